@@ -1,0 +1,56 @@
+#pragma once
+// The one source of time for every wait, time-out and period of the system:
+// 32-bit millisecond ticks (they wrap after about 49.7 days, like the device
+// software expects), a nanosecond stopwatch count and a sleep. Tests install a
+// FakeClock so that nothing in a test waits for real time to pass.
+#include <cstdint>
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual uint32_t TickCount() = 0;   // milliseconds, wraps at 2^32
+    virtual int64_t NanoCount() = 0;    // monotonic nanoseconds for stopwatches
+    virtual void SleepMs(int ms) = 0;
+};
+
+// Real time from std::chrono::steady_clock.
+class SteadyClock : public Clock {
+public:
+    uint32_t TickCount() override;
+    int64_t NanoCount() override;
+    void SleepMs(int ms) override;
+};
+
+// Time that moves only when told to; a sleep advances it.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(uint32_t startTick = 0) : ns_(int64_t(startTick) * 1000000) {}
+    uint32_t TickCount() override { return uint32_t(uint64_t(ns_ / 1000000)); }
+    int64_t NanoCount() override { return ns_; }
+    void SleepMs(int ms) override { if (ms > 0) ns_ += int64_t(ms) * 1000000; }
+    void AdvanceMs(int64_t ms) { ns_ += ms * 1000000; }
+    void AdvanceNs(int64_t ns) { ns_ += ns; }
+    void SetTick(uint32_t tick) { ns_ = int64_t(tick) * 1000000; }
+private:
+    int64_t ns_;
+};
+
+// The clock in force. Never null: the steady clock unless a test installed another.
+Clock& CurrentClock();
+// Installs a clock (nullptr restores the steady clock); returns the previous one.
+Clock* SetCurrentClock(Clock* clock);
+
+// Shorthands used throughout the system.
+inline uint32_t GetTickCount() { return CurrentClock().TickCount(); }
+inline void SleepMs(int ms) { CurrentClock().SleepMs(ms); }
+
+// Installs a clock for the lifetime of the guard (tests).
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock* c) : prev_(SetCurrentClock(c)) {}
+    ~ScopedClock() { SetCurrentClock(prev_); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+private:
+    Clock* prev_;
+};
