@@ -1,0 +1,111 @@
+#pragma once
+// INI files of the programs (setup files, device list, saved setups).
+//
+// The format is the plain one the programs have always written: "[Section]"
+// lines and "key=value" lines. Section and key names compare case-insensitively;
+// the spelling met first is the one kept. Values are raw text: everything after
+// the first '=' up to the line end, nothing unescaped, unquoted or trimmed, so a
+// value starting with a TAB or holding ';' reads back as written. Key names are
+// trimmed. Lines whose first non-blank character is ';' are comments.
+//
+// The file is read once at construction; any line ending is accepted and no
+// content is ever an error (lines that are neither a header nor key=value are
+// kept as they are and ignored). Writes change memory only; UpdateFile() writes
+// the whole file back atomically with CR LF line ends, and the destructor does so
+// when something was changed and not yet written. Lines that were not touched are
+// written back byte for byte; new text is UTF-8.
+//
+// When one section appears more than once (in any letter case), its blocks read
+// as one section; of duplicate keys the first one wins.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& FileName);
+    ~TIniFile();
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    QString FileName() const { return fileName_; }
+
+    QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
+    // Decimal, or hexadecimal after "0x" or "$" (up to 8 digits, taken as 32-bit
+    // pattern); blanks around the number are allowed; anything else gives Default.
+    int32_t ReadInteger(const QString& Section, const QString& Ident, int32_t Default) const;
+    // The value read as an integer, true when not 0; an unreadable value gives Default.
+    bool ReadBool(const QString& Section, const QString& Ident, bool Default) const;
+    // ',' is read as '.'; an unreadable or non-finite value gives Default.
+    double ReadFloat(const QString& Section, const QString& Ident, double Default) const;
+
+    // A line break inside Value would split the line, so CR and LF are stored as
+    // blanks. A key that could not be read back (empty, holding '=' or a line
+    // break, starting with '[' or ';') or such a section name is refused: nothing
+    // is written and LastError() tells why.
+    void WriteString(const QString& Section, const QString& Ident, const QString& Value);
+    void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);
+    void WriteBool(const QString& Section, const QString& Ident, bool Value);   // "1" / "0"
+    void WriteFloat(const QString& Section, const QString& Ident, double Value); // shortest text, '.'
+
+    // True when the section holds at least one key.
+    bool SectionExists(const QString& Section) const;
+    bool ValueExists(const QString& Section, const QString& Ident) const;
+    // The keys of the section in file order, each once (cleared first).
+    void ReadSection(const QString& Section, QStringList& Strings) const;
+    // Every section name in file order, each once, empty sections too (cleared first).
+    void ReadSections(QStringList& Strings) const;
+    // "key=value" for every key of the section, in file order (cleared first).
+    void ReadSectionValues(const QString& Section, QStringList& Strings) const;
+    // Removes every block of the section, in every letter case, with its comments.
+    void EraseSection(const QString& Section);
+    // Removes the key, including any duplicates of it in the section.
+    void DeleteKey(const QString& Section, const QString& Ident);
+
+    // Writes the file when it was changed; true on success or when there was
+    // nothing to write. A failure keeps the changes, so a later call may retry.
+    bool UpdateFile();
+    // Drops the changes not yet written and reads the file again, for a caller
+    // that has replaced the file on disk and must not have it overwritten.
+    void DiscardChanges();
+    bool Modified() const { return dirty_; }
+    QString LastError() const { return lastError_; }
+
+    // The lines of the file as they stand now (the file as read, with the changes
+    // made since), without line ends; for readers that scan the file as text.
+    QStringList ReadRawLines() const;
+
+private:
+    struct Line {
+        QByteArray raw;      // bytes as read, without the line end; used while !changed
+        QString text;        // the line as text
+        bool changed = false;
+        bool isKey = false;
+        QString key;         // trimmed, as spelt in the file
+        QString value;
+    };
+    struct Block {
+        Line header;
+        QString name;        // trimmed, as spelt in the file
+        std::vector<Line> lines;
+    };
+
+    void Load();
+    void Parse(const QByteArray& data);
+    static Line MakeLine(const QByteArray& raw, bool first);
+    static Line MakeKeyLine(const QString& key, const QString& value);
+    static Line MakeTextLine(const QString& text);
+    const Line* FindKey(const QString& Section, const QString& Ident) const;
+    bool CheckSectionName(const QString& Section);
+    bool CheckKeyName(const QString& Ident);
+    QByteArray Serialize() const;
+
+    QString fileName_;
+    std::vector<Line> preamble_;   // lines before the first section
+    std::vector<Block> blocks_;
+    bool dirty_ = false;
+    bool loadFailed_ = false;      // the file exists but could not be read
+    QString lastError_;
+};

@@ -1,0 +1,389 @@
+#include "platform/ini_file.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString path(const QString& name = QStringLiteral("t.ini")) const { return dir.filePath(name); }
+    QString put(const QByteArray& bytes, const QString& name = QStringLiteral("t.ini"))
+    {
+        EXPECT_TRUE(testenv::writeFile(path(name), bytes));
+        return path(name);
+    }
+    QTemporaryDir dir;
+};
+
+QStringList sectionKeys(const TIniFile& ini, const QString& sec)
+{
+    QStringList keys;
+    ini.ReadSection(sec, keys);
+    return keys;
+}
+
+TEST_F(IniFileTest, CaseVariantsOfOneSectionReadAndEraseTogether)
+{
+    const QString p = put("[Setup]\r\na=1\r\n[Other]\r\nb=2\r\n[SETUP]\r\nA=dup\r\nc=3\r\n[setup]\r\nd=4\r\n");
+    TIniFile ini(p);
+    QStringList secs;
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, (QStringList{"Setup", "Other"}));
+    EXPECT_EQ(ini.ReadString("sEtUp", "C", "-"), "3");
+    EXPECT_EQ(ini.ReadString("setup", "a", "-"), "1");   // the first block's key wins
+    EXPECT_EQ(sectionKeys(ini, "SETUP"), (QStringList{"a", "c", "d"}));
+
+    ini.EraseSection("SeTuP");
+    EXPECT_FALSE(ini.SectionExists("setup"));
+    EXPECT_FALSE(ini.ValueExists("Setup", "d"));
+    EXPECT_EQ(ini.ReadString("Other", "b", "-"), "2");
+    ASSERT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[Other]\r\nb=2\r\n"));
+
+    // Rewriting the section afterwards starts one fresh block.
+    ini.WriteString("SETUP", "x", "9");
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, (QStringList{"Other", "SETUP"}));
+}
+
+TEST_F(IniFileTest, OrderOfSectionsAndKeysKept)
+{
+    const QString p = path();
+    {
+        TIniFile ini(p);
+        ini.WriteString("Z", "1", "a");
+        ini.WriteString("A", "k", "v");
+        ini.WriteString("Z", "10", "b");
+        ini.WriteString("Z", "2", "c");
+        ini.WriteString("z", "KEY", "d");
+        ini.WriteString("Z", "key", "e");   // same key: value replaced, first spelling kept
+    }   // the destructor writes
+    TIniFile ini(p);
+    EXPECT_EQ(sectionKeys(ini, "Z"), (QStringList{"1", "10", "2", "KEY"}));
+    QStringList secs, vals;
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, (QStringList{"Z", "A"}));
+    ini.ReadSectionValues("z", vals);
+    EXPECT_EQ(vals, (QStringList{"1=a", "10=b", "2=c", "KEY=e"}));
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[Z]\r\n1=a\r\n10=b\r\n2=c\r\nKEY=e\r\n\r\n[A]\r\nk=v\r\n"));
+}
+
+TEST_F(IniFileTest, NewKeyGoesBeforeTheBlankLinesAndCommentsAreKept)
+{
+    const QString p = put("; top comment\n[A]\nx=1\n; note\n\n[B]\ny=2\n");
+    TIniFile ini(p);
+    ini.WriteString("A", "new", "3");
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(testenv::readFile(p),
+              QByteArray("; top comment\r\n[A]\r\nx=1\r\n; note\r\nnew=3\r\n\r\n[B]\r\ny=2\r\n"));
+    EXPECT_EQ(ini.ReadRawLines(),
+              (QStringList{"; top comment", "[A]", "x=1", "; note", "new=3", "", "[B]", "y=2"}));
+    EXPECT_FALSE(ini.ValueExists("A", "; note"));
+}
+
+TEST_F(IniFileTest, ValuesAreRawText)
+{
+    const QStringList values = {
+        "\tTAB-led", "\t\t2\t", "a;b ; c", "  spaced  ", "=eq=x", "\"quoted\"", "", "C:\\a\\b.ini",
+        "%d 100%", "jürgen Ω µs", "[not a section]"};
+    const QString p = path();
+    {
+        TIniFile ini(p);
+        for (int i = 0; i < values.size(); ++i)
+            ini.WriteString("V", QString("k%1").arg(i), values[i]);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile ini(p);
+    for (int i = 0; i < values.size(); ++i)
+        EXPECT_EQ(ini.ReadString("V", QString("k%1").arg(i), "default"), values[i]) << i;
+
+    // Hand-written: key names are trimmed, the value is everything after the first '='.
+    TIniFile hand(put("[H]\n  Key One \t=\tvalue ; not a comment \r\n", "h.ini"));
+    EXPECT_EQ(hand.ReadString("h", "key one", "-"), "\tvalue ; not a comment ");
+    EXPECT_EQ(sectionKeys(hand, "H"), (QStringList{"Key One"}));
+}
+
+TEST_F(IniFileTest, LineBreakInValueCannotSplitTheFile)
+{
+    const QString p = path();
+    {
+        TIniFile ini(p);
+        ini.WriteString("S", "a", "one\r\n[Evil]\nx=1");
+        ini.WriteString("S", "b", "2");
+    }
+    TIniFile ini(p);
+    QStringList secs;
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, QStringList{"S"});
+    EXPECT_EQ(ini.ReadString("S", "a", "-"), "one  [Evil] x=1");
+    EXPECT_EQ(ini.ReadString("S", "b", "-"), "2");
+}
+
+TEST_F(IniFileTest, NamesThatCouldNotBeReadBackAreRefused)
+{
+    TIniFile ini(path());
+    const QStringList badKeys = {"", "  ", "a=b", "[x", ";c", "l\nm"};
+    for (const QString& k : badKeys) {
+        ini.WriteString("S", k, "v");
+        EXPECT_FALSE(ini.LastError().isEmpty()) << k.toStdString();
+    }
+    for (const QString& s : {QString(""), QString("a]b"), QString("x\ry")})
+        ini.WriteString(s, "k", "v");
+    EXPECT_FALSE(ini.Modified());
+    QStringList secs;
+    ini.ReadSections(secs);
+    EXPECT_TRUE(secs.isEmpty());
+}
+
+TEST_F(IniFileTest, AnyLineEndingIsRead)
+{
+    const struct { const char* name; QByteArray bytes; } cases[] = {
+        {"LF", "[S]\na=1\nb=2\n"},
+        {"CRLF", "[S]\r\na=1\r\nb=2\r\n"},
+        {"CR", "[S]\ra=1\rb=2\r"},
+        {"mixed, no final end", "[S]\r\na=1\rb=2"},
+        {"blank lines between", "\n\r\n[S]\n\n\ra=1\r\n\nb=2\n\n"},
+    };
+    for (const auto& c : cases) {
+        TIniFile ini(put(c.bytes));
+        EXPECT_EQ(ini.ReadString("S", "a", "-"), "1") << c.name;
+        EXPECT_EQ(ini.ReadString("S", "b", "-"), "2") << c.name;
+        EXPECT_EQ(sectionKeys(ini, "S").size(), 2) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, WrittenFileHasCrLfOnly)
+{
+    const QString p = put("[S]\na=1\rb=2\n");
+    TIniFile ini(p);
+    ini.WriteInteger("S", "c", 3);
+    ASSERT_TRUE(ini.UpdateFile());
+    const QByteArray disk = testenv::readFile(p);
+    EXPECT_EQ(disk, QByteArray("[S]\r\na=1\r\nb=2\r\nc=3\r\n"));
+    EXPECT_EQ(disk.count('\n'), disk.count("\r\n"));
+}
+
+TEST_F(IniFileTest, DamagedFileKeepsItsValidEntries)
+{
+    QByteArray bytes("\xEF\xBB\xBF[A]\r\nx=1\nline without equals sign\r");
+    bytes += QByteArray("\x00\x01\xFF\xFE\x80\x7F=?\x01\n", 11);   // binary junk with a '='
+    bytes += "=no key\n[Broken\ny=2\n[]junk\n]\n[B] trailing text\nz=3\nlast=\xE9t\xE9";
+    const QString p = put(bytes);
+    TIniFile ini(p);
+    EXPECT_EQ(ini.ReadString("A", "x", "-"), "1");
+    EXPECT_EQ(ini.ReadString("A", "y", "-"), "2");     // "[Broken" is no header
+    EXPECT_EQ(ini.ReadString("B", "z", "-"), "3");
+    EXPECT_EQ(ini.ReadString("B", "last", "-"), QString::fromLatin1("\xE9t\xE9"));  // not UTF-8: Latin-1
+    EXPECT_FALSE(ini.ValueExists("A", ""));
+
+    // A change elsewhere writes every damaged line back byte for byte.
+    ini.WriteString("B", "z", "4");
+    ASSERT_TRUE(ini.UpdateFile());
+    QByteArray expected = bytes;
+    expected.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+    expected.replace("z=3", "z=4");
+    expected += "\r\n";
+    EXPECT_EQ(testenv::readFile(p), expected);
+}
+
+TEST_F(IniFileTest, DuplicateKeysFirstWinsAndDeleteRemovesAll)
+{
+    TIniFile ini(put("[S]\nk=first\nK=second\nother=1\nk=third\n"));
+    EXPECT_EQ(ini.ReadString("s", "k", "-"), "first");
+    EXPECT_EQ(sectionKeys(ini, "S"), (QStringList{"k", "other"}));
+    QStringList vals;
+    ini.ReadSectionValues("S", vals);
+    EXPECT_EQ(vals, (QStringList{"k=first", "other=1"}));
+    ini.WriteString("S", "K", "new");
+    EXPECT_EQ(ini.ReadString("S", "k", "-"), "new");
+    ini.DeleteKey("S", "k");
+    EXPECT_FALSE(ini.ValueExists("S", "K"));
+    EXPECT_TRUE(ini.ValueExists("S", "other"));
+    ini.DeleteKey("S", "other");
+    EXPECT_FALSE(ini.SectionExists("S"));   // no keys left
+    QStringList secs;
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, QStringList{"S"});      // but still listed
+}
+
+TEST_F(IniFileTest, MissingAndEmptyValues)
+{
+    TIniFile ini(put("[S]\nempty=\n[Void]\n"));
+    EXPECT_EQ(ini.ReadString("S", "empty", "def"), "");    // present but empty: not the default
+    EXPECT_EQ(ini.ReadString("S", "none", "def"), "def");
+    EXPECT_EQ(ini.ReadString("Nowhere", "empty", "def"), "def");
+    EXPECT_EQ(ini.ReadInteger("S", "empty", 7), 7);
+    EXPECT_TRUE(ini.SectionExists("s"));
+    EXPECT_FALSE(ini.SectionExists("Void"));
+    EXPECT_FALSE(ini.SectionExists("Nowhere"));
+    QStringList keys{"stale"};
+    ini.ReadSection("Nowhere", keys);
+    EXPECT_TRUE(keys.isEmpty());
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansRead)
+{
+    const struct { const char* text; int32_t want; } ints[] = {
+        {"12", 12}, {" 12\t", 12}, {"-5", -5}, {"+7", 7}, {"0x1F", 31}, {"0X1f", 31}, {"$ff", 255},
+        {"-0x10", -16}, {"0xFFFFFFFF", -1}, {"2147483647", INT32_MAX}, {"-2147483648", INT32_MIN},
+        {"2147483648", 99}, {"0x100000000", 99}, {"12abc", 99}, {"1.5", 99}, {"", 99}, {"0x", 99},
+        {"-", 99}, {"1 2", 99}, {"true", 99}, {"١٢", 99},
+    };
+    const struct { const char* text; bool def; bool want; } bools[] = {
+        {"1", false, true}, {"0", true, false}, {"2", false, true}, {"-1", false, true},
+        {"0x10", false, true}, {"true", false, false}, {"true", true, true}, {"", true, true},
+        {"yes", false, false},
+    };
+    const QString p = path();
+    {
+        TIniFile ini(p);
+        int i = 0;
+        for (const auto& c : ints)
+            ini.WriteString("I", QString::number(i++), QString::fromUtf8(c.text));
+        i = 0;
+        for (const auto& c : bools)
+            ini.WriteString("B", QString::number(i++), QString::fromUtf8(c.text));
+    }
+    TIniFile ini(p);
+    int i = 0;
+    for (const auto& c : ints)
+        EXPECT_EQ(ini.ReadInteger("I", QString::number(i++), 99), c.want) << c.text;
+    i = 0;
+    for (const auto& c : bools)
+        EXPECT_EQ(ini.ReadBool("B", QString::number(i++), c.def), c.want) << c.text;
+}
+
+TEST_F(IniFileTest, BooleansAndIntegersWritten)
+{
+    const QString p = path();
+    {
+        TIniFile ini(p);
+        ini.WriteBool("S", "t", true);
+        ini.WriteBool("S", "f", false);
+        ini.WriteInteger("S", "n", INT32_MIN);
+    }
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\r\nt=1\r\nf=0\r\nn=-2147483648\r\n"));
+    TIniFile ini(p);
+    EXPECT_TRUE(ini.ReadBool("S", "t", false));
+    EXPECT_FALSE(ini.ReadBool("S", "f", true));
+}
+
+TEST_F(IniFileTest, FloatsUseAPointBothWays)
+{
+    const struct { const char* text; double want; } reads[] = {
+        {"1.5", 1.5}, {"1,5", 1.5}, {" -0.25 ", -0.25}, {"+2", 2}, {"2.5E3", 2500}, {"1e-3", 0.001},
+        {"abc", -9}, {"", -9}, {"nan", -9}, {"inf", -9}, {"1e999", -9}, {"1.2.3", -9}, {"1,000.5", -9},
+        {"5x", -9},
+    };
+    TIniFile ini(path());
+    for (const auto& c : reads) {
+        ini.WriteString("F", "v", c.text);
+        EXPECT_EQ(ini.ReadFloat("F", "v", -9), c.want) << c.text;
+    }
+    const struct { double v; const char* text; } writes[] = {
+        {0.1, "0.1"}, {-2.5, "-2.5"}, {100000, "100000"}, {1e20, "1e+20"}, {0.1 + 0.2, "0.30000000000000004"},
+        {0, "0"}, {123.456, "123.456"}, {-0.0, "-0"}, {1e-5, "0.00001"}, {1.5e-6, "1.5e-06"},
+        {123456789012345.0, "123456789012345"}, {1e15, "1e+15"}, {-1234.5e-3, "-1.2345"},
+        {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+    };
+    for (const auto& c : writes) {
+        ini.WriteFloat("F", "w", c.v);
+        EXPECT_EQ(ini.ReadString("F", "w", ""), c.text);
+        EXPECT_EQ(ini.ReadFloat("F", "w", -9), c.v);
+    }
+}
+
+TEST_F(IniFileTest, UnchangedFileIsNotRewritten)
+{
+    const QByteArray bytes("[S]\na=1\n");
+    const QString p = put(bytes);
+    {
+        TIniFile ini(p);
+        ini.WriteString("S", "a", "1");   // same value
+        EXPECT_FALSE(ini.Modified());
+        EXPECT_TRUE(ini.UpdateFile());
+    }
+    EXPECT_EQ(testenv::readFile(p), bytes);
+    {
+        TIniFile missing(path("never.ini"));
+        EXPECT_EQ(missing.ReadString("S", "a", "d"), "d");
+    }
+    EXPECT_FALSE(QFile::exists(path("never.ini")));
+}
+
+TEST_F(IniFileTest, DiscardChangesKeepsAReplacedFile)
+{
+    const QString p = put("[S]\na=1\n");
+    TIniFile ini(p);
+    ini.WriteString("S", "a", "2");
+    ASSERT_TRUE(testenv::writeFile(p, "[S]\na=restored\n"));
+    ini.DiscardChanges();
+    EXPECT_EQ(ini.ReadString("S", "a", "-"), "restored");
+    EXPECT_FALSE(ini.Modified());
+}
+
+// True when this process can create files in a folder without write permission
+// (running as root); then permissions cannot make a write fail.
+bool PermissionsIgnored(const QString& folder)
+{
+    QFile probe(folder + "/probe");
+    const bool ok = probe.open(QIODevice::WriteOnly);
+    if (ok) {
+        probe.close();
+        probe.remove();
+    }
+    return ok;
+}
+
+TEST_F(IniFileTest, FailedWriteIsReportedAndChangesKept)
+{
+    QString p;
+    const QString ro = path("ro");
+    ASSERT_TRUE(QDir().mkdir(ro));
+    ASSERT_TRUE(testenv::writeFile(ro + "/t.ini", "[S]\na=1\n"));
+    QFile::setPermissions(ro, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    struct Restore {
+        QString d;
+        ~Restore() { QFile::setPermissions(d, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
+    } restore{ro};
+    if (PermissionsIgnored(ro)) {
+        // A folder below a regular file can never be created.
+        ASSERT_TRUE(testenv::writeFile(path("plain"), "x"));
+        p = path("plain") + "/t.ini";
+    } else {
+        p = ro + "/t.ini";
+    }
+    auto ini = std::make_unique<TIniFile>(p);
+    ini->WriteString("S", "a", "2");
+    EXPECT_FALSE(ini->UpdateFile());
+    EXPECT_FALSE(ini->LastError().isEmpty());
+    EXPECT_TRUE(ini->Modified());
+    EXPECT_EQ(ini->ReadString("S", "a", "-"), "2");
+    ini.reset();   // the destructor's attempt fails quietly
+    EXPECT_EQ(testenv::readFile(ro + "/t.ini"), QByteArray("[S]\na=1\n"));
+}
+
+TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
+{
+    const QString p = put("[S]\na=1\n");
+    QFile::setPermissions(p, QFileDevice::WriteOwner);
+    QFile probe(p);
+    if (probe.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "permissions do not stop reading here";
+    {
+        TIniFile ini(p);
+        EXPECT_FALSE(ini.LastError().isEmpty());
+        ini.WriteString("S", "b", "2");
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\na=1\n"));
+}
+
+} // namespace
