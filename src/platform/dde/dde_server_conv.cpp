@@ -1,0 +1,345 @@
+#include "platform/dde/dde_server_conv.h"
+#include "platform/dde/dde_frame.h"
+#include "platform/dde/dde_names.h"
+#include "platform/dde/dde_server_item.h"
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QSet>
+#include <QTimer>
+#include <algorithm>
+#include <sys/socket.h>
+#include <unistd.h>
+
+// One connected client. Texts wait in Pending (newest per item) while the
+// socket still holds unsent bytes, so a slow reader never makes this grow.
+struct TDdeServerClient {
+    QLocalSocket* Socket = nullptr;
+    TDdeFrameReader Reader{DdeMaxClientFrameBody};
+    QSet<QString> Subs;
+    std::vector<std::pair<QString, QByteArray>> Pending;
+    bool Dead = false;
+};
+
+namespace {
+
+// Refusals are only courtesy: a client that floods the server without reading
+// gets no more of them once this much is waiting for it.
+constexpr qint64 RefusalBacklogLimit = 64 * 1024;
+
+bool PeerIsSameUser(QLocalSocket* s)
+{
+#ifdef SO_PEERCRED
+    struct ucred cred {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+#else
+    return true;   // the socket file's permissions alone keep other users out
+#endif
+}
+
+qint64 PendingBytes(const TDdeServerClient& c)
+{
+    qint64 n = 0;
+    for (const auto& p : c.Pending)
+        n += p.second.size();
+    return n;
+}
+
+} // namespace
+
+TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
+    : TDdeServerConv(DdeDefaultServiceName(), topic, parent)
+{
+}
+
+TDdeServerConv::TDdeServerConv(const QString& service, const QString& topic, QObject* parent)
+    : QObject(parent), service_(service), topic_(topic)
+{
+}
+
+TDdeServerConv::~TDdeServerConv()
+{
+    Close();
+    for (TDdeServerItem* item : items_)
+        item->conv_ = nullptr;
+    items_.clear();
+}
+
+bool TDdeServerConv::SetService(const QString& service)
+{
+    if (IsOpen())
+        return false;
+    service_ = service;
+    return true;
+}
+
+bool TDdeServerConv::SetTopic(const QString& topic)
+{
+    if (IsOpen())
+        return false;
+    topic_ = topic;
+    return true;
+}
+
+void TDdeServerConv::Fail(const QString& error)
+{
+    error_ = error;
+}
+
+bool TDdeServerConv::Open()
+{
+    if (IsOpen())
+        return true;
+    error_.clear();
+    if (service_.trimmed().isEmpty() || topic_.trimmed().isEmpty()) {
+        Fail(QStringLiteral("DDE service and topic must not be empty"));
+        return false;
+    }
+    QString err;
+    const QString path = DdeSocketPath(service_, topic_, &err);
+    if (path.isEmpty()) {
+        Fail(err);
+        return false;
+    }
+    // Asked before listening: listening would silently take the name from a
+    // live server. What answers no more is the file of a server that died.
+    {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        const bool live = probe.state() == QLocalSocket::ConnectedState || probe.waitForConnected(500);
+        probe.abort();
+        if (live) {
+            Fail(QStringLiteral("DDE service \"%1\" topic \"%2\" is already served").arg(service_, topic_));
+            return false;
+        }
+    }
+    QLocalServer::removeServer(path);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    const bool ok = server->listen(path);
+    if (!ok) {
+        Fail(QStringLiteral("Cannot serve DDE service \"%1\" topic \"%2\": %3")
+                 .arg(service_, topic_, server->errorString()));
+        delete server;
+        return false;
+    }
+    server_ = server;
+    path_ = path;
+    connect(server_, &QLocalServer::newConnection, this, &TDdeServerConv::OnNewConnection);
+    return true;
+}
+
+void TDdeServerConv::Close()
+{
+    for (auto& c : clients_) {
+        if (!c->Dead) {
+            QObject::disconnect(c->Socket, nullptr, this, nullptr);
+            c->Socket->abort();
+        }
+        c->Socket->deleteLater();
+    }
+    clients_.clear();
+    droppedSinceSweep_ = 0;
+    if (server_) {
+        QObject::disconnect(server_, nullptr, this, nullptr);
+        server_->close();   // removes the socket file
+        server_->deleteLater();
+        server_ = nullptr;
+    }
+    path_.clear();
+}
+
+int TDdeServerConv::ClientCount() const
+{
+    return int(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->Dead; }));
+}
+
+qint64 TDdeServerConv::BufferedBytes() const
+{
+    qint64 n = 0;
+    for (const auto& c : clients_)
+        if (!c->Dead)
+            n += c->Socket->bytesToWrite() + PendingBytes(*c);
+    return n;
+}
+
+TDdeServerItem* TDdeServerConv::FindItem(const QString& name) const
+{
+    const QString key = DdeNameKey(name);
+    for (TDdeServerItem* item : items_)
+        if (DdeNameKey(item->Name()) == key)
+            return item;
+    return nullptr;
+}
+
+void TDdeServerConv::AttachItem(TDdeServerItem* item)
+{
+    if (std::find(items_.begin(), items_.end(), item) == items_.end())
+        items_.push_back(item);
+}
+
+void TDdeServerConv::DetachItem(TDdeServerItem* item)
+{
+    items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
+}
+
+void TDdeServerConv::Publish(const QString& key, const QByteArray& frame)
+{
+    // By index: nothing below adds clients, and dropped ones are only marked.
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        TDdeServerClient* c = clients_[i].get();
+        if (!c->Dead && c->Subs.contains(key))
+            SendText(c, key, frame);
+    }
+}
+
+void TDdeServerConv::OnNewConnection()
+{
+    while (server_ && server_->hasPendingConnections()) {
+        QLocalSocket* sock = server_->nextPendingConnection();
+        if (!sock)
+            break;
+        if (!PeerIsSameUser(sock)) {
+            sock->abort();
+            sock->deleteLater();
+            continue;
+        }
+        sock->setParent(this);
+        auto owned = std::make_unique<TDdeServerClient>();
+        TDdeServerClient* c = owned.get();
+        c->Socket = sock;
+        clients_.push_back(std::move(owned));
+        connect(sock, &QLocalSocket::readyRead, this, [this, c] { OnReadyRead(c); });
+        connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { OnBytesWritten(c); });
+        connect(sock, &QLocalSocket::disconnected, this, [this, c] { DropClient(c); });
+        connect(sock, &QLocalSocket::errorOccurred, this, [this, c] { DropClient(c); });
+        sock->write(DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
+        sock->flush();
+        if (!c->Dead)
+            emit clientConnected();
+    }
+}
+
+void TDdeServerConv::OnReadyRead(TDdeServerClient* c)
+{
+    if (c->Dead)
+        return;
+    c->Reader.Append(c->Socket->readAll());
+    TDdeFrame f;
+    for (;;) {
+        const auto r = c->Reader.Next(f);
+        if (r == TDdeFrameReader::NeedMore)
+            return;
+        if (r == TDdeFrameReader::Damaged) {
+            // The stream cannot be resynchronised: this client goes, nothing else changes.
+            DropClient(c);
+            return;
+        }
+        HandleFrame(c, f);
+        if (c->Dead)
+            return;
+    }
+}
+
+void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
+{
+    const QString key = DdeNameKey(f.Item);
+    switch (TDdeFrameKind(f.Kind)) {
+    case TDdeFrameKind::Subscribe: {
+        const TDdeServerItem* item = FindItem(f.Item);
+        if (!item) {
+            Refuse(c, f.Item, QStringLiteral("no such item"));
+            return;
+        }
+        c->Subs.insert(key);
+        SendText(c, key, item->frame_);   // the current text at once
+        return;
+    }
+    case TDdeFrameKind::Unsubscribe:
+        c->Subs.remove(key);
+        c->Pending.erase(std::remove_if(c->Pending.begin(), c->Pending.end(),
+                                        [&](const auto& p) { return p.first == key; }),
+                         c->Pending.end());
+        return;
+    case TDdeFrameKind::Poke:
+        Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
+        return;
+    case TDdeFrameKind::Execute:
+        Refuse(c, f.Item, QStringLiteral("the server does not execute commands"));
+        return;
+    default:
+        Refuse(c, f.Item, QStringLiteral("request not understood"));
+        return;
+    }
+}
+
+void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame)
+{
+    if (!c->Pending.empty() || c->Socket->bytesToWrite() > 0) {
+        for (auto& p : c->Pending)
+            if (p.first == key) {
+                p.second = frame;   // the newest replaces the one not yet sent
+                return;
+            }
+        c->Pending.emplace_back(key, frame);
+        return;
+    }
+    c->Socket->write(frame);
+    c->Socket->flush();
+}
+
+void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
+{
+    if (c->Dead || c->Pending.empty() || c->Socket->bytesToWrite() > 0)
+        return;
+    // Taken out first: flush() may report written bytes again from inside.
+    std::vector<std::pair<QString, QByteArray>> out;
+    out.swap(c->Pending);
+    for (const auto& p : out)
+        c->Socket->write(p.second);
+    c->Socket->flush();
+}
+
+void TDdeServerConv::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)
+{
+    if (c->Socket->bytesToWrite() > RefusalBacklogLimit)
+        return;
+    c->Socket->write(DdeEncodeFrame(TDdeFrameKind::Refusal, item, reason));
+    c->Socket->flush();
+}
+
+void TDdeServerConv::DropClient(TDdeServerClient* c)
+{
+    if (c->Dead)
+        return;
+    c->Dead = true;
+    c->Pending.clear();
+    QObject::disconnect(c->Socket, nullptr, this, nullptr);
+    c->Socket->abort();
+    ++droppedSinceSweep_;
+    // Removed later: this may run inside one of the socket's own signals or
+    // inside a publication loop.
+    if (!sweepQueued_) {
+        sweepQueued_ = true;
+        QTimer::singleShot(0, this, &TDdeServerConv::SweepDeadClients);
+    }
+}
+
+void TDdeServerConv::SweepDeadClients()
+{
+    sweepQueued_ = false;
+    const int dropped = droppedSinceSweep_;
+    droppedSinceSweep_ = 0;
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if ((*it)->Dead) {
+            (*it)->Socket->deleteLater();
+            it = clients_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (int i = 0; i < dropped; ++i)
+        emit clientDisconnected();
+}

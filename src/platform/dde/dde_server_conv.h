@@ -1,0 +1,76 @@
+#pragma once
+// The server side of a DDE conversation: one topic of one service, served on a
+// local socket that only the same user can reach. Clients subscribe to items
+// (TDdeServerItem) and receive the item's text at once and at every
+// publication; the link is one-way, so everything else a client sends is
+// refused and changes nothing. A client that reads slowly costs at most its
+// socket's unsent bytes plus the newest text of each item it subscribed to.
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QLocalServer;
+class TDdeServerItem;
+struct TDdeServerClient;
+struct TDdeFrame;
+
+class TDdeServerConv : public QObject {
+    Q_OBJECT
+public:
+    // Serves Topic under the running program's service name (its executable's name).
+    explicit TDdeServerConv(const QString& topic, QObject* parent = nullptr);
+    TDdeServerConv(const QString& service, const QString& topic, QObject* parent = nullptr);
+    ~TDdeServerConv() override;
+
+    QString Service() const { return service_; }
+    QString Topic() const { return topic_; }
+    // Names may change only while the conversation is closed; false otherwise.
+    bool SetService(const QString& service);
+    bool SetTopic(const QString& topic);
+
+    // Starts serving. False (see ErrorString) when a name is empty, another
+    // live server has the same service and topic, or the socket cannot be made.
+    // A socket file left behind by a server that died is replaced.
+    bool Open();
+    // Stops serving and drops every client; the items keep their texts.
+    void Close();
+    bool IsOpen() const { return server_ != nullptr; }
+    QString ErrorString() const { return error_; }
+    QString SocketPath() const { return path_; }
+
+    int ClientCount() const;
+    // Bytes held for the clients: their sockets' unsent data plus pending texts.
+    qint64 BufferedBytes() const;
+    TDdeServerItem* FindItem(const QString& name) const;
+
+signals:
+    void clientConnected();
+    void clientDisconnected();
+
+private:
+    friend class TDdeServerItem;
+    void AttachItem(TDdeServerItem* item);
+    void DetachItem(TDdeServerItem* item);
+    void Publish(const QString& key, const QByteArray& frame);
+
+    void OnNewConnection();
+    void OnReadyRead(TDdeServerClient* c);
+    void OnBytesWritten(TDdeServerClient* c);
+    void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
+    void SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame);
+    void Refuse(TDdeServerClient* c, const QString& item, const QString& reason);
+    void DropClient(TDdeServerClient* c);
+    void SweepDeadClients();
+    void Fail(const QString& error);
+
+    QString service_;
+    QString topic_;
+    QString path_;
+    QString error_;
+    QLocalServer* server_ = nullptr;
+    std::vector<std::unique_ptr<TDdeServerClient>> clients_;
+    std::vector<TDdeServerItem*> items_;
+    bool sweepQueued_ = false;
+    int droppedSinceSweep_ = 0;
+};
