@@ -1,0 +1,111 @@
+#include "device/bilin_transf.h"
+#include "common/format.h"
+#include "common/interpolation.h"
+#include "device/spar_file.h"
+
+const QString SParDialogTitle = QStringLiteral("Load Text File of S-Parameters");
+const QString SParDialogFilter = QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*");
+const QString SParDialogExt = QStringLiteral("txt");
+
+void TBilinTransf::Clear()
+{
+    FEnabled = false;
+    FActive = false;
+    FSLoaded = false;
+}
+
+TSParLoadReport TBilinTransf::LoadSParams(QString& Path, const QString& Chosen, TArrD& ff,
+                                          TArrS& SS)
+{
+    FSLoaded = false;
+    Path = Chosen;
+    TSParFile f = ReadSParamFile(Chosen);
+    TSParLoadReport rep;
+    FSLoaded = f.Loaded;
+    if (f.Loaded) {
+        ff = std::move(f.ff);
+        SS = std::move(f.SS);
+        rep.kind = TSParLoadReport::Info;
+        rep.Text = QStringLiteral("Loaded File:\n\r") + f.Info;
+    } else {
+        rep.kind = TSParLoadReport::Error;
+        rep.Text = f.ErrorText;
+    }
+    return rep;
+}
+
+void TBilinTransf::SToBilinAll(TArrD& fre, TArrS& SS)
+{
+    if (FSLoaded) {
+        size_t n = fre.size() < SS.size() ? fre.size() : SS.size();
+        FBis.ff.assign(n, 0);
+        FBis.aa.assign(n, complex{});
+        FBis.bb.assign(n, complex{});
+        FBis.cc.assign(n, complex{});
+        for (size_t i = 0; i < n; ++i) {
+            TBilinCoef B;
+            SToBilin(SS[i], cfReIm, B);
+            FBis.ff[i] = fre[i];
+            FBis.aa[i] = B.A;
+            FBis.bb[i] = B.B;
+            FBis.cc[i] = B.C;
+        }
+    }
+    FEnabled = FSLoaded;
+    FActive = FSLoaded;
+}
+
+TSParLoadReport TBilinTransf::LoadAndConvert(QString& Path, const std::optional<QString>& Chosen)
+{
+    if (!Chosen) return {};  // cancelled: keep what was loaded and how it was switched
+    TArrD ff;
+    TArrS SS;
+    TSParLoadReport rep = LoadSParams(Path, *Chosen, ff, SS);
+    SToBilinAll(ff, SS);
+    return rep;
+}
+
+TBilinCoef TBilinTransf::GetCoef(double F) const
+{
+    TBilinCoef B;
+    if (FBis.ff.empty()) {  // no table: the through line
+        B.A = Cmplx(1, 0);
+        return B;
+    }
+    TArr2C ys = {FBis.aa, FBis.bb, FBis.cc};
+    TArrC r(3);
+    int32_t pos = 0;
+    InterpCArrays(FBis.ff, ys, pos, F, r);
+    B.A = r[0];
+    B.B = r[1];
+    B.C = r[2];
+    return B;
+}
+
+complex TBilinTransf::TransformLoadToInput(complex Rho, double F) const
+{
+    return BilinFwd(Rho, cfReIm, GetCoef(F), cfReIm);
+}
+
+complex TBilinTransf::TransformInputToLoad(complex Rho, double F) const
+{
+    return BilinInv(Rho, cfReIm, GetCoef(F), cfReIm);
+}
+
+QString TBilinTransf::BiStructToStr(TCfmt fmt_in, TCfmt fmt_out) const
+{
+    const char* p1 = fmt_out == 0 ? "re" : "mg";
+    const char* p2 = fmt_out == 0 ? "im" : (fmt_out == 1 ? "rad" : "deg");
+    const char* cell = fmt_out == 0 ? "\t%.4f\t%.4f" : (fmt_out == 1 ? "\t%.4f\t%.3f" : "\t%.4f\t%.2f");
+    QString s = Format("f_MHz\ta.%s\ta.%s\tb.%s\tb.%s\tc.%s\tc.%s\r\n", {p1, p2, p1, p2, p1, p2});
+    for (size_t i = 0; i < FBis.ff.size(); ++i) {
+        s += Format("%.2f", {FBis.ff[i] / 1e6});
+        for (complex c : {FBis.aa[i], FBis.bb[i], FBis.cc[i]}) {
+            CToReIm(c, fmt_in);
+            CFromReIm(c, fmt_out);
+            s += Format(cell, {c.re, c.im});
+        }
+        s += QStringLiteral("\r\n");
+    }
+    return s;
+}
