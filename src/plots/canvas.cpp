@@ -1,0 +1,133 @@
+#include "plots/canvas.h"
+#include <QFontMetrics>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+bool TCanvas::Resize(int w, int h, TColor Background)
+{
+    if (w <= 0 || h <= 0) {
+        Image = QImage();
+        Clip.SetEmpty();
+        return false;
+    }
+    if (Image.width() != w || Image.height() != h || Image.format() != QImage::Format_RGB32)
+        Image = QImage(w, h, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(1.0);
+    Image.fill(ToQColor(Background));
+    Clip.SetRect(0, 0, w, h, Image.rect());
+    return true;
+}
+
+void TCanvas::LineTo(int x, int y)
+{
+    Line(PenPos.x(), PenPos.y(), x, y);
+    PenPos = QPoint(x, y);
+}
+
+void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (!IsValid() || Pen.Style == psClear) return;
+    if (Pen.Width <= 1) {
+        PenLine(Image, Clip, PixelPen(), x0, y0, x1, y1);
+        return;
+    }
+    // Wide pens are solid with round ends; clip in double before the painter sees them.
+    const QRect& B = Clip.Bounds();
+    if (B.isEmpty()) return;
+    const double m = Pen.Width + 2.0;
+    double t0, t1;
+    const double dx = double(x1 - x0), dy = double(y1 - y0);
+    if (!ClipSegment(double(x0), double(y0), double(x1), double(y1), B.left() - m, B.top() - m, B.right() + m,
+                     B.bottom() + m, t0, t1))
+        return;
+    QPainter p(&Image);
+    p.setClipRegion(Clip.Region());
+    if (Pen.Mode == pmNotXor) p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy));
+}
+
+void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
+{
+    if (n <= 0) return;
+    for (int i = 1; i < n; ++i) Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+    PenPos = QPoint(xs[n - 1], ys[n - 1]);
+}
+
+void TCanvas::Rectangle(int l, int t, int r, int b)
+{
+    if (!IsValid()) return;
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    if (r - l < 1 || b - t < 1) return;
+    if (Pen.Width <= 1) {
+        // Each pixel once: a not-XOR rectangle drawn twice vanishes.
+        TMarkerMask mask(l, t, r - l, b - t, 1);
+        mask.Box(l, t, r, b, Brush.Style != bsClear);
+        mask.Apply(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, Pen.Style != psClear, Brush.Style != bsClear,
+                   ToRgb32(Brush.Color), Pen.Mode);
+        return;
+    }
+    QPainter p(&Image);
+    p.setClipRegion(Clip.Region());
+    if (Pen.Mode == pmNotXor) p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.setPen(Pen.Style == psClear ? QPen(Qt::NoPen) : QPen(ToQColor(Pen.Color), Pen.Width));
+    p.setBrush(Brush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(Brush.Color)));
+    p.drawRect(QRect(l, t, r - l - 1, b - t - 1));
+}
+
+void TCanvas::Ellipse(double l, double t, double r, double b)
+{
+    if (!IsValid()) return;
+    PenEllipse(Image, Clip, PixelPen(), Pen.Width, l, t, r, b, Brush.Style != bsClear, ToRgb32(Brush.Color), Pen.Mode);
+}
+
+void TCanvas::FillRect(int l, int t, int r, int b)
+{
+    if (!IsValid()) return;
+    const QRegion area = Clip.Region().intersected(QRect(l, t, std::max(0, r - l), std::max(0, b - t)));
+    const uint32_t rgb = ToRgb32(Brush.Color);
+    for (const QRect& q : area)
+        for (int y = q.top(); y <= q.bottom(); ++y) {
+            auto* line = reinterpret_cast<uint32_t*>(Image.scanLine(y));
+            std::fill(line + q.left(), line + q.right() + 1, rgb);
+        }
+}
+
+void TCanvas::PenPixelAt(int x, int y)
+{
+    if (!IsValid()) return;
+    PenPixel(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, x, y);
+}
+
+QFont TCanvas::QtFont() const
+{
+    QFont f;
+    f.setPixelSize(std::max(1, int(std::lround(Font.Size * 96.0 / 72.0))));
+    return f;
+}
+
+void TCanvas::TextOut(int x, int y, const QString& S)
+{
+    if (!IsValid() || S.isEmpty()) return;
+    QPainter p(&Image);
+    p.setClipRegion(Clip.Region());
+    const QFont f = QtFont();
+    p.setFont(f);
+    p.setPen(ToQColor(Font.Color));
+    const QFontMetrics fm(f);
+    p.translate(x, y);
+    if (Font.Orientation != 0) p.rotate(-Font.Orientation / 10.0);
+    p.drawText(0, fm.ascent(), S);
+}
+
+int TCanvas::TextWidth(const QString& S) const
+{
+    return QFontMetrics(QtFont()).horizontalAdvance(S);
+}
+
+int TCanvas::TextHeight(const QString& S) const
+{
+    return QFontMetrics(QtFont()).height();
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The drawing surface of a raster: an opaque RGB32 image with the class library's
+// canvas state (pen, brush, font, pen position, clip region). One-pixel lines and
+// outlines go through our own rasteriser (pixel_pen.h); wide lines and text
+// through QPainter on the same image.
+#include "plots/draw_types.h"
+#include "plots/pixel_pen.h"
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+class TCanvas {
+public:
+    QImage Image;
+    TPen Pen;
+    TBrush Brush;
+    TFontAttr Font;
+    TClipRegion Clip;
+    QPoint PenPos;
+
+    // A fresh image of w x h filled with Background; false (no canvas) when empty.
+    bool Resize(int w, int h, TColor Background);
+    bool IsValid() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
+    int Width() const { return Image.width(); }
+    int Height() const { return Image.height(); }
+
+    void MoveTo(int x, int y) { PenPos = QPoint(x, y); }
+    void LineTo(int x, int y);
+    // Current pen from (x0, y0) up to, not including, (x1, y1).
+    void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    void Polyline(const int32_t* xs, const int32_t* ys, int n);
+    // Outline with the pen, inside with the brush; right and bottom exclusive.
+    void Rectangle(int l, int t, int r, int b);
+    void Ellipse(double l, double t, double r, double b);
+    // Filled with the brush in copy mode, through the clip region.
+    void FillRect(int l, int t, int r, int b);
+    // The pixel in the pen colour, following the pen mode.
+    void PenPixelAt(int x, int y);
+    uint32_t PixelAt(int x, int y) const { return Image.pixel(x, y); }
+
+    QFont QtFont() const;
+    void TextOut(int x, int y, const QString& S);
+    int TextWidth(const QString& S) const;
+    int TextHeight(const QString& S) const;
+
+    TPixelPen PixelPen() const { return TPixelPen{ToRgb32(Pen.Color), Pen.Style, Pen.Mode}; }
+};

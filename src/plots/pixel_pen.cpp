@@ -1,0 +1,365 @@
+#include "plots/pixel_pen.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+void TClipRegion::SetEmpty()
+{
+    FromRegion(QRegion());
+}
+
+void TClipRegion::SetRect(int l, int t, int r, int b, const QRect& Limit)
+{
+    if (r <= l || b <= t) { SetEmpty(); return; }
+    FromRegion(QRegion(QRect(l, t, r - l, b - t)).intersected(Limit));
+}
+
+void TClipRegion::SetEllipse(int l, int t, int r, int b, const QRect& Limit)
+{
+    if (r <= l || b <= t) { SetEmpty(); return; }
+    FromRegion(QRegion(QRect(l, t, r - l, b - t), QRegion::Ellipse).intersected(Limit));
+}
+
+void TClipRegion::FromRegion(const QRegion& R)
+{
+    region_ = R;
+    bounds_ = R.boundingRect();
+    rows_.clear();
+    if (bounds_.isEmpty()) { top_ = bottom_ = 0; bounds_ = QRect(); return; }
+    top_ = bounds_.top();
+    bottom_ = bounds_.bottom() + 1;
+    rows_.assign(size_t(bottom_ - top_), Span{INT_MAX, INT_MIN});
+    for (const QRect& q : R) {
+        for (int y = q.top(); y <= q.bottom(); ++y) {
+            Span& s = rows_[size_t(y - top_)];
+            s.l = std::min(s.l, q.left());
+            s.r = std::max(s.r, q.right() + 1);
+        }
+    }
+    for (Span& s : rows_)
+        if (s.l >= s.r) s = Span{0, 0};
+}
+
+void TClipRegion::Row(int64_t y, int& l, int& r) const
+{
+    if (y < top_ || y >= bottom_) { l = r = 0; return; }
+    l = rows_[size_t(y - top_)].l;
+    r = rows_[size_t(y - top_)].r;
+}
+
+const std::vector<int>& DashPattern(TPenStyle Style)
+{
+    // Expanded on/off tables, one entry per pixel step.
+    static const auto expand = [](std::initializer_list<int> runs) {
+        std::vector<int> v;
+        bool on = true;
+        for (int n : runs) { v.insert(v.end(), size_t(n), on ? 1 : 0); on = !on; }
+        return v;
+    };
+    static const std::vector<int> solid;
+    static const std::vector<int> dash = expand({18, 6});
+    static const std::vector<int> dot = expand({3, 3});
+    static const std::vector<int> dashDot = expand({9, 6, 3, 6});
+    static const std::vector<int> dashDotDot = expand({9, 3, 3, 3, 3, 3});
+    static const std::vector<int> alternate = expand({1, 1});
+    switch (Style) {
+    case psDash: return dash;
+    case psDot: return dot;
+    case psDashDot: return dashDot;
+    case psDashDotDot: return dashDotDot;
+    case psAlternate: return alternate;
+    default: return solid;
+    }
+}
+
+void PenPixel(QImage& Img, const TClipRegion& Clip, uint32_t Rgb, TPenMode Mode, int64_t x, int64_t y)
+{
+    if (!Clip.Contains(x, y) || x >= Img.width() || y >= Img.height() || x < 0 || y < 0) return;
+    auto* line = reinterpret_cast<uint32_t*>(Img.scanLine(int(y)));
+    ApplyPixel(line[x], Rgb, Mode);
+}
+
+bool ClipSegment(double x0, double y0, double x1, double y1, double l, double t, double r, double b,
+                 double& t0, double& t1)
+{
+    t0 = 0.0;
+    t1 = 1.0;
+    const double dx = x1 - x0, dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - l, r - x0, y0 - t, b - y0};
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(p[i]) || !std::isfinite(q[i])) return false;
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double u = q[i] / p[i];
+        if (p[i] < 0.0) { if (u > t1) return false; t0 = std::max(t0, u); }
+        else { if (u < t0) return false; t1 = std::min(t1, u); }
+    }
+    return t0 <= t1;
+}
+
+void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1)) return;
+    const QRect& B = Clip.Bounds();
+    const double l = B.left() - 2.0, t = B.top() - 2.0, r = B.right() + 2.0, b = B.bottom() + 2.0;
+    int64_t sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
+    int64_t phase = 0;
+    const bool inside0 = x0 >= l && x0 <= r && y0 >= t && y0 <= b;
+    const bool inside1 = x1 >= l && x1 <= r && y1 >= t && y1 <= b;
+    if (!inside0 || !inside1) {
+        double t0, t1;
+        const double dx = double(x1) - double(x0), dy = double(y1) - double(y0);
+        if (!ClipSegment(double(x0), double(y0), double(x1), double(y1), l, t, r, b, t0, t1)) return;
+        if (!inside0) {
+            sx0 = int64_t(std::llround(double(x0) + t0 * dx));
+            sy0 = int64_t(std::llround(double(y0) + t0 * dy));
+            phase = std::max(std::llabs(sx0 - x0), std::llabs(sy0 - y0));
+        }
+        if (!inside1) {
+            // The cut end lies on the widened border, outside the clip: keep it drawn.
+            sx1 = int64_t(std::llround(double(x0) + t1 * dx));
+            sy1 = int64_t(std::llround(double(y0) + t1 * dy));
+        }
+    }
+    int64_t dx = sx1 - sx0, dy = sy1 - sy0;
+    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    int64_t n = std::max(adx, ady);
+    if (!inside1) ++n;   // include the cut end (it is outside anyway)
+    const std::vector<int>& pat = DashPattern(Pen.Style);
+    const int64_t plen = int64_t(pat.size());
+    uchar* bits = Img.bits();
+    const qsizetype bpl = Img.bytesPerLine();
+    const int W = Img.width(), H = Img.height();
+    int64_t x = sx0, y = sy0;
+    int rl = 0, rr = 0;
+    int64_t rowY = INT64_MIN;
+    const bool xMajor = adx >= ady;
+    int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;
+    for (int64_t i = 0; i < n; ++i) {
+        if (plen == 0 || pat[size_t((phase + i) % plen)]) {
+            if (y != rowY) { rowY = y; Clip.Row(y, rl, rr); if (y < 0 || y >= H) rl = rr = 0; }
+            if (x >= rl && x < rr && x >= 0 && x < W)
+                ApplyPixel(reinterpret_cast<uint32_t*>(bits + bpl * y)[x], Pen.Rgb, Pen.Mode);
+        }
+        if (xMajor) {
+            if (err > 0) { y += sy; err -= 2 * adx; }
+            err += 2 * ady;
+            x += sx;
+        } else {
+            if (err > 0) { x += sx; err -= 2 * ady; }
+            err += 2 * adx;
+            y += sy;
+        }
+    }
+}
+
+namespace {
+
+// Inclusive pixel span of row y inside the ellipse of centre (cx, cy) and radii (ex, ey)
+// measured to the pixels' outer edges.
+bool EllipseRow(double cx, double cy, double ex, double ey, int64_t y, int64_t& a, int64_t& b)
+{
+    if (ex <= 0.0 || ey <= 0.0) return false;
+    const double d = (double(y) - cy) / ey;
+    if (d < -1.0 || d > 1.0) return false;
+    const double half = ex * std::sqrt(std::max(0.0, 1.0 - d * d));
+    a = int64_t(std::ceil(cx - half - 1e-9));
+    b = int64_t(std::floor(cx + half + 1e-9));
+    return a <= b;
+}
+
+} // namespace
+
+void PenEllipse(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int Width, double l, double t,
+                double r, double b, bool Fill, uint32_t FillRgb, TPenMode FillMode)
+{
+    if (Clip.IsEmpty() || !std::isfinite(l) || !std::isfinite(t) || !std::isfinite(r) || !std::isfinite(b)) return;
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    const double cx = (l + r - 1.0) / 2.0, cy = (t + b - 1.0) / 2.0;
+    const double ax = (r - l - 1.0) / 2.0, ay = (b - t - 1.0) / 2.0;
+    if (ax < 0.0 || ay < 0.0) return;
+    const bool drawPen = Pen.Style != psClear;
+    const int w = std::max(1, Width);
+    const double grow = w > 1 ? (w - 1) / 2.0 : 0.0;
+    const double shrink = w > 1 ? (w + 1) / 2.0 : 0.0;
+    const double ox = ax + 0.5 + grow, oy = ay + 0.5 + grow;
+    const QRect& B = Clip.Bounds();
+    const int64_t yFrom = std::max<int64_t>(B.top(), int64_t(std::floor(cy - oy)) - 1);
+    const int64_t yTo = std::min<int64_t>(std::min(B.bottom(), Img.height() - 1), int64_t(std::ceil(cy + oy)) + 1);
+    const std::vector<int>& pat = (w == 1) ? DashPattern(Pen.Style) : DashPattern(psSolid);
+    const int64_t plen = int64_t(pat.size());
+    const double meanR = (ax + ay) / 2.0 + 0.5;
+    uchar* bits = Img.bits();
+    const qsizetype bpl = Img.bytesPerLine();
+    for (int64_t y = std::max<int64_t>(0, yFrom); y <= yTo; ++y) {
+        int64_t a, bb;
+        if (!EllipseRow(cx, cy, ox, oy, y, a, bb)) continue;
+        int cl, cr;
+        Clip.Row(y, cl, cr);
+        cr = std::min(cr, Img.width());
+        cl = std::max(cl, 0);
+        if (cl >= cr) continue;
+        // Interior of the row: what is not outline.
+        int64_t ia = 1, ib = 0;
+        if (w == 1) {
+            int64_t ua, ub, da, db;
+            if (EllipseRow(cx, cy, ox, oy, y - 1, ua, ub) && EllipseRow(cx, cy, ox, oy, y + 1, da, db)) {
+                ia = std::max({a + 1, ua, da});
+                ib = std::min({bb - 1, ub, db});
+            }
+        } else {
+            int64_t qa, qb;
+            if (EllipseRow(cx, cy, ax + 0.5 - shrink + 0.5, ay + 0.5 - shrink + 0.5, y, qa, qb)) {
+                ia = std::max(qa, a);
+                ib = std::min(qb, bb);
+            }
+        }
+        auto* line = reinterpret_cast<uint32_t*>(bits + bpl * y);
+        auto run = [&](int64_t from, int64_t to, bool outline) {
+            from = std::max<int64_t>(from, cl);
+            to = std::min<int64_t>(to, cr - 1);
+            for (int64_t x = from; x <= to; ++x) {
+                if (outline) {
+                    if (plen) {
+                        double ang = std::atan2((double(y) - cy) / oy, (double(x) - cx) / ox);
+                        if (ang < 0) ang += 2.0 * M_PI;
+                        if (!pat[size_t(int64_t(ang * meanR) % plen)]) continue;
+                    }
+                    ApplyPixel(line[x], Pen.Rgb, Pen.Mode);
+                } else {
+                    ApplyPixel(line[x], FillRgb, FillMode);
+                }
+            }
+        };
+        if (ia > ib) {
+            if (drawPen) run(a, bb, true);
+        } else {
+            if (drawPen) { run(a, ia - 1, true); run(ib + 1, bb, true); }
+            if (Fill) run(ia, ib, false);
+        }
+    }
+}
+
+TMarkerMask::TMarkerMask(int x0, int y0, int w, int h, int PenWidth)
+    : x0_(x0), y0_(y0), w_(std::max(0, w)), h_(std::max(0, h)), r_(std::max(0, (PenWidth - 1) / 2)),
+      m_(size_t(w_) * size_t(h_), 0)
+{
+}
+
+void TMarkerMask::Set(int x, int y, uint8_t v)
+{
+    x -= x0_;
+    y -= y0_;
+    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+    uint8_t& p = m_[size_t(y) * size_t(w_) + size_t(x)];
+    if (v > p) p = v;
+}
+
+void TMarkerMask::Stamp(int x, int y)
+{
+    if (r_ == 0) { Set(x, y, 2); return; }
+    const int rr = r_ * r_ + r_;
+    for (int j = -r_; j <= r_; ++j)
+        for (int i = -r_; i <= r_; ++i)
+            if (i * i + j * j <= rr) Set(x + i, y + j, 2);
+}
+
+void TMarkerMask::Line(int x0, int y0, int x1, int y1)
+{
+    const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+    const int n = std::max(dx, dy);
+    int x = x0, y = y0;
+    const bool xMajor = dx >= dy;
+    int err = xMajor ? 2 * dy - dx : 2 * dx - dy;
+    for (int i = 0; i < n; ++i) {
+        Stamp(x, y);
+        if (xMajor) {
+            if (err > 0) { y += sy; err -= 2 * dx; }
+            err += 2 * dy;
+            x += sx;
+        } else {
+            if (err > 0) { x += sx; err -= 2 * dy; }
+            err += 2 * dx;
+            y += sy;
+        }
+    }
+}
+
+void TMarkerMask::ClosedPolygon(const int* xy, int n, bool Fill)
+{
+    if (Fill) {
+        for (int y = y0_; y < y0_ + h_; ++y)
+            for (int x = x0_; x < x0_ + w_; ++x) {
+                // Even-odd test of the pixel centre.
+                bool in = false;
+                for (int i = 0, j = n - 1; i < n; j = i++) {
+                    const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+                }
+                if (in) Set(x, y, 1);
+            }
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        Line(xy[2 * i], xy[2 * i + 1], xy[2 * j], xy[2 * j + 1]);
+    }
+}
+
+void TMarkerMask::Box(int l, int t, int r, int b, bool Fill)
+{
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x) {
+            const bool edge = x == l || x == r - 1 || y == t || y == b - 1;
+            if (edge) Stamp(x, y);
+            else if (Fill) Set(x, y, 1);
+        }
+}
+
+void TMarkerMask::Oval(int l, int t, int r, int b, bool Fill)
+{
+    const double cx = (l + r - 1.0) / 2.0, cy = (t + b - 1.0) / 2.0;
+    const double ex = (r - l) / 2.0, ey = (b - t) / 2.0;
+    for (int y = t; y < b; ++y) {
+        int64_t a, bb;
+        if (!EllipseRow(cx, cy, ex, ey, y, a, bb)) continue;
+        int64_t ia = 1, ib = 0, ua, ub, da, db;
+        if (EllipseRow(cx, cy, ex, ey, y - 1, ua, ub) && EllipseRow(cx, cy, ex, ey, y + 1, da, db)) {
+            ia = std::max({a + 1, ua, da});
+            ib = std::min({bb - 1, ub, db});
+        }
+        for (int64_t x = a; x <= bb; ++x) {
+            if (x >= ia && x <= ib) { if (Fill) Set(int(x), y, 1); }
+            else Stamp(int(x), y);
+        }
+    }
+}
+
+void TMarkerMask::Dot(int x, int y)
+{
+    Set(x, y, 2);
+}
+
+void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
+                        bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode) const
+{
+    for (int j = 0; j < h_; ++j) {
+        const int y = y0_ + j;
+        if (y < 0 || y >= Img.height()) continue;
+        int cl, cr;
+        Clip.Row(y, cl, cr);
+        auto* line = reinterpret_cast<uint32_t*>(Img.scanLine(y));
+        for (int i = 0; i < w_; ++i) {
+            const uint8_t v = m_[size_t(j) * size_t(w_) + size_t(i)];
+            const int x = x0_ + i;
+            if (v == 0 || x < cl || x >= cr || x < 0 || x >= Img.width()) continue;
+            if (v == 2) { if (DrawPen) ApplyPixel(line[x], PenRgb, PenMode); }
+            else if (DrawBrush) ApplyPixel(line[x], BrushRgb, BrushMode);
+        }
+    }
+}

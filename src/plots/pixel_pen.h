@@ -1,0 +1,95 @@
+#pragma once
+// Our own 1-pixel rasteriser. Lines are drawn from the first point up to, not
+// including, the second, so that a not-XOR segment drawn twice restores every
+// pixel and the vertices of a polyline are coloured once. Everything is clipped
+// through a row-span clip region; coordinates are clipped in double precision
+// first (off-scale values arrive as +-1073741823).
+#include "plots/draw_types.h"
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <cstdint>
+#include <vector>
+
+// A clip region whose rows are single spans (rectangles and ellipses), so that
+// a pixel test is two comparisons.
+class TClipRegion {
+public:
+    void SetEmpty();
+    // Right and bottom exclusive; cut to Limit.
+    void SetRect(int l, int t, int r, int b, const QRect& Limit);
+    void SetEllipse(int l, int t, int r, int b, const QRect& Limit);
+    bool Contains(int64_t x, int64_t y) const
+    {
+        if (y < top_ || y >= bottom_) return false;
+        const Span& s = rows_[size_t(y - top_)];
+        return x >= s.l && x < s.r;
+    }
+    // Span of row y (l >= r when empty).
+    void Row(int64_t y, int& l, int& r) const;
+    const QRect& Bounds() const { return bounds_; }   // right/bottom inclusive QRect
+    const QRegion& Region() const { return region_; }
+    bool IsEmpty() const { return bounds_.isEmpty(); }
+
+private:
+    struct Span { int l, r; };
+    void FromRegion(const QRegion& R);
+    int top_ = 0, bottom_ = 0;
+    std::vector<Span> rows_;
+    QRect bounds_;
+    QRegion region_;
+};
+
+// The on/off run lengths of a 1-pixel pen style; empty for solid.
+const std::vector<int>& DashPattern(TPenStyle Style);
+
+struct TPixelPen {
+    uint32_t Rgb = 0xFF000000u;   // as stored in the image
+    TPenStyle Style = psSolid;
+    TPenMode Mode = pmCopy;
+};
+
+inline void ApplyPixel(uint32_t& P, uint32_t Rgb, TPenMode Mode)
+{
+    if (Mode == pmNotXor) P ^= (~Rgb) & 0x00FFFFFFu;
+    else P = Rgb;
+}
+
+// One pixel through the clip region.
+void PenPixel(QImage& Img, const TClipRegion& Clip, uint32_t Rgb, TPenMode Mode, int64_t x, int64_t y);
+
+// Line from (x0, y0) up to, not including, (x1, y1); the dash pattern starts at (x0, y0).
+void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+
+// Clips the segment to the rectangle [l, r] x [t, b] (inclusive) in double precision.
+// Returns false when nothing is left; the parameters of the kept part are t0 <= t1.
+bool ClipSegment(double x0, double y0, double x1, double y1, double l, double t, double r, double b,
+                 double& t0, double& t1);
+
+// Ellipse inscribed in the box (l, t) .. (r, b), right and bottom exclusive, given in
+// double so that huge arcs (small reactances on a zoomed Smith chart) stay exact;
+// only the rows inside the clip region are visited. Outline with Pen (width >= 1),
+// interior with FillRgb when Fill is set. Each pixel is touched at most once.
+void PenEllipse(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int Width, double l, double t,
+                double r, double b, bool Fill, uint32_t FillRgb, TPenMode FillMode);
+
+// A small marker composed in a mask first: every pixel gets either the pen (2) or
+// the brush (1) once, so a not-XOR marker drawn twice vanishes exactly.
+class TMarkerMask {
+public:
+    // Box of the marker's pixels; PenWidth thickens every outline pixel to a disc.
+    TMarkerMask(int x0, int y0, int w, int h, int PenWidth);
+    void Line(int x0, int y0, int x1, int y1);            // end excluded
+    void ClosedPolygon(const int* xy, int n, bool Fill);  // outline (+ interior)
+    void Box(int l, int t, int r, int b, bool Fill);        // right/bottom exclusive
+    void Oval(int l, int t, int r, int b, bool Fill);
+    void Dot(int x, int y);
+    void Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
+               bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode) const;
+
+private:
+    void Set(int x, int y, uint8_t v);
+    void Stamp(int x, int y);
+    int x0_, y0_, w_, h_, r_;
+    std::vector<uint8_t> m_;
+};

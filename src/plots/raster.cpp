@@ -1,0 +1,465 @@
+#include "plots/raster.h"
+#include "common/format.h"
+#include <QApplication>
+#include <QPainter>
+#include <algorithm>
+
+bool TRaster::TracesDisabled = false;
+
+TRaster::TRaster(QWidget* Owner, const TOsData& StpX, const TOsData& StpY, const TRozne& StpIne)
+    : QWidget(Owner), Ox(StpX), Oy(StpY), LimLine(StpIne.Lim)
+{
+    setObjectName("pnlPaint");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    iZoom = std::clamp(StpIne.Zoom, 0, 4);
+    EnsureCanvas();
+    TRaster::SetDefaults();
+}
+
+bool TRaster::EnsureCanvas()
+{
+    if (width() <= 0 || height() <= 0) { Canv.Resize(0, 0, Color); return false; }
+    if (Canv.Width() != width() || Canv.Height() != height()) Canv.Resize(width(), height(), Color);
+    return Canv.IsValid();
+}
+
+void TRaster::SetDefaults()
+{
+    Persist = false;
+    ChartRect = TMyRect{50, 50, 300, 200};
+    if (!CreateVports() && Canv.IsValid()) QApplication::beep();
+    FindRasterParams();
+    Color = clWindow;
+    FrmColor = clBlack;
+    GrdColor = 12369084;
+    LblColor = clBlue;
+    SetCanvasDefaults();
+    ClipPort = vpRaster;
+}
+
+void TRaster::SetCanvasDefaults()
+{
+    Canv.Font = TFontAttr{clRed, 8, 0};
+    Canv.Pen.Mode = pmCopy;
+    Canv.Pen.Style = psSolid;
+    Canv.Pen.Width = 1;
+    Canv.Brush.Style = bsClear;
+}
+
+void TRaster::SetPaintPnl(int l, int t, int w, int h, TAlign al)
+{
+    Align = al;
+    switch (al) {
+    case alNone: setGeometry(l, t, w, h); break;
+    case alTop:
+    case alBottom: resize(width(), h); break;
+    case alLeft:
+    case alRight: resize(w, height()); break;
+    case alClient: break;
+    }
+}
+
+void TRaster::PageLayoutConstants()
+{
+    if (!Canv.IsValid()) return;
+    const int w = Canv.TextWidth("0"), h = Canv.TextHeight("M");
+    ChartRect.Top = 3 * h / 2 + 4;
+    ChartRect.Bottom = Canv.Height() - 2 * h - 13;
+    ChartRect.Left = 7 * w + 1;
+    ChartRect.Right = Canv.Width() - 30;
+}
+
+bool TRaster::CreateVports()
+{
+    DestroyVports();
+    if (!Canv.IsValid()) return false;
+    PageLayoutConstants();
+    const QRect all = Canv.Image.rect();
+    const TMyRect& r = ChartRect;
+    clpCely.SetRect(0, 0, Canv.Width(), Canv.Height(), all);
+    clpRaster.SetRect(r.Left + 1, r.Top + 1, r.Right + 2, r.Bottom + 2, all);
+    clpSmith.SetEllipse(r.Left + 1, r.Top + 1, r.Right + 3, r.Bottom + 3, all);
+    if (clpCely.IsEmpty() || clpRaster.IsEmpty() || clpSmith.IsEmpty()) return false;
+    SetVport(vpCely);
+    return true;
+}
+
+void TRaster::DestroyVports()
+{
+    clpCely.SetEmpty();
+    clpRaster.SetEmpty();
+    clpSmith.SetEmpty();
+}
+
+const TClipRegion& TRaster::Region(TVport vp) const
+{
+    switch (vp) {
+    case vpRaster: return clpRaster;
+    case vpSmith: return clpSmith;
+    default: return clpCely;
+    }
+}
+
+void TRaster::SetVport(TVport vp)
+{
+    if (vp != vpRaster && vp != vpSmith) vp = vpCely;
+    Canv.Clip = Region(vp);
+    Vport = vp;
+}
+
+void TRaster::ClrVport(TVport vp)
+{
+    if (!Canv.IsValid()) return;
+    Canv.Brush = TBrush{Color, bsSolid};
+    if (vp == vpCely) {
+        Canv.Image.fill(ToQColor(Color));
+    } else if (vp == vpRaster) {
+        const TMyRect& r = ChartRect;
+        Canv.FillRect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+    }
+    Canv.Brush.Style = bsClear;
+}
+
+void TRaster::FindRasterParams()
+{
+    Ox.FindParams(ChartRect, Canv);
+    Oy.FindParams(ChartRect, Canv);
+    MakeAxisTitles();
+    Ox.PlaceTitle(ChartRect, Canv);
+    Oy.PlaceTitle(ChartRect, Canv);
+}
+
+void TRaster::MakeAxisTitles()
+{
+    Ox.Title = Format("%s vs %s%s", {Oy.Stp.Meno, Ox.Stp.Meno, Ox.FSpanInfo});
+    Oy.Title = Oy.Stp.Jedn.isEmpty() ? Oy.Stp.Meno : Oy.Stp.Jedn;
+}
+
+void TRaster::SetCircG(double Xc, double Yc, double R, QPoint& TL, QPoint& BR) const
+{
+    TL = QPoint(Ox.Gtr(Xc - R), Oy.Gtr(Yc + R));
+    BR = QPoint(Ox.Gtr(Xc + R) + 1, Oy.Gtr(Yc - R) + 1);
+}
+
+void TRaster::Circ(double xc, double yc, double r, const TPen& Cpen)
+{
+    // The box in double: arcs of huge radius keep their exact visible part.
+    const double l = Ox.Gtr(xc - r), t = Oy.Gtr(yc + r);
+    const double rr = double(Ox.Gtr(xc + r)) + 1.0, b = double(Oy.Gtr(yc - r)) + 1.0;
+    PenBuf = Canv.Pen;
+    Canv.Pen = Cpen;
+    Canv.Ellipse(l, t, rr, b);
+    Canv.Pen = PenBuf;
+}
+
+void TRaster::DrawAxes()
+{
+    Ox.DrawAxis(Canv, GrdColor, FrmColor, LblColor);
+    Oy.DrawAxis(Canv, GrdColor, FrmColor, LblColor);
+}
+
+void TRaster::Draw()
+{
+    SetVport(vpCely);
+    Canv.Pen.Mode = pmCopy;
+    Canv.Pen.Width = 1;
+    DrawAxes();
+    DrawLimitLine();
+    Ramik();
+}
+
+void TRaster::Ramik()
+{
+    SetVport(vpCely);
+    Canv.Pen.Color = FrmColor;
+    const TBrush keep = Canv.Brush;
+    Canv.Brush.Style = bsClear;
+    Canv.Rectangle(ChartRect.Left, ChartRect.Top, ChartRect.Right + 1, ChartRect.Bottom + 1);
+    Canv.Brush = keep;
+}
+
+void TRaster::DrawLimitLine()
+{
+    if (!LimLine.IsVisible()) return;
+    SetVport(ClipPort);
+    const int32_t y = Oy.Gtr(Oy.Mapped(LimLine.Value()));
+    PenBuf = Canv.Pen;
+    Canv.Pen = LimLine.LimPen;
+    Canv.Line(Ox.Gstart, y, Ox.Gstop + 1, y);
+    Canv.Pen = PenBuf;
+}
+
+void TRaster::ClrRaster()
+{
+    ClrVport(vpRaster);
+    Draw();
+}
+
+void TRaster::Redraw()
+{
+    ClrVport(vpRaster);
+    pBox1Paint();
+}
+
+void TRaster::pBox1Paint()
+{
+    if (!EnsureCanvas()) return;
+    Canv.Image.fill(ToQColor(Color));
+    if (!CreateVports()) QApplication::beep();
+    Canv.Brush.Style = bsClear;
+    FindRasterParams();
+    Draw();
+    // The old sweep and the moving marker are gone from the image: nothing of
+    // them may be erased (that is, drawn again) by the next incremental step.
+    ClrGrBufXY();
+    if (GTraces)
+        for (int32_t k = 0; k < GTraces->Count(); ++k) {
+            (*GTraces)[k].last_x = -1;
+            (*GTraces)[k].last_y = -1;
+        }
+    try {
+        PutTrace();
+    } catch (...) {
+        // The empty chart stays.
+    }
+    update();
+}
+
+void TRaster::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (Canv.IsValid()) p.drawImage(0, 0, Canv.Image);
+    else p.fillRect(rect(), ToQColor(Color));
+}
+
+void TRaster::resizeEvent(QResizeEvent*)
+{
+    pBox1Paint();
+}
+
+void TRaster::SetCanvForDots(TCanvas& C, const TOneTrace& Trace) const
+{
+    const TDots& d = Trace.fAttr.Dots;
+    C.Pen = d.Border;
+    if (d.Tvar >= 6 && d.Tvar <= 8) {
+        C.Pen.Style = psSolid;
+        C.Pen.Width = d.LineWidth;
+    }
+    C.Brush = d.Fill;
+}
+
+void TRaster::PixelsOfTrace(TOneTrace& Trace, int32_t k)
+{
+    auto& gx = Ox.g[size_t(k)];
+    auto& gy = Oy.g[size_t(k)];
+    const int32_t n = Trace.TraceLength();
+    gx.resize(size_t(n));
+    gy.resize(size_t(n));
+    for (int32_t j = 0; j < n; ++j) {
+        gx[size_t(j)] = Ox.Gtr(Ox.Mapped(Trace.GetX(j)));
+        gy[size_t(j)] = Oy.Gtr(Oy.Mapped(Trace.GetY(j)));
+    }
+}
+
+void TRaster::PixelsOfTraces(TTraces& Traces)
+{
+    const int32_t n = std::min<int32_t>(Traces.Count(), 4);
+    for (int32_t k = 0; k < n; ++k)
+        if (Traces[k].fAttr.TraceVisible) PixelsOfTrace(Traces[k], k);
+}
+
+void TRaster::PutTrace()
+{
+    if (TracesDisabled || !GTraces || GTraces->Count() == 0 || !Canv.IsValid()) return;
+    TTraces& T = *GTraces;
+    PixelsOfTraces(T);
+    SetVport(ClipPort);
+    const int32_t n = std::min<int32_t>(T.Count(), 4);
+    const TPostup order = T.Count() == 1 ? 0 : T.Postup;
+    if (order == 0) {
+        for (int32_t k = 0; k < n; ++k) {
+            const TOneTrace& tr = T[k];
+            if (!tr.fAttr.TraceVisible) continue;
+            const auto& gx = Ox.g[size_t(k)];
+            const auto& gy = Oy.g[size_t(k)];
+            const int32_t len = tr.TraceLength();
+            if (tr.fAttr.LineVisible) {
+                Canv.Pen = tr.fAttr.LinePen;
+                Canv.Polyline(gx.data(), gy.data(), len);
+            }
+            if (tr.fAttr.Dots.Visible) {
+                SetCanvForDots(Canv, tr);
+                for (int32_t j = 0; j < len; ++j)
+                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+            }
+        }
+        return;
+    }
+    const int32_t most = T.MaxPtsVisible();
+    for (int32_t j = 0; j < most; ++j)
+        for (int32_t k = 0; k < n; ++k) {
+            const TOneTrace& tr = T[k];
+            if (!tr.fAttr.TraceVisible || j >= tr.TraceLength()) continue;
+            const auto& gx = Ox.g[size_t(k)];
+            const auto& gy = Oy.g[size_t(k)];
+            if (tr.fAttr.LineVisible) {
+                Canv.Pen = tr.fAttr.LinePen;
+                if (j == 0) Canv.MoveTo(gx[0], gy[0]);
+                else Canv.Line(gx[size_t(j - 1)], gy[size_t(j - 1)], gx[size_t(j)], gy[size_t(j)]);
+            }
+            if (tr.fAttr.Dots.Visible) {
+                SetCanvForDots(Canv, tr);
+                const TDots& d = tr.fAttr.Dots;
+                if (j > 0) DotG(d.Tvar, d.Dsize, gx[size_t(j - 1)], gy[size_t(j - 1)], Canv);
+                if (j == tr.TraceLength() - 1) DotG(d.Tvar, d.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+            }
+        }
+}
+
+void TRaster::MoveTrace(TTraces& Traces)
+{
+    if (Traces.Count() == 0 || !Canv.IsValid()) return;
+    PixelsOfTraces(Traces);
+    SetVport(ClipPort);
+    const int32_t n = std::min<int32_t>(Traces.Count(), 4);
+    for (int32_t k = 0; k < n; ++k) {
+        const TOneTrace& tr = Traces[k];
+        if (!tr.fAttr.TraceVisible) continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto& gx = pass == 0 ? Ox.g0[size_t(k)] : Ox.g[size_t(k)];
+            const auto& gy = pass == 0 ? Oy.g0[size_t(k)] : Oy.g[size_t(k)];
+            const int32_t len = int32_t(std::min(gx.size(), gy.size()));
+            if (tr.fAttr.LineVisible) {
+                Canv.Pen = tr.fAttr.LinePen;
+                Canv.Pen.Mode = pmNotXor;
+                Canv.Polyline(gx.data(), gy.data(), len);
+            }
+            if (tr.fAttr.Dots.Visible) {
+                SetCanvForDots(Canv, tr);
+                Canv.Pen.Mode = pmNotXor;
+                for (int32_t j = 0; j < len; ++j)
+                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+            }
+        }
+    }
+    FillGrBufXY();
+}
+
+void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
+{
+    if (Traces.Count() == 0 || !Canv.IsValid() || i < 0) return;
+    SetVport(ClipPort);
+    const int32_t n = std::min<int32_t>(Traces.Count(), 4);
+    const size_t ui = size_t(i);
+    for (int32_t k = 0; k < n; ++k) {
+        TOneTrace& tr = Traces[k];
+        if (i >= tr.TraceLength()) continue;   // the caller adds the point first
+        auto& gx = Ox.g[size_t(k)];
+        auto& gy = Oy.g[size_t(k)];
+        if (gx.size() < size_t(tr.TraceLength())) gx.resize(size_t(tr.TraceLength()));
+        if (gy.size() < size_t(tr.TraceLength())) gy.resize(size_t(tr.TraceLength()));
+        gx[ui] = Ox.Gtr(Ox.Mapped(tr.GetX(i)));
+        gy[ui] = Oy.Gtr(Oy.Mapped(tr.GetY(i)));
+        const TDrawAttrib& a = tr.fAttr;
+        if (!a.TraceVisible) continue;
+        const TPenMode m = Persist ? pmCopy : pmNotXor;
+        const auto& hx = Ox.g0[size_t(k)];
+        const auto& hy = Oy.g0[size_t(k)];
+        const bool hasOld = !Persist && hx.size() >= gx.size() && hy.size() >= gy.size();
+        if (a.LineVisible && i > 0) {
+            Canv.Pen = a.LinePen;
+            Canv.Pen.Mode = m;
+            if (hasOld) Canv.Line(hx[ui - 1], hy[ui - 1], hx[ui], hy[ui]);
+            Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+        }
+        const TDots& d = a.Dots;
+        if (d.Visible || d.Moving) {
+            SetCanvForDots(Canv, tr);
+            Canv.Pen.Mode = m;
+            if (d.Moving) {
+                if (!Persist) {
+                    DotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, Canv);
+                    DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
+                    tr.last_x = gx[ui];
+                    tr.last_y = gy[ui];
+                } else if (d.Visible) {
+                    DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
+                }
+            } else {
+                if (hasOld) DotG(d.Tvar, d.Dsize, hx[ui], hy[ui], Canv);
+                DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
+            }
+        }
+        if (d.Kakaj) {
+            Canv.Pen.Color = a.LinePen.Color;
+            Canv.Pen.Mode = pmCopy;
+            DotG(10, 0, gx[ui], gy[ui], Canv);
+        }
+    }
+}
+
+void TRaster::EraseMovingDot(TTraces& Traces)
+{
+    if (!Canv.IsValid()) return;
+    SetVport(ClipPort);
+    const int32_t n = std::min<int32_t>(Traces.Count(), 4);
+    for (int32_t k = 0; k < n; ++k) {
+        TOneTrace& tr = Traces[k];
+        if (!tr.fAttr.Dots.Moving || Persist) continue;
+        SetCanvForDots(Canv, tr);
+        Canv.Pen.Mode = pmNotXor;
+        DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, tr.last_x, tr.last_y, Canv);
+        // Forgotten, so that a second erase cannot bring the marker back.
+        tr.last_x = -1;
+        tr.last_y = -1;
+    }
+}
+
+void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
+{
+    if (!Cnv.IsValid() || Tvar < 0 || Tvar > 10) return;
+    // Off-scale points (up to +-2147483647) are far outside any image.
+    if (x < -(1 << 29) || x > (1 << 29) || y < -(1 << 29) || y > (1 << 29)) return;
+    if (Tvar == 10) {
+        // Follows the pen mode, so a not-XOR moving pixel can be erased.
+        Cnv.PenPixelAt(x, y);
+        return;
+    }
+    const int s = std::clamp(Size, 0, 1000);
+    const int pw = std::max(1, Cnv.Pen.Width);
+    const int pad = pw + 1;
+    TMarkerMask mask(x - s - pad, y - 2 * s - pad, 2 * s + 2 * pad + 2, 4 * s + 2 * pad + 2, pw);
+    const bool fill = Cnv.Brush.Style != bsClear;
+    switch (Tvar) {
+    case 0: mask.Box(x - s, y - s, x + s + 1, y + s + 1, fill); break;
+    case 1: mask.Oval(x - s, y - s, x + s + 1, y + s + 1, fill); break;
+    case 2: { const int p[] = {x, y - s, x - s, y + s, x + s, y + s}; mask.ClosedPolygon(p, 3, fill); break; }
+    case 3: { const int p[] = {x, y + s, x - s, y - s, x + s, y - s}; mask.ClosedPolygon(p, 3, fill); break; }
+    case 4: { const int p[] = {x, y, x + s, y - 2 * s, x - s, y - 2 * s}; mask.ClosedPolygon(p, 3, fill); break; }
+    case 5: { const int p[] = {x, y, x + s, y + 2 * s, x - s, y + 2 * s}; mask.ClosedPolygon(p, 3, fill); break; }
+    case 6:
+        mask.Line(x - s, y, x + s + 1, y);
+        mask.Line(x, y + s, x, y);
+        mask.Line(x, y - s, x, y);
+        break;
+    case 7:
+        mask.Line(x - s, y - s, x + s + 1, y + s + 1);
+        mask.Line(x - s, y + s, x, y);
+        mask.Line(x + s, y - s, x, y);
+        break;
+    case 8:
+        mask.Line(x - s, y, x + s + 1, y);
+        mask.Line(x - s + 1, y - s + 1, x, y);
+        mask.Line(x + s - 1, y + s - 1, x, y);
+        mask.Line(x - s + 1, y + s - 1, x, y);
+        mask.Line(x + s - 1, y - s + 1, x, y);
+        mask.Line(x, y + s, x, y);
+        mask.Line(x, y - s, x, y);
+        break;
+    case 9: { const int p[] = {x, y + s, x - s, y, x, y - s, x + s, y}; mask.ClosedPolygon(p, 4, fill); break; }
+    default: return;
+    }
+    const bool lineShape = Tvar >= 6 && Tvar <= 8;
+    mask.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear,
+               fill && !lineShape, ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode);
+}

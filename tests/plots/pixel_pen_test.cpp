@@ -1,0 +1,130 @@
+#include "plots/canvas.h"
+#include "plots/raster.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFFFFu;
+
+struct CanvasFixture : ::testing::Test {
+    TCanvas c;
+    void SetUp() override
+    {
+        c.Resize(200, 160, clWhite);
+        c.Clip.SetRect(10, 10, 190, 150, c.Image.rect());
+    }
+    void Grid()
+    {
+        c.Pen = TPen{12369084, psSolid, 1, pmCopy};
+        for (int x = 12; x < 190; x += 7) c.Line(x, 0, x, 160);
+        for (int y = 11; y < 150; y += 5) c.Line(0, y, 200, y);
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasFixture, ZigZagsColourEveryVertexOnce)
+{
+    const int dirs[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+    for (const auto& d : dirs) {
+        c.Resize(200, 160, clWhite);
+        c.Clip.SetRect(0, 0, 200, 160, c.Image.rect());
+        c.Pen = TPen{clBlack, psSolid, 1, pmNotXor};
+        // Steps of 9 along the direction, alternately 3 to either side of it.
+        std::vector<int32_t> xs, ys;
+        for (int i = 0; i < 8; ++i) {
+            const int side = (i % 2) ? 3 : -3;
+            xs.push_back(100 + d[0] * 9 * (i - 4) - d[1] * side);
+            ys.push_back(80 + d[1] * 9 * (i - 4) + d[0] * side);
+        }
+        c.Polyline(xs.data(), ys.data(), int(xs.size()));
+        for (size_t i = 0; i + 1 < xs.size(); ++i)
+            EXPECT_NE(c.PixelAt(xs[i], ys[i]), White) << "direction " << d[0] << "," << d[1] << " vertex " << i;
+        EXPECT_EQ(c.PixelAt(xs.back(), ys.back()), White) << "the end point is not drawn";
+    }
+}
+
+TEST_F(CanvasFixture, EveryPrimitiveDrawnTwiceInNotXorVanishes)
+{
+    for (bool grid : {false, true}) {
+        for (int width : {1, 3}) {
+            for (int style = psSolid; style <= psClear; ++style) {
+                c.Resize(200, 160, clWhite);
+                c.Clip.SetRect(10, 10, 190, 150, c.Image.rect());
+                if (grid) Grid();
+                const QImage before = c.Image.copy();
+                c.Pen = TPen{clRed, TPenStyle(style), width, pmNotXor};
+                c.Brush = TBrush{0x00AA33, bsSolid};
+                auto draw = [&] {
+                    c.Line(20, 20, 180, 37);
+                    c.Line(30, 140, 35, 15);
+                    c.Line(-1073741823, 80, 1073741823, 90);
+                    c.Line(100, 2147483647, 100, -2147483647);
+                    c.Ellipse(40, 40, 120, 101);
+                    c.Ellipse(-400000.0, -100.0, 400150.0, 800000.0);   // a huge arc
+                    c.Rectangle(60, 30, 90, 70);
+                };
+                draw();
+                if (style != psClear) EXPECT_NE(c.Image, before);
+                draw();
+                EXPECT_EQ(c.Image, before) << "grid " << grid << " width " << width << " style " << style;
+            }
+        }
+    }
+}
+
+TEST_F(CanvasFixture, EveryMarkerDrawnTwiceInNotXorVanishes)
+{
+    for (bool grid : {false, true})
+        for (int tvar = 0; tvar <= 10; ++tvar)
+            for (int size : {1, 2, 5, 11})
+                for (int width : {1, 3})
+                    for (TBrushStyle bs : {bsSolid, bsClear}) {
+                        c.Resize(200, 160, clWhite);
+                        c.Clip.SetRect(10, 10, 190, 150, c.Image.rect());
+                        if (grid) Grid();
+                        const QImage before = c.Image.copy();
+                        c.Pen = TPen{clBlue, psSolid, width, pmNotXor};
+                        c.Brush = TBrush{0x3377FF, bs};
+                        for (int pass = 0; pass < 2; ++pass) {
+                            TRaster::DotG(tvar, size, 60, 70, c);
+                            TRaster::DotG(tvar, size, 12, 12, c);   // cut by the clip region
+                            TRaster::DotG(tvar, size, -1, -1, c);   // a reset moving marker
+                            if (pass == 0) EXPECT_NE(c.Image, before) << tvar;
+                        }
+                        EXPECT_EQ(c.Image, before) << "shape " << tvar << " size " << size << " width " << width;
+                    }
+}
+
+TEST_F(CanvasFixture, OffScaleValuesDrawNothingOutsideTheClip)
+{
+    const QImage before = c.Image.copy();
+    const int32_t big = 1073741823, max = 2147483647;
+    c.Pen = TPen{clBlack, psSolid, 1, pmCopy};
+    c.Brush = TBrush{clRed, bsSolid};
+    const int32_t pts[][2] = {{-big, -big}, {big, 100}, {100, max}, {-max, 40}, {50, 50}, {max, -max}, {189, 149}};
+    for (int w : {1, 4}) {
+        c.Pen.Width = w;
+        for (const auto& a : pts)
+            for (const auto& b : pts) c.Line(a[0], a[1], b[0], b[1]);
+        for (const auto& a : pts) TRaster::DotG(0, 5, a[0], a[1], c);
+        c.Ellipse(-big, -big, big, big);
+    }
+    int inside = 0;
+    for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+            if (c.Clip.Contains(x, y)) { inside += c.PixelAt(x, y) != White; continue; }
+            ASSERT_EQ(c.PixelAt(x, y), before.pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(inside, 100);
+}
+
+TEST_F(CanvasFixture, DashPatternsLeaveGaps)
+{
+    c.Clip.SetRect(0, 0, 200, 160, c.Image.rect());
+    c.Pen = TPen{clBlack, psDot, 1, pmCopy};
+    c.Line(0, 5, 12, 5);
+    std::string row;
+    for (int x = 0; x < 13; ++x) row += c.PixelAt(x, 5) == White ? '.' : '#';
+    EXPECT_EQ(row, "###...###...."); // 3 on, 3 off; the end point excluded
+}
