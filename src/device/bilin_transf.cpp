@@ -72,13 +72,19 @@ TBilinCoef TBilinTransf::GetCoef(double F) const
         B.A = Cmplx(1, 0);
         return B;
     }
-    TArr2C ys = {FBis.aa, FBis.bb, FBis.cc};
-    TArrC r(3);
-    int32_t pos = 0;
-    InterpCArrays(FBis.ff, ys, pos, F, r);
-    B.A = r[0];
-    B.B = r[1];
-    B.C = r[2];
+    // Interpolate in place: this runs for every decoded record, so no table copies.
+    Byte where = 0;
+    const int32_t i = FindInterval(FBis.ff, 0, where, F);
+    auto at = [&](const TArrC& ys) -> complex {
+        if (ys.empty()) return Cmplx(0, 0);
+        const size_t last = ys.size() - 1;
+        if (where == 0) return ys[0];
+        if (where == 2 || size_t(i) > last) return ys[last];
+        return InterpC(ys[size_t(i) - 1], ys[size_t(i)], F, FBis.ff[size_t(i) - 1], FBis.ff[size_t(i)]);
+    };
+    B.A = at(FBis.aa);
+    B.B = at(FBis.bb);
+    B.C = at(FBis.cc);
     return B;
 }
 

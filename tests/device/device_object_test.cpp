@@ -1,0 +1,226 @@
+// The device object after its defaults, its checks, tuner helpers and record decoding.
+#include "device_object_fixture.h"
+#include "device/device_checks.h"
+#include "device/tuner_state.h"
+#include "common/physics.h"
+#include <functional>
+#include <vector>
+
+namespace {
+
+class DeviceObjectTest : public DeviceObjectFixture {};
+
+struct DerivedCase {
+    const char* what;
+    std::function<double()> got;
+    double want;
+};
+
+Word SmallOf(Word MaxSteps)
+{
+    Word s = 0, l = 0;
+    SplitMaxSteps(MaxSteps, s, l);
+    return s;
+}
+Word LargeOf(Word MaxSteps)
+{
+    Word s = 0, l = 0;
+    SplitMaxSteps(MaxSteps, s, l);
+    return l;
+}
+double MismatchType(Word Ver)
+{
+    ZmWin->SrvVerNum = Ver;
+    ZmWin->DetermineSrvMismatchAndItsType();
+    return ZmWin->SrvMismatchType();
+}
+double Mismatch(Word Ver)
+{
+    ZmWin->SrvVerNum = Ver;
+    ZmWin->DetermineSrvMismatchAndItsType();
+    return ZmWin->SrvMismatch() ? 1 : 0;
+}
+
+TEST_F(DeviceObjectTest, DerivedValuesAfterDefaults)
+{
+    const std::vector<DerivedCase> cases = {
+        {"cut-off frequency (Hz)", [] { return ZmWin->f_cutoff; }, 1.49896229e11 / 86.36},
+        {"recommended counter time (us)", [] { return GetTcountMinRecommended_us(); }, 335},
+        {"MaxFdeltaMHz", [] { return MaxFdeltaMHz(); }, 1225},
+        {"TrimFdeltaMHz(0)", [] { return TrimFdeltaMHz(0); }, 1},
+        {"TrimFdeltaMHz(5000)", [] { return TrimFdeltaMHz(5000); }, 1225},
+        {"TrimFdeltaMHz(70000), beyond 16 bits", [] { return TrimFdeltaMHz(70000); }, 1225},
+        {"TrimFsubstKHz(0)", [] { return TrimFsubstKHz(0); }, 2389000},
+        {"TrimFsubstKHz(9999999)", [] { return TrimFsubstKHz(9999999); }, 2511000},
+        {"SplitMaxSteps(4540) small", [] { return SmallOf(4540); }, 17},
+        {"SplitMaxSteps(4540) large", [] { return LargeOf(4540); }, 274},
+        {"SplitMaxSteps(1000) small", [] { return SmallOf(1000); }, 10},
+        {"SplitMaxSteps(1000) large", [] { return LargeOf(1000); }, 100},
+        {"SplitMaxSteps(0) large", [] { return LargeOf(0); }, 0},
+        {"firmware 57 type", [] { return MismatchType(57); }, 3},
+        {"firmware 58 type", [] { return MismatchType(58); }, 1},
+        {"firmware 60 type", [] { return MismatchType(60); }, 0},
+        {"firmware 61 type", [] { return MismatchType(61); }, 2},
+        {"firmware 57 mismatch", [] { return Mismatch(57); }, 1},
+        {"firmware 58 mismatch", [] { return Mismatch(58); }, 0},
+        {"firmware 60 mismatch", [] { return Mismatch(60); }, 0},
+        {"firmware 61 mismatch", [] { return Mismatch(61); }, 1},
+        {"PowMax_Win", [] { return ZmWin->PowMax_Win; }, -1},
+        {"MaxMag_mU", [] { return MaxMag_mU; }, -2},
+        {"PtsPerSwp", [] { return ZmWin->PtsPerSwp; }, 101},
+        {"ContMeaTout", [] { return ZmWin->ContMeaTout; }, 2000},
+        {"MotRefreshMs", [] { return ZmWin->MotRefreshMs; }, 1000},
+        {"UserPowCorr", [] { return ZmWin->UserPowCorr; }, 1},
+        {"DaqStp.OfsRnge", [] { return ZmWin->DaqStp.OfsRnge; }, 7},
+        {"DaqStp.OnRnge", [] { return ZmWin->DaqStp.OnRnge; }, -1},
+        {"DaqStp.TxMask", [] { return ZmWin->DaqStp.TxMask; }, 7},
+        {"AtunPar.Smooth", [] { return AtunPar.Smooth; }, 1},
+        {"motor time-out", [] { return TunSendPar.M_TimeOut; }, 1000},
+        {"motor travel steps", [] { return TunSendPar.M_MaxSteps; }, 4540},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(c.got(), c.want, 1e-3 * std::max(1.0, std::abs(c.want))) << c.what;
+    EXPECT_EQ(ZmWin->SrvInfo, QStringLiteral("Not identified"));
+    EXPECT_EQ(ZmWin->BiTr->Path, QStringLiteral("Spar.txt"));
+}
+
+TEST_F(DeviceObjectTest, SimulatorDefaultsShowItsPowerAndFirmware)
+{
+    Init(TBuildProfile{TBuildProfile::Sim, false});
+    EXPECT_EQ(ZmWin->PowMax_Win, 10000);
+    EXPECT_EQ(ZmWin->SrvInfo, QStringLiteral("Simulated"));
+}
+
+TEST_F(DeviceObjectTest, CoaxialOrMissingWaveguideHasNoCutoff)
+{
+    TFixPar p = DefFixPar;
+    p.IsCoax = 1;
+    EXPECT_EQ(CutoffFreqHz(p), 0);
+    p.IsCoax = 0;
+    p.WgA_um = 0;  // damaged parameters must not give an infinite cut-off
+    EXPECT_EQ(CutoffFreqHz(p), 0);
+}
+
+TEST_F(DeviceObjectTest, RecommendedCounterTimeFallsBackWhenLowestFrequencyIsNotPositive)
+{
+    ZmWin->FixPar.FnominKHz = 61000;
+    ZmWin->VarPar.FdeltaMHz = 61;
+    EXPECT_EQ(GetTcountMinRecommended_us(), 1000);
+    ZmWin->VarPar.FdeltaMHz = 100;
+    EXPECT_EQ(GetTcountMinRecommended_us(), 1000);
+}
+
+TEST_F(DeviceObjectTest, SubstituteFrequencyNearTopOfRangeDoesNotWrap)
+{
+    ZmWin->FixPar.FnominKHz = 2147000000;
+    ZmWin->VarPar.FdeltaMHz = 61000;
+    EXPECT_EQ(TrimFsubstKHz(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(TrimFsubstKHz(0), 2147000000 - 61000000);
+}
+
+TEST_F(DeviceObjectTest, ApplyMotorRangeKeepsStubsInsideTravel)
+{
+    StubPos = {0, 5000, -3, 100};
+    StubTarg = {0, 1, 1, 1};
+    Word Small = 0, Large = 0;
+    ApplyMotorRange(Small, Large);
+    EXPECT_EQ(StubPos, (TMotPos{0, 4540, 0, 100}));
+    EXPECT_EQ(StubTarg, StubPos);
+    EXPECT_DOUBLE_EQ(FullTravelMm, 4540 * 0.005);
+    EXPECT_EQ(Small, 17);
+    EXPECT_EQ(Large, 274);
+
+    // A travel beyond the 16-bit signed positions stops at their top, never wraps.
+    TunSendPar.M_MaxSteps = 40000;
+    StubPos = {0, 32767, 5, 6};
+    ApplyMotorRange(Small, Large);
+    EXPECT_EQ(StubPos[1], 32767);
+}
+
+TEST_F(DeviceObjectTest, RunSendBackupsCopyAllPositions)
+{
+    for (int i = 1; i <= 20; ++i) {
+        RunState[size_t(i)] = Byte(i);
+        SendState[size_t(i)] = Byte(40 + i);
+    }
+    ZapisRunSendDoBufferov();
+    RunState[20] = 0;
+    EXPECT_EQ(RunStateBuf[20], 20);
+    EXPECT_EQ(SendStateBuf[1], 41);
+    EXPECT_EQ(SendStateBuf, SendState);
+}
+
+// Record buffer registration with the link: only a CAN link assembles into Mdo.
+TEST_F(DeviceObjectTest, RecordBufferIsRegisteredWithCanLinkOnly)
+{
+    struct Case { TBuildProfile::Link link; bool registered; };
+    for (const Case c : {Case{TBuildProfile::Can, true}, Case{TBuildProfile::Serial, false},
+                         Case{TBuildProfile::Sim, false}}) {
+        TMerObjekt* got = nullptr;
+        Link.PriradZmBuf = [&got](TMerObjekt* b) { got = b; };
+        Init(TBuildProfile{c.link, false});
+        EXPECT_EQ(got, c.registered ? &ZmWin->Mdo : nullptr) << int(c.link);
+    }
+}
+
+TEST_F(DeviceObjectTest, LinkInstalledLaterLearnsTheRecordBuffer)
+{
+    TMerObjekt* got = nullptr;
+    TZmLinkAccess a;
+    a.PriradZmBuf = [&got](TMerObjekt* b) { got = b; };
+    SetZmLinkAccess(a);
+    EXPECT_EQ(got, &ZmWin->Mdo);
+}
+
+// A complete record: Pinc 1000 W, Rho_m 0.5, 2.45 GHz (the decoder's own layout).
+TMerObjekt CompleteRecord()
+{
+    return {0x40, 0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00, 0x00, 0x40, 0x67,
+            0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04, 0x64, 0x00};
+}
+
+TEST_F(DeviceObjectTest, DecodingFollowsTheLinkFlagsAndItsDecoder)
+{
+    TZresults r;
+    // Without a link nothing counts as complete.
+    EXPECT_FALSE(ZmWin->DekodMerData(CompleteRecord(), r));
+
+    bool complete = true;
+    TZmLinkAccess a;
+    a.Presence = [&complete] { return TMerPresence{complete, false}; };
+    SetZmLinkAccess(a);
+    ASSERT_TRUE(ZmWin->DekodMerData(CompleteRecord(), r));
+    EXPECT_TRUE(r.je_zm);
+    EXPECT_DOUBLE_EQ(r.FreD, 2.45e9);
+    EXPECT_NEAR(r.Mag_m, 0.5, 1e-9);
+
+    // The cut-off of the object reaches the decoder.
+    EXPECT_NEAR(r.LG, GuideWaveLen(2.45e9, ZmWin->f_cutoff), 1e-12);
+
+    // A link with its own record form decodes instead; the read position is the object's.
+    a.Decode = [](const TMerObjekt&, TZresults& v, Word& nmo, const TDekodEnv& env) {
+        v.FreD = env.f_cutoff;
+        nmo = 77;
+        return true;
+    };
+    SetZmLinkAccess(a);
+    ASSERT_TRUE(ZmWin->DekodMerData(CompleteRecord(), r));
+    EXPECT_EQ(r.FreD, ZmWin->f_cutoff);
+    EXPECT_EQ(ZmWin->Nmo, 77);
+}
+
+TEST(DeviceObjectLifetime, FreeLeavesNoObjectAndInitReplacesIt)
+{
+    InitDeviceObject(TBuildProfile{});
+    TZmWin* first = ZmWin;
+    ASSERT_NE(first, nullptr);
+    first->PtsPerSwp = 7;
+    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, true});
+    ASSERT_NE(ZmWin, nullptr);
+    EXPECT_EQ(ZmWin->PtsPerSwp, 101);
+    EXPECT_TRUE(DeviceBuildProfile().service);
+    FreeDeviceObject();
+    EXPECT_EQ(ZmWin, nullptr);
+    FreeDeviceObject();  // twice is harmless
+}
+
+} // namespace
