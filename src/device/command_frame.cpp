@@ -158,21 +158,33 @@ int32_t zm_run_stop_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
     }
 }
 
-bool run_stop_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFailedSet& Failed)
+namespace {
+// Runs Command on every device of the bus list, collecting the failed
+// positions and their command names; the former selection is restored.
+template <typename PerDevice>
+bool ForAllDevices(PerDevice Command, const std::array<QString, 2>& CmdName, const TZmStateArr& State, Byte Kind,
+                   TRunNames& Names, TFailedSet& Failed)
 {
-    Failed.reset();
     TZmLink* L = CurrentLink();
     if (!L) return false;
     const int32_t former = L->ZmIndex();
     for (int32_t i = 1; i <= L->ZeltoCount() && i <= 20; ++i) {
         L->SetZmIndex(i);
-        if (zm_run_stop(Kind, Wait_ms, Store) != 0) {
+        if (Command() != 0) {
             Failed.set(size_t(i));
-            Names[size_t(i - 1)] = KindName(RunCmdName, RunState, Kind, i);
+            Names[size_t(i - 1)] = KindName(CmdName, State, Kind, i);
         }
     }
     L->SetZmIndex(former);
     return Failed.any();
+}
+}  // namespace
+
+bool run_stop_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFailedSet& Failed)
+{
+    Failed.reset();
+    return ForAllDevices([&] { return zm_run_stop(Kind, Wait_ms, Store); }, RunCmdName, RunState, Kind,
+                         Names, Failed);
 }
 
 bool run_stop_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
@@ -253,18 +265,8 @@ bool send_hush_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFa
 {
     Failed.reset();
     if (ZmWin && ZmWin->SrvVerNum >= 1 && ZmWin->SrvVerNum <= 34) return false;
-    TZmLink* L = CurrentLink();
-    if (!L) return false;
-    const int32_t former = L->ZmIndex();
-    for (int32_t i = 1; i <= L->ZeltoCount() && i <= 20; ++i) {
-        L->SetZmIndex(i);
-        if (zm_send_hush(Kind, Wait_ms, Store) != 0) {
-            Failed.set(size_t(i));
-            Names[size_t(i - 1)] = KindName(SendCmdName, SendState, Kind, i);
-        }
-    }
-    L->SetZmIndex(former);
-    return Failed.any();
+    return ForAllDevices([&] { return zm_send_hush(Kind, Wait_ms, Store); }, SendCmdName, SendState, Kind,
+                         Names, Failed);
 }
 
 int32_t send_hush_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
