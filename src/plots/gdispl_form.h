@@ -1,0 +1,138 @@
+#pragma once
+// The display window: the plot of one display, its legend, a column of tool
+// buttons and its own menu bar (display type, units, scale, trace properties,
+// limit line, clearing, persistence). Placed by the main window in an MDI sub-window.
+#include "plots/displ.h"
+#include "plots/displ_host.h"
+#include "plots/draw_attrib.h"
+#include "plots/raster_depot.h"
+#include <QWidget>
+#include <memory>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QToolButton;
+class TIniFile;
+class TImageBox;
+
+class TGDisplForm : public QWidget {
+    Q_OBJECT
+public:
+    TTracesAttrib fFormTracesAttrib;
+    bool PersistBuf = false;
+    TOneSweep* SrcData = nullptr;
+    bool AtribRewriteEnabled = false;
+    bool IsRflDisplay = true;
+    int32_t MinH = 0;
+    std::unique_ptr<TDispl> Dspl;
+    TConvAllProc ConvertAll;
+    TBilinActiveFunc BilinActive;
+    TRasterDepot FormDepot;
+    TDisplHost* Host = nullptr;
+
+    QMenuBar* GdisplMainMenu = nullptr;
+    QWidget* pnlClient = nullptr;   // the client area below the menu bar
+    QFrame* pnlLgnd = nullptr;
+    TImageBox* pbxLgnd = nullptr;
+    QWidget* pnlButtons = nullptr;
+    QToolButton* sbTraces = nullptr;
+    QToolButton* sbScale = nullptr;
+    QToolButton* sbAutoScale = nullptr;
+    QToolButton* sbDflt = nullptr;
+    QToolButton* sbClrScr = nullptr;
+    QToolButton* sbRedraw = nullptr;
+    QToolButton* sbClearGo = nullptr;
+    QToolButton* sbPersist = nullptr;
+    QToolButton* sbGmaI = nullptr;
+    QToolButton* sbGmaL = nullptr;
+    QMenu* miDisplay = nullptr;
+    QMenu* miUnits = nullptr;
+    QMenu* miScale = nullptr;
+    QMenu* miTrace = nullptr;
+    QMenu* miPlot = nullptr;
+    QMenu* miLimitLine = nullptr;
+    QAction* miSetScale = nullptr;
+    QAction* miAutoscale = nullptr;
+    QAction* miDefault = nullptr;
+    QAction* miTraceProperties = nullptr;
+    QAction* N2 = nullptr;
+    QAction* miShowLoad = nullptr;
+    QAction* miLegend = nullptr;
+    QAction* miLimVisible = nullptr;
+    QAction* miLimVal = nullptr;
+    QAction* miLimStyle = nullptr;
+    QAction* miBlankScr = nullptr;
+    QAction* miClrAndGo = nullptr;
+    QAction* miPersist = nullptr;
+
+    static constexpr int ButtonColumnWidth = 33;
+
+    // The first type is NewDisplayType.
+    explicit TGDisplForm(QWidget* Parent = nullptr, TDisplHost* AHost = nullptr);
+    ~TGDisplForm() override;
+
+    void AssignHost(TDisplHost* AHost) { Host = AHost; }
+    void AssignConvAllProc(TConvAllProc ConvertAllFunc) { ConvertAll = std::move(ConvertAllFunc); }
+    void AssignData(TOneSweep* Data) { SrcData = Data; }
+    void AssignBilinActive(TBilinActiveFunc BilinActiveFunc) { BilinActive = std::move(BilinActiveFunc); }
+
+    void ReadStp(TIniFile& Ini, const QString& Section);
+    void WriteStp(TIniFile& Ini, int32_t N);
+    static QString SectionName(int32_t N) { return "DForm_" + QString::number(N); }
+
+    void StoreAllDisplSettings();
+    void PutTrace();
+    void SetCaption();
+    void ClipbToBmp();
+    TRaster* Plot() const { return Dspl ? Dspl->Grf.get() : nullptr; }
+    bool LoadShown() const;
+
+    void RecreateDisplay(int32_t tx, TDispInterv ty);
+    void UpdateReflControls();
+    void ApplyTracesAttrib();
+    void SaveAttrib();
+    void FormToGlobalTracesAttrib();
+    void GlobalToFormTracesAttrib();
+    void PaintLegend();
+    void FormResize();
+
+    void BuildDisplayMenu(TSetOfDisp Set);
+    void UpdateDisplayMenu();
+    void DisplayTypeClick(QAction* Item);
+    void UnitClick(QAction* Item);
+
+    void SetScale1Click();
+    void Autoscale1Click();
+    void ScaDflt1Click();
+    void miTracePropertiesClick();
+    void miLimitLineClick();
+    void miLimVisibleClick();
+    void miLimValClick();
+    void miLimStyleClick();
+    void miPlotClick();
+    void miLegendClick();
+    void miBlankScrClick();
+    void sbRedrawClick();
+    void miClrAndGoClick();
+    void miPersistClick();
+    void miShowLoadClick(QObject* Sender);
+
+protected:
+    void keyPressEvent(QKeyEvent* E) override;
+    void closeEvent(QCloseEvent* E) override;
+    void showEvent(QShowEvent* E) override;
+    bool eventFilter(QObject* O, QEvent* E) override;
+
+private:
+    QWidget* Frame();
+    void Repaint();
+    void DrawLegend(TCanvas& C);
+    QToolButton* SpeedButton(const char* Name, const QString& Text, const QString& Hint, bool Toggle);
+    QAction* MenuItem(QMenu* Menu, const char* Name, const QString& Caption, const QKeySequence& Key);
+    QActionGroup* displayGroup_ = nullptr;
+    QActionGroup* unitGroup_ = nullptr;
+};
