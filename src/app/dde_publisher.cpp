@@ -1,0 +1,103 @@
+#include "app/dde_publisher.h"
+#include "common/format.h"
+#include "common/numeric_helpers.h"
+#include "device/tuner_state.h"
+#include "platform/dde/dde_names.h"
+#include "platform/ini_file.h"
+
+TDdeMotorData CurrentDdeMotorData()
+{
+    TDdeMotorData M;
+    M.StubPos = StubPos;
+    M.MmPerStep = TunSendPar.M_MmPerStep;
+    M.MS1 = MS1;
+    M.MS2 = MS2;
+    return M;
+}
+
+QString DdeDelimiterText(TDdeDelim DdeDelim)
+{
+    switch (DdeDelim) {
+    case 1: return QStringLiteral("\t");
+    case 2: return QStringLiteral(" ");
+    case 3: return QStringLiteral(";");
+    default: return QStringLiteral("\r\n");
+    }
+}
+
+QString BuildDdeText(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim)
+{
+    const QString D = DdeDelimiterText(DdeDelim);
+    // Field by field, each with its delimiter, the previous text carried along.
+    QString S = Format("%d%s", {int(StatByte), D});
+    S = Format("%s%d%s", {S, int(Res.ErrByte), D});
+    S = Format("%s%.3f%s", {S, Res.FreD / 1000000.0, D});
+    S = Format("%s%.3f%s", {S, Res.Mag_m, D});
+    S = Format("%s%.1f%s", {S, Res.Pha_m, D});
+    S = Format("%s%.3f%s", {S, Res.Mag_z, D});
+    S = Format("%s%.1f%s", {S, Res.Pha_z, D});
+    S = Format("%s%.5g%s", {S, Res.Pinc, D});
+    S = Format("%s%.5g%s", {S, Res.Prfl, D});
+    S = Format("%s%.1f%s", {S, Res.Temp, D});
+    for (int i = 1; i <= 3; ++i)
+        S = Format("%s%f%s", {S, Mot.StubPos[i] * Mot.MmPerStep, D});
+    S = Format("%s%d%s", {S, int(Mot.MS1), D});
+    S = Format("%s%d%s", {S, int(Mot.MS2), D});
+    return S;
+}
+
+TDdePublisher::TDdePublisher(const QString& Service)
+    : ZeltoDdeTopic(Service.isEmpty() ? DdeDefaultServiceName() : Service, DdeTopicName),
+      ZeltoDdeItem(DdeItemName, &ZeltoDdeTopic)
+{
+    DdeTimer.Init();
+}
+
+bool TDdePublisher::Open() { return ZeltoDdeTopic.IsOpen() || ZeltoDdeTopic.Open(); }
+
+void TDdePublisher::Close() { ZeltoDdeTopic.Close(); }
+
+void TDdePublisher::SetDdeOn(bool On)
+{
+    if (On && !ddeOn_)
+        DdeTimer.Stop();
+    ddeOn_ = On;
+}
+
+void TDdePublisher::SetDdeDelim(TDdeDelim D) { ddeDelim_ = Clamp(0, D, DdeDelimMax); }
+
+void TDdePublisher::SetDdeWait_ms(int32_t Ms) { ddeWait_ms_ = Clamp(0, Ms, DdeWaitMaxMs); }
+
+QString TDdePublisher::BuildDdeText(Byte StatByte, const TZresults& Res) const
+{
+    return ::BuildDdeText(StatByte, Res, CurrentDdeMotorData(), ddeDelim_);
+}
+
+bool TDdePublisher::PublishRecord(Byte StatByte, const TZresults& Res)
+{
+    return PublishRecord(StatByte, Res, CurrentDdeMotorData());
+}
+
+bool TDdePublisher::PublishRecord(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot)
+{
+    if (!ddeOn_ || !DdeTimer.Expired())
+        return false;
+    DdeStr = ::BuildDdeText(StatByte, Res, Mot, ddeDelim_);
+    ZeltoDdeItem.SetText(DdeStr);
+    DdeTimer.Start(ddeWait_ms_);
+    return true;
+}
+
+void TDdePublisher::ReadIni(const TIniFile& Ini, const QString& Section)
+{
+    SetDdeOn(Ini.ReadBool(Section, QStringLiteral("miDdeOn"), ddeOn_));
+    SetDdeDelim(Ini.ReadInteger(Section, QStringLiteral("DdeDelim"), ddeDelim_));
+    SetDdeWait_ms(Ini.ReadInteger(Section, QStringLiteral("DdeWait_ms"), ddeWait_ms_));
+}
+
+void TDdePublisher::WriteIni(TIniFile& Ini, const QString& Section) const
+{
+    Ini.WriteBool(Section, QStringLiteral("miDdeOn"), ddeOn_);
+    Ini.WriteInteger(Section, QStringLiteral("DdeDelim"), ddeDelim_);
+    Ini.WriteInteger(Section, QStringLiteral("DdeWait_ms"), ddeWait_ms_);
+}

@@ -1,0 +1,197 @@
+// End to end: this process publishes through the main window's DDE server and
+// the real monitor program, started offscreen as a second process, subscribes
+// to it. The monitor runs from a copy in a temporary folder, so its settings
+// file beside the executable is the test's own.
+#include "app/dde_publisher.h"
+#include "platform/ini_file.h"
+#include "qstring_printer.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+#ifdef ZM_DDE_CLIENT_EXE
+
+namespace {
+
+QString UniqueService()
+{
+    static int n = 0;
+    return QStringLiteral("ZeSim_e%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+TZresults Result(double mhz, double mag, double temp)
+{
+    TZresults r;
+    r.FreD = mhz * 1e6;
+    r.Mag_m = mag;
+    r.Mag_z = mag / 2;
+    r.Pha_m = 45.0;
+    r.Pha_z = -90.0;
+    r.Pinc = 100.0;
+    r.Prfl = 6.25;
+    r.Temp = temp;
+    return r;
+}
+
+TDdeMotorData Motors()
+{
+    TDdeMotorData m;
+    m.StubPos = {0, 400, 800, 1200};
+    m.MmPerStep = 0.01;
+    m.MS1 = 3;
+    m.MS2 = 64;
+    return m;
+}
+
+class MonitorProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        exe = dir.filePath("ZmDdeClient");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), exe));
+        ini = dir.filePath("ZmDde.ini");
+    }
+    void Start(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        proc.setProcessEnvironment(env);
+        proc.start(exe, args);
+        ASSERT_TRUE(proc.waitForStarted(10000));
+    }
+    // Pumps this process's events (the server answers from them) until the
+    // monitor has ended; Tick runs at every turn.
+    bool RunUntilFinished(const std::function<void()>& tick = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (proc.state() != QProcess::NotRunning) {
+            if (t.elapsed() > 30000) {
+                proc.kill();
+                proc.waitForFinished(5000);
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (tick) tick();
+            proc.waitForFinished(5);
+        }
+        return true;
+    }
+    std::map<QString, QString> Printed()
+    {
+        std::map<QString, QString> m;
+        Collect();
+        const QString out = QString::fromUtf8(output);
+        output.clear();
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+            const int eq = line.indexOf('=');
+            if (eq > 0) m[line.left(eq)] = line.mid(eq + 1);
+        }
+        return m;
+    }
+
+    void Collect() { output += proc.readAllStandardOutput(); }
+
+    QTemporaryDir dir;
+    QString exe, ini;
+    QProcess proc;
+    QByteArray output;
+};
+
+const char* const LabelNames[] = {"lbStatB", "lbErrB", "lbFreq", "lbMag", "lbArg", "lbMagD", "lbArgD", "lbPinc",
+                                  "lbPrefl", "lbTemp", "lbM1",   "lbM2",   "lbM3",  "lbMst1", "lbMst2"};
+
+} // namespace
+
+TEST_F(MonitorProgram, SubscribesAndShowsThePublishedFields)
+{
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
+    pub.SetDdeDelim(1);   // Tab
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    ASSERT_TRUE(pub.PublishRecord(32, Result(915, 0.5, 20.0), Motors()));
+
+    {
+        TIniFile set(ini);
+        set.WriteString("Leftover", "key", "value");
+        set.WriteString("ZmDde", "cbServer.Text", service);
+        set.WriteInteger("ZmDde", "rgConnectMode.ItemIndex", 1);
+        set.WriteInteger("ZmDde", "rgDelim.ItemIndex", 1);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    Start({"--open-link", "--quit-after=2"});
+    // The first update is the text held at subscription; from then on every
+    // turn publishes the second record, so the last one shown is that one.
+    QElapsedTimer pace;
+    pace.start();
+    const bool ended = RunUntilFinished([&] {
+        if (pub.ZeltoDdeTopic.ClientCount() > 0 && pace.elapsed() > 30) {
+            pub.PublishRecord(33, Result(2450, 0.125, 21.5), Motors());
+            pace.restart();
+        }
+    });
+    ASSERT_TRUE(ended) << "the monitor did not end";
+    EXPECT_EQ(proc.exitCode(), 0);
+    auto shown = Printed();
+    // Texts that come while the window is closing still count.
+    EXPECT_GE(shown["n_events"].toInt(), 2);
+    EXPECT_EQ(shown.count("message"), 0u) << shown["message"].toStdString();
+    const QStringList expect = BuildDdeText(33, Result(2450, 0.125, 21.5), Motors(), 1).split('\t', Qt::SkipEmptyParts);
+    ASSERT_EQ(expect.size(), 15);
+    EXPECT_EQ(expect[2], "2450.000");
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(shown[LabelNames[i]], expect[i]) << LabelNames[i];
+
+    // On exit the monitor rewrote its settings with its own section alone.
+    TIniFile back(ini);
+    QStringList sections;
+    back.ReadSections(sections);
+    EXPECT_EQ(sections, QStringList{"ZmDde"});
+    EXPECT_EQ(back.ReadString("ZmDde", "cbServer.Text", ""), service);
+    EXPECT_EQ(back.ReadInteger("ZmDde", "rgConnectMode.ItemIndex", -1), 1);
+    EXPECT_EQ(back.ReadInteger("ZmDde", "rgDelim.ItemIndex", -1), 1);
+}
+
+TEST_F(MonitorProgram, ServerGoingAwayOrMissingEndsTheUnattendedRun)
+{
+    const QString service = UniqueService();
+    {
+        TIniFile set(ini);
+        set.WriteString("ZmDde", "cbServer.Text", service);   // manual mode, CR LF: the defaults
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    {
+        TDdePublisher pub(service);
+        ASSERT_TRUE(pub.Open());
+        pub.SetDdeOn(true);
+        pub.PublishRecord(0, Result(100, 0.0, 30.0), Motors());
+        Start({"--open-link", "--quit-after=5"});
+        bool closed = false;
+        ASSERT_TRUE(RunUntilFinished([&] {
+            // Once the monitor has shown the first text, the server leaves.
+            Collect();
+            if (!closed && output.contains("update=1")) {
+                pub.Close();
+                closed = true;
+            }
+        }));
+    }
+    auto shown = Printed();
+    EXPECT_EQ(shown["lbFreq"], "100.000");
+    EXPECT_EQ(shown["n_events"], "1");
+
+    // No server at all: the failure is reported and the run ends.
+    Start({"--open-link", "--quit-after=1"});
+    ASSERT_TRUE(RunUntilFinished());
+    shown = Printed();
+    EXPECT_EQ(shown["message"], "Error occured while opening link with " + service + " DdeServer");
+    EXPECT_EQ(shown["n_events"], "0");
+}
+
+#endif

@@ -1,0 +1,270 @@
+// The published result text, its throttle and the server over a real socket.
+#include "app/dde_publisher.h"
+#include "common/format.h"
+#include "device/measurement_decoder.h"
+#include "device/tuner_state.h"
+#include "platform/clock.h"
+#include "platform/dde/dde_client_conv.h"
+#include "platform/dde/dde_client_item.h"
+#include "platform/ini_file.h"
+#include "qstring_printer.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+QString UniqueService()
+{
+    static int n = 0;
+    return QStringLiteral("ZeSim_p%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+// A record whose every field has a distinct, hand-checked text.
+TZresults KnownResult()
+{
+    TZresults r;
+    r.ErrByte = 0;
+    r.FreD = 2450e6;
+    r.Mag_m = 0.25;
+    r.Pha_m = 12.34;
+    r.Mag_z = 0.1236;
+    r.Pha_z = -170.06;
+    r.Pinc = 1234.567;
+    r.Prfl = 77.16049;
+    r.Temp = 23.46;
+    return r;
+}
+
+TDdeMotorData KnownMotors()
+{
+    TDdeMotorData m;
+    m.StubPos = {0, 100, 250, -3};
+    m.MmPerStep = 0.0125;
+    m.MS1 = 5;
+    m.MS2 = 130;
+    return m;
+}
+
+const QStringList KnownFields = {"16",    "0",     "2450.000", "0.250", "12.3", "0.124", "-170.1", "1234.6",
+                                 "77.16", "23.5",  "1.25",     "3.13",  "-0.04", "5",    "130"};
+
+QString Terminated(const QStringList& fields, const QString& d)
+{
+    QString s;
+    for (const QString& f : fields)
+        s += f + d;
+    return s;
+}
+
+} // namespace
+
+TEST(DdeText, FifteenFieldsEachFollowedByTheChosenDelimiter)
+{
+    const QString delims[] = {"\r\n", "\t", " ", ";"};
+    for (int d = 0; d <= 3; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_EQ(DdeDelimiterText(d), delims[d]);
+        const QString text = BuildDdeText(16, KnownResult(), KnownMotors(), d);
+        EXPECT_EQ(text, Terminated(KnownFields, delims[d]));
+        EXPECT_EQ(text.split(delims[d], Qt::SkipEmptyParts).size(), DdeFieldCount);
+        EXPECT_TRUE(text.endsWith(delims[d]));
+    }
+    // Out of range falls back to CR LF rather than writing no separator at all.
+    EXPECT_EQ(DdeDelimiterText(7), "\r\n");
+    EXPECT_EQ(DdeDelimiterText(-1), "\r\n");
+}
+
+TEST(DdeText, FollowsTheProgramWideDecimalSeparator)
+{
+    ScopedDecimalSeparator comma(',');
+    const QString text = BuildDdeText(0, KnownResult(), KnownMotors(), 3);
+    EXPECT_TRUE(text.startsWith("0;0;2450,000;0,250;12,3;")) << text.toStdString();
+    EXPECT_EQ(text.split(';', Qt::SkipEmptyParts).size(), DdeFieldCount);
+}
+
+TEST(DdeText, MotorOnlyRecordRepeatsTheLastMeasuredValues)
+{
+    // Decoded by the real decoder: first a full record, then one with only motor data.
+    TMerObjekt full{};
+    full[0] = 0x00;
+    full[1] = 0x00;
+    full[2] = 0x03; full[3] = 0xE8; full[4] = 10;               // 1000 W
+    full[5] = 0xE7; full[6] = 0x00;                              // 23.1 C
+    full[8] = 0x00; full[9] = 0x04;                              // Rho_m 0.25 + 0j
+    const int32_t fre = 245000000;                               // 2450 MHz in 10 Hz
+    for (int k = 0; k < 4; ++k) full[12 + k] = Byte(fre >> (8 * k));
+    TZresults res;
+    Word nmo = 0;
+    ASSERT_TRUE(DekodMerData(full, res, nmo, TMerPresence{true, false}, TDekodEnv{}));
+    const QString first = BuildDdeText(full[0], res, KnownMotors(), 3);
+
+    TMerObjekt motor{};
+    motor[0] = msMotorPart | msMotorsDone;
+    ASSERT_TRUE(DekodMerData(motor, res, nmo, TMerPresence{false, true}, TDekodEnv{}));
+    const QStringList a = first.split(';', Qt::SkipEmptyParts);
+    const QStringList b = BuildDdeText(motor[0], res, KnownMotors(), 3).split(';', Qt::SkipEmptyParts);
+    ASSERT_EQ(b.size(), DdeFieldCount);
+    EXPECT_EQ(b[0], QString::number(msMotorPart | msMotorsDone));
+    EXPECT_EQ(b.mid(1, 9), a.mid(1, 9));
+    EXPECT_EQ(a.mid(0, 3), (QStringList{"0", "0", "2450.000"}));
+}
+
+TEST(DdeText, MotorFieldsComeFromTheTunerState)
+{
+    const auto saved = std::make_tuple(StubPos, TunSendPar.M_MmPerStep, MS1, MS2);
+    StubPos = {0, 100, 250, -3};
+    TunSendPar.M_MmPerStep = 0.0125;
+    MS1 = 5;
+    MS2 = 130;
+    TDdePublisher pub(UniqueService());
+    EXPECT_EQ(pub.BuildDdeText(16, KnownResult()), Terminated(KnownFields, "\r\n"));
+    std::tie(StubPos, TunSendPar.M_MmPerStep, MS1, MS2) = saved;
+}
+
+// ---- publication period -------------------------------------------------------
+
+TEST(DdePublication, AtMostOncePerPeriodOnTheInjectedClock)
+{
+    struct Case { int wait_ms; int step_ms; std::vector<int> published; };
+    const Case cases[] = {
+        {20, 5, {0, 4, 8, 12, 16, 20}},   // records every 5 ms, period 20 ms
+        {7, 5, {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20}},
+        {0, 5, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}},
+        {10000, 5, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wait_ms);
+        FakeClock fake(1000);
+        ScopedClock guard(&fake);
+        TDdePublisher pub(UniqueService());
+        pub.SetDdeWait_ms(c.wait_ms);
+        pub.SetDdeOn(true);
+        std::vector<int> published;
+        TZresults r = KnownResult();
+        for (int k = 0; k <= 20; ++k) {
+            r.ErrByte = Byte(k);
+            if (pub.PublishRecord(0, r, KnownMotors()))
+                published.push_back(k);
+            fake.AdvanceMs(c.step_ms);
+        }
+        EXPECT_EQ(published, c.published);
+        // The item holds the last published text, not the last record.
+        EXPECT_EQ(pub.ZeltoDdeItem.Text(), pub.DdeStr);
+        EXPECT_TRUE(pub.DdeStr.startsWith(QStringLiteral("0\r\n%1\r\n").arg(c.published.back())));
+    }
+}
+
+TEST(DdePublication, SwitchAndRunStartGoOutAtOnce)
+{
+    FakeClock fake;
+    ScopedClock guard(&fake);
+    TDdePublisher pub(UniqueService());
+    pub.SetDdeWait_ms(50);
+    TZresults r = KnownResult();
+    EXPECT_FALSE(pub.PublishRecord(1, r, KnownMotors()));   // off by default
+    EXPECT_TRUE(pub.DdeStr.isEmpty());
+    pub.SetDdeOn(true);
+    EXPECT_TRUE(pub.PublishRecord(2, r, KnownMotors()));
+    fake.AdvanceMs(10);
+    EXPECT_FALSE(pub.PublishRecord(3, r, KnownMotors()));
+    pub.SetDdeOn(false);
+    pub.SetDdeOn(true);                                      // switched on again: no wait
+    EXPECT_TRUE(pub.PublishRecord(4, r, KnownMotors()));
+    fake.AdvanceMs(10);
+    EXPECT_FALSE(pub.PublishRecord(5, r, KnownMotors()));
+    pub.SetDdeOn(true);                                      // already on: the period stands
+    EXPECT_FALSE(pub.PublishRecord(6, r, KnownMotors()));
+    pub.RunStarted();
+    EXPECT_TRUE(pub.PublishRecord(7, r, KnownMotors()));
+    EXPECT_TRUE(pub.DdeStr.startsWith("7\r\n"));
+    pub.SetDdeOn(false);
+    fake.AdvanceMs(1000);
+    EXPECT_FALSE(pub.PublishRecord(8, r, KnownMotors()));
+    EXPECT_TRUE(pub.ZeltoDdeItem.Text().startsWith("7\r\n"));   // the last text is kept
+}
+
+TEST(DdePublication, SettingsAreClampedWhenSetAndRead)
+{
+    TDdePublisher pub(UniqueService());
+    EXPECT_FALSE(pub.DdeOn());
+    EXPECT_EQ(pub.DdeDelim(), 0);
+    EXPECT_EQ(pub.DdeWait_ms(), 20);
+    pub.SetDdeWait_ms(20000);
+    EXPECT_EQ(pub.DdeWait_ms(), 10000);
+    pub.SetDdeWait_ms(-5);
+    EXPECT_EQ(pub.DdeWait_ms(), 0);
+    pub.SetDdeDelim(9);
+    EXPECT_EQ(pub.DdeDelim(), 3);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("setup.ini");
+    {
+        TIniFile ini(path);
+        ini.WriteString("ZeltoForm", "miDdeOn", "1");
+        ini.WriteString("ZeltoForm", "DdeDelim", "-2");
+        ini.WriteString("ZeltoForm", "DdeWait_ms", "123456");
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile ini(path);
+    pub.ReadIni(ini, "ZeltoForm");
+    EXPECT_TRUE(pub.DdeOn());
+    EXPECT_EQ(pub.DdeDelim(), 0);
+    EXPECT_EQ(pub.DdeWait_ms(), 10000);
+    pub.SetDdeDelim(2);
+    pub.WriteIni(ini, "ZeltoForm");
+    TDdePublisher other(UniqueService());
+    other.ReadIni(ini, "ZeltoForm");
+    EXPECT_EQ(other.DdeDelim(), 2);
+    EXPECT_TRUE(other.DdeOn());
+    ini.DeleteKey("ZeltoForm", "DdeDelim");
+    other.ReadIni(ini, "ZeltoForm");   // a missing key keeps the value in force
+    EXPECT_EQ(other.DdeDelim(), 2);
+}
+
+TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
+{
+    FakeClock fake;
+    ScopedClock guard(&fake);
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    TZresults r = KnownResult();
+    ASSERT_TRUE(pub.PublishRecord(1, r, KnownMotors()));
+
+    TDdeClientConv conv;
+    TDdeClientItem item;
+    item.SetDdeConv(&conv);
+    item.SetDdeItem("ZeltoDdeItem");
+    QStringList texts;
+    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& t) { texts << t; });
+    ASSERT_TRUE(conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink()) << conv.ErrorString().toStdString();
+    // Connecting outside a run gets the text last published.
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1; }));
+    EXPECT_EQ(texts[0], pub.DdeStr);
+
+    pub.SetDdeOn(false);
+    EXPECT_FALSE(pub.PublishRecord(2, r, KnownMotors()));
+    pub.SetDdeOn(true);
+    ASSERT_TRUE(pub.PublishRecord(3, r, KnownMotors()));
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() >= 2; }));
+    // Texts travel in order on one link: had record 2 gone out it would be here.
+    EXPECT_TRUE(texts[1].startsWith("3\r\n"));
+    EXPECT_EQ(texts.size(), 2);
+}
