@@ -1,0 +1,86 @@
+#include "serial/qt_com_device.h"
+#include "common/tick_timers.h"
+#include "platform/clock.h"
+#include <QCoreApplication>
+#include <QSerialPort>
+
+TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()) {}
+TQtComDevice::~TQtComDevice() { Close(); }
+
+int32_t TQtComDevice::Open(const QString& Path)
+{
+    Close();
+    port_->setPortName(Path);
+    if (!port_->open(QIODevice::ReadWrite)) return 15;
+    return 0;
+}
+
+bool TQtComDevice::ReadLine() { return port_->isOpen(); }
+
+bool TQtComDevice::WriteLine(int32_t Baud, Byte Parity)
+{
+    static const QSerialPort::Parity kParity[5] = {QSerialPort::NoParity, QSerialPort::OddParity,
+                                                   QSerialPort::EvenParity, QSerialPort::MarkParity,
+                                                   QSerialPort::SpaceParity};
+    bool ok = port_->setBaudRate(Baud) && port_->setDataBits(QSerialPort::Data8) &&
+              port_->setStopBits(QSerialPort::OneStop) &&
+              port_->setFlowControl(QSerialPort::NoFlowControl);
+    // Lines without parity hardware (a pseudo-terminal) refuse other parities; the
+    // device talks without parity anyway.
+    if (ok && !port_->setParity(kParity[Parity > 4 ? 0 : Parity]) && Parity != 0) ok = false;
+    if (!ok) return false;
+    // Modem lines are wanted on, but a line without them (a pseudo-terminal) is no failure.
+    port_->setDataTerminalReady(true);
+    port_->setRequestToSend(true);
+    port_->clearError();
+    return true;
+}
+
+void TQtComDevice::Close()
+{
+    if (port_ && port_->isOpen()) port_->close();
+}
+
+bool TQtComDevice::IsOpen() const { return port_->isOpen(); }
+
+bool TQtComDevice::WriteByte(Byte B)
+{
+    if (!port_->isOpen()) return false;
+    const char c = char(B);
+    if (port_->write(&c, 1) != 1) return false;
+    port_->flush();
+    return true;
+}
+
+bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
+{
+    if (!port_->isOpen()) return false;
+    const uint32_t start = GetTickCount();
+    for (;;) {
+        char c;
+        if (port_->bytesAvailable() > 0 && port_->getChar(&c)) {
+            B = Byte(c);
+            return true;
+        }
+        if (TimedOut(start, TimeoutMs)) return false;
+        // Let the rest of the GUI thread run, then wait briefly on the line itself.
+        QCoreApplication::processEvents();
+        if (port_->bytesAvailable() > 0) continue;
+        if (!port_->waitForReadyRead(1)) {
+            if (port_->error() == QSerialPort::ResourceError) return false;
+            SleepMs(1);
+        }
+    }
+}
+
+void TQtComDevice::Purge()
+{
+    if (!port_->isOpen()) return;
+    port_->clear(QSerialPort::AllDirections);
+}
+
+int32_t TQtComDevice::ClearError()
+{
+    port_->clearError();
+    return port_->isOpen() ? int32_t(port_->bytesAvailable()) : 0;
+}

@@ -1,0 +1,96 @@
+#include "pty_peer.h"
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace peer {
+
+PtyPeer::PtyPeer()
+{
+    char name[128] = {0};
+    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+        master_ = slave_ = -1;
+        return;
+    }
+    // Raw on both ends: no echo, no CR/LF mapping, no flow control.
+    for (int fd : {master_, slave_}) {
+        termios t{};
+        tcgetattr(fd, &t);
+        cfmakeraw(&t);
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY);
+        t.c_cflag &= ~tcflag_t(CRTSCTS);
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    slavePath_ = QString::fromLocal8Bit(name);
+    notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
+}
+
+PtyPeer::~PtyPeer()
+{
+    notifier_.reset();
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+}
+
+void PtyPeer::Send(const Bytes& B)
+{
+    size_t off = 0;
+    while (off < B.size()) {
+        ssize_t n = ::write(master_, B.data() + off, B.size() - off);
+        if (n > 0) {
+            off += size_t(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        }
+    }
+}
+
+int PtyPeer::Baud() const
+{
+    termios t{};
+    if (tcgetattr(slave_, &t) != 0) return 0;
+    switch (cfgetospeed(&t)) {
+    case B300: return 300;
+    case B600: return 600;
+    case B1200: return 1200;
+    case B2400: return 2400;
+    case B4800: return 4800;
+    case B9600: return 9600;
+    case B19200: return 19200;
+    case B38400: return 38400;
+    case B57600: return 57600;
+    case B115200: return 115200;
+    default: return 0;
+    }
+}
+
+void PtyPeer::ClearLog()
+{
+    raw_.clear();
+    msgs_.clear();
+}
+
+void PtyPeer::OnReadable()
+{
+    uint8_t buf[4096];
+    for (;;) {
+        ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) break;
+        std::vector<Message> got;
+        for (ssize_t i = 0; i < n; ++i) {
+            raw_.push_back(buf[i]);
+            dec_.Feed(buf[i], got);
+        }
+        for (const Message& m : got) {
+            msgs_.push_back(m);
+            if (script_) script_(m, *this);
+        }
+    }
+}
+
+} // namespace peer

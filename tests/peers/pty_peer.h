@@ -1,0 +1,49 @@
+#pragma once
+// A pseudo-terminal pair standing in for the cable, and the device end of it: the
+// test opens the slave through the normal port object; the peer sits on the master,
+// is driven by the event loop (a socket notifier, no thread) and answers every
+// message the PC sends through a script.
+#include "line_codec.h"
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+namespace peer {
+
+class PtyPeer : public QObject {
+public:
+    // Answers one message; the peer passes itself so the script can Send.
+    using Script = std::function<void(const Message&, PtyPeer&)>;
+
+    PtyPeer();
+    ~PtyPeer() override;
+    bool Ok() const { return master_ >= 0 && slave_ >= 0; }
+    QString SlavePath() const { return slavePath_; }
+
+    void SetScript(Script S) { script_ = std::move(S); }
+    void Send(const Bytes& B);
+    // The line speed the PC set on its end (0 when unknown).
+    int Baud() const;
+
+    // Everything the PC sent, as bytes and as messages.
+    const Bytes& Received() const { return raw_; }
+    const std::vector<Message>& Messages() const { return msgs_; }
+    void ClearLog();
+
+private:
+    void OnReadable();
+
+    int master_ = -1;
+    int slave_ = -1;  // kept open so that the line stays up while the PC reopens it
+    QString slavePath_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    LineDecoder dec_;
+    Script script_;
+    Bytes raw_;
+    std::vector<Message> msgs_;
+};
+
+} // namespace peer

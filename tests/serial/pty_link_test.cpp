@@ -1,0 +1,331 @@
+// The serial link over a real line: a pseudo-terminal pair with the scripted device
+// on its master end, driven by the event loop. Silence of the device is modelled as
+// time passing on the fake clock, so no test waits for a time-out for real.
+#include "pty_peer.h"
+#include "serial_device_script.h"
+#include "common/error_codes.h"
+#include "common/scripted_prompts.h"
+#include "device/device_object.h"
+#include "device/device_operations.h"
+#include "device/link_mode.h"
+#include "device/record_waits.h"
+#include "device/tuner_operations.h"
+#include "device/tuner_state.h"
+#include "platform/clock.h"
+#include "platform/ini_file.h"
+#include "serial/com_connection.h"
+#include "serial/com_port_dialog.h"
+#include "serial/com_ports.h"
+#include "serial/serial_link.h"
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using peer::Bytes;
+
+namespace {
+
+class PtyLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.Ok());
+        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        SetSystemPortsListed(false);
+        Port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
+        RefreshComPorts();
+        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
+            Bytes a;
+            if (script.OnlyAtBaud == 0 || p.Baud() == script.OnlyAtBaud) a = script.Answer(m);
+            if (a.empty())
+                clock.AdvanceMs(5000);  // nobody answers: time runs out
+            else
+                p.Send(a);
+        });
+        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        SetLinkMode(2);
+        Com232.Init();
+        InstallSerialLink(&link);
+        link.PriradZmBuf(&ZmWin->Mdo);
+        ZmWin->SrvVerNum = 60;
+        ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
+    }
+    void TearDown() override
+    {
+        ComPortDialogRunner = nullptr;
+        InstallSerialLink(nullptr);
+        FreeDeviceObject();
+        Com232.Close();
+        UnregisterExtraPort(dev.SlavePath());
+        SetSystemPortsListed(true);
+        RefreshComPorts();
+    }
+    int Count(Byte Code) const
+    {
+        int n = 0;
+        for (const auto& m : dev.Messages()) n += m.Code == Code;
+        return n;
+    }
+
+    FakeClock clock{5000};
+    ScopedClock clockGuard{&clock};
+    ScriptedPrompts prompts;
+    ScopedPrompts promptsGuard{&prompts};
+    peer::PtyPeer dev;
+    peer::SerialDeviceScript script;
+    TZmLinkSerial link;
+    int32_t Port = 0;
+};
+
+template <class R> Bytes Image(const R& Rec)
+{
+    const auto b = Rec.ToBytes();
+    return Bytes(b.begin(), b.end());
+}
+
+TEST_F(PtyLinkTest, InitialisationSequence)
+{
+    TFixPar fix;
+    fix.Manuf = QStringLiteral("Maker");
+    fix.SerNum = 321;
+    fix.IsCoax = 1;
+    script.Records[63] = Image(fix);
+    TVarPar var;
+    var.Vrpt = 12;
+    script.Records[64] = Image(var);
+    TTunSendPar tun;
+    tun.M_MaxSteps = 5000;
+    tun.M_TimeOut = 9000;
+    script.Records[65] = Image(tun);
+    TDaqInfo info;
+    info.InfoText = QStringLiteral("Acquisition 4");
+    script.Records[5] = Image(info);
+    script.ServerWord = 60;
+    script.ServerInfo = "Server 60";
+
+    EXPECT_EQ(set_chunk_size(SmallInt(LinkBlockSize)), 0);
+    EXPECT_EQ(read_daq_info(), 0);
+    EXPECT_EQ(read_srv_ver(), 0);
+    EXPECT_EQ(read_fix_par(false), 0);
+    TVarPar got;
+    EXPECT_EQ(get_var_par(got), 0);
+    EXPECT_EQ(read_tuner_par(false), 0);
+
+    EXPECT_EQ(ZmWin->SrvVerNum, 60);
+    EXPECT_FALSE(ZmWin->IdFail);
+    EXPECT_EQ(ZmWin->SrvInfo, QStringLiteral("Server 60"));
+    EXPECT_EQ(ZmWin->FixPar.Manuf, QStringLiteral("Maker"));
+    EXPECT_EQ(ZmWin->FixPar.SerNum, 321);
+    EXPECT_EQ(got.Vrpt, 12);
+    EXPECT_EQ(TunSendPar.M_MaxSteps, 5000);
+    EXPECT_EQ(ZmWin->Dq.Info.InfoText, QStringLiteral("Acquisition 4"));
+    // The block size went out as one word: 1018.
+    bool sawChunk = false;
+    for (const auto& m : dev.Messages())
+        if (m.Code == 40) {
+            sawChunk = true;
+            EXPECT_EQ(m.Data, (Bytes{0xFA, 0x03}));
+        }
+    EXPECT_TRUE(sawChunk);
+    for (Byte code : {5, 42, 43, 63, 64, 65}) EXPECT_EQ(Count(code), 1) << int(code);
+}
+
+TEST_F(PtyLinkTest, RunOfOneHundredRecords)
+{
+    // Device part: 1000 W incident, 2.45 GHz; then the checksum.
+    const Bytes devicePart = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
+                              0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
+    auto record = [&](int i) {
+        Bytes r = {0x04};
+        r.insert(r.end(), devicePart.begin(), devicePart.end());
+        if (i == 70) r.resize(31, 0x01);  // with its sum: 32 bytes
+        unsigned s = 0;
+        for (Byte b : r) s += b;
+        r.push_back(Byte(s + (i == 40 ? 1 : 0)));
+        return r;
+    };
+    script.Override[17] = [&](const peer::Message& m) {
+        if (m.IsFrame) return peer::Ack(17, 0);
+        Bytes out = peer::Ack(17, 0);
+        for (int i = 0; i < 100; ++i) out = peer::Cat(out, peer::RecordFrame(record(i)));
+        return out;
+    };
+    ASSERT_EQ(zm_run_stop(1, 1000, false), 0);
+    int came = 0, decoded = 0;
+    for (int i = 0; i < 99; ++i) {
+        if (!rcv_zm_data(3000)) break;
+        ++came;
+        if (ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res)) {
+            ++decoded;
+            EXPECT_NEAR(ZmWin->Res.FreD, 2.45e9, 1e3);
+        }
+    }
+    EXPECT_EQ(came, 99);  // the over-long frame never arrives as a record
+    EXPECT_EQ(decoded, 98);
+}
+
+TEST_F(PtyLinkTest, LinkTestResults)
+{
+    struct Case { const char* Name; std::function<Bytes(const peer::Message&)> Echo; int32_t Want; };
+    const Case cases[] = {
+        {"echo", [](const peer::Message& m) { return peer::Frame(m.Data, 36); }, 0},
+        {"silent", [](const peer::Message&) { return Bytes{}; }, 7},
+        {"garbled",
+         [](const peer::Message& m) { Bytes d = m.Data; d[3] ^= 0x20; return peer::Frame(d, 36); },
+         117},
+        {"other code",
+         [this](const peer::Message& m) {
+             clock.AdvanceMs(5000);  // and nothing else comes
+             return peer::Frame(m.Data, 37);
+         },
+         7},
+    };
+    for (const Case& c : cases) {
+        script.Override[36] = c.Echo;
+        dev.ClearLog();
+        EXPECT_EQ(TestLink(), c.Want) << c.Name;
+        ASSERT_EQ(dev.Messages().size(), 1u) << c.Name;
+        EXPECT_EQ(dev.Messages()[0].Data, peer::Text("Serial link test 19")) << c.Name;
+    }
+}
+
+TEST_F(PtyLinkTest, ConnectWithoutAndWithTheDialog)
+{
+    QString msg = QStringLiteral("x");
+    EXPECT_TRUE(zm_connect(msg));
+    EXPECT_TRUE(msg.isEmpty());
+    EXPECT_EQ(Count(18), 1);  // stopped first
+
+    // The device now talks at 57600 only: the dialog opens with the failure and
+    // its rate search finds the device.
+    script.OnlyAtBaud = 57600;
+    QString shown;
+    ComPortDialogRunner = [&](TDlgComPort& d) {
+        d.show();
+        shown = d.lbMsg->text();
+        QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+        QTest::mouseClick(d.bReturn, Qt::LeftButton);
+        return d.result();
+    };
+    prompts.QueueButton(QStringLiteral("COM Setup"));  // the stop at 115200 goes unanswered
+    EXPECT_TRUE(zm_connect(msg));
+    EXPECT_EQ(shown, QStringLiteral("COMMUNICATION FAIL:\n") + ErrCodeText(7));
+    EXPECT_EQ(Com232.GetBaudRate(), 57600);
+
+    // Nothing answers at all: the dialog ends with 5 and the connection fails.
+    script.OnlyAtBaud = 1;
+    ComPortDialogRunner = [&](TDlgComPort& d) {
+        d.show();
+        QTest::mouseClick(d.bReturn, Qt::LeftButton);
+        return d.result();
+    };
+    prompts.QueueButton(QStringLiteral("Retry"));
+    prompts.QueueButton(QStringLiteral("COM Setup"));
+    EXPECT_FALSE(zm_connect(msg));
+    EXPECT_EQ(msg, QStringLiteral("RS232 connection could not be established."));
+}
+
+TEST_F(PtyLinkTest, DialogWithoutPorts)
+{
+    UnregisterExtraPort(dev.SlavePath());
+    RefreshComPorts();
+    TDlgComPort d;
+    d.show();
+    EXPECT_EQ(d.lstCommPorts->count(), 0);
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("No COM ports detected!"));
+    EXPECT_EQ(d.lbMsg->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(d.lbMsg->y(), 25);
+    for (QPushButton* b : {d.bConnect, d.bAutoFind, d.bStop, d.bReturn}) EXPECT_FALSE(b->isEnabled());
+    EXPECT_TRUE(d.bRefresh->isEnabled());
+    EXPECT_TRUE(d.bCancel->isEnabled());
+    // A port appears: Refresh lists it and enables the buttons.
+    RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
+    QTest::mouseClick(d.bRefresh, Qt::LeftButton);
+    EXPECT_EQ(d.lstCommPorts->count(), 1);
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("Ports list has been refreshed"));
+    EXPECT_TRUE(d.bConnect->isEnabled());
+}
+
+TEST_F(PtyLinkTest, AutoFindFindsTheRateAndTheSetupIsWrittenBack)
+{
+    ASSERT_EQ(Com232.OpenCom(Port, 5, 0, DefaultComTimeouts), 0);  // 9600
+    script.OnlyAtBaud = 57600;
+    TDlgComPort d;
+    d.show();
+    EXPECT_EQ(d.cbBaudRate->currentText(), QStringLiteral("9600"));
+    QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(Count(36), 2);  // 115200 failed, 57600 answered
+    EXPECT_EQ(dev.Baud(), 57600);
+    EXPECT_EQ(d.cbBaudRate->currentText(), QStringLiteral("57600"));
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("CONNECTION ESTABLISHED"));
+    EXPECT_EQ(d.lbMsg->palette().color(QPalette::WindowText), QColor(Qt::green));
+    EXPECT_FALSE(d.bStop->isEnabled());
+    // Return after a working setting closes with 1 without another test.
+    QTest::mouseClick(d.bReturn, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    EXPECT_EQ(Count(36), 2);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Ka_rs.ini"));
+    {
+        TIniFile ini(file);
+        WriteRs232Stp(ini);
+        ASSERT_TRUE(ini.UpdateFile());
+    }
+    TIniFile back(file);
+    EXPECT_EQ(back.ReadInteger(QStringLiteral("RS232"), QStringLiteral("PortNum"), -1), Port);
+    EXPECT_EQ(back.ReadInteger(QStringLiteral("RS232"), QStringLiteral("BaudRate"), -1), 57600);
+    // Read back into a fresh port object state.
+    Com232.SetSpeedIndex(0);
+    Com232.SetPortIndex(0);
+    ReadRs232Stp(back);
+    EXPECT_EQ(Com232.GetBaudRate(), 57600);
+    EXPECT_EQ(Com232.GetPortIndex(), Port);
+}
+
+TEST_F(PtyLinkTest, StopDuringTheSearchRestoresTheOldRate)
+{
+    ASSERT_EQ(Com232.OpenCom(Port, 5, 0, DefaultComTimeouts), 0);  // 9600
+    script.OnlyAtBaud = 57600;
+    TDlgComPort d;
+    d.show();
+    // Pressed while the search lets events through before its first attempt.
+    QTimer::singleShot(0, &d, [&] { QTest::mouseClick(d.bStop, Qt::LeftButton); });
+    QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+    EXPECT_TRUE(d.DoStop);
+    EXPECT_FALSE(d.Connected);
+    EXPECT_EQ(Count(36), 1);
+    EXPECT_EQ(Com232.GetSpeedIndex(), 5);
+    EXPECT_EQ(dev.Baud(), 9600);
+    EXPECT_TRUE(d.lbMsg->text().startsWith(QStringLiteral("COMMUNICATION FAIL:")));
+    // Cancel: the old setting does not answer at 9600 either.
+    QTest::mouseClick(d.bCancel, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 2);
+}
+
+TEST_F(PtyLinkTest, ConnectUsesTheTypedRateAndTimeout)
+{
+    struct Case { const char* Rate; const char* Tout; int Baud; const char* ToutAfter; };
+    const Case cases[] = {{"100000", "45", 115200, "45"}, {"abc", "0", 115200, "60"},
+                          {"57600", "90", 57600, "60"}, {"1200", "x", 1200, "60"}};
+    TDlgComPort d;
+    d.show();
+    for (const Case& c : cases) {
+        d.cbBaudRate->setEditText(QString::fromLatin1(c.Rate));
+        d.cbTmout->setEditText(QString::fromLatin1(c.Tout));
+        QTest::mouseClick(d.bConnect, Qt::LeftButton);
+        EXPECT_EQ(dev.Baud(), c.Baud) << c.Rate;
+        EXPECT_EQ(d.cbTmout->currentText(), QString::fromLatin1(c.ToutAfter)) << c.Tout;
+        EXPECT_TRUE(d.Connected) << c.Rate;
+        // The longer wait was for the test only.
+        EXPECT_EQ(Com232.Timeouts[2], 1000u);
+    }
+}
+
+} // namespace
