@@ -1,0 +1,7 @@
+// The main control program on the COM port.
+#include "app/program_entry.h"
+
+int main(int argc, char** argv)
+{
+    return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Serial, false});
+}

@@ -1,0 +1,7 @@
+// The service tool on the COM port.
+#include "app/program_entry.h"
+
+int main(int argc, char** argv)
+{
+    return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Serial, true});
+}

@@ -1,0 +1,545 @@
+#include "app/main_form.h"
+#include "app/form_mngr.h"
+#include "app/link_starter.h"
+#include "app/setup_file_names.h"
+#include "common/busy_window.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "common/help_dispatcher.h"
+#include "common/numeric_helpers.h"
+#include "common/prompts.h"
+#include "device/current_zm_index.h"
+#include "device/device_object.h"
+#include "device/device_setup_section.h"
+#include "device/tuner_state.h"
+#include "platform/known_folders.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+
+TSamplDlgHooks SamplDlgHooks;
+TForm1* Form1 = nullptr;
+
+namespace {
+const QString MainSection = QStringLiteral("ZeltoForm");
+
+QSize ScreenSize()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
+}
+
+// The whole content of From written over To in one step, so that a failure
+// leaves To as it was.
+bool CopyOver(const QString& From, const QString& To)
+{
+    QFile src(From);
+    if (!src.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = src.readAll();
+    QSaveFile dst(To);
+    if (!dst.open(QIODevice::WriteOnly)) return false;
+    if (dst.write(bytes) != bytes.size()) {
+        dst.cancelWriting();
+        return false;
+    }
+    return dst.commit();
+}
+}
+
+int32_t ColorToInt(const QColor& C) { return C.red() | (C.green() << 8) | (C.blue() << 16); }
+QColor IntToColor(int32_t V) { return QColor(V & 0xFF, (V >> 8) & 0xFF, (V >> 16) & 0xFF); }
+
+TForm1::TForm1(const TBuildProfile& Profile, std::unique_ptr<TLinkStarter> Starter, QWidget* parent)
+    : QMainWindow(parent), profile_(Profile), starter_(std::move(Starter))
+{
+    if (!starter_) starter_ = MakeLinkStarter(profile_);
+    Form1 = this;
+    setAttribute(Qt::WA_DeleteOnClose);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (AutoIniFile) AutoIniFile->DiscardChanges();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    MdiArea = new QMdiArea(this);
+    MdiArea->viewport()->installEventFilter(this);
+    setCentralWidget(MdiArea);
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+
+    FormMngr.ClearOpenFormIndicators();
+    FormMngr.ClearFormAssignedIndicators();
+    PicArea = 1;
+    PicTyp = 1;
+    SpravyZm.clear();
+
+    BkgColor = ColorToInt(palette().color(QPalette::Dark));
+    MustTerminate = false;
+    n_pretrg = 0;
+    SetDecimalSeparator(QLatin1Char('.'));
+    Dde.SetDdeDelim(0);
+    Dde.SetDdeWait_ms(profile_.IsSim() ? 0 : DdeWaitDefaultMs);
+
+    const QSize scr = ScreenSize();
+    if (profile_.service)
+        setGeometry(20, 40, scr.width() / 3, (scr.height() - 60) * 3 / 5);
+    else
+        setGeometry(20, 40, scr.width() / 2, (3 * scr.height() - 180) / 4);
+
+    ZmSearchCount = 1;
+    ZmSearchList.fill(0);
+    ZmSearchList[0] = 1;
+    IniZmIndex = 1;
+
+    ExeDir = ::ExeDir();
+    MyHelp.Init(1);
+    MyHelp.SetPath(HelpFolder(ExeDir));
+    InitUserDir(profile_);
+
+    for (int i = 1; i <= 20; ++i) {
+        RunState[i] = 1;
+        SendState[i] = 1;
+        AtunState[i] = 0;
+    }
+    // The window's designed colour, until the setup says otherwise.
+    BkgColor = ColorToInt(palette().color(QPalette::Button));
+    if (profile_.IsSim()) BkgColor = SimWindowColor;
+
+    PrepareSetupFile();
+    AutoIniFile = std::make_unique<TIniFile>(NewStyleIniFPath);
+    starter_->ReadLinkStp(*AutoIniFile);
+    ReadMainStp(*AutoIniFile);
+    ApplyEdition();
+
+    NewDisplayType = 0;
+    WriteIni = true;
+    QCoreApplication::setApplicationName(profile_.ProgramName());
+    SetMainCaption();
+}
+
+void TForm1::PrepareSetupFile()
+{
+    NewStyleIniFPath = GetAutoIniFilePath(profile_);
+    TempIniFPath = UndoCopyPath(NewStyleIniFPath);
+    DeleteFileRO(TempIniFPath);
+    iniExistedAtStart_ = QFileInfo::exists(NewStyleIniFPath);
+    undoCopyMade_ = false;
+    if (iniExistedAtStart_) {
+        undoCopyMade_ = QFile::copy(NewStyleIniFPath, TempIniFPath);
+        return;
+    }
+    const QString old = GetOldStyleIniFPath(profile_);
+    if (QFileInfo::exists(old) && QFile::copy(old, NewStyleIniFPath))
+        ShowMessage(Format("Old style ini file\r\n   %s\r\ncopied to New style ini file\r\n   %s",
+                           {old, NewStyleIniFPath}));
+}
+
+void TForm1::ReadMainStp(TIniFile& Ini)
+{
+    const QString& S = MainSection;
+    const QSize scr = ScreenSize();
+    const int top = Clamp(0, Ini.ReadInteger(S, "Top", y()), scr.height() - 100);
+    const int left = Clamp(0, Ini.ReadInteger(S, "Left", x()), scr.width() - 100);
+    const int w = Clamp(400, Ini.ReadInteger(S, "Width", width()), scr.width() - 10);
+    const int h = Clamp(350, Ini.ReadInteger(S, "Height", height()), scr.height() - 10);
+    move(left, top);
+    resize(w, h);
+    // The service tool keeps its own colour.
+    if (!profile_.service) BkgColor = Ini.ReadInteger(S, "BkgColor", BkgColor);
+    PicTyp = Clamp(0, Ini.ReadInteger(S, "PicTyp", 1), 3);
+    PicArea = Clamp(0, Ini.ReadInteger(S, "PicArea", 1), 1);
+    UserStpPath = Ini.ReadString(S, "UserStpPath", QStringLiteral("1.stp"));
+    SaveAsTxtPath = Ini.ReadString(S, "SaveAsTxtPath", QStringLiteral("1.txt"));
+    SeparForTxtSave = Ini.ReadString(S, "SeparForTxtSave", QStringLiteral(".")) == QLatin1String(",")
+                          ? QLatin1Char(',') : QLatin1Char('.');
+    n_pretrg = Clamp(0, Ini.ReadInteger(S, "PreTrig", 0), 20000);
+    SuspOnLow = Ini.ReadBool(S, "SuspOnLow", false);
+    Dde.ReadIni(Ini, S);
+    Item("miSuspend")->setChecked(SuspOnLow);
+    Item("miDdeOn")->setChecked(Dde.DdeOn());
+    Item("sbOneShot")->setChecked(Ini.ReadBool(S, "sbOneShot", false));
+    Item("miFinishSwp")->setChecked(Ini.ReadBool(S, "miFinishSwp", false));
+    Item("miBackupIni")->setChecked(Ini.ReadBool(S, "miBackupIni", false));
+    for (int f = 0; f < tfVerudAve; ++f) {
+        const TToolForm t = TToolForm(f);
+        const bool byDefault = profile_.service && (t == tfZeRes || t == tfSysInfo || t == tfKaPic);
+        FormMngr.OpenFlag(t) = Ini.ReadBool(S, TFormMngr::OpenKey(t), byDefault);
+    }
+    if (profile_.IsCan()) {
+        CanHW = Clamp(0, Ini.ReadInteger(S, "CanHW", CanHW), 1);
+        CanSpeed = Ini.ReadInteger(S, "CanSpeed", 5);
+        IniZmIndex = Clamp(1, Ini.ReadInteger(S, "ZmIndex", 1), 20);
+        FormMngr.OpenVerudAveForm = Ini.ReadBool(S, "OpenVerudAveForm", false);
+    }
+    for (int n = 1; n <= 20; ++n) {
+        RunState[n] = Byte(Clamp(0, Ini.ReadInteger(S, "RunStatus" + QString::number(n), 0), 1));
+        SendState[n] = Byte(Clamp(0, Ini.ReadInteger(S, "SendStatus" + QString::number(n), 0), 1));
+    }
+    if (profile_.service) ShowToolWarning = Ini.ReadBool(S, "ShowToolWarning", true);
+    SetWindowColor(BkgColor);
+}
+
+bool TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
+{
+    const int32_t count = CurrentZmCount();
+    const int32_t index = CurrentZmIndex();
+
+    QStringList sections;
+    Ini.ReadSections(sections);
+    for (const QString& name : sections) {
+        const QString up = name.toUpper();
+        if (TFormMngr::IsKeptSection(up)) continue;
+        if (up.startsWith(QLatin1String("ZMKASTP"))) {
+            bool ok = false;
+            const int n = up.mid(7).toInt(&ok);
+            if (ok && n >= 1 && n <= 20 && n <= count) continue;
+        }
+        Ini.EraseSection(name);
+    }
+
+    ShowBusy(Regular ? QStringLiteral("Writing system settings...") : QStringLiteral("Backing up system settings..."));
+    const QString& S = MainSection;
+    Ini.WriteInteger(S, "Top", y());
+    Ini.WriteInteger(S, "Left", x());
+    Ini.WriteInteger(S, "Width", width());
+    Ini.WriteInteger(S, "Height", height());
+    Ini.WriteInteger(S, "BkgColor", BkgColor);
+    Ini.WriteInteger(S, "PicTyp", PicTyp);
+    Ini.WriteInteger(S, "PicArea", PicArea);
+    Ini.WriteString(S, "UserStpPath", UserStpPath);
+    Ini.WriteString(S, "SaveAsTxtPath", SaveAsTxtPath);
+    Ini.WriteString(S, "SeparForTxtSave", QString(SeparForTxtSave));
+    Ini.WriteInteger(S, "PreTrig", n_pretrg);
+    Ini.WriteBool(S, "SuspOnLow", SuspOnLow);
+    Dde.WriteIni(Ini, S);
+    Ini.WriteBool(S, "sbOneShot", Item("sbOneShot")->isChecked());
+    Ini.WriteBool(S, "miFinishSwp", Item("miFinishSwp")->isChecked());
+    Ini.WriteBool(S, "miBackupIni", Item("miBackupIni")->isChecked());
+    // A window this program could not make keeps the wish it was read with.
+    const TToolForm order[] = {tfZeRes, tfZeSmall, tfLog, tfSysInfo, tfTrg, tfKaPic, tfKaSce};
+    for (TToolForm t : order)
+        Ini.WriteBool(S, TFormMngr::OpenKey(t), FormMngr.AssignedFlag(t) || FormMngr.OpenFlag(t));
+    if (profile_.IsCan()) {
+        Ini.WriteInteger(S, "CanHW", CanHW);
+        Ini.WriteInteger(S, "CanSpeed", CanSpeed);
+        Ini.WriteInteger(S, "ZmIndex", index);
+        Ini.WriteBool(S, "OpenVerudAveForm", FormMngr.VerudAveFormAssigned || FormMngr.OpenVerudAveForm);
+    }
+    for (int n = 1; n <= count && n <= 20; ++n) {
+        Ini.WriteInteger(S, "RunStatus" + QString::number(n), RunState[n]);
+        Ini.WriteInteger(S, "SendStatus" + QString::number(n), SendState[n]);
+    }
+    if (profile_.service) Ini.WriteBool(S, "ShowToolWarning", ShowToolWarning);
+
+    if (ZmWin) WriteStp(index, Ini, Info);
+    starter_->WriteLinkStp(Ini);
+    if (SamplDlgHooks.Exists && SamplDlgHooks.Exists() && SamplDlgHooks.WriteStp) SamplDlgHooks.WriteStp(Ini);
+    if (DisplayHooks.WriteStp) {
+        const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+        for (int i = 0; i < subs.size(); ++i) {
+            QWidget* w = subs[i]->widget();
+            if (w && w->inherits("TGDisplForm")) DisplayHooks.WriteStp(w, Ini, i);
+        }
+    }
+    FormMngr.WriteToolStps(Ini);
+    FreeBusy();
+    return true;
+}
+
+bool TForm1::WriteIniBackup()
+{
+    const QString dir = UserDir + QStringLiteral("BackupSetups/");
+    if (!QDir().mkpath(dir)) return false;
+    QString folder, name, ext;
+    SplitFileName(NewStyleIniFPath, folder, name, ext);
+    TIniFile backup(dir + name + StampSuffix(true, QDateTime::currentDateTime()) + QStringLiteral(".stp"));
+    WriteAllStp(backup, QStringLiteral("BackupSetup"), false);
+    const bool ok = backup.UpdateFile();
+    if (!ok) backup.DiscardChanges();
+    return ok;
+}
+
+QList<QWidget*> TForm1::DisplayWindows() const
+{
+    QList<QWidget*> out;
+    for (QMdiSubWindow* s : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (s->widget() && s->widget()->inherits("TGDisplForm")) out << s->widget();
+    return out;
+}
+
+int TForm1::DisplWindowCount() const { return int(DisplayWindows().size()); }
+
+void TForm1::LoadDisplStp(TIniFile& Ini)
+{
+    if (!DisplayHooks.Create) return;
+    QStringList sections;
+    Ini.ReadSections(sections);
+    for (const QString& s : sections)
+        if (s.contains(QLatin1String("DForm_")) && s.size() <= 8) DisplayHooks.Create(MdiArea, &Ini, s);
+    if (DisplWindowCount() == 0) DisplayHooks.Create(MdiArea, nullptr, QString());
+    RefreshXaxis();
+}
+
+void TForm1::CloseAllDisplays()
+{
+    const QList<QWidget*> displays = DisplayWindows();
+    for (int i = int(displays.size()) - 1; i >= 0; --i) {
+        QWidget* sub = displays[i]->parentWidget();
+        if (auto* s = qobject_cast<QMdiSubWindow*>(sub)) {
+            s->close();
+            s->deleteLater();
+        } else {
+            displays[i]->close();
+        }
+    }
+}
+
+void TForm1::CloseChildren()
+{
+    CloseAllDisplays();
+    for (QMdiSubWindow* s : MdiArea->subWindowList()) {
+        if (s->widget() && s->widget()->inherits("TGDisplForm")) continue;
+        s->close();
+        s->deleteLater();
+    }
+    FormMngr.CloseAll();
+}
+
+void TForm1::ClrSBar1()
+{
+    for (QLabel* p : {SBarPanel0, SBarPanel1}) {
+        p->clear();
+        QFont f = p->font();
+        f.setBold(false);
+        f.setItalic(false);
+        p->setFont(f);
+    }
+}
+
+void TForm1::ShowHintInStatus(const QString& Hint)
+{
+    QString h = Hint;
+    const int bar = h.indexOf(QLatin1Char('|'));
+    if (bar >= 0) h.truncate(bar);
+    SBarPanel1->setText(h);
+}
+
+void TForm1::SetWindowColor(int32_t C)
+{
+    windowColor_ = C;
+    MdiArea->setBackground(QBrush(IntToColor(C)));
+}
+
+QString TForm1::SelectedZeltoToStr() const
+{
+    const int32_t idx = CurrentZmIndex(), cnt = CurrentZmCount();
+    if (idx > cnt) return QStringLiteral("Error!");
+    return Format("ZELTO #%d of %d, Addr=%d", {idx, cnt, int(CurrentZmAddr() ? CurrentZmAddr() : 1)});
+}
+
+QString TForm1::MainCaption() const
+{
+    QString summary, descr, version, legal;
+    ExeVersionInfo(summary, descr, version, legal);
+    if (profile_.IsSim())
+        return Format("%s V %s.", {QStringLiteral("ZeSim - ZELTO Autotuner Simulation"), version});
+    QString c = Format("%s V %s.", {profile_.ProgramName() + QStringLiteral(" for ZELTO Autotuners")
+                                        + starter_->CaptionSuffix(), version});
+    if (profile_.service) c += QStringLiteral(" - SERVICE TOOL");
+    if (CurrentZmCount() > 1) c += QStringLiteral("  ") + SelectedZeltoToStr();
+    return c;
+}
+
+void TForm1::SetMainCaption() { setWindowTitle(MainCaption()); }
+
+void TForm1::showEvent(QShowEvent* E)
+{
+    QMainWindow::showEvent(E);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    // The start-up may close the window; it runs once the show has finished.
+    QTimer::singleShot(0, this, &TForm1::FormShow);
+}
+
+void TForm1::FormShow()
+{
+    if (startUpDone_ || closing_) return;
+    startUpDone_ = true;
+    LoadDisplStp(*AutoIniFile);
+    FormMngr.AssignOwner(this);
+    FormMngr.VytvorFormulare();
+    if (SamplDlgHooks.Create && !(SamplDlgHooks.Exists && SamplDlgHooks.Exists()))
+        SamplDlgHooks.Create(*AutoIniFile);
+    ServiceNotice();
+    inStartUp_ = true;
+    ConnectAtStart();
+    inStartUp_ = false;
+}
+
+void TForm1::ServiceNotice()
+{
+    if (!profile_.service || !ShowToolWarning) return;
+    CurrentPrompts().MessageDlg(QString(),
+                                QStringLiteral("ZelTool is the service tool for ZELTO units.\r\n"
+                                               "Its service functions can change the unit's firmware "
+                                               "and memory files.\r\nUse ZelSoft for measurements.\r\n\r\n"
+                                               "This notice is not shown again."),
+                                MsgKind::Warning, {BtnOK}, 0);
+    ShowToolWarning = false;
+}
+
+bool TForm1::eventFilter(QObject* O, QEvent* E)
+{
+    if (O == MdiArea->viewport() && E->type() == QEvent::MouseButtonDblClick) {
+        miFormColorClick();
+        return true;
+    }
+    return QMainWindow::eventFilter(O, E);
+}
+
+bool TForm1::DecideClose(bool& Save)
+{
+    const QString title = QCoreApplication::applicationName();
+    const QString noSave = QStringLiteral("&Terminate without saving setup");
+    Save = false;
+    if (MustTerminate) {
+        Save = CurrentPrompts().MessageDlg(QString(), QStringLiteral("Terminating ") + title,
+                                           MsgKind::Confirmation, {BtnOK, noSave}, 0) == 0;
+        return true;
+    }
+    if (WriteIni) {
+        const int b = CurrentPrompts().MessageDlg(QString(), QStringLiteral("Terminate ") + title + QLatin1Char('?'),
+                                                  MsgKind::Confirmation, {BtnYes, BtnNo, noSave}, 0);
+        if (b == 0) Save = true;
+        return b == 0 || b == 2;
+    }
+    return true;
+}
+
+void TForm1::closeEvent(QCloseEvent* E)
+{
+    if (closing_) {
+        E->accept();
+        return;
+    }
+    if (Sweeping) {
+        // Only ask the loop to end; the close goes on once it has unwound.
+        if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
+        closeAfterRun_ = true;
+        E->ignore();
+        return;
+    }
+    ClearReadOnly(NewStyleIniFPath);
+    bool save = false;
+    if (!DecideClose(save)) {
+        E->ignore();
+        return;
+    }
+    closing_ = true;
+    if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
+    if (save)
+        SaveAtClose();
+    else
+        FinishWithoutSaving();
+    E->accept();
+}
+
+void TForm1::SaveAtClose()
+{
+    WriteAllStp(*AutoIniFile, QStringLiteral("AutoSetup"), true);
+    CloseChildren();
+    if (AutoIniFile->UpdateFile()) {
+        closeOutcome_ = CloseOutcome::Saved;
+        AutoIniFile.reset();
+        DeleteFileRO(TempIniFPath);
+        return;
+    }
+    // The file on disk is untouched by a failed atomic write; the undo copy stays
+    // beside it.
+    closeOutcome_ = CloseOutcome::SaveFailed;
+    const QString why = AutoIniFile->LastError();
+    AutoIniFile->DiscardChanges();
+    AutoIniFile.reset();
+    ErrorBox(QString(), QStringLiteral("The setup could not be saved to\r\n   ") + NewStyleIniFPath
+                            + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+}
+
+void TForm1::FinishWithoutSaving()
+{
+    if (Item("miBackupIni")->isChecked()) WriteIniBackup();
+    CloseChildren();
+    // Nothing written during this run may reach the file now.
+    AutoIniFile->DiscardChanges();
+    AutoIniFile.reset();
+    bool keepUndo = false;
+    if (undoCopyMade_ && QFileInfo::exists(TempIniFPath)) {
+        if (CopyOver(TempIniFPath, NewStyleIniFPath)) {
+            closeOutcome_ = CloseOutcome::Restored;
+        } else {
+            closeOutcome_ = CloseOutcome::KeptUnrestored;
+            keepUndo = true;
+            ErrorBox(QString(), QStringLiteral("The setup file\r\n   ") + NewStyleIniFPath
+                                    + QStringLiteral("\r\ncould not be restored from\r\n   ") + TempIniFPath);
+        }
+    } else if (!iniExistedAtStart_) {
+        DeleteFileRO(NewStyleIniFPath);
+        closeOutcome_ = CloseOutcome::Removed;
+    } else {
+        // There was a file at start but no copy of it: leave it rather than lose it.
+        closeOutcome_ = CloseOutcome::KeptUnrestored;
+        CurrentPrompts().MessageDlg(QString(),
+                                    QStringLiteral("The setup file\r\n   ") + NewStyleIniFPath
+                                        + QStringLiteral("\r\ncould not be copied at start, so it cannot be "
+                                                         "restored; it is left as it is."),
+                                    MsgKind::Warning, {BtnOK}, 0);
+    }
+    if (!keepUndo) DeleteFileRO(TempIniFPath);
+}
+
+void TForm1::miExitClick()
+{
+    WriteIni = true;
+    close();
+}
+
+void TForm1::miExitNoIniClick()
+{
+    WriteIni = false;
+    close();
+}
+
+void TForm1::RefreshXaxis()
+{
+    if (DisplayHooks.RefreshXaxis)
+        for (QWidget* w : DisplayWindows()) DisplayHooks.RefreshXaxis(w);
+}
+
+int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }
+
+void TForm1::RunLoopFinished()
+{
+    Sweeping = false;
+    EnableMenusForRun(false);
+    if (!closeAfterRun_) return;
+    closeAfterRun_ = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The main window: an MDI parent for the display and tool windows, owner of the
+// setup INI file from creation to close (with an undo copy that lets a close
+// without saving put the file back as it was), its own section "ZeltoForm", the
+// menus and tool bars, and the start-up of the link when it is first shown.
+#include "app/dde_publisher.h"
+#include "common/constants.h"
+#include "device/build_profile.h"
+#include "platform/ini_file.h"
+#include "plots/displ_host.h"
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+#include "app/link_starter.h"
+
+// Colours are kept as the setup stores them: 0x00BBGGRR.
+int32_t ColorToInt(const QColor& C);
+QColor IntToColor(int32_t V);
+inline constexpr int32_t IdFailColor = 4437235;   // orange
+inline constexpr int32_t SimWindowColor = 13816530;
+
+// Where display windows come from. The display subsystem fills these in; while
+// they are empty the main window keeps no display windows.
+struct TDisplayHooks {
+    // A new display window as an MDI child of Parent: from section Section of Ini,
+    // or with default settings when Ini is null. Null when none could be made.
+    std::function<QWidget*(QMdiArea* Parent, TIniFile* Ini, const QString& Section)> Create;
+    // The window writes its section, numbered by its position among the MDI children.
+    std::function<void(QWidget* W, TIniFile& Ini, int Pos)> WriteStp;
+    // The window adapts its X axis to the current sweep settings.
+    std::function<void(QWidget* W)> RefreshXaxis;
+};
+extern TDisplayHooks DisplayHooks;
+
+// The sampling dialog's section "ZeSamplForm"; empty while that dialog is not built.
+struct TSamplDlgHooks {
+    std::function<void(TIniFile& Ini)> Create;    // makes the dialog, which reads its section
+    std::function<bool()> Exists;
+    std::function<void(TIniFile& Ini)> WriteStp;
+};
+extern TSamplDlgHooks SamplDlgHooks;
+
+class TForm1 : public QMainWindow, public TDisplHost {
+    Q_OBJECT
+public:
+    // Starter: how this program opens its link; null chooses the profile's own.
+    explicit TForm1(const TBuildProfile& Profile, std::unique_ptr<TLinkStarter> Starter = nullptr,
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    const TBuildProfile& Profile() const { return profile_; }
+
+    // ---- the window's own data ----
+    bool Sweeping = false;          // the run loop is active
+    int32_t n_pretrg = 0;
+    int32_t PicTyp = 1;             // 0 BMP, 1 GIF, 2 JPG, 3 PNG
+    int32_t PicArea = 1;            // 0 main window, 1 active plot
+    bool SuspOnLow = false;
+    int32_t ZmSearchCount = 1;
+    std::array<Byte, 20> ZmSearchList{};
+    int32_t IniZmIndex = 1;
+    int32_t CanHW = 0;
+    int32_t CanSpeed = 5;
+    int32_t BkgColor = 0;
+    bool WriteIni = true;
+    bool MustTerminate = false;
+    QChar SeparForTxtSave = QLatin1Char('.');
+    QStringList SpravyZm;           // start-up failure lines
+    QString NewStyleIniFPath;
+    QString TempIniFPath;
+    std::unique_ptr<TIniFile> AutoIniFile;
+    QString ExeDir;
+    QString UserStpPath = QStringLiteral("1.stp");
+    QString UserSetupInfo;
+    QString SaveAsTxtPath = QStringLiteral("1.txt");
+    QString TxtFilCmnt;
+    uint32_t DispSet = 36095;
+    uint32_t SetOsiX = 24;
+    int32_t NewDisplayType = 0;
+    bool TunerPresent = false;      // the selected device has a tuner
+    bool ShowToolWarning = true;    // service edition: notice at the next start
+    TDdePublisher Dde;
+
+    // ---- widgets ----
+    QMdiArea* MdiArea = nullptr;
+    QToolBar* tbStandard = nullptr;
+    QToolBar* tbSignl = nullptr;
+    QProgressBar* pbSamples = nullptr;
+    QLabel* SBarPanel0 = nullptr;   // run-time warnings
+    QLabel* SBarPanel1 = nullptr;   // hints, time-out text
+    QMenu* mFile = nullptr;
+    QMenu* mZelto = nullptr;
+    QMenu* mTuner = nullptr;
+    QMenu* mWindow = nullptr;
+    QMenu* mView = nullptr;
+    QMenu* mCommun = nullptr;
+    QMenu* mTools = nullptr;
+    QMenu* mHelp = nullptr;
+    // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
+    QAction* Item(const QString& Name) const { return items_.value(Name); }
+    // Items present but disabled because their action is not part of this build.
+    const QStringList& PendingItems() const { return pending_; }
+
+    // ---- setup ----
+    void ReadMainStp(TIniFile& Ini);
+    // Writes the whole setup into Ini (the caller writes the file). Info goes to the
+    // device's section; Regular selects the busy text. False when erasing failed.
+    bool WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular);
+    // A time-stamped copy of the setup in the backup folder; false when none was written.
+    bool WriteIniBackup();
+    void LoadDisplStp(TIniFile& Ini);
+    int DisplWindowCount() const;
+    QList<QWidget*> DisplayWindows() const;
+    void CloseAllDisplays();
+    void ClrSBar1();
+    void ShowHintInStatus(const QString& Hint);
+    // The caption of the window, with the selected device when several are listed.
+    QString MainCaption() const;
+    void SetMainCaption();
+
+    // ---- start-up and devices ----
+    // Runs the first showing's work (also reached through the first show event).
+    void FormShow();
+    bool StartUpDone() const { return startUpDone_; }
+    void ConnectAtStart();
+    bool StartLink();
+    void StartUpFailed();
+    int32_t InitZelto(TIniFile& Ini);
+    int32_t ReadZeltoData(QString& Msg);
+    int32_t CheckSrvVersion();
+    int32_t ShowSrvMismatch();
+    void ShowIdentityState();
+    void UpdateDeviceMenus();
+    int32_t RestoreRunSendStates(TIniFile& Ini, int32_t N);
+    int32_t RestoreBufferedRunSend();
+    // "ZELTO #i of n, Addr=a" of the selected device.
+    QString SelectedZeltoToStr() const;
+    TLinkStarter& LinkStarter() { return *starter_; }
+
+    // ---- what the display windows ask of the main window ----
+    void RefreshXaxis() override;
+    void miExitNoIniClick() override;
+    void miExitClick() override;
+    bool IsSweeping() const override { return Sweeping; }
+    // The run loop is not part of this window yet: nothing to start.
+    void miSweepClick() override {}
+    int32_t PointsPerSweep() const override;
+
+    // ---- menus ----
+    void miFormColorClick();
+    void ToggleStandardToolbar();
+    void ToggleSignalToolbar();
+    void HelpContents();
+    // The enabled state of menus and buttons while the run loop runs or not.
+    void EnableMenusForRun(bool Running);
+    // The run loop calls this when it has unwound; a close asked for meanwhile goes on.
+    void RunLoopFinished();
+    bool CloseRequested() const { return closeAfterRun_; }
+
+    // The current colour of the client area as stored in the setup.
+    int32_t WindowColor() const { return windowColor_; }
+    void SetWindowColor(int32_t C);
+
+    // What the close did with the setup file (for the program and its tests).
+    enum class CloseOutcome { None, Saved, SaveFailed, Restored, Removed, KeptUnrestored };
+    CloseOutcome LastCloseOutcome() const { return closeOutcome_; }
+
+protected:
+    void showEvent(QShowEvent* E) override;
+    void closeEvent(QCloseEvent* E) override;
+    bool eventFilter(QObject* O, QEvent* E) override;
+
+private:
+    void FormCreate();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void ApplyEdition();
+    void PrepareSetupFile();
+    void ServiceNotice();
+    void OnTunerMenuShow();
+    // FormClose step 2: whether to close and whether to save.
+    bool DecideClose(bool& Save);
+    void CloseChildren();
+    void FinishWithoutSaving();
+    void SaveAtClose();
+
+    QAction* AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut,
+                     bool Built, const std::function<void()>& Action = {});
+    QAction* AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint,
+                       bool Built, const std::function<void()>& Action = {});
+    void Register(QAction* A, const QString& Name, bool Built);
+
+    TBuildProfile profile_;
+    std::unique_ptr<TLinkStarter> starter_;
+    QHash<QString, QAction*> items_;
+    QStringList pending_;
+    int32_t windowColor_ = 0;
+    bool shownOnce_ = false;
+    bool startUpDone_ = false;
+    bool iniExistedAtStart_ = false;
+    bool undoCopyMade_ = false;
+    bool closeAfterRun_ = false;
+    bool closing_ = false;
+    bool inStartUp_ = false;
+    bool versionAbort_ = false;
+    CloseOutcome closeOutcome_ = CloseOutcome::None;
+};
+
+// The one main window while it exists.
+extern TForm1* Form1;

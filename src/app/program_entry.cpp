@@ -1,0 +1,64 @@
+#include "app/program_entry.h"
+#include "app/main_form.h"
+#include "common/prompts.h"
+#include "device/device_object.h"
+#include "platform/known_folders.h"
+#include "platform/single_instance.h"
+#include "plots/dlg_attr.h"
+#include "plots/dlg_ze_scale.h"
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+
+bool IsSecondInstance(TSingleInstance& Si, const QString& Name)
+{
+    switch (Si.Claim()) {
+    case TSingleInstance::Result::First:
+        return false;
+    case TSingleInstance::Result::SecondRaisedFirst:
+        CurrentPrompts().MessageDlg(QString(), Name + QStringLiteral(" is already running!!!"), MsgKind::Warning,
+                                    {BtnOK}, 0);
+        return true;
+    case TSingleInstance::Result::SecondNotFound:
+        break;
+    }
+    CurrentPrompts().MessageDlg(QString(), QStringLiteral("Application ") + Name + QStringLiteral(" not found."),
+                                MsgKind::Information, {BtnOK}, 0);
+    return true;
+}
+
+void RaiseMainWindow(QWidget* W)
+{
+    if (!W) return;
+    if (W->isMinimized()) W->showNormal();
+    W->raise();
+    W->activateWindow();
+}
+
+int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile)
+{
+    // The lock is named by the executable, so copies under other names run side by side.
+    const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
+    QApplication app(argc, argv);
+    TSingleInstance si(exeName.isEmpty() ? Profile.ProgramName() : exeName);
+    if (IsSecondInstance(si, Profile.ProgramName())) return 0;
+
+    QCoreApplication::setApplicationName(Profile.ProgramName());
+    InitKnownFolders();
+    InitDeviceObject(Profile);
+
+    QPointer<TForm1> form = new TForm1(Profile);
+    // The two plot dialogs live as single instances for the whole run; the main
+    // window owns them.
+    DlgAttr = new TDlgAttr(form.data());
+    DlgZeScale = new TDlgZeScale(form.data());
+    QObject::connect(&si, &TSingleInstance::raiseRequested, [form] { RaiseMainWindow(form.data()); });
+    form->show();
+    const int rc = app.exec();
+    DlgAttr = nullptr;
+    DlgZeScale = nullptr;
+    delete form.data();
+    FreeDeviceObject();
+    DoneKnownFolders();
+    return rc;
+}

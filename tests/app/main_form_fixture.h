@@ -1,0 +1,151 @@
+#pragma once
+// A main window in a temporary user folder, with scripted prompts, a fake clock
+// and a scripted device behind the serial start-up path.
+#include "app/form_mngr.h"
+#include "app/link_starter.h"
+#include "app/main_form.h"
+#include "common/scripted_prompts.h"
+#include "device/command_layer.h"
+#include "device/current_zm_index.h"
+#include "device/daq_records.h"
+#include "device/device_object.h"
+#include "platform/known_folders.h"
+#include "scripted_link.h"
+#include "support/test_env.h"
+#include <QApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+// The serial start-up with the port and its link test replaced: the scripted
+// link stands where the COM port would be.
+class ScriptedSerialStarter : public TSerialStarter {
+public:
+    ScriptedSerialStarter(ScriptedLink* L, bool OpenOk = true, bool ConnectOk = true)
+        : link_(L), openOk_(OpenOk), connectOk_(ConnectOk) {}
+protected:
+    bool OpenLink(const TIniFile&, QStringList& Msgs) override
+    {
+        if (!openOk_) {
+            Msgs << QStringLiteral("No COM ports are available.\r\nPlease check the PC hardware.");
+            return false;
+        }
+        SetCurrentLink(link_);
+        return true;
+    }
+    bool ZmConnect(QString& Msg) override
+    {
+        if (!connectOk_) Msg = QStringLiteral("RS232 connection could not be established.");
+        return connectOk_;
+    }
+private:
+    ScriptedLink* link_;
+    bool openOk_, connectOk_;
+};
+
+class MainFormFixture : public ::testing::Test {
+public:
+    MainFormFixture() : clockGuard(&clock), promptGuard(&prompts)
+    {
+        link.Clock = &clock;
+        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    }
+    void SetUp() override
+    {
+        oldAppName = QCoreApplication::applicationName();
+        InitKnownFolders();
+        FreeDeviceObject();
+        SetCurrentLink(nullptr);
+        InitDeviceObject(Serial);
+        ScriptHealthyDevice(60);
+    }
+    void TearDown() override
+    {
+        if (form) delete form.data();
+        FreeDeviceObject();
+        SetCurrentLink(nullptr);
+        SetZmLinkAccess({});
+        QCoreApplication::setApplicationName(oldAppName);
+    }
+
+    // A device that answers everything the initialisation asks.
+    void ScriptHealthyDevice(Word Firmware)
+    {
+        link.ResetScript();
+        link.SetDefault("srv_num", Ans::Ok({Firmware}));
+        Ans info;
+        info.Text = QStringLiteral("Server\r\nV test");
+        link.SetDefault("srv_info", info);
+        QueueDaqObjects();
+    }
+    // The two data objects the initialisation reads first: acquisition info and ranges.
+    void QueueDaqObjects()
+    {
+        TDaqInfo di;
+        di.InfoKind = 1;
+        di.InfoText = QStringLiteral("DAQ");
+        const auto a = di.ToBytes();
+        Ans ai;
+        ai.Data = QByteArray(reinterpret_cast<const char*>(a.data()), int(a.size()));
+        link.Queue("Command", ai);
+        TDaqRanges dr;
+        const auto b = dr.ToBytes();
+        Ans ar;
+        ar.Data = QByteArray(reinterpret_cast<const char*>(b.data()), int(b.size()));
+        link.Queue("Command", ar);
+    }
+
+    QString UserFolder() const { return home.path() + QStringLiteral("/Quarix/ZelSoft/"); }
+    QString IniPath(const QString& Name = QStringLiteral("Ka_rs.ini")) const { return UserFolder() + Name; }
+    void WriteIni(const QByteArray& Bytes, const QString& Name = QStringLiteral("Ka_rs.ini"))
+    {
+        QDir().mkpath(UserFolder());
+        ASSERT_TRUE(testenv::writeFile(IniPath(Name), Bytes));
+    }
+
+    TForm1* Make(const TBuildProfile& P, bool OpenOk = true, bool ConnectOk = true)
+    {
+        form = new TForm1(P, std::make_unique<ScriptedSerialStarter>(&link, OpenOk, ConnectOk));
+        return form.data();
+    }
+    TForm1* Make() { return Make(Serial); }
+    // Shows the window and lets its start-up run.
+    void Start(TForm1* F)
+    {
+        F->show();
+        for (int i = 0; i < 20 && form && !F->StartUpDone(); ++i) QCoreApplication::processEvents();
+        Flush();
+    }
+    TForm1* Started(const TBuildProfile& P = Serial)
+    {
+        TForm1* f = Make(P);
+        Start(f);
+        return f;
+    }
+    // Closes the window answering the question with Button (empty: no question).
+    void CloseWith(const QString& Button)
+    {
+        if (!Button.isEmpty()) prompts.QueueButton(Button);
+        form->close();
+        Flush();
+    }
+    static void Flush()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static inline const TBuildProfile Serial{TBuildProfile::Serial, false};
+    static inline const TBuildProfile Service{TBuildProfile::Serial, true};
+    static inline const QString Yes = QStringLiteral("&Yes");
+    static inline const QString NoSave = QStringLiteral("&Terminate without saving setup");
+
+    testenv::TempHome home;
+    FakeClock clock{1000};
+    ScriptedLink link;
+    ScriptedPrompts prompts;
+    ScopedClock clockGuard;
+    ScopedPrompts promptGuard;
+    QPointer<TForm1> form;
+    QString oldAppName;
+};

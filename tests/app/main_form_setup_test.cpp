@@ -1,0 +1,293 @@
+// The setup file across a run of the main window: first start, the three ways to
+// close, the undo copy, the older file, the window's own section and the save's
+// erase pass.
+#include "main_form_fixture.h"
+#include "platform/ini_file.h"
+#include <QAction>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+using K = ScriptedPrompts::Kind;
+
+class SetupFile : public MainFormFixture {};
+
+TEST_F(SetupFile, FirstStartWritesNothingUntilYesSaves)
+{
+    TForm1* f = Started();
+    EXPECT_FALSE(QFileInfo::exists(IniPath()));
+    EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << prompts.MessageTexts().join("|").toStdString();
+    EXPECT_EQ(f->pos(), QPoint(20, 40));
+    const QSize scr = QGuiApplication::primaryScreen()->size();
+    EXPECT_EQ(f->width(), std::max(400, scr.width() / 2));
+
+    CloseWith(Yes);
+    EXPECT_TRUE(form.isNull());
+    const auto msgs = prompts.Of(K::Message);
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back().Text, "Terminate ZelSoft?");
+    EXPECT_EQ(msgs.back().Buttons, (QStringList{"&Yes", "&No", NoSave}));
+    ASSERT_TRUE(QFileInfo::exists(IniPath()));
+    EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+
+    TIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadInteger("ZeltoForm", "Top", -1), 40);
+    EXPECT_EQ(ini.ReadInteger("ZeltoForm", "Left", -1), 20);
+    // The serial build keeps its port settings and no CAN keys.
+    EXPECT_TRUE(ini.SectionExists("RS232"));
+    EXPECT_TRUE(ini.ValueExists("RS232", "BaudRate"));
+    EXPECT_FALSE(ini.ValueExists("ZeltoForm", "CanSpeed"));
+    EXPECT_FALSE(ini.ValueExists("ZeltoForm", "ZmIndex"));
+    EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", ""), "AutoSetup");
+    // The keys of the window's section come in their fixed order.
+    QStringList keys;
+    ini.ReadSection("ZeltoForm", keys);
+    ASSERT_GE(keys.size(), 26);
+    EXPECT_EQ(keys.mid(0, 18), (QStringList{"Top", "Left", "Width", "Height", "BkgColor", "PicTyp", "PicArea",
+                                             "UserStpPath", "SaveAsTxtPath", "SeparForTxtSave", "PreTrig",
+                                             "SuspOnLow", "miDdeOn", "DdeDelim", "DdeWait_ms", "sbOneShot",
+                                             "miFinishSwp", "miBackupIni"}));
+    EXPECT_EQ(keys.mid(18, 7), (QStringList{"OpenZeResForm", "OpenZeSmallForm", "OpenLogForm", "OpenSysInfoForm",
+                                             "OpenTrgForm", "OpenTunPicForm", "OpenKaSceForm"}));
+    EXPECT_EQ(keys.mid(25), (QStringList{"RunStatus1", "SendStatus1"}));
+}
+
+TEST_F(SetupFile, ClosingWithoutSavingLeavesNoFileOnFirstStart)
+{
+    Started();
+    CloseWith(NoSave);
+    EXPECT_TRUE(form.isNull());
+    EXPECT_FALSE(QFileInfo::exists(IniPath()));
+    EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+}
+
+// Whatever the run wrote to the file, a close without saving puts it back byte
+// for byte, whichever way it is reached.
+TEST_F(SetupFile, ClosingWithoutSavingRestoresTheFileByteForByte)
+{
+    const QByteArray original = "; kept comment\n[ZeltoForm]\nTop=55\nodd line without equals\n"
+                                "[KaSceForm]\r\nX= spaced ;value\r\n[ZmKaStp1]\nVrpt=7";
+    struct Way { const char* name; std::function<void(SetupFile&)> close; };
+    const Way ways[] = {
+        {"question", [](SetupFile& t) { t.CloseWith(NoSave); }},
+        {"exit without setup", [](SetupFile& t) { t.form->Item("miExitNoIni")->trigger(); Flush(); }},
+        {"tool button", [](SetupFile& t) { t.form->Item("sbExitNoIni")->trigger(); Flush(); }},
+        {"service box", [](SetupFile& t) { t.form->MustTerminate = true; t.CloseWith(NoSave); }},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        WriteIni(original);
+        ScriptHealthyDevice(60);
+        TForm1* f = Started();
+        EXPECT_EQ(f->y(), 55);
+        // Writes of the running program, some of them already on disk.
+        f->AutoIniFile->WriteString("ZeltoForm", "Top", "99");
+        f->AutoIniFile->WriteString("Extra", "K", "V");
+        ASSERT_TRUE(f->AutoIniFile->UpdateFile());
+        f->AutoIniFile->WriteString("Later", "K", "V");
+        f->Item("miBackupIni")->setChecked(false);
+        w.close(*this);
+        EXPECT_TRUE(form.isNull());
+        EXPECT_EQ(testenv::readFile(IniPath()), original);
+        EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+    }
+}
+
+TEST_F(SetupFile, NoMeansStayAndNothingIsWritten)
+{
+    Started();
+    CloseWith(QStringLiteral("&No"));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(IniPath()));
+    CloseWith(NoSave);
+    EXPECT_TRUE(form.isNull());
+}
+
+TEST_F(SetupFile, WithoutAnUndoCopyTheFileIsKeptAndTheUserWarned)
+{
+    const QByteArray original = "[ZeltoForm]\r\nTop=60\r\n";
+    WriteIni(original);
+    // Something in the way of the undo copy.
+    ASSERT_TRUE(QDir().mkpath(IniPath("Ka_rs.tmpini") + "/blocker"));
+    Started();
+    prompts.QueueButton(NoSave);
+    CloseWith("&OK");
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(testenv::readFile(IniPath()), original);
+    EXPECT_TRUE(prompts.MessageTexts().last().contains("cannot be restored"));
+}
+
+TEST_F(SetupFile, AFailedSaveIsReportedAndTheUndoCopyKept)
+{
+    const QByteArray original = "[ZeltoForm]\r\nTop=61\r\n";
+    WriteIni(original);
+    Started();
+    // The file's place is taken by a folder the save cannot replace.
+    ASSERT_TRUE(QFile::remove(IniPath()));
+    ASSERT_TRUE(QDir().mkpath(IniPath() + "/blocker"));
+    prompts.QueueButton(Yes);
+    CloseWith("&OK");
+    EXPECT_TRUE(form.isNull());
+    const auto msgs = prompts.Of(K::Message);
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_EQ(msgs.back().Type, MsgKind::Error);
+    EXPECT_TRUE(msgs.back().Text.startsWith("The setup could not be saved")) << msgs.back().Text.toStdString();
+    EXPECT_EQ(testenv::readFile(IniPath("Ka_rs.tmpini")), original);
+}
+
+TEST_F(SetupFile, OlderFileIsCopiedOnceAndStaysInPlace)
+{
+    const QByteArray old = "[ZeltoForm]\r\nTop=77\r\n";
+    WriteIni(old, "Ze0.ini");
+    prompts.QueueButton("&OK");
+    TForm1* f = Started();
+    EXPECT_EQ(f->y(), 77);
+    const QStringList texts = prompts.MessageTexts();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0], "Old style ini file\r\n   " + IniPath("Ze0.ini") + "\r\ncopied to New style ini file\r\n   "
+                            + IniPath());
+    CloseWith(Yes);
+    EXPECT_EQ(testenv::readFile(IniPath("Ze0.ini")), old);
+
+    ScriptHealthyDevice(60);
+    f = Started();
+    EXPECT_EQ(f->y(), 77);
+    EXPECT_EQ(prompts.MessageTexts().size(), 2);  // only the close question of the first run
+    CloseWith(Yes);
+}
+
+TEST_F(SetupFile, WindowSectionValuesAreClampedAsRead)
+{
+    const QSize scr = QGuiApplication::primaryScreen()->size();
+    struct Case { const char* key; const char* value; std::function<int(TForm1&)> got; int want; };
+    const Case cases[] = {
+        {"Width", "100", [](TForm1& f) { return f.width(); }, 400},
+        {"Top", "-5", [](TForm1& f) { return f.y(); }, 0},
+        {"Left", "99999", [](TForm1& f) { return f.x(); }, scr.width() - 100},
+        {"Height", "99999", [](TForm1& f) { return f.height(); }, scr.height() - 10},
+        {"Width", "wide", [](TForm1& f) { return f.width(); }, std::max(400, scr.width() / 2)},
+        {"PicTyp", "9", [](TForm1& f) { return f.PicTyp; }, 3},
+        {"PicArea", "-1", [](TForm1& f) { return f.PicArea; }, 0},
+        {"PreTrig", "30000", [](TForm1& f) { return f.n_pretrg; }, 20000},
+        {"DdeWait_ms", "-4", [](TForm1& f) { return f.Dde.DdeWait_ms(); }, 0},
+        {"DdeDelim", "7", [](TForm1& f) { return f.Dde.DdeDelim(); }, 3},
+        {"SeparForTxtSave", ";", [](TForm1& f) { return int(f.SeparForTxtSave.unicode()); }, '.'},
+        {"SeparForTxtSave", ",", [](TForm1& f) { return int(f.SeparForTxtSave.unicode()); }, ','},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        WriteIni(QByteArray("[ZeltoForm]\r\n") + c.key + "=" + c.value + "\r\n");
+        TForm1* f = Make();
+        EXPECT_EQ(c.got(*f), c.want);
+        delete f;
+    }
+}
+
+TEST_F(SetupFile, SaveErasesEverySectionButTheKeepList)
+{
+    WriteIni("[RhoChart]\r\nA=1\r\n[zeresform]\r\nA=2\r\n[ZeSmallForm]\r\nA=3\r\n[TunPic]\r\nA=4\r\n"
+             "[LogForm]\r\nA=5\r\n[SysInfoForm]\r\nA=6\r\n[TrgForm]\r\nA=7\r\n[KaSceForm]\r\nA=8\r\n"
+             "[Model]\r\nA=9\r\n[VerudAveForm]\r\nA=10\r\n"
+             "[ZmKaStp2]\r\nA=1\r\n[ZmKaStp0]\r\nA=1\r\n[ZmKaStp21]\r\nA=1\r\n[ZmKaStpX]\r\nA=1\r\n"
+             "[ZmKaStp01]\r\nB=1\r\n[DForm_1]\r\nA=1\r\n[ZeSamplForm]\r\nA=1\r\n[Junk]\r\nA=1\r\n"
+             "[ZeltoForm]\r\nStale=1\r\n");
+    Started();
+    CloseWith(Yes);
+    TIniFile ini(IniPath());
+    QStringList sections;
+    ini.ReadSections(sections);
+    // The one display window made at start writes its own sections anew.
+    QStringList display;
+    for (const QString& n : sections)
+        if (n.startsWith("DForm_")) display << n;
+    for (const QString& n : display) {
+        EXPECT_TRUE(n == "DForm_0" || n.startsWith("DForm_0 ")) << n.toStdString();
+        sections.removeOne(n);
+    }
+    EXPECT_TRUE(display.contains("DForm_0"));
+    EXPECT_EQ(sections, (QStringList{"RhoChart", "zeresform", "ZeSmallForm", "TunPic", "LogForm", "SysInfoForm",
+                                     "TrgForm", "KaSceForm", "Model", "VerudAveForm", "ZmKaStp01", "ZeltoForm",
+                                     "ZmKaStp1", "RS232"}));
+    EXPECT_EQ(ini.ReadInteger("KaSceForm", "A", 0), 8);
+    EXPECT_EQ(ini.ReadInteger("VerudAveForm", "A", 0), 10);
+    EXPECT_FALSE(ini.ValueExists("ZeltoForm", "Stale"));
+}
+
+// The display windows of the setup come back at start; a closed one leaves no
+// section behind.
+TEST_F(SetupFile, DisplayWindowsComeBackFromTheSetup)
+{
+    WriteIni("[DForm_0]\r\nTop=1\r\n[DForm_1]\r\nTop=2\r\n[DForm_1 Trace_0]\r\nA=1\r\n[XDForm_123]\r\nA=1\r\n");
+    TForm1* f = Started();
+    ASSERT_EQ(f->DisplWindowCount(), 2);
+    f->DisplayWindows().last()->close();
+    Flush();
+    EXPECT_EQ(f->DisplWindowCount(), 1);
+    CloseWith(Yes);
+    QStringList sections;
+    TIniFile(IniPath()).ReadSections(sections);
+    EXPECT_TRUE(sections.contains("DForm_0"));
+    EXPECT_FALSE(sections.contains("DForm_1"));
+    EXPECT_FALSE(sections.contains("DForm_1 Trace_0"));
+    EXPECT_FALSE(sections.contains("XDForm_123"));
+}
+
+TEST_F(SetupFile, KeptSectionNames)
+{
+    for (const char* n : {"RHOCHART", "ZeResForm", "zesmallform", "TunPic", "LOGFORM", "SysInfoForm", "TrgForm",
+                          "KaSceForm", "Model", "VerudAveForm"})
+        EXPECT_TRUE(TFormMngr::IsKeptSection(n)) << n;
+    for (const char* n : {"ZeltoForm", "ZmKaStp1", "DForm_1", "ZeSamplForm", "RS232", "Models", ""})
+        EXPECT_FALSE(TFormMngr::IsKeptSection(n)) << n;
+}
+
+TEST_F(SetupFile, BackupIsWrittenWhenClosingWithoutSaving)
+{
+    WriteIni("[ZeltoForm]\r\nmiBackupIni=1\r\n");
+    TForm1* f = Started();
+    EXPECT_TRUE(f->Item("miBackupIni")->isChecked());
+    CloseWith(NoSave);
+    const QStringList backups = QDir(UserFolder() + "BackupSetups").entryList({"Ka_rs_*.stp"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(backups[0].size(), QString("Ka_rs_YYMMDD_hhmmss.stp").size());
+    TIniFile b(UserFolder() + "BackupSetups/" + backups[0]);
+    EXPECT_EQ(b.ReadString("ZmKaStp1", "SetupInfo", ""), "BackupSetup");
+    EXPECT_TRUE(b.ReadBool("ZeltoForm", "miBackupIni", false));
+}
+
+TEST_F(SetupFile, AfterServiceWorkTheCloseOffersOkOrNoSave)
+{
+    TForm1* f = Started();
+    f->MustTerminate = true;
+    CloseWith("&OK");
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(prompts.MessageTexts().last(), "Terminating ZelSoft");
+    EXPECT_TRUE(QFileInfo::exists(IniPath()));
+}
+
+// A close during the run loop only asks the loop to end; the question comes when
+// the loop has unwound.
+TEST_F(SetupFile, CloseDuringTheRunLoopWaitsForTheLoop)
+{
+    TForm1* f = Started();
+    f->Sweeping = true;
+    f->close();
+    Flush();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(prompts.MessageTexts().isEmpty());
+    EXPECT_TRUE(ZmWin->Skonci && ZmWin->MaKoncit && ZmWin->MozeKoncit);
+    EXPECT_TRUE(f->CloseRequested());
+
+    prompts.QueueButton(Yes);
+    f->RunLoopFinished();
+    Flush();
+    Flush();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(prompts.MessageTexts().last(), "Terminate ZelSoft?");
+    EXPECT_TRUE(QFileInfo::exists(IniPath()));
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+// The menus, tool bars and status bar of the main window, and what the service
+// edition changes.
+#include "main_form_fixture.h"
+#include "device/tuner_state.h"
+#include "platform/ini_file.h"
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+using K = ScriptedPrompts::Kind;
+
+class MainMenus : public MainFormFixture {};
+
+TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
+{
+    TForm1* f = Make();
+    struct Case { const char* name; const char* caption; const char* shortcut; };
+    const Case cases[] = {
+        {"miPicToClipb", "&Copy Picture", "Ctrl+C"}, {"miSaveResults", "Save &Results", "Ctrl+S"},
+        {"miSaveStp", "S&ave Setup", "F2"},          {"miLoadStp", "L&oad Setup", "F3"},
+        {"miExit", "E&xit", "Alt+X"},                {"miExitNoIni", "Exit (no setup)", "Alt+A"},
+        {"miSweep", "&Run-Pause", "F9"},             {"miSamplSetup", "&Sampling Setup...", "Ctrl+Q"},
+        {"miPtsPerSweep", "&Points per Sweep", "Ctrl+N"}, {"PlaneExt1", "Plane &Ext", "Ctrl+E"},
+        {"miRstSrv", "&Restart Server", "F7"},       {"miDaqSetup", "DAQ Setup...", "Ctrl+D"},
+        {"Impress1", "&Impress All", "F10"},         {"miClrAll", "&Clear All", "Ctrl+B"},
+        {"Redraw1", "&Redraw All", "Ctrl+R"},        {"miCanBus", "C&AN Bus (250 kBd)...", ""},
+        {"miComPort", "&COM Port...", ""},           {"miCloseAllDisplays", "Close All &Displays", ""},
+        {"miFormColor", "&Main Window Color...", ""}, {"miHelp", "&Contents", ""}, {"miAbout", "&About...", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAction* a = f->Item(c.name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), c.caption);
+        EXPECT_EQ(a->shortcut(), QKeySequence(c.shortcut));
+    }
+    QStringList tops;
+    for (QAction* a : f->menuBar()->actions()) tops << a->text();
+    EXPECT_EQ(tops, (QStringList{"&File", "&Zelto", "T&uner", "&Window", "&View", "Co&mmun", "T&ools", "H&elp"}));
+    // Until a device with a tuner is initialised the tuner menu stays off.
+    EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
+    // The items of later work are there but cannot be used.
+    for (const char* n : {"miSweep", "miSaveStp", "miAbout", "sbRun1"}) {
+        EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
+        EXPECT_TRUE(f->PendingItems().contains(n)) << n;
+    }
+    EXPECT_EQ(f->Item("sbSavePic")->property("Tag").toInt(), 1);
+    EXPECT_EQ(f->Item("miRstCreateCfg")->property("Tag").toInt(), 102);
+    EXPECT_EQ(f->Item("sbPoints")->toolTip(), "Number of x-axis points\r\ndisplayed in graphs");
+}
+
+TEST_F(MainMenus, ServiceEditionDiffers)
+{
+    const char* hiddenInService[] = {"miScenario", "miSaveResults", "sbSaveRes", "miViewLogWin", "miViewSingleShot",
+                                     "miViewResMini", "miDdeOn", "miDdeDelim", "miDdeWait", "miNewDisp", "sbNewDisp"};
+    const char* shownInService[] = {"miReinstall", "sbReinstall", "miReprogMot"};
+    for (bool service : {false, true}) {
+        SCOPED_TRACE(service ? "service" : "full");
+        ScriptHealthyDevice(60);
+        if (service) prompts.QueueButton("&OK");  // the first-start notice
+        TForm1* f = Started(service ? Service : Serial);
+        for (const char* n : hiddenInService) EXPECT_EQ(f->Item(n)->isVisible(), !service) << n;
+        for (const char* n : shownInService) EXPECT_EQ(f->Item(n)->isVisible(), service) << n;
+        EXPECT_EQ(f->mWindow->menuAction()->isVisible(), !service);
+        EXPECT_EQ(QCoreApplication::applicationName(), service ? "ZelTool" : "ZelSoft");
+        EXPECT_EQ(f->windowTitle().startsWith(service ? "ZelTool for ZELTO Autotuners (RS232) V "
+                                                      : "ZelSoft for ZELTO Autotuners (RS232) V "),
+                  true) << f->windowTitle().toStdString();
+        EXPECT_EQ(f->windowTitle().contains(" - SERVICE TOOL"), service);
+        EXPECT_EQ(f->NewStyleIniFPath, IniPath(service ? "KaTool_rs.ini" : "Ka_rs.ini"));
+        EXPECT_EQ(f->width(), service ? std::max(400, QGuiApplication::primaryScreen()->size().width() / 3)
+                                      : std::max(400, QGuiApplication::primaryScreen()->size().width() / 2));
+        // The service tool opens results, system info and tuner view unless told otherwise.
+        EXPECT_EQ(FormMngr.OpenZeResForm && FormMngr.OpenSysInfoForm && FormMngr.OpenTunPicForm, service);
+        CloseWith(Yes);
+    }
+    // The notice comes at the first start only.
+    const auto notices = prompts.Of(K::Message);
+    int shown = 0;
+    for (const auto& m : notices) shown += m.Text.startsWith("ZelTool is the service tool");
+    EXPECT_EQ(shown, 1);
+    ScriptHealthyDevice(60);
+    TForm1* again = Started(Service);
+    EXPECT_FALSE(again->ShowToolWarning);
+    CloseWith(Yes);
+    shown = 0;
+    for (const auto& m : prompts.Of(K::Message)) shown += m.Text.startsWith("ZelTool is the service tool");
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(TIniFile(IniPath("KaTool_rs.ini")).ReadBool("ZeltoForm", "ShowToolWarning", true));
+}
+
+TEST_F(MainMenus, ToolBarsToggleAndTheStandardOneReturnsToTheTop)
+{
+    TForm1* f = Started();
+    QAction* std = f->Item("miViewTbar");
+    QAction* sig = f->Item("miViewSgnlTbar");
+    sig->trigger();
+    EXPECT_TRUE(f->tbSignl->isHidden());
+    std->trigger();
+    EXPECT_TRUE(f->tbStandard->isHidden());
+    sig->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->tbSignl->isHidden());
+    EXPECT_EQ(f->toolBarArea(f->tbSignl), Qt::TopToolBarArea);
+    std->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->tbStandard->isHidden());
+    EXPECT_LT(f->tbStandard->geometry().top(), f->tbSignl->geometry().top());
+    f->mView->aboutToShow();
+    EXPECT_TRUE(std->isChecked());
+    EXPECT_TRUE(sig->isChecked());
+    CloseWith(NoSave);
+}
+
+TEST_F(MainMenus, WindowColourFromDialogIsKeptAndSaved)
+{
+    TForm1* f = Started();
+    const int32_t before = f->BkgColor;
+    prompts.QueueColor(QColor());   // cancelled
+    f->Item("miFormColor")->trigger();
+    EXPECT_EQ(f->BkgColor, before);
+    EXPECT_EQ(f->WindowColor(), before);
+
+    prompts.QueueColor(QColor(0x10, 0x20, 0x30));
+    // A double click on the client area opens the same dialog.
+    QTest::mouseDClick(f->MdiArea->viewport(), Qt::LeftButton);
+    EXPECT_EQ(prompts.Of(K::Color).size(), 2u);
+    EXPECT_EQ(f->BkgColor, 0x302010);
+    EXPECT_EQ(f->WindowColor(), 0x302010);
+    CloseWith(Yes);
+    EXPECT_EQ(TIniFile(IniPath()).ReadInteger("ZeltoForm", "BkgColor", 0), 0x302010);
+}
+
+TEST_F(MainMenus, RunLoopDisablesAllButTheFirstCommands)
+{
+    TForm1* f = Started();
+    f->EnableMenusForRun(true);
+    for (QMenu* m : {f->mFile, f->mTuner, f->mWindow, f->mView, f->mCommun, f->mTools, f->mHelp})
+        EXPECT_FALSE(m->menuAction()->isEnabled()) << m->title().toStdString();
+    EXPECT_TRUE(f->mZelto->menuAction()->isEnabled());
+    EXPECT_FALSE(f->Item("miFinishSwp")->isEnabled());
+    EXPECT_FALSE(f->Item("miSuspend")->isEnabled());
+    EXPECT_FALSE(f->Item("sbHelp")->isEnabled());
+    EXPECT_FALSE(f->tbSignl->isEnabled());
+    f->EnableMenusForRun(false);
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    EXPECT_TRUE(f->Item("miFinishSwp")->isEnabled());
+    EXPECT_TRUE(f->Item("sbHelp")->isEnabled());
+    EXPECT_TRUE(f->tbSignl->isEnabled());
+    EXPECT_EQ(f->mTuner->menuAction()->isEnabled(), f->TunerPresent);
+    // Items of later work stay off.
+    EXPECT_FALSE(f->Item("miSamplSetup")->isEnabled());
+    CloseWith(NoSave);
+}
+
+TEST_F(MainMenus, TunerMenuCaptionsShowTheAutotuneRecord)
+{
+    TForm1* f = Started();
+    AtunPar.IsOn = 1;
+    AtunPar.Toler_mU = 25;
+    AtunPar.Targ_mU = 40;
+    AtunPar.Smooth = 3;
+    AtunPar.Delay5b = 7;
+    AtunPar.WaitRF = 0;
+    AtunPar.Pause_10ms = 12;
+    SrchStp.HystDg = 9;
+    ZmWin->MotRefreshMs = 250;
+    f->mTuner->aboutToShow();
+    EXPECT_EQ(f->Item("miAtActive")->text(), "&Active  (YES)");
+    EXPECT_EQ(f->Item("miAutoT")->text(), "&Autotune  (ON)");
+    EXPECT_TRUE(f->Item("miAutoT")->isChecked());
+    EXPECT_EQ(f->Item("miToler")->text(), "&Toler  (25)");
+    EXPECT_EQ(f->Item("miTarget")->text(), "Target  (40)");
+    EXPECT_EQ(f->Item("miKaSmooth")->text(), "S&mooth  (3)");
+    EXPECT_EQ(f->Item("miKaDelay")->text(), "De&lay  (7)");
+    EXPECT_EQ(f->Item("miWaitRF")->text(), "Wait &RF  (NO)");
+    EXPECT_EQ(f->Item("miTunPause")->text(), "&Pause (ms)  (120)");
+    EXPECT_EQ(f->Item("miMrefresh")->text(), "&Motors Refresh  (250 ms)");
+    EXPECT_EQ(f->Item("miHyst")->text(), "&Hysteresis  (9)");
+    CloseWith(NoSave);
+}
+
+TEST_F(MainMenus, HintsGoToTheSecondStatusPanel)
+{
+    TForm1* f = Started();
+    f->Item("sbZmStop")->hover();
+    EXPECT_EQ(f->SBarPanel1->text(), "Stop Zelto to standstill");
+    f->ClrSBar1();
+    EXPECT_TRUE(f->SBarPanel1->text().isEmpty());
+    CloseWith(NoSave);
+}
+
+} // namespace
