@@ -1,0 +1,120 @@
+#include "app/main_run_host.h"
+#include "app/main_form.h"
+#include "device/device_object.h"
+#include "plots/gdispl_form.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QToolButton>
+
+namespace {
+bool Checked(const TForm1& F, const char* Name)
+{
+    QAction* a = F.Item(QString::fromLatin1(Name));
+    return a && a->isChecked();
+}
+} // namespace
+
+TMainRunHost::TMainRunHost(TForm1& Form) : F(Form) {}
+
+bool TMainRunHost::FinishSweepChecked() const { return Checked(F, "miFinishSwp"); }
+
+bool TMainRunHost::SingleShotDown() const
+{
+    QAction* a = F.Item(QStringLiteral("sbOneShot"));
+    return a && a->isEnabled() && a->isChecked();
+}
+
+bool TMainRunHost::SuspendOnLow() const { return F.SuspOnLow; }
+int32_t& TMainRunHost::PreTrigger() { return F.n_pretrg; }
+TDdePublisher* TMainRunHost::Dde() { return &F.Dde; }
+void TMainRunHost::PumpMessages() { QCoreApplication::processEvents(); }
+
+void TMainRunHost::SetPanel(int Panel, const QString& Text)
+{
+    QLabel* l = Panel == 0 ? F.SBarPanel0 : F.SBarPanel1;
+    if (l) l->setText(Text);
+}
+
+void TMainRunHost::ClearStatusBar()
+{
+    SetPanel(0, QString());
+    SetPanel(1, QString());
+}
+
+void TMainRunHost::SetProgressMax(int32_t Max)
+{
+    if (F.pbSamples) F.pbSamples->setMaximum(Max > 0 ? Max : 1);
+}
+
+void TMainRunHost::SetProgress(int32_t Pos, bool Red)
+{
+    if (!F.pbSamples) return;
+    F.pbSamples->setValue(Pos);
+    F.pbSamples->setStyleSheet(Red ? QStringLiteral("QProgressBar::chunk { background: red; }") : QString());
+}
+
+void TMainRunHost::SetRunHint(const QString& Hint)
+{
+    if (QAction* a = F.Item(QStringLiteral("miSweep"))) a->setStatusTip(Hint);
+    if (QAction* b = F.Item(QStringLiteral("sbRun1"))) b->setToolTip(Hint + QStringLiteral("|"));
+}
+
+void TMainRunHost::SetRunButtonDown(bool Down)
+{
+    if (QAction* b = F.Item(QStringLiteral("sbRun1"))) b->setChecked(Down);
+}
+
+void TMainRunHost::EnableForRun(bool Enable)
+{
+    F.EnableMenusForRun(!Enable);
+    for (QWidget* w : F.DisplayWindows()) {
+        auto* d = qobject_cast<TGDisplForm*>(w);
+        if (!d) continue;
+        for (QToolButton* b : {d->sbTraces, d->sbScale, d->sbAutoScale, d->sbDflt, d->sbClrScr, d->sbRedraw,
+                               d->sbClearGo, d->sbPersist})
+            if (b) b->setEnabled(Enable);
+        if (d->GdisplMainMenu)
+            for (QAction* a : d->GdisplMainMenu->actions()) a->setEnabled(Enable);
+        if (d->pnlLgnd) d->pnlLgnd->setEnabled(Enable);
+    }
+}
+
+void TMainRunHost::RunStarting()
+{
+    F.Sweeping = true;
+    if (OnRunStarting) OnRunStarting();
+}
+
+void TMainRunHost::RunEnded()
+{
+    F.Sweeping = false;
+    if (OnRunEnded) OnRunEnded();
+}
+
+void TMainRunHost::RefreshDeviceList() { if (OnRefreshDeviceList) OnRefreshDeviceList(); }
+bool TMainRunHost::ReceptionSuspended() { return OnReceptionSuspended && OnReceptionSuspended(); }
+void TMainRunHost::BeforeStart() { if (OnBeforeStart) OnBeforeStart(); }
+void TMainRunHost::ShowResults(const TZresults& Res) { if (OnShowResults) OnShowResults(Res); }
+void TMainRunHost::ShowMotorData() { if (OnMotorData) OnMotorData(); }
+void TMainRunHost::LogRecord(const TZresults& Res) { if (OnLogRecord) OnLogRecord(Res); }
+
+TMainRunLoop::TMainRunLoop(TForm1& Form) : Host(Form), Loop(Host, Feeder)
+{
+    Feeder.Windows = [&Form] {
+        QList<TGDisplForm*> l;
+        for (QWidget* w : Form.DisplayWindows())
+            if (auto* d = qobject_cast<TGDisplForm*>(w)) l << d;
+        return l;
+    };
+}
+
+void TMainRunLoop::AssignDisplForm(TGDisplForm& W)
+{
+    TDisplayFeeder* feeder = &Feeder;
+    W.AssignConvAllProc([feeder](TGDisplForm& Frm, TOneSweep* Source) { feeder->FillTracesAll(Frm, Source); });
+    W.AssignData(ZmWin ? ZmWin->LastSwp.get() : nullptr);
+    W.AssignBilinActive([] { return ZmWin && ZmWin->BiTr && ZmWin->BiTr->Active(); });
+}

@@ -1,0 +1,239 @@
+#include "app/display_feeder.h"
+#include "command_fixture.h"
+#include "plots/gdispl_form.h"
+#include "plots/raster_depot.h"
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TZresults Sample()
+{
+    TZresults r;
+    r.je_zm = r.zm_ok = true;
+    r.Rho_m = Cmplx(0.3, -0.4);
+    r.Mag_m = 0.5;
+    r.Pha_m = -53.13;
+    r.Rho_z = Cmplx(-0.1, 0.2);
+    r.Mag_z = 0.2236;
+    r.Pha_z = 116.57;
+    r.Pinc = 100;
+    r.Prfl = 25;
+    r.Pabs = 75;
+    r.FreD = 2.45e9;
+    r.V = {0.5, -2, 0, 4};
+    return r;
+}
+
+TEST(ConvertTest, ValuesPerDisplayType)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        TDispInterv t;
+        double nasob;
+        bool load;
+        TConvRes want;
+    };
+    const Case cases[] = {
+        {0, 1000, false, {500, 0, 0, 0}},
+        {0, 1, true, {0.2236, 0, 0, 0}},
+        {1, 1000, false, {20 * std::log10(0.5), 0, 0, 0}},  // no multiplier on dB
+        {2, 1, false, {3, 0, 0, 0}},
+        {3, 1, true, {116.57, 0, 0, 0}},
+        {4, 1, false, {0.3, -0.4, 0, 0}},
+        {7, 1, true, {-0.1, 0.2, 0, 0}},
+        {10, 0.001, false, {0.1, 0.025, 0.075, 0}},
+        {11, 1, false, {50, 10 * std::log10(25000.0), 10 * std::log10(75000.0), 0}},
+        {12, 2, false, {1, -4, 0, 8}},
+        {13, 1, false, {10 * std::log10(0.5), 10 * std::log10(2.0), -inf, 10 * std::log10(4.0)}},
+        {15, 1e-6, false, {2450, 0, 0, 0}},
+        {8, 1, false, {0, 0, 0, 0}},  // a type the main window does not offer
+    };
+    const TZresults r = Sample();
+    for (const Case& c : cases) {
+        const TConvRes got = Convert(c.t, r, c.nasob, c.load);
+        for (size_t k = 0; k < 4; ++k) {
+            if (std::isinf(c.want[k])) EXPECT_EQ(got[k], c.want[k]) << c.t << " " << k;
+            else EXPECT_NEAR(got[k], c.want[k], 1e-9 * std::max(1.0, std::fabs(c.want[k]))) << c.t << " " << k;
+        }
+    }
+    TZresults match = r;
+    match.Mag_m = 0;
+    EXPECT_EQ(Convert(1, match, 1, false)[0], -inf) << "a perfect match is minus infinity, not an error";
+}
+
+class FeederFixture : public CommandFixture {
+protected:
+    void SetUp() override
+    {
+        CommandFixture::SetUp();
+        InitRasterDepot(DefaultRasterDepot());
+        feeder.Windows = [this] {
+            QList<TGDisplForm*> l;
+            for (auto& f : forms) l << f.get();
+            return l;
+        };
+    }
+    TGDisplForm& NewForm(TDispInterv t)
+    {
+        NewDisplayType = t;
+        forms.push_back(std::make_unique<TGDisplForm>(nullptr, nullptr));
+        forms.back()->resize(400, 300);
+        forms.back()->show();
+        return *forms.back();
+    }
+    // A stored record of the CAN form with incident power P and reflection Re + j Im.
+    static TMerObjekt Record(int P, double Re, double Im)
+    {
+        TMerObjekt m{};
+        m[2] = Byte(P >> 8);
+        m[3] = Byte(P & 0xFF);
+        m[4] = 10;
+        const int16_t re = int16_t(Re * 4096), im = int16_t(Im * 4096);
+        m[8] = Byte(re & 0xFF);
+        m[9] = Byte((re >> 8) & 0xFF);
+        m[10] = Byte(im & 0xFF);
+        m[11] = Byte((im >> 8) & 0xFF);
+        return m;
+    }
+    std::vector<std::unique_ptr<TGDisplForm>> forms;
+    TDisplayFeeder feeder;
+};
+
+TEST_F(FeederFixture, FillTracesAllByDisplayType)
+{
+    TOneSweep& s = *ZmWin->LastSwp;
+    s.SetNwanted(3);
+    s.Init(0);
+    s.Add(Record(10, 0.5, 0.25));
+    s.Add(Record(20, -0.25, 0.5));
+    s.Add(Record(30, 0, -0.5));
+    TGDisplForm& oven = NewForm(7);
+    TGDisplForm& power = NewForm(10);
+    TGDisplForm& smith = NewForm(5);
+    ZmWin->Res = TZresults{};
+    feeder.FillDisplayWindows(&s);
+    EXPECT_FALSE(ZmWin->Res.je_zm) << "the refill decodes into a record of its own";
+
+    const TTraces& o = oven.Dspl->TracesToDraw;
+    ASSERT_EQ(o[0].TraceLength(), 3);
+    EXPECT_DOUBLE_EQ(o[0].GetX(0), 0.25);   // imaginary part
+    EXPECT_DOUBLE_EQ(o[0].GetY(0), -0.5);   // minus the real part
+    EXPECT_DOUBLE_EQ(smith.Dspl->TracesToDraw[0].GetX(1), -0.25);
+    EXPECT_DOUBLE_EQ(smith.Dspl->TracesToDraw[0].GetY(1), 0.5);
+
+    const TTraces& p = power.Dspl->TracesToDraw;
+    ASSERT_EQ(p.Count(), 3);
+    const double n = power.Plot()->Oy.Stp.Nasob;
+    for (int k = 0; k < 3; ++k) ASSERT_EQ(p[k].TraceLength(), 3);
+    EXPECT_DOUBLE_EQ(p[0].GetX(2), 2);
+    EXPECT_NEAR(p[0].GetY(2), 30 * n, 1e-9);
+    EXPECT_NEAR(p[1].GetY(2), 30 * 0.25 * n, 1e-9);   // reflected: |rho|^2 x incident
+    EXPECT_NEAR(p[2].GetY(2), 30 * 0.75 * n, 1e-9);
+    EXPECT_EQ(p.Postup, 0);
+}
+
+TEST_F(FeederFixture, RecordsWithoutMeasuredDataGiveNoPoint)
+{
+    TOneSweep& s = *ZmWin->LastSwp;
+    s.SetNwanted(3);
+    s.Init(0);
+    s.Add(Record(10, 0.5, 0));
+    TMerObjekt invalid = Record(20, 0.5, 0);
+    invalid[1] = 0x40;  // the device marks the values invalid
+    s.Add(invalid);
+    s.Add(Record(30, 0.5, 0));
+    TGDisplForm& mag = NewForm(0);
+    feeder.RefillDisplayTraces(&s);
+    const TOneTrace& t = mag.Dspl->TracesToDraw[0];
+    ASSERT_EQ(t.TraceLength(), 2);
+    EXPECT_DOUBLE_EQ(t.GetX(0), 0);
+    EXPECT_DOUBLE_EQ(t.GetX(1), 2) << "X stays the record's index in the sweep";
+}
+
+TEST_F(FeederFixture, ShowLoadTakesTheLoadSide)
+{
+    TGDisplForm& f = NewForm(0);
+    ZmWin->Res = Sample();
+    f.sbGmaL->click();
+    ASSERT_TRUE(f.LoadShown());
+    feeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), 0);
+    f.sbGmaI->click();
+    ASSERT_FALSE(f.LoadShown());
+    feeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), 1);
+    const TOneTrace& t = f.Dspl->TracesToDraw[0];
+    const double n = f.Plot()->Oy.Stp.Nasob;
+    ASSERT_EQ(t.TraceLength(), 2);
+    EXPECT_NEAR(t.GetY(0), 0.2236 * n, 1e-9);
+    EXPECT_NEAR(t.GetY(1), 0.5 * n, 1e-9);
+}
+
+TEST_F(FeederFixture, ClearAllEmptiesTracesAndTheSweep)
+{
+    TOneSweep& s = *ZmWin->LastSwp;
+    s.SetNwanted(2);
+    s.Init(0);
+    s.Add(Record(10, 0.5, 0));
+    TGDisplForm& f = NewForm(0);
+    feeder.ImpressLastSweep();
+    ASSERT_EQ(f.Dspl->TracesToDraw[0].TraceLength(), 1);
+    feeder.ClearAll();
+    EXPECT_EQ(f.Dspl->TracesToDraw[0].TraceLength(), 0);
+    EXPECT_EQ(s.Count(), 0);
+}
+
+TEST_F(FeederFixture, PointsPerSweepPromptIsClamped)
+{
+    struct Case {
+        const char* answer;
+        int32_t want;
+    };
+    for (const Case& c : {Case{"0", 1}, Case{"30000", 20001}, Case{"250", 250}}) {
+        prompts.QueueInput(c.answer);
+        EXPECT_TRUE(feeder.AskPointsPerSweep());
+        EXPECT_EQ(ZmWin->PtsPerSwp, c.want) << c.answer;
+        EXPECT_EQ(ZmWin->LastSwp->Nwanted(), c.want) << c.answer;
+    }
+}
+
+TEST_F(FeederFixture, PreTriggerPrompt)
+{
+    int32_t n = 3;
+    prompts.QueueButton(0);
+    feeder.AskPreTrigger(n);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"No data available: make measurement first"});
+
+    TOneSweep& s = *ZmWin->LastSwp;
+    s.SetNwanted(4);
+    s.Init(0);
+    for (int i = 0; i < 4; ++i) s.Add(Record(i + 1, 0, 0));
+    prompts.QueueInput("9");
+    feeder.AskPreTrigger(n);
+    EXPECT_EQ(n, 3) << "at most the record count - 1";
+}
+
+TEST_F(FeederFixture, SignalBarAndSpan)
+{
+    ZmWin->VarPar.Waveform = wfCw;
+    TSignalBarState cw = SignalBarState();
+    EXPECT_TRUE(cw.CwDown && cw.PointsEnabled && cw.FreqOnlyEnabled);
+    EXPECT_FALSE(cw.SamplEnabled || cw.OneShotEnabled || cw.ProgressVisible);
+    EXPECT_EQ(SpanInfoText(), QString());
+
+    ZmWin->VarPar.Waveform = wfPulsed;
+    ZmWin->Pulsed.Bsamples = true;
+    ZmWin->Pulsed.TsamplUs = 2500;
+    TSignalBarState p = SignalBarState();
+    EXPECT_TRUE(p.PulsDown && p.SamplDown && p.OneShotEnabled && p.PreTrgEnabled && p.ProgressVisible);
+    EXPECT_FALSE(p.PointsEnabled) << "with samples the sweep length is the sample count";
+    EXPECT_TRUE(SpanInfoText().startsWith(". Span: ")) << SpanInfoText().toStdString();
+
+    ZmWin->Pulsed.Bsamples = false;
+    EXPECT_TRUE(SignalBarState().PointsEnabled);
+    EXPECT_EQ(SpanInfoText(), QString());
+}
+
+} // namespace

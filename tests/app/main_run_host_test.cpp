@@ -1,0 +1,112 @@
+// The run loop driven through the real main window: its "Fi&nish Sweep" item,
+// its run button, menus and status bar.
+#include "app/main_run_host.h"
+#include "main_form_fixture.h"
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include "plots/gdispl_form.h"
+#include "plots/raster_depot.h"
+
+namespace {
+
+class MainRunLoop : public MainFormFixture {
+protected:
+    void QueueCw(int N)
+    {
+        for (int i = 1; i <= N; ++i) {
+            ScriptedRecord r;
+            r.Bytes[2] = 0;
+            r.Bytes[3] = Byte(i);
+            r.Bytes[4] = 10;
+            link.QueueRecord(r);
+        }
+    }
+    std::vector<int> SweepTags() const
+    {
+        std::vector<int> v;
+        for (int32_t i = 0; i < ZmWin->LastSwp->Count(); ++i) v.push_back(ZmWin->LastSwp->Swp[size_t(i)][3]);
+        return v;
+    }
+};
+
+TEST_F(MainRunLoop, WindowDuringAndAfterARun)
+{
+    TForm1* f = Started();
+    ASSERT_TRUE(f->StartUpDone());
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->LastSwp->SetNwanted(10);
+    QueueCw(2);
+    TMainRunLoop rl(*f);
+    bool seen = false;
+    QTimer::singleShot(0, f, [&] {
+        seen = true;
+        EXPECT_TRUE(f->Sweeping);
+        EXPECT_TRUE(f->Item("sbRun1")->isChecked());
+        EXPECT_FALSE(f->mFile->menuAction()->isEnabled());
+        EXPECT_TRUE(f->mZelto->menuAction()->isEnabled()) << "Run-Pause stays reachable";
+        EXPECT_EQ(f->SBarPanel1->text(), QString("Tmout = %1 ms").arg(ZmWin->ContMeaTout));
+        EXPECT_EQ(f->Item("sbRun1")->toolTip(), "Pause monitoring (ZELTO remains running)|");
+        rl.Loop.miSweepClick();  // Run-Pause again: the end is requested
+    });
+    rl.Loop.miSweepClick();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(f->Sweeping);
+    EXPECT_FALSE(rl.Loop.IsSweeping());
+    EXPECT_FALSE(f->Item("sbRun1")->isChecked());
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    EXPECT_EQ(f->SBarPanel1->text(), QString());
+    EXPECT_EQ(f->Item("sbRun1")->toolTip(), "Start Zelto|");
+}
+
+TEST_F(MainRunLoop, FinishSweepItemHoldsTheStop)
+{
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->LastSwp->SetNwanted(3);
+    QueueCw(5);
+    f->Item("miFinishSwp")->trigger();
+    ASSERT_TRUE(f->Item("miFinishSwp")->isChecked());
+    TMainRunLoop rl(*f);
+    QTimer::singleShot(0, f, [&] { rl.Loop.KonciSweep(); });
+    rl.Loop.miSweepClick();
+    EXPECT_EQ(SweepTags(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(rl.Loop.Stats().Passes, 3);
+}
+
+TEST_F(MainRunLoop, ConnectedDisplayRefillsFromTheLastSweepOnATypeChange)
+{
+    TForm1* f = Started();
+    TMainRunLoop rl(*f);
+    InitRasterDepot(DefaultRasterDepot());
+    NewDisplayType = 0;
+    TGDisplForm w(nullptr, f);
+    w.resize(400, 300);
+    w.show();
+    rl.AssignDisplForm(w);
+    TOneSweep& s = *ZmWin->LastSwp;
+    s.SetNwanted(3);
+    s.Init(0);
+    for (int i = 1; i <= 3; ++i) {
+        TMerObjekt m{};
+        m[3] = Byte(i);
+        m[4] = 10;
+        m[8] = 0x00;
+        m[9] = 0x08;  // reflection 0.5
+        s.Add(m);
+    }
+    QAction* power = nullptr;
+    for (QAction* a : w.miDisplay->actions())
+        if (!a->isSeparator() && !a->menu() && a->data().toInt() == 10) power = a;
+    ASSERT_NE(power, nullptr);
+    power->trigger();  // "Power": three traces
+    ASSERT_EQ(w.Dspl->GetTypY(), 10);
+    const TTraces& t = w.Dspl->TracesToDraw;
+    ASSERT_EQ(t.Count(), 3);
+    ASSERT_EQ(t[0].TraceLength(), 3);
+    EXPECT_NEAR(t[0].GetY(2), 3 * w.Plot()->Oy.Stp.Nasob, 1e-9);
+}
+
+} // namespace
