@@ -4,7 +4,7 @@
 // file beside the executable is the test's own.
 #include "app/dde_publisher.h"
 #include "platform/ini_file.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,26 +7,17 @@
 #include "platform/dde/dde_client_conv.h"
 #include "platform/dde/dde_client_item.h"
 #include "platform/ini_file.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
+#include "support/test_env.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testenv::PumpUntil;
 
 QString UniqueService()
 {

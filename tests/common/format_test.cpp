@@ -1,5 +1,5 @@
 #include "common/format.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>

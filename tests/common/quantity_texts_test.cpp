@@ -1,7 +1,7 @@
 #include "common/format.h"
 #include "common/frequency.h"
 #include "common/quantity_texts.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include "platform/ini_file.h"
-#include "qstring_printer.h"
+#include "support/qstring_printer.h"
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -22,22 +22,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include "support/test_env.h"
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testenv::PumpUntil;
 
 QString UniqueService()
 {

@@ -12,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <functional>
+#include "support/test_env.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
@@ -24,18 +25,7 @@ namespace {
 const QString Topic = QStringLiteral("ZeltoDdeTopic");
 const QString Item = QStringLiteral("ZeltoDdeItem");
 
-// Pumps the event loop until Done holds; the deadline only guards against a hang.
-bool PumpUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using testenv::PumpUntil;
 
 // A service name of this test process alone, so parallel runs never meet.
 QString UniqueService(const QString& base)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 namespace testenv {
@@ -23,5 +24,8 @@ private:
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// Pumps the event loop until done() holds; the deadline only guards against a hang.
+bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
 
 } // namespace testenv
