@@ -8,6 +8,8 @@
 
 namespace {
 
+const QSize DefaultDisplaySize(480, 400);
+
 QWidget* CreateDisplay(QMdiArea* Parent, TIniFile* Ini, const QString& Section)
 {
     auto* w = new TGDisplForm(nullptr, Form1);
@@ -16,6 +18,8 @@ QWidget* CreateDisplay(QMdiArea* Parent, TIniFile* Ini, const QString& Section)
     // The window reads its place from its section, so it must sit in its frame first.
     if (Ini) w->ReadStp(*Ini, Section);
     w->show();
+    // Room for the plot beside its button column; a size stored in the section wins.
+    if (!Ini || !Ini->ValueExists(Section, QStringLiteral("Width"))) sub->resize(DefaultDisplaySize);
     return w;
 }
 

@@ -63,6 +63,26 @@ void TFormMngr::ClearOpenFormIndicators()
 void TFormMngr::ClearFormAssignedIndicators()
 {
     for (int f = 0; f < tfCount; ++f) AssignedFlag(TToolForm(f)) = false;
+    ZeMdlFormAssigned = false;
+    RhoChartAssigned = false;
+}
+
+void TFormMngr::RegisterZeMdlForm(TZeMdlFormKind Kind) { mdlKind_ = std::move(Kind); }
+
+QWidget* TFormMngr::VytvorZeMdlForm(const QString& Cesta)
+{
+    if (mdl_ || !mdlKind_.Create) return mdl_.data();
+    QWidget* w = mdlKind_.Create(MyOwner);
+    if (!w) return nullptr;
+    mdl_ = w;
+    ZeMdlFormAssigned = true;
+    QObject::connect(w, &QObject::destroyed, [this] {
+        ZeMdlFormAssigned = false;
+        mdl_ = nullptr;
+    });
+    if (!Cesta.isEmpty() && mdlKind_.ReadStp) mdlKind_.ReadStp(w, Cesta);
+    w->show();
+    return w;
 }
 
 void TFormMngr::RegisterKind(TToolForm F, TToolFormKind Kind) { kinds_[F] = std::move(Kind); }
@@ -86,6 +106,12 @@ QWidget* TFormMngr::Make(TToolForm F)
 
 void TFormMngr::VytvorFormulare()
 {
+    if (mdlKind_.Create) {
+        // The model is the device of the simulator: it is there from the start.
+        OpenZeMdlForm = true;
+        if (!mdl_) VytvorZeMdlForm(QString());
+        OpenZeMdlForm = false;
+    }
     for (TToolForm f : StartOrder) {
         if (!OpenFlag(f) || AssignedFlag(f)) continue;
         // A kind this program cannot make keeps its wish, so the setup saved
@@ -108,14 +134,18 @@ void TFormMngr::CitajSetupy(const QString& Cesta)
     TIniFile ini(Cesta);
     for (TToolForm f : StartOrder)
         if (forms_[f] && kinds_[f].ReadStp) kinds_[f].ReadStp(forms_[f], ini);
+    if (mdl_ && mdlKind_.ReadStp) mdlKind_.ReadStp(mdl_, Cesta);
     // Reading must leave the file as it was.
     ini.DiscardChanges();
 }
 
 void TFormMngr::WriteToolStps(TIniFile& Ini)
 {
-    for (TToolForm f : SaveOrder)
+    for (TToolForm f : SaveOrder) {
         if (forms_[f] && kinds_[f].WriteStp) kinds_[f].WriteStp(forms_[f], Ini);
+        // The model's section comes after the single-shot window's.
+        if (f == tfTrg && mdl_ && mdlKind_.WriteStp) mdlKind_.WriteStp(mdl_, Ini);
+    }
 }
 
 bool TFormMngr::ToggleForm(TToolForm F)
@@ -131,6 +161,11 @@ bool TFormMngr::ToggleForm(TToolForm F)
 
 void TFormMngr::CloseAll()
 {
+    // The model window goes first: its close writes its setup and takes its chart along.
+    if (mdl_) {
+        mdl_->close();
+        delete mdl_.data();
+    }
     for (int f = 0; f < tfCount; ++f)
         if (forms_[f]) forms_[f]->close();
 }

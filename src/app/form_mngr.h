@@ -33,6 +33,14 @@ struct TToolFormKind {
     std::function<void(QWidget* W, TIniFile& Ini)> ReadStp;
 };
 
+// The simulator's model window: made by the simulator program, which the app
+// library does not link; Create reads the program's setup file in its creation.
+struct TZeMdlFormKind {
+    std::function<QWidget*(QWidget* Owner)> Create;
+    std::function<void(QWidget* W, TIniFile& Ini)> WriteStp;
+    std::function<void(QWidget* W, const QString& Cesta)> ReadStp;
+};
+
 class TFormMngr {
 public:
     QWidget* MyOwner = nullptr;
@@ -42,6 +50,8 @@ public:
     bool ZeResFormAssigned = false, ZeSmallFormAssigned = false, LogFormAssigned = false,
          SysInfoFormAssigned = false, TrgFormAssigned = false, KaSceFormAssigned = false,
          KaPicAssigned = false, VerudAveFormAssigned = false;
+    // Simulator only: the model window and the reflection chart.
+    bool OpenZeMdlForm = false, ZeMdlFormAssigned = false, RhoChartAssigned = false;
 
     bool& OpenFlag(TToolForm F);
     bool& AssignedFlag(TToolForm F);
@@ -60,8 +70,16 @@ public:
     // The window of kind F while it exists.
     QWidget* Form(TToolForm F) const { return forms_[F].data(); }
 
-    // Creates every wanted window that does not exist, in the start order.
+    // Creates every wanted window that does not exist, in the start order; with a
+    // model window kind registered, the model window first, always.
     void VytvorFormulare();
+    // Registers (or, with an empty kind, removes) how the model window is made.
+    void RegisterZeMdlForm(TZeMdlFormKind Kind);
+    bool ZeMdlKnown() const { return bool(mdlKind_.Create); }
+    QWidget* ZeMdlForm() const { return mdl_.data(); }
+    // Makes the model window when it is missing; a non-empty Cesta is a setup
+    // file it reads a second time. Returns the window (null when none can be made).
+    QWidget* VytvorZeMdlForm(const QString& Cesta);
     // The VerudAVE window, when JeVerudave and it is wanted and missing; with a
     // setup file given, the new window also reads its section from it.
     void VytvorVerudAveForm(bool JeVerudave, TIniFile* StpFile);
@@ -85,6 +103,8 @@ private:
 
     std::array<TToolFormKind, tfCount> kinds_{};
     std::array<QPointer<QWidget>, tfCount> forms_{};
+    TZeMdlFormKind mdlKind_;
+    QPointer<QWidget> mdl_;
 };
 
 // The one window manager of the program.

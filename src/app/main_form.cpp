@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
+#include "app/main_run_host.h"
 #include "app/setup_file_names.h"
 #include "common/busy_window.h"
 #include "common/files.h"
@@ -14,6 +15,7 @@
 #include "device/tuner_state.h"
 #include "platform/known_folders.h"
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -74,6 +76,7 @@ TForm1::TForm1(const TBuildProfile& Profile, std::unique_ptr<TLinkStarter> Start
 TForm1::~TForm1()
 {
     if (AutoIniFile) AutoIniFile->DiscardChanges();
+    runLoop_.reset();
     if (Form1 == this) Form1 = nullptr;
 }
 
@@ -85,6 +88,7 @@ void TForm1::FormCreate()
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    runLoop_ = std::make_unique<TMainRunLoop>(*this);
 
     FormMngr.ClearOpenFormIndicators();
     FormMngr.ClearFormAssignedIndicators();
@@ -103,7 +107,8 @@ void TForm1::FormCreate()
     if (profile_.service)
         setGeometry(20, 40, scr.width() / 3, (scr.height() - 60) * 3 / 5);
     else
-        setGeometry(20, 40, scr.width() / 2, (3 * scr.height() - 180) / 4);
+        // Room for a display window beside the tool windows, within the screen.
+        setGeometry(20, 40, std::min(1100, scr.width() - 40), std::min(750, scr.height() - 80));
 
     ZmSearchCount = 1;
     ZmSearchList.fill(0);
@@ -113,7 +118,9 @@ void TForm1::FormCreate()
     ExeDir = ::ExeDir();
     MyHelp.Init(1);
     MyHelp.SetPath(HelpFolder(ExeDir));
-    InitUserDir(profile_);
+    bool newUserDir = false;
+    InitUserDir(profile_, &newUserDir);
+    if (profile_.IsSim() && newUserDir) CopySampleFiles(ExeDir);
 
     for (int i = 1; i <= 20; ++i) {
         RunState[i] = 1;
@@ -129,6 +136,7 @@ void TForm1::FormCreate()
     starter_->ReadLinkStp(*AutoIniFile);
     ReadMainStp(*AutoIniFile);
     ApplyEdition();
+    if (Dde.DdeOn()) DdeSwitched(true);
 
     NewDisplayType = 0;
     WriteIni = true;
@@ -238,6 +246,8 @@ bool TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
     const TToolForm order[] = {tfZeRes, tfZeSmall, tfLog, tfSysInfo, tfTrg, tfKaPic, tfKaSce};
     for (TToolForm t : order)
         Ini.WriteBool(S, TFormMngr::OpenKey(t), FormMngr.AssignedFlag(t) || FormMngr.OpenFlag(t));
+    if (profile_.IsSim())
+        Ini.WriteBool(S, QStringLiteral("OpenZeMdlForm"), FormMngr.ZeMdlFormAssigned || FormMngr.OpenZeMdlForm);
     if (profile_.IsCan()) {
         Ini.WriteInteger(S, "CanHW", CanHW);
         Ini.WriteInteger(S, "CanSpeed", CanSpeed);
@@ -294,8 +304,8 @@ void TForm1::LoadDisplStp(TIniFile& Ini)
     QStringList sections;
     Ini.ReadSections(sections);
     for (const QString& s : sections)
-        if (s.contains(QLatin1String("DForm_")) && s.size() <= 8) DisplayHooks.Create(MdiArea, &Ini, s);
-    if (DisplWindowCount() == 0) DisplayHooks.Create(MdiArea, nullptr, QString());
+        if (s.contains(QLatin1String("DForm_")) && s.size() <= 8) CreateDisplayWindow(&Ini, s);
+    if (DisplWindowCount() == 0) CreateDisplayWindow(nullptr, QString());
     RefreshXaxis();
 }
 
@@ -534,6 +544,26 @@ void TForm1::RefreshXaxis()
 }
 
 int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }
+
+int TForm1::CopySampleFiles(const QString& FromDir)
+{
+    const QDir from(FromDir);
+    if (FromDir.isEmpty() || !from.exists()) return 0;
+    int copied = 0;
+    auto copyAll = [&](const QString& Pattern, const QString& ToDir) {
+        for (const QString& name : from.entryList({Pattern}, QDir::Files)) {
+            const QString dst = ToDir + name;
+            // A file the user already has is never replaced; a failed copy is let go.
+            if (QFileInfo::exists(dst)) continue;
+            if (QFile::copy(from.filePath(name), dst)) ++copied;
+        }
+    };
+    copyAll(QStringLiteral("ZeSim*.ini"), UserDir);
+    const QString mem = UserDir + QStringLiteral("TunMem/");
+    QDir().mkpath(mem);
+    copyAll(QStringLiteral("Ka*.mem"), mem);
+    return copied;
+}
 
 void TForm1::RunLoopFinished()
 {

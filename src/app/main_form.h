@@ -21,6 +21,8 @@ class QMdiSubWindow;
 class QMenu;
 class QProgressBar;
 class QToolBar;
+class TGDisplForm;
+struct TMainRunLoop;
 #include "app/link_starter.h"
 
 // Colours are kept as the setup stores them: 0x00BBGGRR.
@@ -152,8 +154,19 @@ public:
     void miExitNoIniClick() override;
     void miExitClick() override;
     bool IsSweeping() const override { return Sweeping; }
-    // The run loop is not part of this window yet: nothing to start.
-    void miSweepClick() override {}
+    // "&Run-Pause": starts the run loop and returns when it has ended; while it
+    // runs (the click came through its message pump) it only asks for the end.
+    void miSweepClick() override;
+    // Asks the running loop to end.
+    void KonciSweep();
+    // "St&op Zelto": ends a run at once and stops the device.
+    void ZmStop1Click();
+    TMainRunLoop& RunLoop() { return *runLoop_; }
+    // A new display window as an MDI child, connected to the run loop's feeder:
+    // from section Section of Ini, or with default settings when Ini is null.
+    QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section);
+    // The DDE server's state after the switch changed: opened when on.
+    void DdeSwitched(bool On);
     int32_t PointsPerSweep() const override;
 
     // ---- menus ----
@@ -165,6 +178,12 @@ public:
     void EnableMenusForRun(bool Running);
     // The run loop calls this when it has unwound; a close asked for meanwhile goes on.
     void RunLoopFinished();
+    // The simulator's answer to the device-management commands it cannot carry out.
+    void NotInSimulationMsg();
+    // First start of the simulator: the sample setups and tuner memories of the
+    // program folder into the new user folder, never over a file already there.
+    // Returns the number of files copied.
+    int CopySampleFiles(const QString& FromDir);
     bool CloseRequested() const { return closeAfterRun_; }
 
     // The current colour of the client area as stored in the setup.
@@ -203,6 +222,7 @@ private:
 
     TBuildProfile profile_;
     std::unique_ptr<TLinkStarter> starter_;
+    std::unique_ptr<TMainRunLoop> runLoop_;
     QHash<QString, QAction*> items_;
     QStringList pending_;
     int32_t windowColor_ = 0;

@@ -95,8 +95,9 @@ void TForm1::CreateMenus()
 
     mZelto = mb->addMenu(QStringLiteral("&Zelto"));
     mZelto->setObjectName("mZelto");
-    AddItem(mZelto, "miSweep", "&Run-Pause", "F9", no);
-    AddItem(mZelto, "ZmStop1", "St&op Zelto", "", no);
+    AddItem(mZelto, "miSweep", "&Run-Pause", "F9", true, [this] { miSweepClick(); })
+        ->setStatusTip(QStringLiteral("Start Zelto"));
+    AddItem(mZelto, "ZmStop1", "St&op Zelto", "", true, [this] { ZmStop1Click(); });
     AddItem(mZelto, "miFinishSwp", "Fi&nish Sweep", "", true)->setCheckable(true);
     AddItem(mZelto, "miSamplSetup", "&Sampling Setup...", "Ctrl+Q", no);
     AddItem(mZelto, "miTxTiming", "TX Timing...", "", no);
@@ -190,7 +191,7 @@ void TForm1::CreateMenus()
     AddItem(mCommun, "miCanBus", "C&AN Bus (250 kBd)...", "", no);
     QAction* dde = AddItem(mCommun, "miDdeOn", "DDE Server", "", true);
     dde->setCheckable(true);
-    connect(dde, &QAction::toggled, this, [this](bool on) { Dde.SetDdeOn(on); });
+    connect(dde, &QAction::toggled, this, [this](bool on) { DdeSwitched(on); });
     QMenu* delim = mCommun->addMenu(QStringLiteral("Delimiter  (CRLF)"));
     delim->menuAction()->setObjectName("miDdeDelim");
     items_.insert("miDdeDelim", delim->menuAction());
@@ -208,16 +209,18 @@ void TForm1::CreateMenus()
     AddItem(mTools, "miUpdSrv", "&Update Server", "", no);
     QMenu* sw = mTools->addMenu(QStringLiteral("S&witch Server"));
     sw->menuAction()->setObjectName("miSwitchSrv");
-    for (const char* s : {"&RS232", "&CAN", "&EtherNet/IP", "&Download (RS232)"})
-        AddItem(sw, QStringLiteral("miSwitchSrv_") + QString::fromLatin1(s).remove('&').remove(' '), s, "", no);
+    const std::pair<const char*, const char*> modes[] = {
+        {"miStartRs232", "&RS232"}, {"miStartCan", "&CAN"}, {"miStartEIP", "&EtherNet/IP"},
+        {"miStartDld", "&Download (RS232)"}};
+    for (const auto& [name, caption] : modes) AddItem(sw, name, caption, "", no);
     QMenu* rst = mTools->addMenu(QStringLiteral("R&eset"));
     rst->menuAction()->setObjectName("miZmReset");
-    AddItem(rst, "miRstSrv2", "Re&start  Server (F7)", "", no);
-    AddItem(rst, "miRstFactory", "&Factory", "", no)->setProperty("Tag", 1);
-    AddItem(rst, "miRstUser", "&User-Defined", "", no)->setProperty("Tag", 100);
-    AddItem(rst, "miRstMake", "&Make", "", no)->setProperty("Tag", 101);
-    AddItem(rst, "miRstCreateCfg", "&Create CFG", "", no)->setProperty("Tag", 102);
-    QAction* cf = AddItem(rst, "miCreateFactory", "Create Factory", "", no);
+    AddItem(rst, "miRestart", "Re&start  Server (F7)", "", no);
+    AddItem(rst, "miFactoryRst", "&Factory", "", no)->setProperty("Tag", 1);
+    AddItem(rst, "miUsrReset", "&User-Defined", "", no)->setProperty("Tag", 100);
+    AddItem(rst, "miMakeUsrStp", "&Make", "", no)->setProperty("Tag", 101);
+    AddItem(rst, "miMakeCfg", "&Create CFG", "", no)->setProperty("Tag", 102);
+    QAction* cf = AddItem(rst, "miCreateFact", "Create Factory", "", no);
     cf->setProperty("Tag", 103);
     cf->setVisible(false);
     AddItem(mTools, "miMakeFileList", "Make FileList", "", no)->setVisible(false);
@@ -236,8 +239,8 @@ void TForm1::CreateToolBars()
     const bool no = false;
     tbStandard = addToolBar(QStringLiteral("Standard"));
     tbStandard->setObjectName("tbStandard");
-    AddButton(tbStandard, "sbRun1", "Run", "Start Zelto|", no)->setCheckable(true);
-    AddButton(tbStandard, "sbZmStop", "Stop", "Stop Zelto to standstill|", no);
+    AddButton(tbStandard, "sbRun1", "Run", "Start Zelto|", true, [this] { miSweepClick(); })->setCheckable(true);
+    AddButton(tbStandard, "sbZmStop", "Stop", "Stop Zelto to standstill|", true, [this] { ZmStop1Click(); });
     AddButton(tbStandard, "sbZmMem", "Sys", "Show/Hide system info|", FormMngr.KindKnown(tfSysInfo),
               [] { FormMngr.ToggleForm(tfSysInfo); });
     AddButton(tbStandard, "sbPoints", "Pts", "Number of x-axis points\r\ndisplayed in graphs|", no);
@@ -253,7 +256,7 @@ void TForm1::CreateToolBars()
     AddButton(tbStandard, "sbBlankAll", "Clr", "Clear all|", no);
     AddButton(tbStandard, "sbRefresh", "Redr", "Redraw all|", no);
     AddButton(tbStandard, "sbTun", "Tun", "Show/Hide Tuner View window|", no)->setVisible(false);
-    AddButton(tbStandard, "sbReinstall", "Rei", "Reinstall|", no)->setVisible(false);
+    AddButton(tbStandard, "sbReinst", "Rei", "Reinstall|", no)->setVisible(false);
     AddButton(tbStandard, "sbHelp", "Help", "Open Zelto Help|", true, [this] { HelpContents(); });
     AddButton(tbStandard, "sbExitNoIni", "Exit", "Exit without saving setup|", true,
               [this] { miExitNoIniClick(); });
@@ -305,13 +308,30 @@ void TForm1::ApplyEdition()
 {
     // No device list window is part of this program.
     Item("miVerudAve")->setVisible(false);
+    if (profile_.IsSim()) {
+        // The model has no firmware, memory or server to manage: these commands
+        // answer with a notice and do nothing else.
+        for (const char* n : {"miSendToZelto", "miLoadFromZelto", "miUpdSrv", "miRstSrv", "miRestart",
+                              "miStartRs232", "miStartCan", "miStartEIP", "miStartDld", "miReinstall",
+                              "sbReinst", "miFactoryRst", "miUsrReset", "miMakeUsrStp", "miMakeCfg",
+                              "miCreateFact"}) {
+            QAction* a = Item(n);
+            a->setProperty(BuiltProp, true);
+            a->setEnabled(true);
+            pending_.removeAll(QString::fromLatin1(n));
+            connect(a, &QAction::triggered, this, [this] { NotInSimulationMsg(); });
+        }
+        Item("miCreateFact")->setVisible(true);
+        Item("miMakeFileList")->setVisible(true);
+        return;
+    }
     if (!profile_.service) return;
     for (const char* n : {"miScenario", "miSaveResults", "sbSaveRes", "miViewLogWin", "miViewSingleShot",
                           "miViewResMini", "miDdeOn", "miDdeWait", "miNewDisp", "sbNewDisp"})
         Item(n)->setVisible(false);
     Item("miDdeDelim")->setVisible(false);
     mWindow->menuAction()->setVisible(false);
-    for (const char* n : {"miReinstall", "sbReinstall", "miReprogMot"}) Item(n)->setVisible(true);
+    for (const char* n : {"miReinstall", "sbReinst", "miReprogMot"}) Item(n)->setVisible(true);
 }
 
 void TForm1::OnTunerMenuShow()

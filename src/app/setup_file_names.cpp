@@ -7,10 +7,11 @@ QString UserSubFolder(const TBuildProfile& P)
     return P.IsSim() ? QStringLiteral("Quarix/ZeSim") : QStringLiteral("Quarix/ZelSoft");
 }
 
-QString InitUserDir(const TBuildProfile& P)
+QString InitUserDir(const TBuildProfile& P, bool* Created)
 {
     QString dir;
-    GetUserDir(UserSubFolder(P), true, dir);
+    const uint8_t r = GetUserDir(UserSubFolder(P), true, dir);
+    if (Created) *Created = r == udCreated;
     UserDir = dir;
     return dir;
 }

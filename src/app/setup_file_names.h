@@ -8,7 +8,8 @@
 // "Quarix/ZelSoft" (simulator "Quarix/ZeSim").
 QString UserSubFolder(const TBuildProfile& P);
 // Finds or creates the user folder; sets and returns UserDir (ending in '/').
-QString InitUserDir(const TBuildProfile& P);
+// Created, when given, tells whether the folder has just been made.
+QString InitUserDir(const TBuildProfile& P, bool* Created = nullptr);
 
 // UserDir + "Ka" ["Tool"] + "_can" | "_rs" + ".ini"; simulator "ZeSim.ini".
 QString GetAutoIniFilePath(const TBuildProfile& P);

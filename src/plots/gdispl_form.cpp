@@ -651,7 +651,7 @@ void TGDisplForm::WriteStp(TIniFile& Ini, int32_t N)
     SaveAttrib();
     Dspl->DajDoSkladu();
     QWidget* f = Frame();
-    if (f->windowState() == Qt::WindowNoState) {
+    if (!(f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         Ini.WriteInteger(s, "Top", f->y());
         Ini.WriteInteger(s, "Left", f->x());
         Ini.WriteInteger(s, "Width", f->width());
@@ -668,7 +668,7 @@ void TGDisplForm::WriteStp(TIniFile& Ini, int32_t N)
 void TGDisplForm::ReadStp(TIniFile& Ini, const QString& Section)
 {
     QWidget* f = Frame();
-    if (f->windowState() == Qt::WindowNoState) {
+    if (!(f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         const int top = Ini.ReadInteger(Section, "Top", f->y());
         const int left = Ini.ReadInteger(Section, "Left", f->x());
         const int w = Ini.ReadInteger(Section, "Width", f->width());

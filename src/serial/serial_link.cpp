@@ -1,4 +1,5 @@
 #include "serial/serial_link.h"
+#include <algorithm>
 #include "common/tick_timers.h"
 #include "device/command_frame.h"
 #include "device/command_gate.h"
@@ -504,8 +505,18 @@ void InstallSerialLink(TZmLinkSerial* Link)
     TZmLinkAccess a = ZmLinkAccess();
     if (Link) {
         a.Decode = [Link](const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo, const TDekodEnv& Env) {
-            TMotTarget t{StubPos, MS1, MS2, MotErrBits};
-            return DekodMerDataSerial(Mo, Link->RecordLen(), Vysl, Nmo, Env, t);
+            if (&Mo == &Link->ReceiveBuffer()) {
+                TMotTarget t{StubPos, MS1, MS2, MotErrBits};
+                return DekodMerDataSerial(Mo, Link->RecordLen(), Vysl, Nmo, Env, t);
+            }
+            // A record of a sweep decoded again: its length follows from its own
+            // status byte, not from the record received last, and its motor part
+            // must not move the stubs back to where they were when it came.
+            TMotPos pos = StubPos;
+            Byte ms1 = MS1, ms2 = MS2, bits = MotErrBits;
+            TMotTarget scratch{pos, ms1, ms2, bits};
+            return DekodMerDataSerial(Mo, std::min(SerialRecordLength(Mo[0]), MerObjektSize), Vysl, Nmo, Env,
+                                      scratch);
         };
     } else {
         a.Decode = nullptr;

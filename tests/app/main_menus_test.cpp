@@ -46,12 +46,12 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     // Until a device with a tuner is initialised the tuner menu stays off.
     EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
     // The items of later work are there but cannot be used.
-    for (const char* n : {"miSweep", "miSaveStp", "miAbout", "sbRun1"}) {
+    for (const char* n : {"miSamplSetup", "miSaveStp", "miAbout", "sbPoints"}) {
         EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_TRUE(f->PendingItems().contains(n)) << n;
     }
     EXPECT_EQ(f->Item("sbSavePic")->property("Tag").toInt(), 1);
-    EXPECT_EQ(f->Item("miRstCreateCfg")->property("Tag").toInt(), 102);
+    EXPECT_EQ(f->Item("miMakeCfg")->property("Tag").toInt(), 102);
     EXPECT_EQ(f->Item("sbPoints")->toolTip(), "Number of x-axis points\r\ndisplayed in graphs");
 }
 
@@ -59,7 +59,7 @@ TEST_F(MainMenus, ServiceEditionDiffers)
 {
     const char* hiddenInService[] = {"miScenario", "miSaveResults", "sbSaveRes", "miViewLogWin", "miViewSingleShot",
                                      "miViewResMini", "miDdeOn", "miDdeDelim", "miDdeWait", "miNewDisp", "sbNewDisp"};
-    const char* shownInService[] = {"miReinstall", "sbReinstall", "miReprogMot"};
+    const char* shownInService[] = {"miReinstall", "sbReinst", "miReprogMot"};
     for (bool service : {false, true}) {
         SCOPED_TRACE(service ? "service" : "full");
         ScriptHealthyDevice(60);
@@ -75,7 +75,7 @@ TEST_F(MainMenus, ServiceEditionDiffers)
         EXPECT_EQ(f->windowTitle().contains(" - SERVICE TOOL"), service);
         EXPECT_EQ(f->NewStyleIniFPath, IniPath(service ? "KaTool_rs.ini" : "Ka_rs.ini"));
         EXPECT_EQ(f->width(), service ? std::max(400, QGuiApplication::primaryScreen()->size().width() / 3)
-                                      : std::max(400, QGuiApplication::primaryScreen()->size().width() / 2));
+                                      : std::max(400, std::min(1100, QGuiApplication::primaryScreen()->size().width() - 40)));
         // The service tool opens results, system info and tuner view unless told otherwise.
         EXPECT_EQ(FormMngr.OpenZeResForm && FormMngr.OpenSysInfoForm && FormMngr.OpenTunPicForm, service);
         CloseWith(Yes);

@@ -414,3 +414,81 @@ TEST_F(SerialLinkTest, RecordFrameLengths)
 }
 
 } // namespace
+
+namespace {
+
+// A record in the serial form with its byte sum.
+TMerObjekt SerialRecord(Byte Status, const Bytes& Body, int& Len)
+{
+    TMerObjekt mo{};
+    mo[0] = Status;
+    int i = 1;
+    for (Byte b : Body) mo[size_t(i++)] = b;
+    unsigned s = 0;
+    for (int k = 0; k < i; ++k) s += mo[size_t(k)];
+    mo[size_t(i)] = Byte(s);
+    Len = i + 1;
+    return mo;
+}
+
+const Bytes DevicePartBytes = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
+                               0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
+
+Bytes Motors(SmallInt A, SmallInt B, SmallInt C, Byte M1, Byte M2)
+{
+    Bytes b;
+    for (SmallInt v : {A, B, C}) {
+        b.push_back(Byte(uint16_t(v) & 0xFF));
+        b.push_back(Byte(uint16_t(v) >> 8));
+    }
+    b.push_back(M1);
+    b.push_back(M2);
+    return b;
+}
+
+} // namespace
+
+// The records of a sweep are decoded again when a display refills; the record
+// received last must neither lend them its length nor take back the stubs.
+TEST_F(SerialLinkTest, StoredRecordsDecodeByTheirOwnLengthAndLeaveTheStubs)
+{
+    int liveLen = 0;
+    const TMerObjekt live = SerialRecord(msMotorPart, Motors(100, -2, 4540, 0x21, 0x0D), liveLen);
+    line.Answer(peer::RecordFrame(Bytes(live.begin(), live.begin() + liveLen)));
+    ASSERT_TRUE(link.rcv_zm_frame(0));
+    ASSERT_EQ(link.RecordLen(), liveLen);
+    TZresults now;
+    ASSERT_TRUE(ZmWin->DekodMerData(ZmWin->Mdo, now));
+    EXPECT_EQ(StubPos[1], 100);
+    EXPECT_EQ(StubPos[3], 4540);
+
+    struct Case { const char* Name; Byte Status; Bytes Body; bool Measured; };
+    Bytes both = DevicePartBytes;
+    const Bytes mot = Motors(7, 8, 9, 0x01, 0x02);
+    both.insert(both.end(), mot.begin(), mot.end());
+    const Case cases[] = {
+        {"longer than the last record", Byte(msDevicePart | msMotorPart), both, true},
+        {"device part only", msDevicePart, DevicePartBytes, true},
+        {"motor part only", msMotorPart, mot, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int len = 0;
+        const TMerObjekt stored = SerialRecord(c.Status, c.Body, len);
+        TZresults r;
+        EXPECT_TRUE(ZmWin->DekodMerData(stored, r));
+        EXPECT_EQ(r.je_zm, c.Measured);
+        if (c.Measured) EXPECT_NEAR(r.Mag_m, 0.5, 1e-3);
+        EXPECT_EQ(StubPos[1], 100);
+        EXPECT_EQ(StubPos[2], -2);
+        EXPECT_EQ(StubPos[3], 4540);
+        EXPECT_EQ(MS1, 0x21);
+        EXPECT_EQ(MS2, 0x0D);
+    }
+    // A damaged stored record still fails.
+    int len = 0;
+    TMerObjekt bad = SerialRecord(msDevicePart, DevicePartBytes, len);
+    bad[size_t(len - 1)] ^= 1;
+    TZresults r;
+    EXPECT_FALSE(ZmWin->DekodMerData(bad, r));
+}

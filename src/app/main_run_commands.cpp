@@ -1,0 +1,53 @@
+// The main window's run commands: Run-Pause, the end request and St&op Zelto all
+// go through the one run loop the window holds, so every program shares one path.
+#include "app/main_form.h"
+#include "app/main_run_host.h"
+#include "common/prompts.h"
+#include "plots/gdispl_form.h"
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void TForm1::miSweepClick()
+{
+    // A click that comes through the loop's own pump only asks for the end; the
+    // handler that started the loop finishes the run when it unwinds.
+    if (runLoop_->Loop.IsSweeping()) {
+        runLoop_->Loop.miSweepClick();
+        return;
+    }
+    runLoop_->Loop.miSweepClick();
+    RunLoopFinished();
+}
+
+void TForm1::KonciSweep()
+{
+    if (runLoop_->Loop.IsSweeping()) runLoop_->Loop.KonciSweep();
+}
+
+void TForm1::ZmStop1Click()
+{
+    const bool wasRunning = runLoop_->Loop.IsSweeping();
+    runLoop_->Loop.ZmStop1Click();
+    // Without a run nobody else restores the menus after the stop dialog.
+    if (!wasRunning) RunLoopFinished();
+}
+
+QWidget* TForm1::CreateDisplayWindow(TIniFile* Ini, const QString& Section)
+{
+    if (!DisplayHooks.Create) return nullptr;
+    QWidget* w = DisplayHooks.Create(MdiArea, Ini, Section);
+    if (auto* d = qobject_cast<TGDisplForm*>(w)) runLoop_->AssignDisplForm(*d);
+    return w;
+}
+
+void TForm1::DdeSwitched(bool On)
+{
+    Dde.SetDdeOn(On);
+    if (!On || Dde.IsOpen()) return;
+    // Without the server the records are still built; only nobody can ask for them.
+    if (!Dde.Open() && SBarPanel1)
+        SBarPanel1->setText(QStringLiteral("DDE Server: ") + Dde.ErrorString());
+}
+
+void TForm1::NotInSimulationMsg() { ShowMessage(QStringLiteral("This function is not applicable in simulation.")); }

@@ -1,0 +1,185 @@
+// The main window's own run path (Run-Pause, its display windows and the DDE
+// server) and the simulator's shell: its notices, sample files and model window.
+#include "app/main_run_host.h"
+#include "main_form_fixture.h"
+#include "plots/displ.h"
+#include "plots/gdispl_form.h"
+#include <QDir>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
+
+namespace {
+
+class MainFormRun : public MainFormFixture {
+protected:
+    void QueueCw(int N)
+    {
+        for (int i = 1; i <= N; ++i) {
+            ScriptedRecord r;
+            r.Bytes[2] = 0;
+            r.Bytes[3] = Byte(i);
+            r.Bytes[4] = 10;
+            link.QueueRecord(r);
+        }
+    }
+    static const inline TBuildProfile Sim{TBuildProfile::Sim, false};
+    QString SimFolder() const { return home.path() + QStringLiteral("/Quarix/ZeSim/"); }
+};
+
+TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
+{
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->LastSwp->SetNwanted(4);
+    QueueCw(4);
+    ASSERT_EQ(f->DisplWindowCount(), 1) << "the default display";
+    auto* d = qobject_cast<TGDisplForm*>(f->DisplayWindows().first());
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->parentWidget()->size(), QSize(480, 400)) << "a new display's default size";
+    f->Item("miDdeOn")->setChecked(true);
+    EXPECT_TRUE(f->Dde.DdeOn());
+    EXPECT_TRUE(f->Dde.IsOpen() || f->SBarPanel1->text().startsWith("DDE Server: "));
+
+    bool seen = false;
+    QTimer::singleShot(0, f, [&] {
+        seen = true;
+        EXPECT_TRUE(f->IsSweeping());
+        EXPECT_FALSE(f->mFile->menuAction()->isEnabled());
+        // The tool button again: through the pump it only asks for the end.
+        f->Item("sbRun1")->trigger();
+        EXPECT_TRUE(f->IsSweeping());
+    });
+    f->Item("miSweep")->trigger();
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(f->IsSweeping());
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled()) << "menus back after the run";
+    EXPECT_FALSE(f->Item("sbRun1")->isChecked());
+    EXPECT_GE(f->RunLoop().Loop.Stats().Records, 1);
+    // The display was connected: the end of the run filled it from the sweep.
+    ASSERT_GT(d->Dspl->TracesToDraw.Count(), 0);
+    EXPECT_EQ(d->Dspl->TracesToDraw[0].TraceLength(), ZmWin->LastSwp->Count());
+    EXPECT_GT(ZmWin->LastSwp->Count(), 0);
+    // Every record went out (no period in the way after the switch came on).
+    EXPECT_FALSE(f->Dde.DdeStr.isEmpty());
+
+    // St&op Zelto while idle still leaves the menus usable.
+    f->Item("ZmStop1")->trigger();
+    EXPECT_FALSE(f->IsSweeping());
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    CloseWith(NoSave);
+}
+
+TEST_F(MainFormRun, SimulatorShellNamesNoticesAndItems)
+{
+    TForm1* f = Make(Sim);
+    EXPECT_EQ(QCoreApplication::applicationName(), "ZeSim");
+    EXPECT_TRUE(f->windowTitle().startsWith("ZeSim - ZELTO Autotuner Simulation V ")) << f->windowTitle().toStdString();
+    EXPECT_TRUE(f->windowTitle().endsWith('.'));
+    EXPECT_EQ(f->WindowColor(), SimWindowColor);
+    EXPECT_EQ(f->NewStyleIniFPath, SimFolder() + "ZeSim.ini");
+    EXPECT_EQ(f->Dde.DdeWait_ms(), 0);
+    const char* notices[] = {"miSendToZelto", "miLoadFromZelto", "miUpdSrv", "miRstSrv", "miRestart",
+                             "miStartRs232", "miStartCan", "miStartEIP", "miStartDld", "miReinstall",
+                             "sbReinst", "miFactoryRst", "miUsrReset", "miMakeUsrStp", "miMakeCfg",
+                             "miCreateFact"};
+    for (const char* n : notices) {
+        SCOPED_TRACE(n);
+        QAction* a = f->Item(n);
+        ASSERT_NE(a, nullptr);
+        // Hidden actions count as disabled; they still answer.
+        if (a->isVisible()) EXPECT_TRUE(a->isEnabled());
+        EXPECT_FALSE(f->PendingItems().contains(n));
+        prompts.QueueButton(BtnOK);
+        a->trigger();
+        ASSERT_FALSE(prompts.MessageTexts().isEmpty());
+        EXPECT_EQ(prompts.MessageTexts().last(), "This function is not applicable in simulation.");
+    }
+    EXPECT_EQ(prompts.MessageTexts().size(), int(std::size(notices)));
+    EXPECT_TRUE(f->Item("miCreateFact")->isVisible());
+    EXPECT_TRUE(f->Item("miMakeFileList")->isVisible());
+    EXPECT_FALSE(f->Item("miReinstall")->isVisible()) << "hidden as in the full program";
+    // The full program keeps them for later work.
+    TForm1* full = new TForm1(Serial, std::make_unique<ScriptedSerialStarter>(&link));
+    EXPECT_FALSE(full->Item("miUpdSrv")->isEnabled());
+    EXPECT_FALSE(full->Item("miCreateFact")->isVisible());
+    delete full;
+}
+
+TEST_F(MainFormRun, FirstStartCopiesSampleFilesWithoutOverwriting)
+{
+    TForm1* f = Make(Sim);
+    const QString src = home.path() + "/program/";
+    ASSERT_TRUE(QDir().mkpath(src));
+    struct File { const char* Name; const char* Content; };
+    const File sources[] = {{"ZeSim.ini", "new"}, {"ZeSim0.ini", "old"}, {"ZeSimDemo.ini", "demo"},
+                            {"Ka1.mem", "m1"}, {"KaX.mem", "mx"}, {"Other.ini", "no"}, {"Tun.mem", "no"}};
+    for (const File& s : sources) ASSERT_TRUE(testenv::writeFile(src + s.Name, s.Content));
+    // What the user has already is kept.
+    ASSERT_TRUE(QDir().mkpath(SimFolder() + "TunMem"));
+    ASSERT_TRUE(testenv::writeFile(SimFolder() + "ZeSimDemo.ini", "mine"));
+    ASSERT_TRUE(testenv::writeFile(SimFolder() + "TunMem/KaX.mem", "my mem"));
+    QFile::remove(SimFolder() + "ZeSim.ini");
+
+    EXPECT_EQ(f->CopySampleFiles(src), 3);
+    struct Want { const char* Path; const char* Content; };   // empty: absent
+    const Want wants[] = {{"ZeSim.ini", "new"},          {"ZeSim0.ini", "old"},      {"ZeSimDemo.ini", "mine"},
+                          {"TunMem/Ka1.mem", "m1"},      {"TunMem/KaX.mem", "my mem"}, {"Other.ini", ""},
+                          {"TunMem/Tun.mem", ""},        {"Ka1.mem", ""}};
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.Path);
+        const QString p = SimFolder() + w.Path;
+        if (*w.Content) EXPECT_EQ(testenv::readFile(p), QByteArray(w.Content));
+        else EXPECT_FALSE(QFileInfo::exists(p));
+    }
+    EXPECT_EQ(f->CopySampleFiles(src), 0) << "a second time nothing is copied";
+    EXPECT_EQ(f->CopySampleFiles(home.path() + "/missing"), 0);
+}
+
+TEST_F(MainFormRun, ModelWindowIsMadeFirstSavedAfterTheSingleShotWindowAndClosedFirst)
+{
+    std::vector<QString> order;
+    QPointer<QWidget> made;
+    QString readFrom;
+    FormMngr.RegisterZeMdlForm({[&](QWidget*) {
+                                    order.push_back("make model");
+                                    made = new QWidget;
+                                    return made.data();
+                                },
+                                [&](QWidget*, TIniFile&) { order.push_back("write model"); },
+                                [&](QWidget*, const QString& Cesta) { readFrom = Cesta; }});
+    for (TToolForm k : {tfTrg, tfKaPic})
+        FormMngr.RegisterKind(k, {[&, k](QWidget*) {
+                                      order.push_back("make " + TFormMngr::Caption(k));
+                                      return new QWidget;
+                                  },
+                                  [&, k](QWidget*, TIniFile&) { order.push_back("write " + TFormMngr::Caption(k)); },
+                                  {}});
+    FormMngr.OpenTrgForm = FormMngr.OpenTunPicForm = true;
+    FormMngr.VytvorFormulare();
+    ASSERT_FALSE(made.isNull());
+    EXPECT_TRUE(FormMngr.ZeMdlFormAssigned);
+    EXPECT_FALSE(FormMngr.OpenZeMdlForm);
+    EXPECT_EQ(order.front(), "make model");
+    FormMngr.VytvorFormulare();
+    EXPECT_EQ(std::count(order.begin(), order.end(), QString("make model")), 1) << "made once";
+
+    order.clear();
+    TIniFile ini(home.path() + "/x.ini");
+    FormMngr.WriteToolStps(ini);
+    EXPECT_EQ(order, (std::vector<QString>{"write Single-Shot Commands", "write model", "write Tuner View"}));
+    FormMngr.CitajSetupy(home.path() + "/x.ini");
+    EXPECT_EQ(readFrom, home.path() + "/x.ini");
+
+    FormMngr.CloseAll();
+    Flush();
+    EXPECT_TRUE(made.isNull());
+    EXPECT_FALSE(FormMngr.ZeMdlFormAssigned);
+    FormMngr.RegisterZeMdlForm({});
+    for (TToolForm k : {tfTrg, tfKaPic}) FormMngr.RegisterKind(k, {});
+    ini.DiscardChanges();
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// End to end: the real simulator program, started as a process in a temporary
+// profile, runs sweeps against its model into two display windows while the
+// real monitor program subscribes to its DDE server; the close saves the setup.
+// A second case runs it on an X server of its own and keeps a screenshot.
+#include "platform/ini_file.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+#if defined(ZESIM_EXE) && defined(ZM_DDE_CLIENT_EXE)
+
+namespace {
+
+using Lines = std::map<QString, QString>;
+
+// "key=value" lines; a key seen again keeps its first value unless Multi collects them.
+Lines Parse(const QByteArray& Out, QStringList* All = nullptr)
+{
+    Lines m;
+    for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
+        const int eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        if (All) *All << line.trimmed();
+        m.emplace(line.left(eq), line.mid(eq + 1).trimmed());
+    }
+    return m;
+}
+
+class ZeSimProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        data = dir.filePath("data");
+        run = dir.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(data + "/Quarix/ZeSim"));
+        ASSERT_TRUE(QDir().mkpath(run));
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ini = data + "/Quarix/ZeSim/ZeSim.ini";
+    }
+    QProcessEnvironment Env(const QString& Platform) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", Platform);
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_RUNTIME_DIR", run);
+        return env;
+    }
+    // A setup with a Mag and a Z-Smith display and the DDE server on.
+    void WriteSetup()
+    {
+        TIniFile set(ini);
+        set.WriteBool("ZeltoForm", "miDdeOn", true);
+        set.WriteInteger("ZeltoForm", "DdeWait_ms", 0);
+        set.WriteInteger("DForm_0", "DsplTyp", 0);
+        set.WriteInteger("DForm_0", "Left", 0);
+        set.WriteInteger("DForm_0", "Top", 0);
+        set.WriteInteger("DForm_0", "Width", 500);
+        set.WriteInteger("DForm_0", "Height", 380);
+        set.WriteInteger("DForm_1", "DsplTyp", 5);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    // Waits for the process to end, reading what it prints; Tick runs meanwhile.
+    static bool Finish(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (P.state() != QProcess::NotRunning) {
+            if (t.elapsed() > Ms) {
+                P.kill();
+                P.waitForFinished(5000);
+                Out += P.readAllStandardOutput();
+                return false;
+            }
+            P.waitForFinished(20);
+            Out += P.readAllStandardOutput();
+            if (Tick) Tick();
+        }
+        Out += P.readAllStandardOutput();
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString data, run, ini;
+};
+
+TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
+{
+    WriteSetup();
+    // The monitor runs from a copy, so its settings file beside it is this test's.
+    const QString client = dir.filePath("ZmDdeClient");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), client));
+    {
+        TIniFile set(dir.filePath("ZmDde.ini"));
+        set.WriteString("ZmDde", "cbServer.Text", "ZeSim");
+        set.WriteInteger("ZmDde", "rgConnectMode.ItemIndex", 1);
+        set.WriteInteger("ZmDde", "rgDelim.ItemIndex", 0);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+
+    QProcess sim, mon;
+    sim.setProcessEnvironment(Env("offscreen"));
+    mon.setProcessEnvironment(Env("offscreen"));
+    sim.start(QStringLiteral(ZESIM_EXE), {"--wait-dde-client=20000", "--run-sweeps=2", "--quit-save"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QByteArray simOut, monOut;
+    bool monStarted = false;
+    const bool ended = Finish(sim, simOut, 60000, [&] {
+        // The monitor subscribes once the server is there; the run waits for it.
+        if (!monStarted && simOut.contains("dde_server=open")) {
+            monStarted = true;
+            mon.start(client, {"--open-link", "--quit-after=2"});
+        }
+        if (monStarted) monOut += mon.readAllStandardOutput();
+    });
+    ASSERT_TRUE(ended) << simOut.constData();
+    EXPECT_EQ(sim.exitCode(), 0);
+    ASSERT_TRUE(monStarted) << simOut.constData();
+    ASSERT_TRUE(Finish(mon, monOut, 30000)) << monOut.constData();
+
+    QStringList all;
+    Lines s = Parse(simOut, &all);
+    EXPECT_EQ(s["dde_clients"], "1");
+    const int perSweep = s["points_per_sweep"].toInt();
+    ASSERT_GT(perSweep, 1);
+    EXPECT_EQ(s["stored"].toInt(), 2 * perSweep) << "two whole sweeps";
+    const QString expectDisplays[] = {QString("display=0 type=0 points=%1").arg(perSweep),
+                                      QString("display=1 type=5 points=%1").arg(perSweep)};
+    for (const QString& d : expectDisplays) EXPECT_TRUE(all.contains(d)) << d.toStdString() << "\n" << simOut.constData();
+    EXPECT_EQ(s["close"], "Saved");
+
+    // The monitor saw the simulator's results: the model's frequency in MHz and
+    // the fifteen fields it shows.
+    Lines m = Parse(monOut);
+    EXPECT_GE(m["n_events"].toInt(), 2) << monOut.constData();
+    EXPECT_EQ(m.count("message"), 0u) << m["message"].toStdString();
+    bool ok = false;
+    const double mhz = m["lbFreq"].toDouble(&ok);
+    EXPECT_TRUE(ok && mhz > 0) << m["lbFreq"].toStdString();
+    EXPECT_FALSE(m["lbMag"].isEmpty());
+
+    // The setup written at the close: both displays with their types and the
+    // stored size, the model's section, and the model window's flag.
+    TIniFile back(ini);
+    EXPECT_EQ(back.ReadInteger("DForm_0", "DsplTyp", -1), 0);
+    EXPECT_EQ(back.ReadInteger("DForm_1", "DsplTyp", -1), 5);
+    EXPECT_EQ(back.ReadInteger("DForm_0", "Width", -1), 500);
+    EXPECT_EQ(back.ReadInteger("DForm_1", "Width", -1), 480) << "a new display's default width";
+    EXPECT_TRUE(back.SectionExists("Model"));
+    EXPECT_TRUE(back.ReadBool("ZeltoForm", "OpenZeMdlForm", false));
+    EXPECT_TRUE(back.ReadBool("ZeltoForm", "miDdeOn", false));
+    EXPECT_EQ(back.ReadInteger("ZeltoForm", "DdeWait_ms", -1), 0);
+    EXPECT_FALSE(QFileInfo::exists(data + "/Quarix/ZeSim/ZeSim.tmpini")) << "the undo copy is gone";
+}
+
+// A free X display number: neither its lock nor its socket exists.
+int FreeDisplay()
+{
+    for (int n = 91; n < 200; ++n)
+        if (!QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)) && !QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
+            return n;
+    return -1;
+}
+
+QRect RectOf(const QString& S)
+{
+    const QStringList p = S.split(',');
+    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
+}
+
+// Share of pixels inside R (clipped to the picture) that are pure black.
+double BlackShare(const QImage& Img, QRect R)
+{
+    R = R.intersected(Img.rect());
+    if (R.isEmpty()) return 1.0;
+    int64_t black = 0;
+    for (int y = R.top(); y <= R.bottom(); ++y)
+        for (int x = R.left(); x <= R.right(); ++x)
+            black += (Img.pixel(x, y) & 0xFFFFFF) == 0;
+    return double(black) / double(int64_t(R.width()) * R.height());
+}
+
+TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
+{
+    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
+    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    const int n = FreeDisplay();
+    ASSERT_GT(n, 0);
+    QProcess x;
+    x.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    ASSERT_TRUE(x.waitForStarted(10000));
+    QElapsedTimer t;
+    t.start();
+    while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && t.elapsed() < 10000 &&
+           x.state() == QProcess::Running)
+        x.waitForFinished(50);
+    ASSERT_EQ(x.state(), QProcess::Running) << x.readAllStandardError().constData();
+
+    WriteSetup();
+    QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
+    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png";
+    QFile::remove(shot);
+    QProcessEnvironment env = Env("xcb");
+    env.insert("DISPLAY", QString(":%1").arg(n));
+    QProcess sim;
+    sim.setProcessEnvironment(env);
+    sim.start(QStringLiteral(ZESIM_EXE), {"--run-sweeps=1", "--screenshot=" + shot, "--quit-save"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QByteArray out;
+    const bool ended = Finish(sim, out, 60000);
+    x.terminate();
+    if (!x.waitForFinished(5000)) x.kill();
+    ASSERT_TRUE(ended) << out.constData();
+    Lines s = Parse(out);
+    ASSERT_EQ(s["screenshot"], "saved") << out.constData();
+    QImage img(shot);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_EQ(img.size(), QSize(1280, 1024));
+    // Every window painted itself: no black where a window stands.
+    const QRect main = RectOf(s["main_window"]), model = RectOf(s["model_window"]);
+    ASSERT_FALSE(main.isEmpty()) << out.constData();
+    ASSERT_FALSE(model.isEmpty()) << out.constData();
+    EXPECT_LT(BlackShare(img, main), 0.05);
+    EXPECT_LT(BlackShare(img, model), 0.05);
+    EXPECT_GE(main.width(), 1000) << "a roomy main window at the first start";
+}
+
+} // namespace
+
+#endif
