@@ -203,15 +203,14 @@ TEST(Prompts, StripAccelAndFilters)
 TEST(QtPromptsMessageDlg, ReturnsTheIndexOfTheClickedOwnCaption)
 {
     QtPrompts qt;
-    QString title, text;
-    QPushButton* def = nullptr;
+    QString title, text, def;  // read while the box lives: it is gone when MessageDlg returns
     ModalDriver drv([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box)
             return false;
         title = box->windowTitle();
         text = box->text();
-        def = box->defaultButton();
+        def = box->defaultButton() ? box->defaultButton()->text() : QString();
         return Click(QStringLiteral("&Terminate without saving setup"))(w);
     });
     const int r = qt.MessageDlg(QString(), QStringLiteral("Terminate ZelSoft?\r\nReally"),
@@ -221,8 +220,7 @@ TEST(QtPromptsMessageDlg, ReturnsTheIndexOfTheClickedOwnCaption)
     EXPECT_EQ(r, 2);
     EXPECT_EQ(title, QStringLiteral("Confirm"));
     EXPECT_EQ(text, QStringLiteral("Terminate ZelSoft?\nReally"));
-    ASSERT_NE(def, nullptr);
-    EXPECT_EQ(def->text(), BtnNo);
+    EXPECT_EQ(def, BtnNo);
 }
 
 TEST(QtPromptsMessageDlg, EscapePicksCancelAndHelpShowsTheBoxAgain)
