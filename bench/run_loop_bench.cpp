@@ -73,7 +73,7 @@ struct Bench {
         model->Runcert = 0.01;
         model->Tuner.KA_MdlDerivedData();
         link.SetModel(model.get());
-        InstallSimLink(&link);
+        SetCurrentLink(&link);
         link.AdoptModelDevice();
         dde.Open();
         dde.SetDdeWait_ms(0);  // the simulator's default: every record
@@ -96,7 +96,7 @@ struct Bench {
     }
     ~Bench()
     {
-        InstallSimLink(nullptr);
+        SetCurrentLink(nullptr);
         forms.clear();
         FreeDeviceObject();
     }

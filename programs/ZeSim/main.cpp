@@ -67,7 +67,7 @@ public:
     explicit TZeSimStarter(TZeSimShell& Shell) : shell_(Shell) {}
     ~TZeSimStarter() override
     {
-        if (CurrentLink() == &shell_.Link) InstallSimLink(nullptr);
+        if (CurrentLink() == &shell_.Link) SetCurrentLink(nullptr);
     }
     QString CaptionSuffix() const override { return QString(); }
     bool ChecksFirmware() const override { return false; }
@@ -76,7 +76,7 @@ protected:
     bool OpenLink(const TIniFile&, QStringList&) override
     {
         shell_.Link.SetModel(shell_.Mdl ? &shell_.Mdl->Model : nullptr);
-        InstallSimLink(&shell_.Link);
+        SetCurrentLink(&shell_.Link);
         if (shell_.Mdl) shell_.Link.AdoptModelDevice();
         return true;
     }

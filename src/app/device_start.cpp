@@ -8,7 +8,7 @@
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
 #include "device/command_layer.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
 #include "device/tuner_state.h"

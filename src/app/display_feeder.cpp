@@ -4,7 +4,7 @@
 #include "common/physics.h"
 #include "common/prompts.h"
 #include "common/quantity_texts.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_params.h"
 #include "plots/gdispl_form.h"
@@ -71,10 +71,9 @@ void AddConvPoints(TTraces& T, TDispInterv Dtyp, const TConvRes& R, double x)
 bool DecodeStoredRecord(const TMerObjekt& Mo, TZresults& Vysl)
 {
     if (!ZmWin) return false;
-    // The link's own record form when it has one; else the CAN form of a stored,
-    // complete record without a motor part.
-    if (ZmLinkAccess().Decode) return ZmWin->DekodMerData(Mo, Vysl);
-    return ZmWin->DekodMerData(Mo, Vysl, StoredMerPresence);
+    // A copy in a sweep, never the receive buffer: decoded in the link's form
+    // without touching the tuner state.
+    return ZmWin->DekodMerData(Mo, Vysl);
 }
 
 TSignalBarState SignalBarState()

@@ -13,7 +13,7 @@ TSerialStarter::TSerialStarter() : impl_(std::make_unique<Impl>()) {}
 
 TSerialStarter::~TSerialStarter()
 {
-    if (impl_->Link && CurrentLink() == impl_->Link.get()) InstallSerialLink(nullptr);
+    if (impl_->Link && CurrentLink() == impl_->Link.get()) SetCurrentLink(nullptr);
 }
 
 bool TSerialStarter::OpenLink(const TIniFile& Ini, QStringList& Msgs)
@@ -21,7 +21,7 @@ bool TSerialStarter::OpenLink(const TIniFile& Ini, QStringList& Msgs)
     RefreshComPorts();
     if (!StartLinkSerial(Ini, Msgs)) return false;
     impl_->Link = std::make_unique<TZmLinkSerial>();
-    InstallSerialLink(impl_->Link.get());
+    SetCurrentLink(impl_->Link.get());
     return true;
 }
 

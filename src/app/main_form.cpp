@@ -9,7 +9,7 @@
 #include "common/help_dispatcher.h"
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
 #include "device/tuner_state.h"

@@ -1,6 +1,6 @@
 #include "device/device_object.h"
-#include "device/current_zm_index.h"
 #include "device/tuner_state.h"
+#include "device/zm_link.h"
 
 TZmWin* ZmWin = nullptr;
 
@@ -57,10 +57,7 @@ void TZmWin::SetDefaults()
     DaqStp.AkoOnOff = 2;
     AtunPar.Smooth = 1;
     MaxMag_mU = -2;
-    if (prof.IsCan()) {
-        const auto& reg = ZmLinkAccess().PriradZmBuf;
-        if (reg) reg(&Mdo);
-    }
+    if (TZmLink* L = CurrentLink()) L->PriradZmBuf(&Mdo);
     MotRefreshMs = 1000;
     SrvVerNum = 0;
     SrvInfo = prof.IsSim() ? QStringLiteral("Simulated") : QStringLiteral("Not identified");
@@ -96,9 +93,10 @@ TDekodEnv TZmWin::DekodEnv() const
 
 bool TZmWin::DekodMerData(const TMerObjekt& Mo, TZresults& Vysl)
 {
-    const TZmLinkAccess& link = ZmLinkAccess();
-    if (link.Decode) return link.Decode(Mo, Vysl, Nmo, DekodEnv());
-    return DekodMerData(Mo, Vysl, link.Presence ? link.Presence() : TMerPresence{});
+    const bool live = &Mo == &Mdo;
+    if (TZmLink* L = CurrentLink()) return L->DekodMerData(Mo, live, Vysl, Nmo, DekodEnv());
+    // Without a link nothing has been received; a stored record is complete.
+    return DekodMerData(Mo, Vysl, live ? TMerPresence{} : StoredMerPresence);
 }
 
 bool TZmWin::DekodMerData(const TMerObjekt& Mo, TZresults& Vysl, const TMerPresence& Flags)
@@ -124,6 +122,7 @@ void InitDeviceObject(const TBuildProfile& P)
 void FreeDeviceObject()
 {
     if (!ZmWin) return;
+    if (TZmLink* L = CurrentLink()) L->PriradZmBuf(nullptr);
     ZmWin->FreeMyWin();
     delete ZmWin;
     ZmWin = nullptr;

@@ -36,8 +36,8 @@ public:
     void DetermineSrvMismatchAndItsType();
 
     // Decodes one raw record into Vysl with this object's cut-off, plane extension and
-    // transform. The link's record form decides the decoder (CAN unless the link
-    // supplies another) and, for CAN, the presence flags the link reports.
+    // transform, in the record form of the link in force. Mo is the record just
+    // received when it is Mdo itself, otherwise a stored record of a sweep.
     bool DekodMerData(const TMerObjekt& Mo, TZresults& Vysl);
     // CAN form with explicit presence flags (StoredMerPresence for sweep records).
     bool DekodMerData(const TMerObjekt& Mo, TZresults& Vysl, const TMerPresence& Flags);

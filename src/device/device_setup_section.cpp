@@ -1,7 +1,7 @@
 #include "device/device_setup_section.h"
 #include "common/numeric_helpers.h"
 #include "common/string_conversion.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_checks.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
@@ -110,8 +110,8 @@ void ReadZeltoStp(TIniFile& Stp, QString& Info)
     TZmWin& Z = *ZmWin;
     TVarPar& V = Z.VarPar;
     TDaqStp_win& D = Z.DaqStp;
-    // Serial links have one device, whose section is always number 1.
-    const int32_t indx = DeviceBuildProfile().IsSerialLink() ? 1 : CurrentZmIndex();
+    // The selected device's section; a link with one device has only number 1.
+    const int32_t indx = CurrentZmIndex();
     const Reader r(Stp, SectionName(indx));
     Info = r.Str("SetupInfo", QString());
     Z.PtsPerSwp = r.Int("Points", Z.PtsPerSwp, 1, 20001);

@@ -1,6 +1,6 @@
 #include "device/setup_stamp.h"
 #include "common/string_conversion.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
 

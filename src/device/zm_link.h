@@ -21,7 +21,9 @@
 
 class TZmLink {
 public:
-    virtual ~TZmLink() = default;
+    // A link that goes while installed takes itself out first, so nothing is left
+    // that could still call into it.
+    virtual ~TZmLink();
 
     // ---- what the device object and the command layer need to know ----
     // 1-based position of the selected device in the bus device list.
@@ -36,10 +38,16 @@ public:
     virtual int32_t PerDeviceCount() const = 0;
     // File-transfer block size of this link (the value set_chunk_size sends).
     virtual Word LinkBlockSize() const = 0;
-    // The raw record buffer the link fills (the device object's Mdo).
+    // The raw record buffer the link fills (the device object's Mdo); null while
+    // there is no device object.
     virtual void PriradZmBuf(TMerObjekt* Buf) = 0;
     // Which parts of the record in that buffer came (zm_complete, tun_mot).
     virtual TMerPresence MerPresence() const = 0;
+    // Decodes Mo in this link's record form, Nmo being the read position. Live: Mo
+    // is the record the link has just received (its motor part moves the tuner
+    // state); otherwise a record of a sweep decoded again, which moves nothing.
+    virtual bool DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                              const TDekodEnv& Env) = 0;
 
     // ---- general transaction and record input ----
     // One command: sends Cmd with ParSize bytes of Param (CAN: ParSize < 0 sends
@@ -161,9 +169,16 @@ public:
 
 // The link in force; null until a program installs one.
 TZmLink* CurrentLink();
-// Installs the link (null removes it) and tells the device object about it.
-// Returns the previous one.
+// Installs the link (null removes it) and gives it the device object's record
+// buffer. Returns the previous one.
 TZmLink* SetCurrentLink(TZmLink* Link);
+
+// Position of the selected device in the bus device list, at least 1 (1 without a link).
+int32_t CurrentZmIndex();
+// Devices in the bus device list; 1 without a link.
+int32_t CurrentZmCount();
+// Bus address of the selected device; 0 when there is no link.
+Byte CurrentZmAddr();
 
 // Installs a link for the lifetime of the guard (tests).
 class ScopedLink {

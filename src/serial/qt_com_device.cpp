@@ -52,10 +52,28 @@ bool TQtComDevice::WriteByte(Byte B)
     return true;
 }
 
+namespace {
+
+// A line that has failed (hung up, unplugged) fails every read at once. The read
+// still takes its time-out, as a read of a silent line would, so that a caller
+// trying again does not spin; the GUI thread stays responsive meanwhile.
+void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
+{
+    while (!TimedOut(Start, TimeoutMs)) {
+        QCoreApplication::processEvents();
+        SleepMs(5);
+    }
+}
+
+} // namespace
+
 bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
 {
-    if (!port_->isOpen()) return false;
     const uint32_t start = GetTickCount();
+    if (!port_->isOpen()) {
+        WaitOutFailedRead(start, TimeoutMs);
+        return false;
+    }
     for (;;) {
         char c;
         if (port_->bytesAvailable() > 0 && port_->getChar(&c)) {
@@ -67,7 +85,10 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         QCoreApplication::processEvents();
         if (port_->bytesAvailable() > 0) continue;
         if (!port_->waitForReadyRead(1)) {
-            if (port_->error() == QSerialPort::ResourceError) return false;
+            if (port_->error() == QSerialPort::ResourceError) {
+                WaitOutFailedRead(start, TimeoutMs);
+                return false;
+            }
             SleepMs(1);
         }
     }

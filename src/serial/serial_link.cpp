@@ -3,7 +3,6 @@
 #include "common/tick_timers.h"
 #include "device/command_frame.h"
 #include "device/command_gate.h"
-#include "device/current_zm_index.h"
 #include "device/device_object.h"
 #include "device/record_waits.h"
 #include "device/standard_timeout.h"
@@ -24,9 +23,11 @@ int32_t Word16(const Byte* P) { return int32_t(P[0]) | (int32_t(P[1]) << 8); }
 } // namespace
 
 TZmLinkSerial::TZmLinkSerial() = default;
-TZmLinkSerial::~TZmLinkSerial()
+
+bool TZmLinkSerial::DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                                 const TDekodEnv& Env)
 {
-    if (CurrentLink() == this) InstallSerialLink(nullptr);
+    return DekodSerialFormRecord(Mo, Live, Live ? recLen_ : 0, Vysl, Nmo, Env);
 }
 
 Word TZmLinkSerial::LinkBlockSize() const { return ::LinkBlockSize; }
@@ -497,29 +498,4 @@ void TZmLinkSerial::srv_halt(Byte Cmd)
         SendText(80, QStringLiteral("RSS ") + Num(Cmd) + QStringLiteral("\r\n"), false);
     else
         Com232.PutCtrl(34);
-}
-
-void InstallSerialLink(TZmLinkSerial* Link)
-{
-    SetCurrentLink(Link);
-    TZmLinkAccess a = ZmLinkAccess();
-    if (Link) {
-        a.Decode = [Link](const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo, const TDekodEnv& Env) {
-            if (&Mo == &Link->ReceiveBuffer()) {
-                TMotTarget t{StubPos, MS1, MS2, MotErrBits};
-                return DekodMerDataSerial(Mo, Link->RecordLen(), Vysl, Nmo, Env, t);
-            }
-            // A record of a sweep decoded again: its length follows from its own
-            // status byte, not from the record received last, and its motor part
-            // must not move the stubs back to where they were when it came.
-            TMotPos pos = StubPos;
-            Byte ms1 = MS1, ms2 = MS2, bits = MotErrBits;
-            TMotTarget scratch{pos, ms1, ms2, bits};
-            return DekodMerDataSerial(Mo, std::min(SerialRecordLength(Mo[0]), MerObjektSize), Vysl, Nmo, Env,
-                                      scratch);
-        };
-    } else {
-        a.Decode = nullptr;
-    }
-    SetZmLinkAccess(std::move(a));
 }

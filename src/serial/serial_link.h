@@ -9,7 +9,6 @@
 class TZmLinkSerial : public TZmLink {
 public:
     TZmLinkSerial();
-    ~TZmLinkSerial() override;
 
     int32_t ZmIndex() const override { return 1; }
     void SetZmIndex(int32_t) override {}
@@ -19,6 +18,8 @@ public:
     Word LinkBlockSize() const override;
     void PriradZmBuf(TMerObjekt* Buf) override { mdo_ = Buf; }
     TMerPresence MerPresence() const override { return {came_, came_}; }
+    bool DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                      const TDekodEnv& Env) override;
 
     int32_t Command(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t CmdTout_ms,
                     TCmdResp ExpResp, int32_t& nrx) override;
@@ -108,6 +109,3 @@ private:
     bool came_ = false;
     int32_t recLen_ = 0;
 };
-
-// Makes the serial link the current one (with the serial record decoder); null removes it.
-void InstallSerialLink(TZmLinkSerial* Link);

@@ -1,4 +1,6 @@
 #include "serial/serial_record.h"
+#include "device/tuner_state.h"
+#include <algorithm>
 
 int SerialRecordLength(Byte S)
 {
@@ -62,4 +64,20 @@ bool DekodMerDataSerial(const TMerObjekt& Mo, int Len, TZresults& Vysl, Word& Nm
     }
     if (Vysl.su_mot) DekodMotData(Mo, Nmo, Mot);
     return true;
+}
+
+bool DekodSerialFormRecord(const TMerObjekt& Mo, bool Live, int ReceivedLen, TZresults& Vysl, Word& Nmo,
+                           const TDekodEnv& Env)
+{
+    if (Live) {
+        TMotTarget tuner{StubPos, MS1, MS2, MotErrBits};
+        const int len = ReceivedLen > 0 ? ReceivedLen : std::min(SerialRecordLength(Mo[0]), MerObjektSize);
+        return DekodMerDataSerial(Mo, len, Vysl, Nmo, Env, tuner);
+    }
+    // A sweep's record decoded again must not move the stubs back to where they
+    // were when it came.
+    TMotPos pos = StubPos;
+    Byte ms1 = MS1, ms2 = MS2, bits = MotErrBits;
+    TMotTarget scratch{pos, ms1, ms2, bits};
+    return DekodMerDataSerial(Mo, std::min(SerialRecordLength(Mo[0]), MerObjektSize), Vysl, Nmo, Env, scratch);
 }

@@ -20,5 +20,10 @@ Byte SerialByteSum(const Byte* Data, int Len);
 // shorter than its status byte announces is rejected like a wrong checksum.
 bool DekodMerDataSerial(const TMerObjekt& Mo, int Len, TZresults& Vysl, Word& Nmo,
                         const TDekodEnv& Env, TMotTarget& Mot);
+// The serial form as a link decodes it: a live record (ReceivedLen bytes just
+// received, 0 when unknown) moves the tuner state; a stored record of a sweep takes
+// its length from its own status byte and moves nothing.
+bool DekodSerialFormRecord(const TMerObjekt& Mo, bool Live, int ReceivedLen, TZresults& Vysl, Word& Nmo,
+                           const TDekodEnv& Env);
 // Moves the motor part at Nmo into Mot and advances Nmo by 8.
 void DekodMotData(const TMerObjekt& Data, Word& Nmo, TMotTarget& Mot);

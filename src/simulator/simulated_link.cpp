@@ -1,5 +1,4 @@
 #include "simulator/simulated_link.h"
-#include "device/current_zm_index.h"
 #include "device/device_object.h"
 #include "device/link_mode.h"
 #include "device/tuner_state.h"
@@ -9,16 +8,16 @@
 
 TZmLinkSim::TZmLinkSim() = default;
 
-TZmLinkSim::~TZmLinkSim()
+bool TZmLinkSim::DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                              const TDekodEnv& Env)
 {
-    if (CurrentLink() == this) InstallSimLink(nullptr);
+    return DekodSerialFormRecord(Mo, Live, Live ? recLen_ : 0, Vysl, Nmo, Env);
 }
 
 Word TZmLinkSim::LinkBlockSize() const { return ::LinkBlockSize; }
 
 TMerObjekt& TZmLinkSim::Buffer()
 {
-    if (ZmWin) return ZmWin->Mdo;
     return mdo_ ? *mdo_ : own_;
 }
 
@@ -217,28 +216,4 @@ int32_t TZmLinkSim::ping_zm(Byte Value, Byte& Answer, int32_t& Count, int32_t)
     Answer = Value;
     Count = 1;
     return 0;
-}
-
-void InstallSimLink(TZmLinkSim* Link)
-{
-    SetCurrentLink(Link);
-    TZmLinkAccess a = ZmLinkAccess();
-    if (Link) {
-        a.Decode = [Link](const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo, const TDekodEnv& Env) {
-            // A record of a sweep is decoded again later: its length follows from its
-            // own status byte, and its motor part must not move the stubs back to
-            // where they were when it came.
-            const bool live = ZmWin && &Mo == &ZmWin->Mdo;
-            TMotPos pos = StubPos;
-            Byte ms1 = MS1, ms2 = MS2, bits = MotErrBits;
-            TMotTarget scratch{pos, ms1, ms2, bits};
-            TMotTarget tuner{StubPos, MS1, MS2, MotErrBits};
-            const int len = live && Link->RecordLen() > 0
-                ? Link->RecordLen() : std::min(SerialRecordLength(Mo[0]), MerObjektSize);
-            return DekodMerDataSerial(Mo, len, Vysl, Nmo, Env, live ? tuner : scratch);
-        };
-    } else {
-        a.Decode = nullptr;
-    }
-    SetZmLinkAccess(std::move(a));
 }

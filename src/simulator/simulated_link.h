@@ -11,7 +11,6 @@ class TZeModel;
 class TZmLinkSim : public TZmLink {
 public:
     TZmLinkSim();
-    ~TZmLinkSim() override;
 
     // The model that writes the records (the model window's); null while that
     // window does not exist: records then "come" with whatever the buffer holds.
@@ -38,6 +37,8 @@ public:
     Word LinkBlockSize() const override;
     void PriradZmBuf(TMerObjekt* Buf) override { mdo_ = Buf; }
     TMerPresence MerPresence() const override { return {came_, came_}; }
+    bool DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                      const TDekodEnv& Env) override;
 
     int32_t Command(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t CmdTout_ms,
                     TCmdResp ExpResp, int32_t& nrx) override;
@@ -108,5 +109,3 @@ private:
 };
 
 // Makes the simulated link the current one with the serial record decoder; null
-// removes it.
-void InstallSimLink(TZmLinkSim* Link);

@@ -6,7 +6,7 @@
 #include "app/main_form.h"
 #include "common/scripted_prompts.h"
 #include "device/command_layer.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/daq_records.h"
 #include "device/device_object.h"
 #include "platform/known_folders.h"
@@ -64,7 +64,6 @@ public:
         if (form) delete form.data();
         FreeDeviceObject();
         SetCurrentLink(nullptr);
-        SetZmLinkAccess({});
         QCoreApplication::setApplicationName(oldAppName);
     }
 

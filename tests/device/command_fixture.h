@@ -3,7 +3,7 @@
 // command-layer test. The link answers every call with success unless scripted.
 #include "common/scripted_prompts.h"
 #include "device/command_layer.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
 #include "scripted_link.h"
@@ -33,7 +33,6 @@ protected:
     {
         FreeDeviceObject();
         SetCurrentLink(nullptr);
-        SetZmLinkAccess({});
     }
     // A server with the send switch, so that the bracket hushes and restores.
     void ModernServer(Word Ver = 60) { ZmWin->SrvVerNum = Ver; }

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh device object and tuner state for every test, with no link attached.
-#include "device/current_zm_index.h"
 #include "device/device_object.h"
+#include "device/zm_link.h"
 #include <gtest/gtest.h>
 
 class DeviceObjectFixture : public ::testing::Test {
@@ -10,13 +10,11 @@ protected:
     void TearDown() override
     {
         FreeDeviceObject();
-        SetZmLinkAccess({});
+        SetCurrentLink(nullptr);
     }
     void Init(const TBuildProfile& P)
     {
-        FreeDeviceObject();  // the link must not meet the previous object
-        SetZmLinkAccess(Link);
+        FreeDeviceObject();
         InitDeviceObject(P);
     }
-    TZmLinkAccess Link;  // what a test wants the link to say, installed by Init
 };

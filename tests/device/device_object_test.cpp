@@ -1,5 +1,6 @@
 // The device object after its defaults, its checks, tuner helpers and record decoding.
 #include "device_object_fixture.h"
+#include "scripted_link.h"
 #include "device/device_checks.h"
 #include "device/tuner_state.h"
 #include "common/physics.h"
@@ -149,26 +150,43 @@ TEST_F(DeviceObjectTest, RunSendBackupsCopyAllPositions)
     EXPECT_EQ(SendStateBuf, SendState);
 }
 
-// Record buffer registration with the link: only a CAN link assembles into Mdo.
-TEST_F(DeviceObjectTest, RecordBufferIsRegisteredWithCanLinkOnly)
+// Every link kind receives into Mdo, which the run loop and the waits decode,
+// whether the link comes before or after the device object.
+TEST_F(DeviceObjectTest, RecordBufferIsRegisteredWithEveryLinkKind)
 {
-    struct Case { TBuildProfile::Link link; bool registered; };
-    for (const Case c : {Case{TBuildProfile::Can, true}, Case{TBuildProfile::Serial, false},
-                         Case{TBuildProfile::Sim, false}}) {
-        TMerObjekt* got = nullptr;
-        Link.PriradZmBuf = [&got](TMerObjekt* b) { got = b; };
-        Init(TBuildProfile{c.link, false});
-        EXPECT_EQ(got, c.registered ? &ZmWin->Mdo : nullptr) << int(c.link);
+    for (const auto kind : {TBuildProfile::Can, TBuildProfile::Serial, TBuildProfile::Sim}) {
+        ScriptedLink link;
+        ScopedLink g(&link);
+        Init(TBuildProfile{kind, false});
+        EXPECT_EQ(link.Buffer(), &ZmWin->Mdo) << int(kind);
+        FreeDeviceObject();
+        EXPECT_EQ(link.Buffer(), nullptr) << "no buffer outlives its object";
     }
+    Init(TBuildProfile{TBuildProfile::Serial, false});
+    ScriptedLink later;
+    ScopedLink g(&later);
+    EXPECT_EQ(later.Buffer(), &ZmWin->Mdo);
 }
 
-TEST_F(DeviceObjectTest, LinkInstalledLaterLearnsTheRecordBuffer)
+// A link deleted while installed leaves no link behind: a decode afterwards runs
+// without one instead of calling into freed memory.
+TEST_F(DeviceObjectTest, DeletedLinkLeavesNothingToCall)
 {
-    TMerObjekt* got = nullptr;
-    TZmLinkAccess a;
-    a.PriradZmBuf = [&got](TMerObjekt* b) { got = b; };
-    SetZmLinkAccess(a);
-    EXPECT_EQ(got, &ZmWin->Mdo);
+    auto link = std::make_unique<ScriptedLink>();
+    SetCurrentLink(link.get());
+    link.reset();
+    EXPECT_EQ(CurrentLink(), nullptr);
+    TZresults r;
+    EXPECT_FALSE(ZmWin->DekodMerData(ZmWin->Mdo, r));
+    EXPECT_EQ(CurrentZmIndex(), 1);
+    EXPECT_EQ(CurrentZmCount(), 1);
+    // A link taken out first and deleted later is no different.
+    auto other = std::make_unique<ScriptedLink>();
+    SetCurrentLink(other.get());
+    SetCurrentLink(nullptr);
+    other.reset();
+    EXPECT_EQ(CurrentLink(), nullptr);
+    EXPECT_FALSE(ZmWin->DekodMerData(ZmWin->Mdo, r));
 }
 
 // A complete record: Pinc 1000 W, Rho_m 0.5, 2.45 GHz (the decoder's own layout).
@@ -181,31 +199,28 @@ TMerObjekt CompleteRecord()
 TEST_F(DeviceObjectTest, DecodingFollowsTheLinkFlagsAndItsDecoder)
 {
     TZresults r;
-    // Without a link nothing counts as complete.
-    EXPECT_FALSE(ZmWin->DekodMerData(CompleteRecord(), r));
+    // Without a link nothing has been received into Mdo; a stored record is complete.
+    ZmWin->Mdo = CompleteRecord();
+    EXPECT_FALSE(ZmWin->DekodMerData(ZmWin->Mdo, r));
+    EXPECT_TRUE(ZmWin->DekodMerData(CompleteRecord(), r));
 
-    bool complete = true;
-    TZmLinkAccess a;
-    a.Presence = [&complete] { return TMerPresence{complete, false}; };
-    SetZmLinkAccess(a);
-    ASSERT_TRUE(ZmWin->DekodMerData(CompleteRecord(), r));
+    // A link decodes in its own form; the received record with the link's flags.
+    ScriptedLink link;
+    ScopedLink g(&link);
+    ScriptedRecord rec;
+    rec.Bytes = CompleteRecord();
+    link.QueueRecord(rec);
+    link.ClrRecordFlags();
+    link.citaj_dekod();
+    ASSERT_TRUE(ZmWin->DekodMerData(ZmWin->Mdo, r));
     EXPECT_TRUE(r.je_zm);
     EXPECT_DOUBLE_EQ(r.FreD, 2.45e9);
     EXPECT_NEAR(r.Mag_m, 0.5, 1e-9);
-
     // The cut-off of the object reaches the decoder.
     EXPECT_NEAR(r.LG, GuideWaveLen(2.45e9, ZmWin->f_cutoff), 1e-12);
-
-    // A link with its own record form decodes instead; the read position is the object's.
-    a.Decode = [](const TMerObjekt&, TZresults& v, Word& nmo, const TDekodEnv& env) {
-        v.FreD = env.f_cutoff;
-        nmo = 77;
-        return true;
-    };
-    SetZmLinkAccess(a);
-    ASSERT_TRUE(ZmWin->DekodMerData(CompleteRecord(), r));
-    EXPECT_EQ(r.FreD, ZmWin->f_cutoff);
-    EXPECT_EQ(ZmWin->Nmo, 77);
+    // The link's flags say the record is incomplete: so it is.
+    link.ClrRecordFlags();
+    EXPECT_FALSE(ZmWin->DekodMerData(ZmWin->Mdo, r));
 }
 
 TEST(DeviceObjectLifetime, FreeLeavesNoObjectAndInitReplacesIt)

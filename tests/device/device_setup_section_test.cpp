@@ -1,5 +1,6 @@
 // The device section "ZmKaStp<n>" of the setup file: keys, round trip and limits.
 #include "device_object_fixture.h"
+#include "scripted_link.h"
 #include "device/device_setup_section.h"
 #include "device/tuner_state.h"
 #include "support/test_env.h"
@@ -208,15 +209,16 @@ TEST_F(SetupSectionTest, ClampingOneFieldLeavesItsNeighboursInTheTriggerWord)
 
 TEST_F(SetupSectionTest, SectionOfTheSelectedDeviceIsRead)
 {
-    struct Case { TBuildProfile::Link link; int32_t selected; int32_t wantPoints; };
+    // A one-device link (serial, simulated) always has position 1 selected.
+    struct Case { int32_t devices; int32_t selected; int32_t wantPoints; };
     const QByteArray text = "[ZmKaStp1]\r\nPoints=11\r\n[ZmKaStp3]\r\nPoints=33\r\n";
-    for (const Case c : {Case{TBuildProfile::Can, 3, 33}, Case{TBuildProfile::Can, 1, 11},
-                         Case{TBuildProfile::Serial, 3, 11}, Case{TBuildProfile::Sim, 3, 11},
-                         Case{TBuildProfile::Can, 2, 101}}) {
-        Link.ZmIndex = [c] { return c.selected; };
-        Init(TBuildProfile{c.link, false});
+    for (const Case c : {Case{3, 3, 33}, Case{3, 1, 11}, Case{1, 3, 11}, Case{3, 2, 101}}) {
+        ScriptedLink link(c.devices);
+        link.SetZmIndex(c.selected);
+        ScopedLink g(&link);
+        Init(TBuildProfile{c.devices > 1 ? TBuildProfile::Can : TBuildProfile::Serial, false});
         ReadFrom(text);
-        EXPECT_EQ(ZmWin->PtsPerSwp, c.wantPoints) << int(c.link) << " #" << c.selected;
+        EXPECT_EQ(ZmWin->PtsPerSwp, c.wantPoints) << c.devices << " devices, #" << c.selected;
     }
 }
 

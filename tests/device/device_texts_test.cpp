@@ -1,5 +1,6 @@
 // Headers, results lines, about texts and the setup stamp of the device object.
 #include "device_object_fixture.h"
+#include "scripted_link.h"
 #include "common/format.h"
 #include "common/quantity_texts.h"
 #include "device/about_texts.h"
@@ -160,11 +161,10 @@ TEST_F(DeviceTextsTest, StampNamesTheSelectedBusDevice)
         {2, 1, "VerudAVE list incorrectly dimensioned"},
     };
     for (const Case& c : cases) {
-        TZmLinkAccess a;
-        a.ZmIndex = [c] { return c.index; };
-        a.ZmCount = [c] { return c.count; };
-        a.ZmAddr = [](int32_t i) { return Byte(10 + i); };
-        SetZmLinkAccess(a);
+        ScriptedLink link(c.count);
+        for (int32_t i = 0; i < c.count; ++i) link.Addrs[size_t(i)] = Byte(11 + i);
+        link.ForceIndex(c.index);
+        ScopedLink g(&link);
         EXPECT_EQ(StampText().split("\r\n").value(1), c.line) << c.index << " of " << c.count;
     }
 }

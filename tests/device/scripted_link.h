@@ -75,6 +75,16 @@ public:
     Word LinkBlockSize() const override { return BlockSize; }
     void PriradZmBuf(TMerObjekt* Buf) override { buf_ = Buf; }
     TMerPresence MerPresence() const override { return presence_; }
+    // The CAN form: a live record with the flags of its arrival, a stored one complete.
+    bool DekodMerData(const TMerObjekt& Mo, bool Live, TZresults& Vysl, Word& Nmo,
+                      const TDekodEnv& Env) override
+    {
+        return ::DekodMerData(Mo, Vysl, Nmo, Live ? presence_ : StoredMerPresence, Env);
+    }
+    // The buffer the link receives into (null: none registered).
+    TMerObjekt* Buffer() const { return buf_; }
+    // Sets the selected position without the range check (a list out of step).
+    void ForceIndex(int32_t I) { index_ = I; }
     Word BlockSize = 1022;
 
     int32_t Command(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t CmdTout_ms,

@@ -50,15 +50,14 @@ protected:
         InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
         SetLinkMode(2);
         Com232.Init();
-        InstallSerialLink(&link);
-        link.PriradZmBuf(&ZmWin->Mdo);
+        SetCurrentLink(&link);
         ZmWin->SrvVerNum = 60;
         ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
     }
     void TearDown() override
     {
         ComPortDialogRunner = nullptr;
-        InstallSerialLink(nullptr);
+        SetCurrentLink(nullptr);
         FreeDeviceObject();
         Com232.Close();
         UnregisterExtraPort(dev.SlavePath());
@@ -167,6 +166,59 @@ TEST_F(PtyLinkTest, RunOfOneHundredRecords)
     }
     EXPECT_EQ(came, 99);  // the over-long frame never arrives as a record
     EXPECT_EQ(decoded, 98);
+}
+
+// A motor record: the three stub positions, both motor status bytes, the sum.
+Bytes MotorRecord(int16_t S1, int16_t S2, int16_t S3, bool Done)
+{
+    Bytes r = {Byte(0x10 | (Done ? 0x20 : 0))};
+    for (int16_t v : {S1, S2, S3}) {
+        r.push_back(Byte(uint16_t(v) & 0xFF));
+        r.push_back(Byte(uint16_t(v) >> 8));
+    }
+    r.push_back(0x77);  // MS1
+    r.push_back(0x02);  // MS2: motor error bits 2
+    unsigned sum = 0;
+    for (Byte b : r) sum += b;
+    r.push_back(Byte(sum));
+    return r;
+}
+
+// The motor waits read the record that ends a move or a tune from the device
+// object's buffer, like every other record wait.
+TEST_F(PtyLinkTest, StubMoveAndSingleTuneEndWithTheirMotorRecords)
+{
+    TunSendPar.M_TimeOut = 4000;
+    script.Override[71] = [](const peer::Message& m) {
+        // Still moving, then arrived where the move text asked.
+        return peer::Cat(peer::RecordFrame(MotorRecord(10, 20, 30, false)),
+                         peer::RecordFrame(MotorRecord(1200, 45, 0, true)));
+    };
+    StubTarg = TMotPos{0, 1200, 45, 0};
+    ASSERT_EQ(move_stubs(false), 0);
+    EXPECT_EQ(StubPos[1], 1200);
+    EXPECT_EQ(StubPos[2], 45);
+    EXPECT_EQ(StubPos[3], 0);
+    EXPECT_EQ(MS1, 0x77);
+    EXPECT_EQ(MotErrBits, 0x02) << "a successful wait clears the wait-failure bit";
+    ASSERT_EQ(Count(71), 1);
+    for (const auto& m : dev.Messages())
+        if (m.Code == 71) EXPECT_EQ(m.Data, peer::Text("MPO  1200    45     0\r\n"));
+
+    script.Override[72] = [](const peer::Message& m) {
+        if (m.Data == peer::Text("ATC S\r\n")) return peer::RecordFrame(MotorRecord(300, 400, 500, true));
+        return peer::Ack(72, 0);
+    };
+    ASSERT_EQ(single_tune(), 0);
+    EXPECT_EQ(StubPos[1], 300);
+    EXPECT_EQ(StubPos[3], 500);
+
+    // A move that never ends: the wait fails and says so in the motor error bits.
+    TunSendPar.M_TimeOut = 300;
+    script.Override[71] = [](const peer::Message&) { return peer::RecordFrame(MotorRecord(1, 2, 3, false)); };
+    EXPECT_EQ(move_stubs(false), 1);
+    EXPECT_EQ(StubPos[1], 1) << "the positions of the record that came are shown";
+    EXPECT_NE(MotErrBits & 0x08, 0);
 }
 
 TEST_F(PtyLinkTest, LinkTestResults)

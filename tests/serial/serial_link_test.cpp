@@ -24,14 +24,13 @@ protected:
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
         InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
         SetLinkMode(2);
-        InstallSerialLink(&link);
-        link.PriradZmBuf(&ZmWin->Mdo);
+        SetCurrentLink(&link);
         ZmWin->SrvVerNum = 60;
         TunSendPar.M_TimeOut = 4000;
     }
     void TearDown() override
     {
-        InstallSerialLink(nullptr);
+        SetCurrentLink(nullptr);
         FreeDeviceObject();
         MemPortTest::TearDown();
     }

@@ -1,7 +1,7 @@
 #include "simulator/simulated_link.h"
 #include "common/scripted_prompts.h"
 #include "device/command_layer.h"
-#include "device/current_zm_index.h"
+#include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/standard_timeout.h"
 #include "device/tuner_state.h"
@@ -23,19 +23,17 @@ protected:
     void SetUp() override
     {
         FreeDeviceObject();
-        SetZmLinkAccess({});
         InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
         model.BusyPause = nullptr;
         model.Tuner.KA_MdlDerivedData();
         link.SetModel(&model);
-        InstallSimLink(&link);
+        SetCurrentLink(&link);
         link.AdoptModelDevice();
     }
     void TearDown() override
     {
-        InstallSimLink(nullptr);
+        SetCurrentLink(nullptr);
         FreeDeviceObject();
-        SetZmLinkAccess({});
     }
     // One record through the command layer's wait and the device object's decoder.
     bool Receive()
