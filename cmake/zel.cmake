@@ -14,6 +14,81 @@ function(zel_autogen_on_new_files target files)
   endif()
 endfunction()
 
+# zel_moc_output_without_werror()
+# Called once all targets exist: what moc writes is Qt's code, not ours, so a
+# warning in it (a newer Qt) stays a warning under ZEL_WERROR.
+function(zel_moc_output_without_werror)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(automoc ${t} AUTOMOC)
+      if(automoc)
+        get_target_property(bin ${t} BINARY_DIR)
+        set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp
+          TARGET_DIRECTORY ${t} PROPERTIES COMPILE_OPTIONS -Wno-error)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+
+# The layers, lowest first. A library or program links only targets of its own
+# or a lower layer, and includes "<folder>/..." only from itself and what it
+# links (directly or through them); "programs" stands for every executable
+# under programs/. The "layering" test checks both on every ctest run.
+set(ZEL_LAYERS
+  "platform"
+  "common"
+  "device device_can plots"
+  "serial simulator"
+  "app ddeclient"
+  "programs")
+
+# zel_layered(<target> <layer> <folders...>)
+# Puts a target under the layering check: its layer name and the folders
+# (relative to the source root) whose files it owns.
+function(zel_layered target layer)
+  set_property(GLOBAL APPEND PROPERTY ZEL_LAYERED_TARGETS ${target})
+  file(RELATIVE_PATH declared ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+  set_target_properties(${target} PROPERTIES
+    ZEL_LAYER ${layer} ZEL_DIRS "${ARGN}" ZEL_DECLARED ${declared})
+endfunction()
+
+# zel_add_layering_check()
+# Called once all targets exist: writes what the check needs (the layers, and
+# per target its folders and the layered targets it links) and registers it.
+function(zel_add_layering_check)
+  get_property(targets GLOBAL PROPERTY ZEL_LAYERED_TARGETS)
+  set(out "# Written by CMake for cmake/check_layers.cmake.\n")
+  string(APPEND out "set(ZEL_LAYERS")
+  foreach(layer ${ZEL_LAYERS})
+    string(APPEND out " \"${layer}\"")
+  endforeach()
+  string(APPEND out ")\nset(ZEL_TARGETS ${targets})\n")
+  foreach(t ${targets})
+    get_target_property(layer ${t} ZEL_LAYER)
+    get_target_property(dirs ${t} ZEL_DIRS)
+    get_target_property(declared ${t} ZEL_DECLARED)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    set(known "")
+    foreach(l ${links})
+      if(l IN_LIST targets)
+        list(APPEND known ${l})
+      endif()
+    endforeach()
+    string(APPEND out "set(ZEL_${t}_LAYER ${layer})\nset(ZEL_${t}_DIRS ${dirs})\n"
+      "set(ZEL_${t}_DECLARED ${declared})\nset(ZEL_${t}_LINKS ${known})\n")
+  endforeach()
+  set(table ${CMAKE_BINARY_DIR}/layering_table.cmake)
+  file(WRITE ${table} "${out}")
+  add_test(NAME layering
+    COMMAND ${CMAKE_COMMAND} -DTABLE=${table} -DROOT=${CMAKE_SOURCE_DIR}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+endfunction()
+
 # zel_subsystem(<target> DEPS <libs...>)
 # One static library from every .cpp/.h in the calling folder (not its sub-folders
 # that have their own CMakeLists.txt).
@@ -26,6 +101,12 @@ function(zel_subsystem target)
   endforeach()
   add_library(${target} STATIC ${srcs})
   zel_autogen_on_new_files(${target} "${srcs}")
+  file(RELATIVE_PATH dir ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(dirs ${dir})
+  foreach(d ${ARG_EXTRA_DIRS})
+    list(APPEND dirs ${dir}/${d})
+  endforeach()
+  zel_layered(${target} ${target} ${dirs})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
 endfunction()
@@ -39,6 +120,26 @@ function(zel_test_suite name)
   add_executable(${name} ${srcs})
   zel_autogen_on_new_files(${name} "${srcs}")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} test_support GTest::gtest Qt6::Test)
+  # The state probes of every library the suite links, directly or through others.
+  set(seen "")
+  set(todo ${ARG_DEPS})
+  while(todo)
+    list(POP_FRONT todo lib)
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    get_target_property(imported ${lib} IMPORTED)
+    if(NOT imported)
+      get_target_property(links ${lib} LINK_LIBRARIES)
+      if(links)
+        list(APPEND todo ${links})
+      endif()
+    endif()
+    if(TARGET state_probes_${lib})
+      target_link_libraries(${name} PRIVATE state_probes_${lib})
+    endif()
+  endwhile()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)

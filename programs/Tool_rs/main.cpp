@@ -3,5 +3,7 @@
 
 int main(int argc, char** argv)
 {
-    return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Serial, true});
+    TProgramParts parts;
+    parts.MakeStarter = [] { return std::make_unique<TSerialStarter>(); };
+    return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Serial, true}, parts);
 }

@@ -6,24 +6,15 @@
 #include "app/main_form.h"
 #include "app/main_run_host.h"
 #include "app/program_entry.h"
-#include "automation.h"
-#include "common/prompts.h"
 #include "device/device_object.h"
+#include "device/run_events.h"
 #include "platform/ini_file.h"
-#include "platform/known_folders.h"
-#include "platform/single_instance.h"
-#include "plots/dlg_attr.h"
-#include "plots/dlg_ze_scale.h"
 #include "simulator/model_window.h"
 #include "simulator/simulated_link.h"
-#include <QApplication>
-#include <QFileInfo>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -65,10 +56,6 @@ struct TZeSimShell {
 class TZeSimStarter : public TSerialStarter {
 public:
     explicit TZeSimStarter(TZeSimShell& Shell) : shell_(Shell) {}
-    ~TZeSimStarter() override
-    {
-        if (CurrentLink() == &shell_.Link) SetCurrentLink(nullptr);
-    }
     QString CaptionSuffix() const override { return QString(); }
     bool ChecksFirmware() const override { return false; }
 
@@ -90,78 +77,31 @@ private:
     TZeSimShell& shell_;
 };
 
-// Unattended runs answer every question with its default button and print the
-// messages, so that nothing waits for a user.
-class TAutoPrompts : public Prompts {
-public:
-    int MessageDlg(const QString&, const QString& Text, MsgKind, const QStringList&, int DefaultButton,
-                   const QString&) override
-    {
-        std::fputs(("message=" + QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")) + "\n")
-                       .toUtf8().constData(), stdout);
-        std::fflush(stdout);
-        return DefaultButton < 0 ? 0 : DefaultButton;
-    }
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    bool OpenFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
-    bool SaveFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
-    bool FontDlg(QFont&) override { return false; }
-    bool ColorDlg(QColor&) override { return false; }
-    void TimedMsg(const QString&, int) override {}
-    void Beep() override {}
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const TBuildProfile profile{TBuildProfile::Sim, false};
-    // The lock is named by the executable, so copies under other names run side by side.
-    const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
-    QApplication app(argc, argv);
-    const TAutomation automation = TAutomation::FromArgs(app.arguments());
-    TAutoPrompts autoPrompts;
-    std::unique_ptr<ScopedPrompts> promptGuard;
-    if (automation.Active()) promptGuard = std::make_unique<ScopedPrompts>(&autoPrompts);
-
-    TSingleInstance si(exeName.isEmpty() ? profile.ProgramName() : exeName);
-    if (IsSecondInstance(si, profile.ProgramName())) return 0;
-
-    QCoreApplication::setApplicationName(profile.ProgramName());
-    InitKnownFolders();
-    InitDeviceObject(profile);
-
     TZeSimShell shell;
-    FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
-                                [](QWidget* W, TIniFile& Ini) {
-                                    if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->WriteStp(Ini);
-                                },
-                                [](QWidget* W, const QString& Cesta) {
-                                    if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->ReadStp(Cesta);
-                                }});
-
-    QPointer<TForm1> form = new TForm1(profile, std::make_unique<TZeSimStarter>(shell));
-    // Each run restarts the model's sample counter.
-    form->RunLoop().Host.OnBeforeStart = [&shell] {
-        if (shell.Mdl) shell.Mdl->SetSmpl(true);
+    TProgramParts parts;
+    parts.MakeStarter = [&shell] {
+        FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
+                                    [](QWidget* W, TIniFile& Ini) {
+                                        if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->WriteStp(Ini);
+                                    },
+                                    [](QWidget* W, const QString& Cesta) {
+                                        if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->ReadStp(Cesta);
+                                    }});
+        return std::make_unique<TZeSimStarter>(shell);
     };
-    DlgAttr = new TDlgAttr(form.data());
-    DlgZeScale = new TDlgZeScale(form.data());
-    QObject::connect(&si, &TSingleInstance::raiseRequested, [form] { RaiseMainWindow(form.data()); });
-    form->show();
-    if (automation.Active()) {
-        // After the start-up, which the first show runs from the message loop.
-        QTimer::singleShot(0, form.data(), [form, &automation] {
-            if (form && form->StartUpDone()) RunAutomation(*form, automation);
+    // Each run restarts the model's sample counter.
+    parts.BeforeShow = [&shell](TForm1& F) {
+        QObject::connect(&RunEvents(), &TRunEvents::BeforeStart, &F, [&shell] {
+            if (shell.Mdl) shell.Mdl->SetSmpl(true);
         });
-    }
-    const int rc = app.exec();
-    DlgAttr = nullptr;
-    DlgZeScale = nullptr;
-    delete form.data();
-    delete shell.Mdl.data();
-    FormMngr.RegisterZeMdlForm({});
-    FreeDeviceObject();
-    DoneKnownFolders();
-    return rc;
+    };
+    parts.AfterMainWindow = [&shell] {
+        delete shell.Mdl.data();
+        FormMngr.RegisterZeMdlForm({});
+    };
+    return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Sim, false}, parts);
 }

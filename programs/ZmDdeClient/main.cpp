@@ -18,6 +18,8 @@
 
 namespace {
 
+using zmdde::TForm1;
+
 void PrintLine(const QString& s)
 {
     std::fputs((s + QLatin1Char('\n')).toUtf8().constData(), stdout);

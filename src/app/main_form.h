@@ -134,6 +134,8 @@ public:
     // Runs the first showing's work (also reached through the first show event).
     void FormShow();
     bool StartUpDone() const { return startUpDone_; }
+    // The start-up has run to its end (a failed one closes the window).
+    bool StartUpFinished() const { return startUpDone_ && !inStartUp_; }
     void ConnectAtStart();
     bool StartLink();
     void StartUpFailed();

@@ -1,4 +1,5 @@
 #include "app/main_run_host.h"
+#include "device/run_events.h"
 #include "app/main_form.h"
 #include "device/device_object.h"
 #include "plots/gdispl_form.h"
@@ -85,21 +86,21 @@ void TMainRunHost::EnableForRun(bool Enable)
 void TMainRunHost::RunStarting()
 {
     F.Sweeping = true;
-    if (OnRunStarting) OnRunStarting();
+    emit RunEvents().RunStarting();
 }
 
 void TMainRunHost::RunEnded()
 {
     F.Sweeping = false;
-    if (OnRunEnded) OnRunEnded();
+    emit RunEvents().RunEnded();
 }
 
-void TMainRunHost::RefreshDeviceList() { if (OnRefreshDeviceList) OnRefreshDeviceList(); }
+void TMainRunHost::RefreshDeviceList() { emit RunEvents().DeviceListChanged(); }
 bool TMainRunHost::ReceptionSuspended() { return OnReceptionSuspended && OnReceptionSuspended(); }
-void TMainRunHost::BeforeStart() { if (OnBeforeStart) OnBeforeStart(); }
-void TMainRunHost::ShowResults(const TZresults& Res) { if (OnShowResults) OnShowResults(Res); }
-void TMainRunHost::ShowMotorData() { if (OnMotorData) OnMotorData(); }
-void TMainRunHost::LogRecord(const TZresults& Res) { if (OnLogRecord) OnLogRecord(Res); }
+void TMainRunHost::BeforeStart() { emit RunEvents().BeforeStart(); }
+void TMainRunHost::ShowResults(const TZresults& Res) { emit RunEvents().Result(Res); }
+void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(); }
+void TMainRunHost::LogRecord(const TZresults& Res) { emit RunEvents().LogRecord(Res); }
 
 TMainRunLoop::TMainRunLoop(TForm1& Form) : Host(Form), Loop(Host, Feeder)
 {

@@ -1,7 +1,7 @@
 #pragma once
 // The run loop and the display feeder as the main window uses them: its switches,
 // status bar, progress bar, menus and display windows answer the loop; the tool
-// windows join through the hooks, each left empty while that window is not built.
+// windows listen to the run events (RunEvents()), which the host announces.
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
 #include <functional>
@@ -13,15 +13,9 @@ class TMainRunHost : public TRunLoopHost {
 public:
     explicit TMainRunHost(TForm1& F);
 
-    // Tool windows; each hook checks that its window exists.
-    std::function<void(const TZresults&)> OnShowResults;  // results and numeric results windows
-    std::function<void()> OnMotorData;                    // tuner view, single-shot window
-    std::function<void(const TZresults&)> OnLogRecord;    // logging window
-    std::function<void()> OnRunStarting;                  // tuner view, system-info window
-    std::function<void()> OnRunEnded;                     // logging, tuner view, system-info
-    std::function<void()> OnRefreshDeviceList;            // device-list window
-    std::function<bool()> OnReceptionSuspended;           // tuner view
-    std::function<void()> OnBeforeStart;                  // port purge / model sample counter
+    // The tuner view holds reception while the user drags a stub; empty while it
+    // does not exist.
+    std::function<bool()> OnReceptionSuspended;
 
     bool FinishSweepChecked() const override;
     bool SingleShotDown() const override;

@@ -1,4 +1,5 @@
 #include "app/program_entry.h"
+#include "app/automation.h"
 #include "app/main_form.h"
 #include "common/prompts.h"
 #include "device/device_object.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 bool IsSecondInstance(TSingleInstance& Si, const QString& Name)
 {
@@ -35,29 +37,50 @@ void RaiseMainWindow(QWidget* W)
     W->activateWindow();
 }
 
-int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile)
+int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TProgramParts& Parts)
 {
     // The lock is named by the executable, so copies under other names run side by side.
     const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
     QApplication app(argc, argv);
+    const TAutomation automation = TAutomation::FromArgs(app.arguments());
+    TAutoPrompts autoPrompts;
+    std::unique_ptr<ScopedPrompts> promptGuard;
+    if (automation.Active()) promptGuard = std::make_unique<ScopedPrompts>(&autoPrompts);
+
     TSingleInstance si(exeName.isEmpty() ? Profile.ProgramName() : exeName);
     if (IsSecondInstance(si, Profile.ProgramName())) return 0;
 
     QCoreApplication::setApplicationName(Profile.ProgramName());
     InitKnownFolders();
     InitDeviceObject(Profile);
+    PrepareAutomation(automation);
 
-    QPointer<TForm1> form = new TForm1(Profile);
+    QPointer<TForm1> form = new TForm1(Profile, Parts.MakeStarter ? Parts.MakeStarter() : nullptr);
     // The two plot dialogs live as single instances for the whole run; the main
     // window owns them.
     DlgAttr = new TDlgAttr(form.data());
     DlgZeScale = new TDlgZeScale(form.data());
     QObject::connect(&si, &TSingleInstance::raiseRequested, [form] { RaiseMainWindow(form.data()); });
+    if (Parts.BeforeShow) Parts.BeforeShow(*form);
+    if (automation.Active()) WatchPanels(*form);
     form->show();
+    if (automation.Active()) {
+        // After the start-up, which the first show runs and which pumps messages
+        // while it waits on the device: the steps wait until it is done.
+        auto* t = new QTimer(form.data());
+        QObject::connect(t, &QTimer::timeout, form.data(), [t, form, &automation] {
+            if (!form || !form->StartUpFinished()) return;
+            t->stop();
+            t->deleteLater();
+            RunAutomation(*form, automation);
+        });
+        t->start(20);
+    }
     const int rc = app.exec();
     DlgAttr = nullptr;
     DlgZeScale = nullptr;
     delete form.data();
+    if (Parts.AfterMainWindow) Parts.AfterMainWindow();
     FreeDeviceObject();
     DoneKnownFolders();
     return rc;

@@ -4,6 +4,7 @@
 #include "common/input_dialogs.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
+#include "device/run_events.h"
 #include "device/standard_timeout.h"
 
 namespace {
@@ -206,6 +207,7 @@ void TRunLoop::RunSweepLoop()
                             if (sweepDone) {
                                 feeder_.FillGraphBuffers();
                                 feeder_.ResetTraces(false);
+                                emit RunEvents().SweepDone();
                             }
                         } else if (burstEnd) {
                             swp.Rotuj(host_.PreTrigger());
@@ -215,6 +217,7 @@ void TRunLoop::RunSweepLoop()
                             inBurst = false;
                             burstHandled = true;
                             ++stats_.Bursts;
+                            emit RunEvents().SweepDone();
                         }
                     }
                 }

@@ -65,6 +65,8 @@ QString TrimControls(const QString& s)
 
 } // namespace
 
+namespace zmdde {
+
 TForm1::TForm1(const QString& IniPath, const QSize& ScreenSize, QWidget* parent)
     : QMainWindow(parent), screen_(ScreenSize), iniPath_(IniPath)
 {
@@ -361,3 +363,5 @@ void TForm1::ZmDdeClientItemChange()
     }
     panels_[2]->setText(QString::number(n_events));
 }
+
+} // namespace zmdde

@@ -21,6 +21,10 @@ class TRadioGroup;
 inline const QString ZmDdeTopic = QStringLiteral("ZeltoDdeTopic");
 inline const QString ZmDdeItem = QStringLiteral("ZeltoDdeItem");
 
+// Its own namespace: the main programs have a TForm1 of their own, and no
+// program may ever link two classes of that name.
+namespace zmdde {
+
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -86,3 +90,5 @@ private:
     std::array<QLabel*, 3> panels_{};
     bool closed_ = false;
 };
+
+} // namespace zmdde

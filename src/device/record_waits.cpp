@@ -1,11 +1,11 @@
 #include "device/record_waits.h"
 #include "common/tick_timers.h"
 #include "device/device_object.h"
+#include "device/run_events.h"
 #include "device/tuner_state.h"
 #include "device/zm_link.h"
 #include "platform/clock.h"
 
-std::function<void()> OnMotorRecord;
 
 bool rcv_zm_data(int32_t Tout_ms)
 {
@@ -38,7 +38,7 @@ int32_t wait_zm_data(Byte Kind, int32_t Tout_ms)
         if (!rcv_zm_data(Tout_ms)) continue;
         ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
         const TZresults& r = ZmWin->Res;
-        if (r.su_mot && OnMotorRecord) OnMotorRecord();
+        if (r.su_mot) emit RunEvents().MotorRecord();
         const bool done = r.su_mot && (ZmWin->Mdo[0] & msMotorsDone) != 0;
         switch (Kind) {
         case 1: ok = r.je_zm; break;

@@ -12,7 +12,3 @@ bool rcv_zm_data(int32_t Tout_ms);
 // record into ZmWin->Res. 0 success, 1 failure; kinds 2 and 3 record a failed wait
 // in bit 3 of MotErrBits.
 int32_t wait_zm_data(Byte Kind, int32_t Tout_ms);
-
-// Called after every decoded record with motor data (the tuner view redraws its
-// stubs); empty while no tuner view is open.
-extern std::function<void()> OnMotorRecord;

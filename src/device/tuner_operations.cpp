@@ -1,4 +1,5 @@
 #include "device/tuner_operations.h"
+#include "device/run_events.h"
 #include "common/numeric_helpers.h"
 #include "common/string_conversion.h"
 #include "device/device_object.h"
@@ -7,7 +8,6 @@
 #include "device/tuner_state.h"
 #include <algorithm>
 
-std::function<void(Word, Word)> OnTunerParams;
 
 namespace {
 TZmLink* Link() { return CurrentLink(); }
@@ -26,7 +26,7 @@ int32_t read_tuner_par(bool ReadMem)
         if (!Link()->read_tunpar(TunSendPar, 2000)) return 1;
         Word small = 0, large = 0;
         ApplyMotorRange(small, large);
-        if (OnTunerParams) OnTunerParams(small, large);
+        emit RunEvents().TunerParams(small, large);
         return 0;
     });
 }

@@ -37,6 +37,3 @@ int32_t ping_zm(Byte& Value, bool WaitFlag);
 int32_t zm_reset(Byte Kind, Byte Sub, Byte& Status, Cardinal& Value);
 void halt_server(Byte Cmd);
 
-// Called after new tuner parameters with the tuner view's small and large step
-// sizes; empty while no tuner view is open.
-extern std::function<void(Word Small, Word Large)> OnTunerParams;

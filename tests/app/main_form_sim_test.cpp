@@ -90,7 +90,9 @@ TEST_F(MainFormRun, SimulatorShellNamesNoticesAndItems)
         QAction* a = f->Item(n);
         ASSERT_NE(a, nullptr);
         // Hidden actions count as disabled; they still answer.
-        if (a->isVisible()) EXPECT_TRUE(a->isEnabled());
+        if (a->isVisible()) {
+            EXPECT_TRUE(a->isEnabled());
+        }
         EXPECT_FALSE(f->PendingItems().contains(n));
         prompts.QueueButton(BtnOK);
         a->trigger();

@@ -2,6 +2,8 @@
 // its run button, menus and status bar.
 #include "app/main_run_host.h"
 #include "main_form_fixture.h"
+#include "device/run_events.h"
+#include <memory>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -58,6 +60,64 @@ TEST_F(MainRunLoop, WindowDuringAndAfterARun)
     EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
     EXPECT_EQ(f->SBarPanel1->text(), QString());
     EXPECT_EQ(f->Item("sbRun1")->toolTip(), "Start Zelto|");
+}
+
+// Two listeners of every run event, as the two results windows and the tuner
+// view with the single-shot window are: each gets every announcement, and one
+// that goes stops receiving without disturbing the other.
+TEST_F(MainRunLoop, EveryListenerOfARunEventReceivesEveryRecord)
+{
+    TForm1* f = Started();
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->LastSwp->SetNwanted(3);
+    // Three measured records with motor data, then the loop is asked to end.
+    for (int i = 1; i <= 3; ++i) {
+        ScriptedRecord r;
+        r.Bytes[2] = 0;
+        r.Bytes[3] = Byte(i);
+        r.Bytes[4] = 10;
+        r.Flags = {true, true};
+        link.QueueRecord(r);
+    }
+    struct Listener {
+        QObject owner;
+        std::vector<int> results;
+        int motor = 0, starting = 0, ended = 0, before = 0, sweeps = 0, logged = 0;
+        void Connect()
+        {
+            TRunEvents& e = RunEvents();
+            QObject::connect(&e, &TRunEvents::Result, &owner, [this](const TZresults& r) { results.push_back(int(r.Pinc + 0.5)); });
+            QObject::connect(&e, &TRunEvents::MotorRecord, &owner, [this] { ++motor; });
+            QObject::connect(&e, &TRunEvents::LogRecord, &owner, [this](const TZresults&) { ++logged; });
+            QObject::connect(&e, &TRunEvents::RunStarting, &owner, [this] { ++starting; });
+            QObject::connect(&e, &TRunEvents::RunEnded, &owner, [this] { ++ended; });
+            QObject::connect(&e, &TRunEvents::BeforeStart, &owner, [this] { ++before; });
+            QObject::connect(&e, &TRunEvents::SweepDone, &owner, [this] { ++sweeps; });
+        }
+    };
+    Listener a, b;
+    a.Connect();
+    auto c = std::make_unique<Listener>();
+    c->Connect();
+    b.Connect();
+    TMainRunLoop rl(*f);
+    int pumped = 0;
+    QTimer::singleShot(0, f, [&] { ++pumped; });
+    f->Item("miFinishSwp")->setChecked(true);
+    QTimer::singleShot(0, f, [&] { rl.Loop.KonciSweep(); });
+    c.reset();  // a window that closed before the run
+    rl.Loop.miSweepClick();
+    const std::vector<int> want{1, 2, 3};
+    for (const Listener* l : {&a, &b}) {
+        EXPECT_EQ(l->results, want);
+        EXPECT_EQ(l->logged, 3);
+        EXPECT_EQ(l->motor, 3);
+        EXPECT_EQ(l->starting, 1);
+        EXPECT_EQ(l->ended, 1);
+        EXPECT_EQ(l->before, 1);
+        EXPECT_EQ(l->sweeps, 1);
+    }
+    EXPECT_EQ(pumped, 1);
 }
 
 TEST_F(MainRunLoop, FinishSweepItemHoldsTheStop)

@@ -206,7 +206,9 @@ TEST_P(RunLoopCases, ConsumersSweepAndEnd)
     EXPECT_EQ(SweepTags(), c.sweep);
     EXPECT_EQ(host.results, c.results);
     EXPECT_EQ(host.logged, c.results) << "the log gets what the results windows get";
-    if (c.passes >= 0) EXPECT_EQ(loop.Stats().Passes, c.passes);
+    if (c.passes >= 0) {
+        EXPECT_EQ(loop.Stats().Passes, c.passes);
+    }
     EXPECT_EQ(loop.Stats().Bursts, c.bursts);
     EXPECT_EQ(loop.Stats().DroppedBurst, c.dropped);
 }

@@ -29,6 +29,7 @@
 namespace {
 
 using testenv::PumpUntil;
+using zmdde::TForm1;
 
 QString UniqueService()
 {

@@ -26,8 +26,6 @@ protected:
         link.ResetScript();
         link.MoveRecord = false;
         IsSd2Flag() = false;
-        OnMotorRecord = nullptr;
-        OnTunerParams = nullptr;
     }
     void TearDown() override
     {

@@ -1,4 +1,5 @@
 #include "command_fixture.h"
+#include "device/run_events.h"
 #include "common/tick_timers.h"
 #include "common/wait_window.h"
 #include "device/standard_timeout.h"
@@ -138,7 +139,9 @@ TEST_F(StartStop, KindsCodesAndRememberedState)
         ZmWin->IdFail = c.idFail;
         EXPECT_EQ(zm_run_stop(c.kind, 700, c.store), 0);
         ASSERT_EQ(link.Names(), QStringList{c.call});
-        if (c.code != 18) EXPECT_EQ(link.Calls[0].Args[0], c.code);
+        if (c.code != 18) {
+            EXPECT_EQ(link.Calls[0].Args[0], c.code);
+        }
         EXPECT_EQ(link.Calls[0].Args.back(), 700);
         EXPECT_EQ(RunState[1], c.after);
     }
@@ -365,7 +368,8 @@ TEST_F(RecordWait, MotorWaitNeedsTheDoneBitAndRecordsTheOutcome)
     EXPECT_NE(MotErrBits & 0x08, 0);
 
     int redraws = 0;
-    OnMotorRecord = [&] { ++redraws; };
+    QObject listener;
+    QObject::connect(&RunEvents(), &TRunEvents::MotorRecord, &listener, [&] { ++redraws; });
     link.QueueRecord(MotorRecord(50, false));
     link.QueueRecord(MotorRecord(20, true));
     ZmWin->Btest = true;

@@ -150,7 +150,9 @@ TEST_F(Operations, SignalSetupReadsBackTheRecordOfItsWaveform)
         }());
         EXPECT_EQ(send_signal_setup(-1, false), 0);
         EXPECT_EQ(link.Count("read_rectif") + link.Count("read_pulsed"), c.readBack ? 1 : 0);
-        if (c.readBack) EXPECT_EQ(link.Count(c.readBack), 1);
+        if (c.readBack) {
+            EXPECT_EQ(link.Count(c.readBack), 1);
+        }
         EXPECT_EQ(ZmWin->LastSwp->Nwanted(), c.sweep > 0 ? c.sweep : fitted);
     }
 }

@@ -91,7 +91,9 @@ TEST(DekodMerData, PresenceAndResultTable)
         EXPECT_EQ(nmo, c.nmo);
         EXPECT_DOUBLE_EQ(r.Pinc, c.pinc);
         EXPECT_DOUBLE_EQ(r.Prfl, c.prfl);
-        if (c.zm_ok) EXPECT_DOUBLE_EQ(r.Pabs, c.pabs);
+        if (c.zm_ok) {
+            EXPECT_DOUBLE_EQ(r.Pabs, c.pabs);
+        }
         EXPECT_EQ(r.jx, c.jx);
     }
 }

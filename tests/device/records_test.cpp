@@ -177,7 +177,7 @@ TEST(TriggerWord, AccessorsChangeOnlyTheirBits)
     const Case cases[] = {
         {0xFFFF, 0, 1, 0x7FFF},  {0x0000, 0, 3, 0x8000},   // method clamped to 2
         {0x0000, 0, 258, 0x8000},                           // low byte 2
-        {0xC07F, 1, 150, 0xC07F | (100 << 7)}, {0xFFFF, 1, -1, 0xFFFF & ~0x3F80 | (100 << 7)},
+        {0xC07F, 1, 150, 0xC07F | (100 << 7)}, {0xFFFF, 1, -1, (0xFFFF & ~0x3F80) | (100 << 7)},
         {0xFFFF, 2, 0, 0xFF80}, {0x0000, 2, 101, 100},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,26 +29,62 @@ PtyPeer::PtyPeer()
     slavePath_ = QString::fromLocal8Bit(name);
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    writable_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
+    writable_->setEnabled(false);
+    QObject::connect(writable_.get(), &QSocketNotifier::activated, this, [this] { Flush(); });
 }
 
 PtyPeer::~PtyPeer()
 {
     notifier_.reset();
+    writable_.reset();
     if (master_ >= 0) ::close(master_);
     if (slave_ >= 0) ::close(slave_);
 }
 
 void PtyPeer::Send(const Bytes& B)
 {
+    if (master_ < 0) return;
+    out_.insert(out_.end(), B.begin(), B.end());
+    Flush();
+}
+
+void PtyPeer::Flush()
+{
     size_t off = 0;
-    while (off < B.size()) {
-        ssize_t n = ::write(master_, B.data() + off, B.size() - off);
+    while (off < out_.size()) {
+        ssize_t n = ::write(master_, out_.data() + off, out_.size() - off);
         if (n > 0) {
             off += size_t(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            if (n < 0 && errno != EAGAIN) off = out_.size();  // the line is gone
+            break;
         }
     }
+    out_.erase(out_.begin(), out_.begin() + ptrdiff_t(off));
+    writable_->setEnabled(!out_.empty());
+}
+
+size_t PtyPeer::PendingToPc() const
+{
+    int n = 0;
+    if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &n) != 0 || n < 0) n = 0;
+    return size_t(n) + out_.size();
+}
+
+void PtyPeer::HangUp()
+{
+    if (hungUp_) return;
+    hungUp_ = true;
+    notifier_.reset();
+    writable_.reset();
+    out_.clear();
+    // Our own slave end goes too: nothing may keep the line alive now.
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    master_ = slave_ = -1;
 }
 
 int PtyPeer::Baud() const

@@ -24,9 +24,17 @@ public:
     QString SlavePath() const { return slavePath_; }
 
     void SetScript(Script S) { script_ = std::move(S); }
+    // Queues B behind whatever is still waiting; never blocks, so a PC on the same
+    // thread that is not reading just now cannot lock the peer up.
     void Send(const Bytes& B);
     // The line speed the PC set on its end (0 when unknown).
     int Baud() const;
+    // Bytes sent but not yet read by the PC (the line's buffer and our own queue).
+    size_t PendingToPc() const;
+    // Pulls the plug: the master closes and the PC's end sees a hang-up. Sends
+    // after this are dropped.
+    void HangUp();
+    bool HungUp() const { return hungUp_; }
 
     // Everything the PC sent, as bytes and as messages.
     const Bytes& Received() const { return raw_; }
@@ -35,11 +43,15 @@ public:
 
 private:
     void OnReadable();
+    void Flush();
 
     int master_ = -1;
     int slave_ = -1;  // kept open so that the line stays up while the PC reopens it
     QString slavePath_;
     std::unique_ptr<QSocketNotifier> notifier_;
+    std::unique_ptr<QSocketNotifier> writable_;
+    Bytes out_;  // what the line did not take yet
+    bool hungUp_ = false;
     LineDecoder dec_;
     Script script_;
     Bytes raw_;

@@ -6,6 +6,9 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
+
+struct TVarPar;
 
 namespace peer {
 
@@ -16,15 +19,33 @@ public:
     // The answer bytes to one message (empty: the device stays silent).
     Bytes Answer(const Message& M);
 
-    // Records the device reads out by code (fixed parameters 63, variable 64, ...).
+    // Records the device reads out by code (fixed parameters 63, variable 64, ...,
+    // acquisition setup 95, autotune parameters 73).
     std::map<uint8_t, Bytes> Records;
     uint16_t ServerWord = 60;
     std::string ServerInfo = "Server 60";
+    // Run and Send as the start/stop codes and "SRS" left them; a single shot
+    // (code 12) runs until the device has sent its burst.
     uint8_t Run = 0, Send = 0;
+    bool SingleShot = false;
+    // Settings the text commands change and the queries read back.
+    bool AutoTuneOn = false;
+    uint8_t HystDeg = 5;
+    uint16_t MotRefreshMs = 1000;
+    uint8_t FreqOnly = 0;
+    // Answers to the parameter queries ("Name?"); a name not listed gets "Name=Error!".
+    std::map<std::string, std::string> ParamTexts = {{"Pmax", "1000"}, {"MaxMag", "950"}, {"HwEIP", "0"}};
     // Replaces the answer to one command code.
     std::map<uint8_t, std::function<Bytes(const Message&)>> Override;
     // The line speed it talks at (0: any); a peer compares it with the line's.
     int OnlyAtBaud = 0;
+
+private:
+    // Stores a changed field of the variable parameters in their record.
+    void ChangeVarPar(const std::function<void(TVarPar&)>& Change);
 };
+
+// The words of a text command ("AVR 12 3\n\r" -> AVR, 12, 3).
+std::vector<std::string> TextWords(const Bytes& Data);
 
 } // namespace peer

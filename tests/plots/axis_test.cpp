@@ -59,7 +59,9 @@ TEST_F(AxisFixture, LinearScaleTable)
         EXPECT_NEAR(x.MaxLin, c.maxLin, 1e-12);
         EXPECT_EQ(x.Dpos[0], rc.Left);
         EXPECT_EQ(x.Dpos[size_t(x.Nd - 1)], rc.Right);
-        if (!c.labels.empty()) EXPECT_EQ(Labels(x), c.labels) << c.lo << ".." << c.hi;
+        if (!c.labels.empty()) {
+            EXPECT_EQ(Labels(x), c.labels) << c.lo << ".." << c.hi;
+        }
     }
 }
 

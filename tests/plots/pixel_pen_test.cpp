@@ -65,7 +65,9 @@ TEST_F(CanvasFixture, EveryPrimitiveDrawnTwiceInNotXorVanishes)
                     c.Rectangle(60, 30, 90, 70);
                 };
                 draw();
-                if (style != psClear) EXPECT_NE(c.Image, before);
+                if (style != psClear) {
+                    EXPECT_NE(c.Image, before);
+                }
                 draw();
                 EXPECT_EQ(c.Image, before) << "grid " << grid << " width " << width << " style " << style;
             }
@@ -90,7 +92,9 @@ TEST_F(CanvasFixture, EveryMarkerDrawnTwiceInNotXorVanishes)
                             TRaster::DotG(tvar, size, 60, 70, c);
                             TRaster::DotG(tvar, size, 12, 12, c);   // cut by the clip region
                             TRaster::DotG(tvar, size, -1, -1, c);   // a reset moving marker
-                            if (pass == 0) EXPECT_NE(c.Image, before) << tvar;
+                            if (pass == 0) {
+                                EXPECT_NE(c.Image, before) << tvar;
+                            }
                         }
                         EXPECT_EQ(c.Image, before) << "shape " << tvar << " size " << size << " width " << width;
                     }

@@ -140,8 +140,8 @@ TEST_F(PtyLinkTest, RunOfOneHundredRecords)
     const Bytes devicePart = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
                               0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
     auto record = [&](int i) {
-        Bytes r = {0x04};
-        r.insert(r.end(), devicePart.begin(), devicePart.end());
+        Bytes r = devicePart;
+        r.insert(r.begin(), 0x04);
         if (i == 70) r.resize(31, 0x01);  // with its sum: 32 bytes
         unsigned s = 0;
         for (Byte b : r) s += b;
@@ -203,7 +203,9 @@ TEST_F(PtyLinkTest, StubMoveAndSingleTuneEndWithTheirMotorRecords)
     EXPECT_EQ(MotErrBits, 0x02) << "a successful wait clears the wait-failure bit";
     ASSERT_EQ(Count(71), 1);
     for (const auto& m : dev.Messages())
-        if (m.Code == 71) EXPECT_EQ(m.Data, peer::Text("MPO  1200    45     0\r\n"));
+        if (m.Code == 71) {
+            EXPECT_EQ(m.Data, peer::Text("MPO  1200    45     0\r\n"));
+        }
 
     script.Override[72] = [](const peer::Message& m) {
         if (m.Data == peer::Text("ATC S\r\n")) return peer::RecordFrame(MotorRecord(300, 400, 500, true));

@@ -404,7 +404,9 @@ TEST_F(SerialLinkTest, RecordFrameLengths)
         ZmWin->Mdo.fill(0xEE);
         line.Answer(c.Line);
         EXPECT_EQ(link.rcv_zm_frame(0), c.Ok) << c.Name;
-        if (c.Ok) EXPECT_EQ(link.RecordLen(), c.Len) << c.Name;
+        if (c.Ok) {
+            EXPECT_EQ(link.RecordLen(), c.Len) << c.Name;
+        }
     }
     // A negative time-out is one read.
     Com232.Purge();
@@ -477,7 +479,9 @@ TEST_F(SerialLinkTest, StoredRecordsDecodeByTheirOwnLengthAndLeaveTheStubs)
         TZresults r;
         EXPECT_TRUE(ZmWin->DekodMerData(stored, r));
         EXPECT_EQ(r.je_zm, c.Measured);
-        if (c.Measured) EXPECT_NEAR(r.Mag_m, 0.5, 1e-3);
+        if (c.Measured) {
+            EXPECT_NEAR(r.Mag_m, 0.5, 1e-3);
+        }
         EXPECT_EQ(StubPos[1], 100);
         EXPECT_EQ(StubPos[2], -2);
         EXPECT_EQ(StubPos[3], 4540);

@@ -110,7 +110,9 @@ TEST_F(ModelFixture, PulsedBurstKindsAndLengths)
         EXPECT_EQ(len, e.len) << i;
         EXPECT_EQ(Mdo[0] & 3, e.kind) << i;
         EXPECT_EQ(Mdo[1], 0) << i;  // no error bits while sampling
-        if (e.kind != 0) EXPECT_EQ(S16(20), i % 6) << i;
+        if (e.kind != 0) {
+            EXPECT_EQ(S16(20), i % 6) << i;
+        }
         Byte sum = 0;
         for (int k = 0; k < len - 1; ++k) sum = Byte(sum + Mdo[k]);
         EXPECT_EQ(Mdo[len - 1], sum) << i;

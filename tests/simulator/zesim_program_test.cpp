@@ -3,6 +3,7 @@
 // real monitor program subscribes to its DDE server; the close saves the setup.
 // A second case runs it on an X server of its own and keeps a screenshot.
 #include "platform/ini_file.h"
+#include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -133,7 +134,9 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     EXPECT_EQ(s["stored"].toInt(), 2 * perSweep) << "two whole sweeps";
     const QString expectDisplays[] = {QString("display=0 type=0 points=%1").arg(perSweep),
                                       QString("display=1 type=5 points=%1").arg(perSweep)};
-    for (const QString& d : expectDisplays) EXPECT_TRUE(all.contains(d)) << d.toStdString() << "\n" << simOut.constData();
+    for (const QString& d : expectDisplays)
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const QString& l) { return l.startsWith(d + ' ') || l == d; }))
+            << d.toStdString() << "\n" << simOut.constData();
     EXPECT_EQ(s["close"], "Saved");
 
     // The monitor saw the simulator's results: the model's frequency in MHz and

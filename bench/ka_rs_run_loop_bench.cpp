@@ -1,0 +1,187 @@
+// links: device_peers Qt6::Core
+// The serial program's run loop against a device that streams records as fast as a
+// 115200 Bd line carries them. This process hosts the device on a pseudo-terminal
+// and starts the real Ka_rs in a profile of its own; while Ka_rs runs its loop, its
+// CPU time (user + system, all threads) is read from /proc and set against the wall
+// time. Counters: cpu_pct (of one core), records_per_s (what the loop took in),
+// device_records_per_s (what the device sent). The goal is under 5 % of one core.
+//
+// Run: build-dir/bench/ka_rs_run_loop_bench [--benchmark_repetitions=N]
+// KA_RS_EXE=path in the environment runs another build of the program (to compare
+// two builds); it must know --extra-port, --run-ms and --quit-save.
+#include "streaming_device.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <unistd.h>
+
+namespace {
+
+// utime + stime of a process in seconds; -1 when it cannot be read.
+double CpuSeconds(qint64 Pid)
+{
+    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray s = f.readAll();
+    // The program name in parentheses may hold blanks: count from the last ')'.
+    const qsizetype close = s.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> fields = s.mid(close + 2).split(' ');
+    // fields[0] is the state (field 3); utime and stime are fields 14 and 15.
+    if (fields.size() < 13) return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Mark {
+    bool Set = false;
+    QElapsedTimer Wall;
+    double Cpu = 0;
+    int64_t Sent = 0;
+};
+
+struct Outcome {
+    QString Error;
+    double WallS = 0, CpuS = 0;
+    int64_t Records = 0, Stored = 0, Sent = 0, Dropped = 0;
+};
+
+Outcome RunKaRs(int RunMs)
+{
+    Outcome o;
+#ifndef KA_RS_EXE
+    o.Error = QStringLiteral("built without the Ka_rs program");
+    return o;
+#else
+    peer::StreamingDevice dev(0);
+    if (!dev.Ok()) {
+        o.Error = QStringLiteral("no pseudo-terminal");
+        return o;
+    }
+    // A load that moves a little from record to record, as a real one does.
+    dev.Noise = {0.003, 0.3, 0.002};
+
+    QTemporaryDir dir;
+    const QString data = dir.filePath(QStringLiteral("data")), run = dir.filePath(QStringLiteral("run"));
+    QDir().mkpath(data);
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::SeparateChannels);
+    Mark start, end;
+    // The loop begins when the program starts the device; the CPU clock starts there.
+    dev.OnStreaming = [&](bool On) {
+        if (!On || start.Set || p.processId() <= 0) return;
+        start.Set = true;
+        start.Wall.start();
+        start.Cpu = CpuSeconds(p.processId());
+        start.Sent = dev.RecordsSent();
+    };
+    p.start(qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE)),
+            {QStringLiteral("--extra-port=") + dev.SlavePath(), QStringLiteral("--run-ms=%1").arg(RunMs),
+             QStringLiteral("--quit-save")});
+    if (!p.waitForStarted(10000)) {
+        o.Error = QStringLiteral("Ka_rs did not start: ") + p.errorString();
+        return o;
+    }
+
+    std::map<QString, QString> out;
+    QByteArray pending;
+    QElapsedTimer since;
+    since.start();
+    const qint64 portDeadline = 20000, deadline = 60000 + RunMs;
+    bool portSeen = false;
+    while (p.state() != QProcess::NotRunning) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        p.waitForReadyRead(1);
+        pending += p.readAllStandardOutput();
+        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
+            const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
+            const qsizetype eq = line.indexOf('=');
+            if (eq <= 0) continue;
+            const QString key = line.left(eq);
+            out.emplace(key, line.mid(eq + 1));
+            if (key == QLatin1String("extra_port")) portSeen = true;
+            // The loop has ended once the program counts its records.
+            if (key == QLatin1String("records") && start.Set && !end.Set) {
+                end.Set = true;
+                end.Cpu = CpuSeconds(p.processId());
+                end.Sent = dev.RecordsSent();
+                o.WallS = double(start.Wall.nsecsElapsed()) * 1e-9;
+            }
+        }
+        if ((!portSeen && since.elapsed() > portDeadline) || since.elapsed() > deadline) {
+            p.kill();
+            p.waitForFinished(5000);
+            break;
+        }
+    }
+    pending += p.readAllStandardOutput();
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().right(400);
+
+    if (!portSeen) {
+        o.Error = QStringLiteral("Ka_rs printed no extra_port= line: it does not take --extra-port yet") +
+                  (err.isEmpty() ? QString() : QStringLiteral(" (stderr: ") + err + QLatin1Char(')'));
+        return o;
+    }
+    if (!start.Set) {
+        o.Error = QStringLiteral("Ka_rs never started the device (its start-up failed?)");
+        return o;
+    }
+    if (!end.Set) {
+        o.Error = QStringLiteral("Ka_rs printed no records= line after its run");
+        return o;
+    }
+    if (out[QStringLiteral("close")] != QLatin1String("Saved"))
+        o.Error = QStringLiteral("Ka_rs did not close with its setup saved (close=%1)").arg(out[QStringLiteral("close")]);
+    if (start.Cpu < 0 || end.Cpu < 0) o.Error = QStringLiteral("cannot read the CPU time of Ka_rs");
+    o.CpuS = end.Cpu - start.Cpu;
+    o.Records = out[QStringLiteral("records")].toLongLong();
+    o.Stored = out[QStringLiteral("stored")].toLongLong();
+    o.Sent = end.Sent - start.Sent;
+    o.Dropped = dev.RecordsDropped();
+    if (o.Error.isEmpty() && o.Records <= 0) o.Error = QStringLiteral("no record reached the run loop");
+    return o;
+#endif
+}
+
+void BM_KaRsRunLoopAtLineRate(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Outcome o = RunKaRs(int(state.range(0)));
+        if (!o.Error.isEmpty()) {
+            state.SkipWithError(o.Error.toStdString().c_str());
+            break;
+        }
+        state.SetIterationTime(o.WallS);
+        state.counters["cpu_pct"] = 100.0 * o.CpuS / o.WallS;
+        state.counters["records_per_s"] = double(o.Records) / o.WallS;
+        state.counters["device_records_per_s"] = double(o.Sent) / o.WallS;
+        state.counters["stored"] = double(o.Stored);
+        state.counters["dropped"] = double(o.Dropped);
+    }
+}
+// One run of the given length in ms; a program start is too heavy to repeat.
+BENCHMARK(BM_KaRsRunLoopAtLineRate)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,177 @@
+#include "app/automation.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/main_run_host.h"
+#include "device/device_object.h"
+#include "device/run_events.h"
+#include "plots/displ.h"
+#include "plots/gdispl_form.h"
+#include "serial/com_ports.h"
+#include <QLabel>
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void Print(const QString& Line)
+{
+    std::fputs((Line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void Settle(int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// What the run ends with: the last measured record and every display window.
+void PrintRunResults(TForm1& F)
+{
+    TRunLoop& loop = F.RunLoop().Loop;
+    Print(QStringLiteral("records=%1").arg(loop.Stats().Records));
+    Print(QStringLiteral("stored=%1").arg(loop.Stats().Stored));
+    Print(QStringLiteral("timeouts=%1").arg(loop.Stats().Timeouts));
+    Print(QStringLiteral("points_per_sweep=%1").arg(ZmWin->LastSwp->Nwanted()));
+    const TZresults& r = ZmWin->Res;
+    if (r.je_zm)
+        Print(QStringLiteral("last_result=f_MHz:%1 mag:%2 pha:%3 pinc_W:%4 temp_C:%5")
+                  .arg(r.FreD / 1e6, 0, 'f', 3)
+                  .arg(r.Mag_m, 0, 'f', 4)
+                  .arg(r.Pha_m, 0, 'f', 2)
+                  .arg(r.Pinc, 0, 'f', 3)
+                  .arg(r.Temp, 0, 'f', 1));
+    int i = 0;
+    for (QWidget* w : F.DisplayWindows()) {
+        auto* d = qobject_cast<TGDisplForm*>(w);
+        if (!d || !d->Dspl) continue;
+        const TTraces& t = d->Dspl->TracesToDraw;
+        const int32_t n = t.Count() > 0 ? t[0].TraceLength() : 0;
+        QString line = QStringLiteral("display=%1 type=%2 points=%3").arg(i++).arg(d->Dspl->GetTypY()).arg(n);
+        if (n > 0) line += QStringLiteral(" last_y=%1").arg(t[0].GetY(n - 1), 0, 'f', 4);
+        Print(line);
+    }
+}
+
+void RunForMs(TForm1& F, int Ms)
+{
+    if (!ZmWin) return;
+    // The loop pumps messages between records: the timer ends it from inside.
+    QTimer::singleShot(Ms, &F, [&F] { F.KonciSweep(); });
+    F.miSweepClick();
+    PrintRunResults(F);
+}
+
+void RunSweeps(TForm1& F, int N)
+{
+    if (!ZmWin) return;
+    TRunLoop& loop = F.RunLoop().Loop;
+    // "Fi&nish Sweep" holds the requested end until the current sweep is whole:
+    // asking once the last sweep has begun gives exactly N sweeps.
+    F.Item(QStringLiteral("miFinishSwp"))->setChecked(true);
+    const int64_t wanted = ZmWin->LastSwp->Nwanted();
+    // Every measured record is announced before it is stored.
+    bool asked = false;
+    const QMetaObject::Connection c = QObject::connect(&RunEvents(), &TRunEvents::Result, &F, [&] {
+        if (!asked && loop.Stats().Stored > (N - 1) * wanted) {
+            asked = true;
+            F.KonciSweep();
+        }
+    });
+    F.miSweepClick();
+    QObject::disconnect(c);
+    PrintRunResults(F);
+}
+
+} // namespace
+
+TAutomation TAutomation::FromArgs(const QStringList& Args)
+{
+    TAutomation a;
+    for (const QString& s : Args) {
+        if (s.startsWith(QLatin1String("--extra-port="))) a.ExtraPort = s.mid(13);
+        else if (s.startsWith(QLatin1String("--run-sweeps="))) a.RunSweeps = s.mid(13).toInt();
+        else if (s.startsWith(QLatin1String("--run-ms="))) a.RunMs = s.mid(9).toInt();
+        else if (s.startsWith(QLatin1String("--wait-dde-client="))) a.WaitDdeClientMs = s.mid(18).toInt();
+        else if (s.startsWith(QLatin1String("--screenshot="))) a.Screenshot = s.mid(13);
+        else if (s == QLatin1String("--quit-save")) a.QuitSave = true;
+    }
+    return a;
+}
+
+int TAutoPrompts::MessageDlg(const QString&, const QString& Text, MsgKind, const QStringList&, int DefaultButton,
+                            const QString&)
+{
+    Print(QStringLiteral("message=") + QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+    return DefaultButton < 0 ? 0 : DefaultButton;
+}
+
+void TAutoPrompts::TimedMsg(const QString& Text, int)
+{
+    Print(QStringLiteral("notice=") + QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+}
+
+void PrepareAutomation(const TAutomation& A)
+{
+    if (A.ExtraPort.isEmpty()) return;
+    // The only port there is: the start-up falls back to it whatever the setup says.
+    SetSystemPortsListed(false);
+    const int32_t i = RegisterExtraPort(A.ExtraPort, QStringLiteral("Automation Line"));
+    Print(QStringLiteral("extra_port=COM%1").arg(i + 1));
+}
+
+void WatchPanels(TForm1& F)
+{
+    auto* t = new QTimer(&F);
+    QObject::connect(t, &QTimer::timeout, &F, [&F, last = QString()]() mutable {
+        const QString now = F.SBarPanel0 ? F.SBarPanel0->text() : QString();
+        if (now == last) return;
+        last = now;
+        Print(QStringLiteral("panel0=") + now);
+    });
+    t->start(10);
+}
+
+void RunAutomation(TForm1& F, const TAutomation& A)
+{
+    Print(QStringLiteral("startup=done"));
+    Print(QStringLiteral("dde_server=%1").arg(F.Dde.IsOpen() ? QStringLiteral("open") : QStringLiteral("closed")));
+    Settle(300);
+    if (A.WaitDdeClientMs > 0) {
+        QElapsedTimer t;
+        t.start();
+        while (F.Dde.ZeltoDdeTopic.ClientCount() == 0 && t.elapsed() < A.WaitDdeClientMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        Print(QStringLiteral("dde_clients=%1").arg(F.Dde.ZeltoDdeTopic.ClientCount()));
+    }
+    if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
+    if (A.RunMs > 0) RunForMs(F, A.RunMs);
+    if (!A.Screenshot.isEmpty()) {
+        Settle(500);
+        auto rect = [](const QWidget* W) {
+            const QRect r = W->frameGeometry();
+            return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        Print(QStringLiteral("main_window=") + rect(&F));
+        if (QWidget* m = FormMngr.ZeMdlForm()) Print(QStringLiteral("model_window=") + rect(m));
+        QScreen* s = QGuiApplication::primaryScreen();
+        const QPixmap p = s ? s->grabWindow(0) : QPixmap();
+        // Platforms without a screen to grab give the main window alone.
+        const QPixmap pic = p.isNull() ? F.grab() : p;
+        Print(QStringLiteral("screenshot=%1").arg(pic.save(A.Screenshot) ? QStringLiteral("saved") : QStringLiteral("failed")));
+    }
+    if (A.QuitSave) {
+        Settle(100);
+        F.miExitClick();
+        static const char* const names[] = {"None", "Saved", "SaveFailed", "Restored", "Removed", "KeptUnrestored"};
+        Print(QStringLiteral("close=%1").arg(QString::fromLatin1(names[int(F.LastCloseOutcome())])));
+        QCoreApplication::quit();
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+// Unattended runs of a main program, for the end-to-end tests and benchmarks:
+//   --extra-port=PATH    lists PATH (a pseudo-terminal, say) as the only COM port,
+//                        so that the start-up opens it ("extra_port=COM<n>")
+//   --run-sweeps=N       after the start-up, run the loop for N whole sweeps
+//   --run-ms=MS          after the start-up, run the loop for MS ms
+//   --wait-dde-client=MS before the run, wait up to MS ms for a DDE subscriber
+//   --screenshot=FILE    save a picture of the screen (all windows) as FILE
+//   --quit-save          end the program, saving the setup ("close=Saved")
+// A run prints what it did ("records=", "stored=", "last_result=") and what every
+// display window holds ("display=..."); every change of the warning panel is
+// printed as "panel0=<text>" while the program runs. While any of these is given,
+// every question is answered with its default button and every message is
+// printed instead of shown.
+#include "common/prompts.h"
+#include <QString>
+#include <QStringList>
+
+class TForm1;
+
+struct TAutomation {
+    QString ExtraPort;
+    int RunSweeps = 0;
+    int RunMs = 0;
+    int WaitDdeClientMs = 0;
+    QString Screenshot;
+    bool QuitSave = false;
+
+    bool Active() const
+    {
+        return !ExtraPort.isEmpty() || RunSweeps > 0 || RunMs > 0 || !Screenshot.isEmpty() || QuitSave;
+    }
+    static TAutomation FromArgs(const QStringList& Args);
+};
+
+// Answers every question with its default button and prints the messages.
+class TAutoPrompts : public Prompts {
+public:
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Kind, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override;
+    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+    bool OpenFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
+    bool SaveFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
+    bool FontDlg(QFont&) override { return false; }
+    bool ColorDlg(QColor&) override { return false; }
+    void TimedMsg(const QString& Text, int) override;
+    void Beep() override {}
+};
+
+// Before the main window exists: the extra port.
+void PrepareAutomation(const TAutomation& A);
+// From the main window's creation on: the warning panel is watched.
+void WatchPanels(TForm1& F);
+// Runs the steps once the main window's start-up is done; returns when all are
+// done (the program then leaves its message loop when QuitSave is set).
+void RunAutomation(TForm1& F, const TAutomation& A);

@@ -1,0 +1,35 @@
+#pragma once
+// What the measurement run and the record waits announce, to any number of
+// listeners: each window that wants them connects itself when it is created, and
+// Qt disconnects it when it goes. One object per program.
+#include "device/measurement_record.h"
+#include <QObject>
+
+class TRunEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    // A measured record of an ordinary run (the results windows).
+    void Result(const TZresults& Res);
+    // A record with motor data, from the run or from a motor wait (tuner view,
+    // single-shot window).
+    void MotorRecord();
+    // A measured record the log file may want (the logging window).
+    void LogRecord(const TZresults& Res);
+    // New tuner parameters, with the tuner view's small and large step.
+    void TunerParams(Word Small, Word Large);
+    // The run begins (before the device is started) and has ended.
+    void RunStarting();
+    void RunEnded();
+    // Just before the device is started (serial: port purge; simulator: the
+    // model's sample counter).
+    void BeforeStart();
+    // A sweep of the current run is complete.
+    void SweepDone();
+    // The device list may have changed (device-list window).
+    void DeviceListChanged();
+};
+
+TRunEvents& RunEvents();

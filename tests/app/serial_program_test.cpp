@@ -1,0 +1,288 @@
+// End to end: the real serial programs, started as processes in a temporary
+// profile, against a device streaming records over a pseudo-terminal. The device
+// lives in this process and runs on its event loop while the program runs.
+#include "platform/ini_file.h"
+#include "streaming_device.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+#if defined(KA_RS_EXE) && defined(TOOL_RS_EXE) && defined(ZM_DDE_CLIENT_EXE)
+
+namespace {
+
+// "key=value" lines: the first value of each key, and every line in order.
+struct Output {
+    std::map<QString, QString> First;
+    QStringList Lines;
+    explicit Output(const QByteArray& Out)
+    {
+        for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
+            Lines << line.trimmed();
+            const int eq = line.indexOf('=');
+            if (eq > 0) First.emplace(line.left(eq), line.mid(eq + 1).trimmed());
+        }
+    }
+    QString operator[](const QString& K) const
+    {
+        auto it = First.find(K);
+        return it == First.end() ? QString() : it->second;
+    }
+    // "a:1 b:2" of the line Key= as numbers.
+    std::map<QString, double> Fields(const QString& K) const
+    {
+        std::map<QString, double> m;
+        for (const QString& f : (*this)[K].split(' ', Qt::SkipEmptyParts)) {
+            const int c = f.indexOf(':');
+            if (c > 0) m[f.left(c)] = f.mid(c + 1).toDouble();
+        }
+        return m;
+    }
+    int IndexOf(const QString& Line, int From = 0) const { return int(Lines.indexOf(Line, From)); }
+};
+
+// CPU time (user + system) of a process in seconds.
+double CpuSeconds(qint64 Pid)
+{
+    std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
+    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(s.substr(close + 2));
+    std::string field;
+    long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14) utime = std::stoll(field);
+        if (i == 15) stime = std::stoll(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+class SerialProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(dev.Ok());
+        data = dir.filePath("data");
+        run = dir.filePath("run");
+        ASSERT_TRUE(QDir().mkpath(data + "/Quarix/ZelSoft"));
+        ASSERT_TRUE(QDir().mkpath(run));
+        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // The device's measurement: what the windows and the monitor must show.
+        dev.Values.RhoDevice = {0.5, 30.0};
+        dev.Values.RhoLoad = {0.25, -60.0};
+        dev.Values.PincW = 100.0;
+        dev.Values.FreqHz = 2450e6;
+        dev.Values.TempC = 25.0;
+    }
+    QProcessEnvironment Env() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_DATA_HOME", data);
+        env.insert("XDG_RUNTIME_DIR", run);
+        return env;
+    }
+    QString Ini(const QString& Name) const { return data + "/Quarix/ZelSoft/" + Name; }
+    // Lets the device and Tick run until the process ends or Ms pass.
+    static bool Finish(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {})
+    {
+        QElapsedTimer t;
+        t.start();
+        while (P.state() != QProcess::NotRunning) {
+            if (t.elapsed() > Ms) {
+                P.kill();
+                P.waitForFinished(5000);
+                Out += P.readAllStandardOutput();
+                return false;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            Out += P.readAllStandardOutput();
+            if (Tick) Tick();
+        }
+        Out += P.readAllStandardOutput();
+        return true;
+    }
+
+    QTemporaryDir dir;
+    QString data, run;
+    peer::StreamingDevice dev{200};
+};
+
+TEST_F(SerialProgram, KaRsMeasuresShowsAndPublishesThroughSilenceAndDamagedRecords)
+{
+    {
+        TIniFile set(Ini("Ka_rs.ini"));
+        set.WriteBool("ZeltoForm", "miDdeOn", true);
+        set.WriteInteger("ZeltoForm", "DdeWait_ms", 0);
+        set.WriteInteger("DForm_0", "DsplTyp", 0);  // Mag
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    const QString client = dir.filePath("ZmDdeClient");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), client));
+    {
+        TIniFile set(dir.filePath("ZmDde.ini"));
+        set.WriteString("ZmDde", "cbServer.Text", "Ka_rs");
+        set.WriteInteger("ZmDde", "rgConnectMode.ItemIndex", 1);
+        set.WriteInteger("ZmDde", "rgDelim.ItemIndex", 0);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+
+    // Once the stream runs: good records, then silence long enough for the
+    // standard time-out, then records again, some of them damaged.
+    QElapsedTimer sinceStart;
+    int phase = 0;
+    int64_t sentBeforeSpoil = 0;
+    dev.OnStreaming = [&](bool On) {
+        if (On && phase == 0) {
+            phase = 1;
+            sinceStart.start();
+        }
+    };
+    QProcess ka, mon;
+    ka.setProcessEnvironment(Env());
+    mon.setProcessEnvironment(Env());
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--wait-dde-client=20000",
+                                          "--run-ms=6000", "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out, monOut;
+    bool monStarted = false;
+    const bool ended = Finish(ka, out, 60000, [&] {
+        if (!monStarted && out.contains("dde_server=open")) {
+            monStarted = true;
+            mon.start(client, {"--open-link", "--quit-after=20"});
+        }
+        if (monStarted) monOut += mon.readAllStandardOutput();
+        if (phase == 1 && sinceStart.elapsed() > 1000) {
+            dev.SetSilent(true);
+            phase = 2;
+        } else if (phase == 2 && sinceStart.elapsed() > 3500) {
+            dev.SetSilent(false);
+            phase = 3;
+        } else if (phase == 3 && sinceStart.elapsed() > 4000) {
+            sentBeforeSpoil = dev.RecordsSent();
+            dev.SpoilNext(40);
+            phase = 4;
+        }
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
+    ASSERT_TRUE(monStarted) << out.constData();
+    ASSERT_TRUE(Finish(mon, monOut, 30000)) << monOut.constData();
+    ASSERT_EQ(phase, 4) << out.constData();
+
+    const Output o(out);
+    EXPECT_EQ(o["startup"], "done") << out.constData();
+    EXPECT_EQ(o["extra_port"], "COM1");
+    // Every good record arrived and was decoded; the damaged ones were skipped.
+    const int records = o["records"].toInt();
+    EXPECT_GT(sentBeforeSpoil, 100);
+    EXPECT_LE(records, dev.RecordsSent() - 40) << out.constData();
+    // Records on the line when the run starts (the port is purged) and when it
+    // stops are the only others that may go missing.
+    EXPECT_GE(records, 0.9 * double(dev.RecordsSent() - 40)) << out.constData();
+    EXPECT_GT(records, sentBeforeSpoil) << "good records after the damaged ones still count";
+    // The device's values in the result and in the Mag display's trace.
+    auto r = o.Fields("last_result");
+    EXPECT_NEAR(r["f_MHz"], 2450.0, 1e-3) << out.constData();
+    EXPECT_NEAR(r["mag"], 0.5, 1e-3);
+    EXPECT_NEAR(r["pha"], 30.0, 0.05);
+    EXPECT_NEAR(r["pinc_W"], 100.0, 0.01);
+    EXPECT_NEAR(r["temp_C"], 25.0, 0.05);
+    const int disp = int(std::find_if(o.Lines.begin(), o.Lines.end(),
+                                      [](const QString& l) { return l.startsWith("display=0 type=0 points="); }) -
+                         o.Lines.begin());
+    ASSERT_LT(disp, o.Lines.size()) << out.constData();
+    const QString lastY = o.Lines[disp].section("last_y=", 1);
+    EXPECT_NEAR(lastY.toDouble(), 0.5, 1e-3) << o.Lines[disp].toStdString();
+    // The silence showed "COM Timeout", and the next good record cleared it.
+    const int tout = o.IndexOf("panel0=COM Timeout");
+    ASSERT_GE(tout, 0) << out.constData();
+    EXPECT_GE(o.IndexOf("panel0=", tout), 0) << out.constData();
+    EXPECT_GE(o["timeouts"].toInt(), 1);
+    EXPECT_EQ(o["close"], "Saved");
+
+    // The monitor received the device's values.
+    const Output m(monOut);
+    EXPECT_GE(m["n_events"].toInt(), 2) << monOut.constData();
+    EXPECT_NEAR(m["lbFreq"].toDouble(), 2450.0, 0.01) << monOut.constData();
+    EXPECT_NEAR(m["lbMag"].toDouble(), 0.5, 1e-3) << monOut.constData();
+
+    // The close saved the port and the display.
+    TIniFile back(Ini("Ka_rs.ini"));
+    EXPECT_EQ(back.ReadInteger("RS232", "PortNum", -1), 0);
+    EXPECT_EQ(back.ReadInteger("RS232", "BaudRate", -1), 115200);
+    EXPECT_EQ(back.ReadInteger("DForm_0", "DsplTyp", -1), 0);
+    EXPECT_FALSE(QFile::exists(Ini("Ka_rs.tmpini"))) << "the undo copy is gone";
+}
+
+TEST_F(SerialProgram, KaRsSurvivesAHungUpLineAndClosesCleanly)
+{
+    QElapsedTimer sinceStart;
+    bool streaming = false, hungUp = false;
+    double cpuAtHangUp = 0;
+    qint64 msAtHangUp = 0;
+    double cpuShare = -1;
+    dev.OnStreaming = [&](bool On) {
+        if (On && !streaming) {
+            streaming = true;
+            sinceStart.start();
+        }
+    };
+    QProcess ka;
+    ka.setProcessEnvironment(Env());
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--run-ms=4000", "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    const bool ended = Finish(ka, out, 90000, [&] {
+        if (streaming && !hungUp && sinceStart.elapsed() > 700) {
+            dev.HangUp();
+            hungUp = true;
+            cpuAtHangUp = CpuSeconds(ka.processId());
+            msAtHangUp = sinceStart.elapsed();
+        } else if (hungUp && cpuShare < 0 && sinceStart.elapsed() > msAtHangUp + 2000) {
+            cpuShare = (CpuSeconds(ka.processId()) - cpuAtHangUp) / ((sinceStart.elapsed() - msAtHangUp) / 1000.0);
+        }
+    });
+    ASSERT_TRUE(ended) << "the program must close by itself\n" << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
+    ASSERT_TRUE(hungUp) << out.constData();
+    const Output o(out);
+    EXPECT_GT(o["records"].toInt(), 50) << out.constData();
+    EXPECT_GE(o.IndexOf("panel0=COM Timeout"), 0) << out.constData();
+    // A failed line is read at the pace of its time-out, not as fast as a core goes.
+    ASSERT_GE(cpuShare, 0);
+    EXPECT_LT(cpuShare, 0.5) << "CPU share of one core while the line was hung up";
+    EXPECT_EQ(o["close"], "Saved") << out.constData();
+}
+
+TEST_F(SerialProgram, ToolRsStartsUpAndClosesWithItsOwnSetup)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(Env());
+    tool.start(QStringLiteral(TOOL_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--quit-save"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(Finish(tool, out, 60000)) << out.constData();
+    EXPECT_EQ(tool.exitCode(), 0);
+    const Output o(out);
+    EXPECT_EQ(o["startup"], "done") << out.constData();
+    EXPECT_EQ(o["close"], "Saved") << out.constData();
+    EXPECT_TRUE(dev.Unanswered().empty()) << "the device answered everything the start-up asked";
+    TIniFile back(Ini("KaTool_rs.ini"));
+    EXPECT_EQ(back.ReadInteger("RS232", "PortNum", -1), 0);
+    EXPECT_TRUE(back.SectionExists("ZmKaStp1")) << "the device's setup section";
+}
+
+} // namespace
+
+#endif

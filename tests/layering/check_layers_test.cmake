@@ -1,0 +1,46 @@
+# cmake -DCHECK=<check_layers.cmake> -P check_layers_test.cmake
+# Runs the layering check on the made-up tree beside this file and compares its
+# findings with the ones that tree holds, no more and no fewer.
+cmake_minimum_required(VERSION 3.25)
+set(tree ${CMAKE_CURRENT_LIST_DIR}/tree)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -DTABLE=${tree}/table.cmake -DROOT=${tree} -P ${CHECK}
+  RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_VARIABLE out)
+
+set(expected
+  "programs/P/main.cpp:2: includes \"side/y.h\" of side, which P does not link"
+  "src/high/x.h:5: includes \"side/y.h\" of side, which high does not link"
+  "src/low/b.cpp:3: includes \"high/x.h\" of high, which low does not link"
+  "src/odd/CMakeLists.txt:1: odd is on no layer (add it to ZEL_LAYERS in cmake/zel.cmake)"
+  "src/side/CMakeLists.txt:1: side links high, which is on a higher layer")
+
+string(REPLACE ";" "\\;" err_escaped "${err}")
+string(REPLACE "\n" ";" lines "${err_escaped}")
+set(found "")
+foreach(l ${lines})
+  if(l MATCHES "^[^ ]+:[0-9]+: ")
+    list(APPEND found "${l}")
+  endif()
+endforeach()
+list(SORT found)
+
+set(bad FALSE)
+if(rc EQUAL 0)
+  message(NOTICE "the check passed a tree with violations")
+  set(bad TRUE)
+endif()
+foreach(e ${expected})
+  if(NOT e IN_LIST found)
+    message(NOTICE "missing: ${e}")
+    set(bad TRUE)
+  endif()
+endforeach()
+foreach(f ${found})
+  if(NOT f IN_LIST expected)
+    message(NOTICE "unexpected: ${f}")
+    set(bad TRUE)
+  endif()
+endforeach()
+if(bad)
+  message(FATAL_ERROR "check output was:\n${err}")
+endif()

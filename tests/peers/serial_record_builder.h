@@ -1,0 +1,54 @@
+#pragma once
+// The device's side of a measurement record on the serial line: from physical values
+// to the record bytes (status byte, device part, optional field, motor part, byte sum).
+// Written from the record layout alone, so that a test can hold it against the
+// program's decoder.
+#include "line_codec.h"
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace peer {
+
+// A reflection coefficient as the device's front panel shows it.
+struct Polar {
+    double Mag = 0;
+    double PhaDeg = 0;
+};
+
+struct MotorPart {
+    std::array<int16_t, 3> Stubs{};  // stub positions 1..3 in motor steps
+    uint8_t MS1 = 0;
+    uint8_t MS2 = 0;
+};
+
+struct RecordValues {
+    bool DevicePart = true;
+    Polar RhoDevice;          // at the device
+    Polar RhoLoad;            // at the load
+    double PincW = 0;
+    double FreqHz = 0;
+    double TempC = 0;
+    uint8_t ErrByte = 0;      // bit 6: result invalid
+    bool FreqPast = false;
+    // Only one of the two travels in the optional field; the sample index wins.
+    std::optional<double> PrflW;
+    std::optional<uint16_t> SampleIndex;
+    uint8_t SampleKind = 2;   // 1 first, 2 further, 3 last sample of a burst
+    std::optional<MotorPart> Motor;
+    bool MotorsDone = false;
+    bool SpoilChecksum = false;
+};
+
+// Power as the device sends it: a 16-bit mantissa and a decimal exponent byte
+// (exponent + 10), the mantissa as large as it can be for the best resolution.
+struct PowerCode {
+    uint16_t Mantissa = 0;
+    uint8_t ExpByte = 10;
+};
+PowerCode EncodePower(double W);
+
+// The record bytes, checksum included (at most 31).
+Bytes BuildSerialRecord(const RecordValues& V);
+
+} // namespace peer
