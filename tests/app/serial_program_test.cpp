@@ -2,6 +2,7 @@
 // profile, against a device streaming records over a pseudo-terminal. The device
 // lives in this process and runs on its event loop while the program runs.
 #include "platform/ini_file.h"
+#include "support/program_run.h"
 #include "streaming_device.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -70,13 +71,9 @@ class SerialProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(prof.Make("Quarix/ZelSoft"));
         ASSERT_TRUE(dev.Ok());
-        data = dir.filePath("data");
-        run = dir.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(data + "/Quarix/ZelSoft"));
-        ASSERT_TRUE(QDir().mkpath(run));
-        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        data = prof.Data;
         // The device's measurement: what the windows and the monitor must show.
         dev.Values.RhoDevice = {0.5, 30.0};
         dev.Values.RhoLoad = {0.25, -60.0};
@@ -84,37 +81,17 @@ protected:
         dev.Values.FreqHz = 2450e6;
         dev.Values.TempC = 25.0;
     }
-    QProcessEnvironment Env() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_DATA_HOME", data);
-        env.insert("XDG_RUNTIME_DIR", run);
-        return env;
-    }
+    QProcessEnvironment Env() const { return prof.Env(); }
     QString Ini(const QString& Name) const { return data + "/Quarix/ZelSoft/" + Name; }
     // Lets the device and Tick run until the process ends or Ms pass.
     static bool Finish(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (P.state() != QProcess::NotRunning) {
-            if (t.elapsed() > Ms) {
-                P.kill();
-                P.waitForFinished(5000);
-                Out += P.readAllStandardOutput();
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            Out += P.readAllStandardOutput();
-            if (Tick) Tick();
-        }
-        Out += P.readAllStandardOutput();
-        return true;
+        return testenv::FinishProgram(P, Out, Ms, Tick);
     }
 
-    QTemporaryDir dir;
-    QString data, run;
+    testenv::ProgramProfile prof;
+    QTemporaryDir& dir = prof.Dir;
+    QString data;
     peer::StreamingDevice dev{200};
 };
 

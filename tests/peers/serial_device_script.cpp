@@ -147,7 +147,7 @@ Bytes SerialDeviceScript::Answer(const Message& M)
         return Frame(Word16(MotRefreshMs), 76);
     }
     case 73: {
-        if (!w.empty() && w.size() >= 2 && w[1] == "READ") {
+        if (w.size() >= 2 && w[1] == "READ") {
             Bytes rec = Records[73];
             if (!rec.empty()) rec[0] = AutoTuneOn ? 1 : 0;
             return Frame(rec, 73);

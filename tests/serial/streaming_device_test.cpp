@@ -219,6 +219,8 @@ TEST_F(StreamingDeviceTest, HangUpEndsTheLine)
     }
     EXPECT_EQ(failed, 3);
     EXPECT_LT(t.elapsed(), 3000);
+    // Unlike a silent device, the line itself is gone: it cannot be opened again.
+    EXPECT_EQ(Com232.OpenCom(Port, 9, 0, QuickTimeouts), 15);
 }
 
 TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
@@ -303,7 +305,6 @@ TEST_F(StreamingDeviceTest, TheProgramsStartUpIsAnsweredThroughout)
     send_full_setup();
     Byte freqOnly = 0;
     EXPECT_EQ(set_freq_only(freqOnly, true), 0);
-    for (const peer::Message& m : dev.Unanswered()) ADD_FAILURE() << "no answer to code " << int(m.Code);
 
     EXPECT_EQ(ZmWin->SrvVerNum, 60);
     EXPECT_FALSE(ZmWin->IdFail);
@@ -329,6 +330,7 @@ TEST_F(StreamingDeviceTest, TheProgramsStartUpIsAnsweredThroughout)
     EXPECT_EQ(move_stubs(false), 0);
     EXPECT_EQ(StubPos[1], 700);
     EXPECT_EQ(StubPos[3], 900);
+    for (const peer::Message& m : dev.Unanswered()) ADD_FAILURE() << "no answer to code " << int(m.Code);
 
     SetCurrentLink(nullptr);
     FreeDeviceObject();

@@ -3,6 +3,7 @@
 // real monitor program subscribes to its DDE server; the close saves the setup.
 // A second case runs it on an X server of its own and keeps a screenshot.
 #include "platform/ini_file.h"
+#include "support/program_run.h"
 #include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,22 +39,11 @@ class ZeSimProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        data = dir.filePath("data");
-        run = dir.filePath("run");
-        ASSERT_TRUE(QDir().mkpath(data + "/Quarix/ZeSim"));
-        ASSERT_TRUE(QDir().mkpath(run));
-        QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
+        data = prof.Data;
         ini = data + "/Quarix/ZeSim/ZeSim.ini";
     }
-    QProcessEnvironment Env(const QString& Platform) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", Platform);
-        env.insert("XDG_DATA_HOME", data);
-        env.insert("XDG_RUNTIME_DIR", run);
-        return env;
-    }
+    QProcessEnvironment Env(const QString& Platform) const { return prof.Env(Platform); }
     // A setup with a Mag and a Z-Smith display and the DDE server on.
     void WriteSetup()
     {
@@ -68,28 +58,14 @@ protected:
         set.WriteInteger("DForm_1", "DsplTyp", 5);
         ASSERT_TRUE(set.UpdateFile());
     }
-    // Waits for the process to end, reading what it prints; Tick runs meanwhile.
     static bool Finish(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {})
     {
-        QElapsedTimer t;
-        t.start();
-        while (P.state() != QProcess::NotRunning) {
-            if (t.elapsed() > Ms) {
-                P.kill();
-                P.waitForFinished(5000);
-                Out += P.readAllStandardOutput();
-                return false;
-            }
-            P.waitForFinished(20);
-            Out += P.readAllStandardOutput();
-            if (Tick) Tick();
-        }
-        Out += P.readAllStandardOutput();
-        return true;
+        return testenv::FinishProgram(P, Out, Ms, Tick);
     }
 
-    QTemporaryDir dir;
-    QString data, run, ini;
+    testenv::ProgramProfile prof;
+    QTemporaryDir& dir = prof.Dir;
+    QString data, ini;
 };
 
 TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
