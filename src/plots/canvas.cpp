@@ -131,3 +131,14 @@ int TCanvas::TextHeight(const QString& S) const
 {
     return QFontMetrics(QtFont()).height();
 }
+
+void DrawBackingImage(QPainter& P, const QImage& Image, const QRect& Exposed)
+{
+    const QRect r = Exposed & Image.rect();
+    if (r.isEmpty()) return;
+    constexpr int band = 64;
+    for (int y = r.top(); y <= r.bottom(); y += band) {
+        const QRect part(r.left(), y, r.width(), std::min(band, r.bottom() - y + 1));
+        P.drawImage(part.topLeft(), Image, part);
+    }
+}

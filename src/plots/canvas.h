@@ -8,6 +8,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+
+class QPainter;
 #include <QString>
 
 class TCanvas {
@@ -46,3 +49,9 @@ public:
 
     TPixelPen PixelPen() const { return TPixelPen{ToRgb32(Pen.Color), Pen.Style, Pen.Mode}; }
 };
+
+// Shows the part Exposed of a backing image at the same place. Qt spreads a blit
+// of about a hundred lines or more over its thread pool; a plot repainted tens of
+// times a second while records stream in then spends more on waking those threads
+// than on the copy, so the copy goes in bands of fewer lines.
+void DrawBackingImage(QPainter& P, const QImage& Image, const QRect& Exposed);

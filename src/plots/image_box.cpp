@@ -1,5 +1,6 @@
 #include "plots/image_box.h"
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 TImageBox::TImageBox(QWidget* Parent) : QWidget(Parent)
@@ -15,11 +16,11 @@ void TImageBox::Repaint()
     update();
 }
 
-void TImageBox::paintEvent(QPaintEvent*)
+void TImageBox::paintEvent(QPaintEvent* E)
 {
     if (canv_.Width() != width() || canv_.Height() != height()) Repaint();
     QPainter p(this);
-    if (canv_.IsValid()) p.drawImage(0, 0, canv_.Image);
+    if (canv_.IsValid()) DrawBackingImage(p, canv_.Image, E->rect());
     else p.fillRect(rect(), ToQColor(Color));
 }
 

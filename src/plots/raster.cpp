@@ -1,6 +1,7 @@
 #include "plots/raster.h"
 #include "common/format.h"
 #include <QApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 
@@ -225,10 +226,10 @@ void TRaster::pBox1Paint()
     update();
 }
 
-void TRaster::paintEvent(QPaintEvent*)
+void TRaster::paintEvent(QPaintEvent* E)
 {
     QPainter p(this);
-    if (Canv.IsValid()) p.drawImage(0, 0, Canv.Image);
+    if (Canv.IsValid()) DrawBackingImage(p, Canv.Image, E->rect());
     else p.fillRect(rect(), ToQColor(Color));
 }
 

@@ -1,5 +1,6 @@
 #include "plots/canvas.h"
 #include "plots/raster.h"
+#include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +21,33 @@ struct CanvasFixture : ::testing::Test {
         for (int y = 11; y < 150; y += 5) c.Line(0, y, 200, y);
     }
 };
+
+// The banded copy of a backing image puts every pixel of the exposed part where
+// it belongs and touches nothing outside it, for parts of any height.
+TEST(BackingImage, BandedCopyIsExactInsideAndLeavesTheRest)
+{
+    QImage src(300, 250, QImage::Format_RGB32);
+    for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x) src.setPixel(x, y, 0xFF000000u | uint32_t(x * 7919 + y * 104729));
+    const QRect cases[] = {src.rect(), QRect(10, 70, 100, 130), QRect(0, 63, 300, 2), QRect(250, 200, 200, 200),
+                           QRect(5, 5, 1, 1)};
+    for (const QRect& r : cases) {
+        QImage dst(src.size(), QImage::Format_RGB32);
+        dst.fill(0xFF123456u);
+        {
+            QPainter p(&dst);
+            DrawBackingImage(p, src, r);
+        }
+        const QRect in = r & src.rect();
+        int wrong = 0;
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x) {
+                const uint32_t want = in.contains(x, y) ? src.pixel(x, y) : 0xFF123456u;
+                wrong += dst.pixel(x, y) != want;
+            }
+        EXPECT_EQ(wrong, 0) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+}
 
 } // namespace
 
