@@ -4,6 +4,7 @@
 #include "common/input_dialogs.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
+#include "device/line_guard.h"
 #include "device/run_events.h"
 #include "device/standard_timeout.h"
 
@@ -39,7 +40,8 @@ void TRunLoop::miSweepClick()
         KonciSweep();
         return;
     }
-    if (!ZmWin) return;
+    // A run cannot begin inside another command's wait on the line.
+    if (!ZmWin || LineBusy()) return;
     if (ZmWin->IdFail) {
         SweepEnded();
         ShowCmdResult(QStringLiteral("Start Measurement"), IdBlockedErr);

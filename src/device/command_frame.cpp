@@ -1,4 +1,5 @@
 #include "device/command_frame.h"
+#include "device/line_guard.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
 #include "common/numeric_helpers.h"
@@ -88,7 +89,7 @@ int32_t zm_command(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t& nrx, T
                    int32_t Tout_ms)
 {
     if (id_blocked(Cmd)) return IdBlockedErr;
-    TZmLink* L = CurrentLink();
+    TZmLink* L = CommandLink();
     if (!L) return 1;
     return L->Command(Cmd, Param, ParSize, Tout_ms, ExpResp, nrx);
 }
@@ -117,6 +118,8 @@ int32_t zm_command_stopped(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t
 
 int32_t zm_run_stop(Byte Kind, int32_t Wait_ms, bool Store)
 {
+    // Refused: nothing sent and no remembered state changed.
+    if (LineBusy()) return 1;
     TZmLink* L = CurrentLink();
     const int32_t n = SelectedPos();
     if (Kind == 2) Kind = RunState[size_t(n)];
@@ -165,7 +168,7 @@ template <typename PerDevice>
 bool ForAllDevices(PerDevice Command, const std::array<QString, 2>& CmdName, const TZmStateArr& State, Byte Kind,
                    TRunNames& Names, TFailedSet& Failed)
 {
-    TZmLink* L = CurrentLink();
+    TZmLink* L = CommandLink();
     if (!L) return false;
     const int32_t former = L->ZmIndex();
     for (int32_t i = 1; i <= L->ZeltoCount() && i <= 20; ++i) {
@@ -232,7 +235,7 @@ bool stop_all_or_abort()
 
 int32_t zm_run_send(NulaAzDva& Run, NulaAzDva& Send, int32_t Wait_ms)
 {
-    TZmLink* L = CurrentLink();
+    TZmLink* L = CommandLink();
     if (!L) return 1;
     return L->set_run_send(Run, Send, GetMeaTout(Wait_ms));
 }
@@ -250,6 +253,7 @@ int32_t query_run_send(Byte& Run, Byte& Send, int32_t Wait_ms)
 
 int32_t zm_send_hush(Byte Kind, int32_t Wait_ms, bool Store)
 {
+    if (LineBusy()) return 1;  // refused: nothing sent, no remembered state changed
     if (!ZmWin || ZmWin->SrvVerNum < 35) return 0;  // older servers have no send switch
     const int32_t T = GetMeaTout(Wait_ms);
     const int32_t n = SelectedPos();

@@ -2,6 +2,7 @@
 #include "common/numeric_helpers.h"
 #include "device/device_checks.h"
 #include "device/device_object.h"
+#include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
@@ -18,7 +19,7 @@ void SetSweepLength(TWaveform Wf)
     if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(n);
 }
 
-TZmLink* Link() { return CurrentLink(); }
+TZmLink* Link() { return CommandLink(); }
 } // namespace
 
 bool& IsSd2Flag() { return g_isSd2; }

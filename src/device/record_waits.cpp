@@ -1,6 +1,7 @@
 #include "device/record_waits.h"
 #include "common/tick_timers.h"
 #include "device/device_object.h"
+#include "device/line_guard.h"
 #include "device/run_events.h"
 #include "device/tuner_state.h"
 #include "device/zm_link.h"
@@ -9,7 +10,8 @@
 
 bool rcv_zm_data(int32_t Tout_ms)
 {
-    TZmLink* L = CurrentLink();
+    // A wait started from an event inside another wait would take that one's records.
+    TZmLink* L = CommandLink();
     if (!ZmWin) return false;
     ZmWin->PcComErr = false;
     if (!L) {

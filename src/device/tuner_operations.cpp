@@ -3,6 +3,7 @@
 #include "common/numeric_helpers.h"
 #include "common/string_conversion.h"
 #include "device/device_object.h"
+#include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "device/record_waits.h"
 #include "device/tuner_state.h"
@@ -10,7 +11,7 @@
 
 
 namespace {
-TZmLink* Link() { return CurrentLink(); }
+TZmLink* Link() { return CommandLink(); }
 bool IdFailed() { return ZmWin && ZmWin->IdFail; }
 } // namespace
 

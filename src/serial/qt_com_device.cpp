@@ -1,5 +1,6 @@
 #include "serial/qt_com_device.h"
 #include "common/tick_timers.h"
+#include "device/line_guard.h"
 #include "platform/clock.h"
 #include <QCoreApplication>
 #include <QSerialPort>
@@ -54,13 +55,21 @@ bool TQtComDevice::WriteByte(Byte B)
 
 namespace {
 
+// The GUI thread's events, handled while a read waits; they cannot start a
+// command of their own meanwhile.
+void PumpWaitEvents()
+{
+    TLineWaitEvents busy;
+    QCoreApplication::processEvents();
+}
+
 // A line that has failed (hung up, unplugged) fails every read at once. The read
 // still takes its time-out, as a read of a silent line would, so that a caller
 // trying again does not spin; the GUI thread stays responsive meanwhile.
 void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
 {
     while (!TimedOut(Start, TimeoutMs)) {
-        QCoreApplication::processEvents();
+        PumpWaitEvents();
         SleepMs(5);
     }
 }
@@ -82,7 +91,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         }
         if (TimedOut(start, TimeoutMs)) return false;
         // Let the rest of the GUI thread run, then wait briefly on the line itself.
-        QCoreApplication::processEvents();
+        PumpWaitEvents();
         if (port_->bytesAvailable() > 0) continue;
         if (!port_->waitForReadyRead(1)) {
             if (port_->error() == QSerialPort::ResourceError) {

@@ -7,6 +7,7 @@
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/device_operations.h"
+#include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "device/record_waits.h"
 #include "device/tuner_operations.h"
@@ -221,6 +222,50 @@ TEST_F(PtyLinkTest, StubMoveAndSingleTuneEndWithTheirMotorRecords)
     EXPECT_EQ(move_stubs(false), 1);
     EXPECT_EQ(StubPos[1], 1) << "the positions of the record that came are shown";
     EXPECT_NE(MotErrBits & 0x08, 0);
+}
+
+// A timer that fires while a command waits for its answer cannot start a second
+// command: nothing of the second one goes out, and the first gets its answer.
+TEST_F(PtyLinkTest, ATimerInsideAWaitStartsNoSecondCommand)
+{
+    TFixPar fix;
+    fix.IsCoax = 1;
+    fix.SerNum = 77;
+    const Bytes answer = peer::Frame(Image(fix), 63);
+    dev.SetScript([&](const peer::Message& m, peer::PtyPeer& p) {
+        if (m.Code == 63) {
+            // The device takes its time: the PC's wait lets events run meanwhile.
+            QTimer::singleShot(150, [&p, answer] { p.Send(answer); });
+            return;
+        }
+        const Bytes a = script.Answer(m);
+        if (!a.empty()) p.Send(a);
+    });
+    int fired = 0, moveResult = -1, runResult = -1;
+    QTimer::singleShot(30, [&] {
+        ++fired;
+        EXPECT_TRUE(LineBusy());
+        StubTarg = TMotPos{0, 100, 200, 300};
+        moveResult = move_stubs(false);
+        runResult = zm_run_stop(1, 500, true);
+    });
+    const Byte runBefore = RunState[1];
+    EXPECT_EQ(read_fix_par(false), 0);
+    EXPECT_EQ(fired, 1) << "the timer fired inside the wait";
+    EXPECT_NE(moveResult, 0);
+    EXPECT_NE(runResult, 0);
+    EXPECT_EQ(RunState[1], runBefore) << "a refused start remembers nothing";
+    EXPECT_EQ(ZmWin->FixPar.SerNum, 77);
+    EXPECT_EQ(Count(71), 0) << "no stub move went out";
+    int starts = 0;
+    for (const auto& m : dev.Messages()) starts += m.Code == 17 && !m.IsFrame;
+    EXPECT_EQ(starts, 0) << "no start went out";
+    EXPECT_FALSE(LineBusy());
+    // Once the first command has ended, the line takes commands again.
+    script.Override[71] = [](const peer::Message&) { return peer::RecordFrame(MotorRecord(100, 200, 300, true)); };
+    TunSendPar.M_TimeOut = 2000;
+    EXPECT_EQ(move_stubs(false), 0);
+    EXPECT_EQ(Count(71), 1);
 }
 
 TEST_F(PtyLinkTest, LinkTestResults)

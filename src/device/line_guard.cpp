@@ -1,0 +1,12 @@
+#include "device/line_guard.h"
+
+namespace {
+int g_depth = 0;
+} // namespace
+
+TLineWaitEvents::TLineWaitEvents() { ++g_depth; }
+TLineWaitEvents::~TLineWaitEvents() { --g_depth; }
+
+bool LineBusy() { return g_depth > 0; }
+
+TZmLink* CommandLink() { return LineBusy() ? nullptr : CurrentLink(); }

@@ -1,0 +1,23 @@
+#pragma once
+// One command on the line at a time. A wait on the device lets the GUI thread
+// handle events; an event handled there (a window's timer, a click) must not start
+// a second command: its frames would go out between the first command's, and the
+// first one would take the second one's answer for its own. A link's wait marks
+// the events it handles; the command layer then refuses to send anything.
+#include "device/zm_link.h"
+
+// Around the event handling inside a wait on the line (nestable).
+class TLineWaitEvents {
+public:
+    TLineWaitEvents();
+    ~TLineWaitEvents();
+    TLineWaitEvents(const TLineWaitEvents&) = delete;
+    TLineWaitEvents& operator=(const TLineWaitEvents&) = delete;
+};
+
+// True while an event is handled inside a wait on the line.
+bool LineBusy();
+
+// The link a command may use now: null while the line is busy, so that a command
+// started then ends at once as one without a link would, having sent nothing.
+TZmLink* CommandLink();
