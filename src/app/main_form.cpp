@@ -88,6 +88,8 @@ void TForm1::FormCreate()
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    BindMainWindowCommands();
+    BindRunCommands();
     runLoop_ = std::make_unique<TMainRunLoop>(*this);
 
     FormMngr.ClearOpenFormIndicators();

@@ -110,6 +110,10 @@ public:
     QMenu* mHelp = nullptr;
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
     QAction* Item(const QString& Name) const { return items_.value(Name); }
+    // Binds Handler to the item Name, which is enabled from then on: an item does
+    // something because a handler is bound to it. An empty handler binds an item
+    // whose checked state is all it does.
+    void Bind(const QString& Name, const std::function<void()>& Handler);
     // Items present but disabled because their action is not part of this build.
     const QStringList& PendingItems() const { return pending_; }
 
@@ -216,11 +220,13 @@ private:
     void FinishWithoutSaving();
     void SaveAtClose();
 
-    QAction* AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut,
-                     bool Built, const std::function<void()>& Action = {});
-    QAction* AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint,
-                       bool Built, const std::function<void()>& Action = {});
-    void Register(QAction* A, const QString& Name, bool Built);
+    // Items and buttons are made disabled; binding a handler enables them.
+    QAction* AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut);
+    QAction* AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint);
+    void Register(QAction* A, const QString& Name);
+    // The main window's own commands and those of the run.
+    void BindMainWindowCommands();
+    void BindRunCommands();
 
     TBuildProfile profile_;
     std::unique_ptr<TLinkStarter> starter_;

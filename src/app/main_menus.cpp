@@ -27,33 +27,39 @@ const char* const BuiltProp = "zelBuilt";
 const char* const IdFailProp = "zelIdFailOff";
 }
 
-void TForm1::Register(QAction* A, const QString& Name, bool Built)
+void TForm1::Register(QAction* A, const QString& Name)
 {
     A->setObjectName(Name);
-    A->setProperty(BuiltProp, Built);
-    A->setEnabled(Built);
-    if (!Built) pending_ << Name;
+    A->setProperty(BuiltProp, false);
+    A->setEnabled(false);
+    pending_ << Name;
     items_.insert(Name, A);
 }
 
-QAction* TForm1::AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut,
-                         bool Built, const std::function<void()>& Action)
+void TForm1::Bind(const QString& Name, const std::function<void()>& Handler)
+{
+    QAction* a = Item(Name);
+    if (!a) return;
+    a->setProperty(BuiltProp, true);
+    a->setEnabled(true);
+    pending_.removeAll(Name);
+    if (Handler) connect(a, &QAction::triggered, this, [Handler] { Handler(); });
+}
+
+QAction* TForm1::AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut)
 {
     QAction* a = M->addAction(Caption);
     if (!Shortcut.isEmpty()) a->setShortcut(QKeySequence(Shortcut));
-    Register(a, Name, Built);
-    if (Action) connect(a, &QAction::triggered, this, [Action] { Action(); });
+    Register(a, Name);
     return a;
 }
 
-QAction* TForm1::AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint,
-                           bool Built, const std::function<void()>& Action)
+QAction* TForm1::AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint)
 {
     QAction* a = T->addAction(Text);
     a->setProperty("Hint", Hint);
     a->setToolTip(StripHint(Hint));
-    Register(a, Name, Built);
-    if (Action) connect(a, &QAction::triggered, this, [Action] { Action(); });
+    Register(a, Name);
     connect(a, &QAction::hovered, this, [this, a] { ShowHintInStatus(a->property("Hint").toString()); });
     return a;
 }
@@ -61,116 +67,111 @@ QAction* TForm1::AddButton(QToolBar* T, const QString& Name, const QString& Text
 void TForm1::CreateMenus()
 {
     QMenuBar* mb = menuBar();
-    const bool no = false;
 
     mFile = mb->addMenu(QStringLiteral("&File"));
     mFile->setObjectName("mFile");
-    AddItem(mFile, "miPicToClipb", "&Copy Picture", "Ctrl+C", no)->setProperty("Tag", 0);
-    AddItem(mFile, "miPastePic", "&Paste Picture", "", no)->setVisible(false);
-    AddItem(mFile, "miSavePic", "&Save Picture", "", no)->setProperty("Tag", 1);
-    AddItem(mFile, "miLoadPic", "&Load Picture", "", no)->setVisible(false);
+    AddItem(mFile, "miPicToClipb", "&Copy Picture", "Ctrl+C")->setProperty("Tag", 0);
+    AddItem(mFile, "miPastePic", "&Paste Picture", "")->setVisible(false);
+    AddItem(mFile, "miSavePic", "&Save Picture", "")->setProperty("Tag", 1);
+    AddItem(mFile, "miLoadPic", "&Load Picture", "")->setVisible(false);
     QMenu* picArea = mFile->addMenu(QStringLiteral("Picture Area"));
     picArea->menuAction()->setObjectName("miPicArea");
-    AddItem(picArea, "miPicAreaMain", "Main Window", "", no);
-    AddItem(picArea, "miPicAreaPlot", "Active Plot", "", no);
+    AddItem(picArea, "miPicAreaMain", "Main Window", "");
+    AddItem(picArea, "miPicAreaPlot", "Active Plot", "");
     QMenu* picTyp = mFile->addMenu(QStringLiteral("Picture Type"));
     picTyp->menuAction()->setObjectName("miPicTyp");
-    for (const char* t : {"BMP", "PNG", "GIF", "JPG"}) AddItem(picTyp, QStringLiteral("miPicTyp") + t, t, "", no);
+    for (const char* t : {"BMP", "PNG", "GIF", "JPG"}) AddItem(picTyp, QStringLiteral("miPicTyp") + t, t, "");
     mFile->addSeparator();
-    AddItem(mFile, "miSaveResults", "Save &Results", "Ctrl+S", no);
+    AddItem(mFile, "miSaveResults", "Save &Results", "Ctrl+S");
     QMenu* sep = mFile->addMenu(QStringLiteral("Separator"));
     sep->menuAction()->setObjectName("miSeparator");
-    AddItem(sep, "miSeparPoint", "Point", "", no);
-    AddItem(sep, "miSeparComma", "Comma", "", no);
+    AddItem(sep, "miSeparPoint", "Point", "");
+    AddItem(sep, "miSeparComma", "Comma", "");
     mFile->addSeparator();
-    AddItem(mFile, "miSaveStp", "S&ave Setup", "F2", no);
-    AddItem(mFile, "miLoadStp", "L&oad Setup", "F3", no);
-    QAction* backup = AddItem(mFile, "miBackupIni", "Backup Ini File", "", true);
+    AddItem(mFile, "miSaveStp", "S&ave Setup", "F2");
+    AddItem(mFile, "miLoadStp", "L&oad Setup", "F3");
+    QAction* backup = AddItem(mFile, "miBackupIni", "Backup Ini File", "");
     backup->setCheckable(true);
-    AddItem(mFile, "miOpenUserFolder", "Open User Folder", "", no);
-    AddItem(mFile, "miShowIniFileName", "Show Ini File Name", "", no);
+    AddItem(mFile, "miOpenUserFolder", "Open User Folder", "");
+    AddItem(mFile, "miShowIniFileName", "Show Ini File Name", "");
     mFile->addSeparator();
-    AddItem(mFile, "miExit", "E&xit", "Alt+X", true, [this] { miExitClick(); });
-    AddItem(mFile, "miExitNoIni", "Exit (no setup)", "Alt+A", true, [this] { miExitNoIniClick(); });
+    AddItem(mFile, "miExit", "E&xit", "Alt+X");
+    AddItem(mFile, "miExitNoIni", "Exit (no setup)", "Alt+A");
 
     mZelto = mb->addMenu(QStringLiteral("&Zelto"));
     mZelto->setObjectName("mZelto");
-    AddItem(mZelto, "miSweep", "&Run-Pause", "F9", true, [this] { miSweepClick(); })
+    AddItem(mZelto, "miSweep", "&Run-Pause", "F9")
         ->setStatusTip(QStringLiteral("Start Zelto"));
-    AddItem(mZelto, "ZmStop1", "St&op Zelto", "", true, [this] { ZmStop1Click(); });
-    AddItem(mZelto, "miFinishSwp", "Fi&nish Sweep", "", true)->setCheckable(true);
-    AddItem(mZelto, "miSamplSetup", "&Sampling Setup...", "Ctrl+Q", no);
-    AddItem(mZelto, "miTxTiming", "TX Timing...", "", no);
-    AddItem(mZelto, "miPtsPerSweep", "&Points per Sweep", "Ctrl+N", no);
-    AddItem(mZelto, "PlaneExt1", "Plane &Ext", "Ctrl+E", no);
+    AddItem(mZelto, "ZmStop1", "St&op Zelto", "");
+    AddItem(mZelto, "miFinishSwp", "Fi&nish Sweep", "")->setCheckable(true);
+    AddItem(mZelto, "miSamplSetup", "&Sampling Setup...", "Ctrl+Q");
+    AddItem(mZelto, "miTxTiming", "TX Timing...", "");
+    AddItem(mZelto, "miPtsPerSweep", "&Points per Sweep", "Ctrl+N");
+    AddItem(mZelto, "PlaneExt1", "Plane &Ext", "Ctrl+E");
     QMenu* tr = mZelto->addMenu(QStringLiteral("Transform"));
     tr->menuAction()->setObjectName("miBilinTransf");
-    AddItem(tr, "miBilinLoad", "Load", "", no);
-    AddItem(tr, "miBilinActive", "Active", "", no);
-    AddItem(tr, "miBilinClear", "Clear", "", no);
-    AddItem(mZelto, "miCntOn", "Co&unter", "", no);
-    AddItem(mZelto, "miCntTime", "Count &Time", "", no);
-    AddItem(mZelto, "miFToler", "Fre&q Toler", "", no);
-    AddItem(mZelto, "miFsubst", "Substit &Freq", "", no);
-    AddItem(mZelto, "miVerudAve", "&VerudAVE...", "", no)->setVisible(false);
+    AddItem(tr, "miBilinLoad", "Load", "");
+    AddItem(tr, "miBilinActive", "Active", "");
+    AddItem(tr, "miBilinClear", "Clear", "");
+    AddItem(mZelto, "miCntOn", "Co&unter", "");
+    AddItem(mZelto, "miCntTime", "Count &Time", "");
+    AddItem(mZelto, "miFToler", "Fre&q Toler", "");
+    AddItem(mZelto, "miFsubst", "Substit &Freq", "");
+    AddItem(mZelto, "miVerudAve", "&VerudAVE...", "")->setVisible(false);
     QMenu* more = mZelto->addMenu(QStringLiteral("More"));
     more->menuAction()->setObjectName("miMore");
     more->menuAction()->setEnabled(false);
     pending_ << "miMore";
-    QAction* susp = AddItem(mZelto, "miSuspend", "S&uspend on Low Signal", "", true);
+    QAction* susp = AddItem(mZelto, "miSuspend", "S&uspend on Low Signal", "");
     susp->setCheckable(true);
     connect(susp, &QAction::toggled, this, [this](bool on) { SuspOnLow = on; });
-    AddItem(mZelto, "miPowCal", "&Pow Cal Factor", "", no);
-    AddItem(mZelto, "miStopSrv", "&Halt Server", "", no);
-    AddItem(mZelto, "miRstSrv", "&Restart Server", "F7", no);
-    AddItem(mZelto, "miDaqSetup", "DAQ Setup...", "Ctrl+D", no);
+    AddItem(mZelto, "miPowCal", "&Pow Cal Factor", "");
+    AddItem(mZelto, "miStopSrv", "&Halt Server", "");
+    AddItem(mZelto, "miRstSrv", "&Restart Server", "F7");
+    AddItem(mZelto, "miDaqSetup", "DAQ Setup...", "Ctrl+D");
 
     mTuner = mb->addMenu(QStringLiteral("T&uner"));
     mTuner->setObjectName("mTuner");
-    AddItem(mTuner, "miKaView", "&View", "", no)->setCheckable(true);
-    AddItem(mTuner, "miAllHome", "All &Home", "", no);
+    AddItem(mTuner, "miKaView", "&View", "")->setCheckable(true);
+    AddItem(mTuner, "miAllHome", "All &Home", "");
     QMenu* at = mTuner->addMenu(QStringLiteral("&Autotune  (OFF)"));
     at->menuAction()->setObjectName("miAutoT");
     at->menuAction()->setCheckable(true);
     items_.insert("miAutoT", at->menuAction());
-    AddItem(at, "miAtActive", "&Active", "", no)->setCheckable(true);
-    AddItem(at, "miTarget", "Targ&et", "", no);
-    AddItem(at, "miToler", "&Toler", "", no);
-    AddItem(at, "miTunPause", "Tuning Pause", "", no);
-    AddItem(at, "miKaSmooth", "S&mooth", "", no);
-    AddItem(at, "miWaitRF", "Wait &RF", "", no);
-    AddItem(at, "miKaDelay", "T&uning Delay", "", no);
-    AddItem(at, "miHyst", "&Hysteresis", "", no);
-    AddItem(at, "miAtDefaults", "&Defaults", "", no);
-    AddItem(mTuner, "miRead", "&Read", "", no);
-    AddItem(mTuner, "miScenario", "&Scenario...", "", no)->setCheckable(true);
-    AddItem(mTuner, "miMrefresh", "&Motors Refresh", "", no);
+    AddItem(at, "miAtActive", "&Active", "")->setCheckable(true);
+    AddItem(at, "miTarget", "Targ&et", "");
+    AddItem(at, "miToler", "&Toler", "");
+    AddItem(at, "miTunPause", "Tuning Pause", "");
+    AddItem(at, "miKaSmooth", "S&mooth", "");
+    AddItem(at, "miWaitRF", "Wait &RF", "");
+    AddItem(at, "miKaDelay", "T&uning Delay", "");
+    AddItem(at, "miHyst", "&Hysteresis", "");
+    AddItem(at, "miAtDefaults", "&Defaults", "");
+    AddItem(mTuner, "miRead", "&Read", "");
+    AddItem(mTuner, "miScenario", "&Scenario...", "")->setCheckable(true);
+    AddItem(mTuner, "miMrefresh", "&Motors Refresh", "");
     connect(mTuner, &QMenu::aboutToShow, this, &TForm1::OnTunerMenuShow);
     mTuner->menuAction()->setEnabled(false);
 
     mWindow = mb->addMenu(QStringLiteral("&Window"));
     mWindow->setObjectName("mWindow");
-    AddItem(mWindow, "miNewDisp", "&New Display", "", no);
-    AddItem(mWindow, "Impress1", "&Impress All", "F10", no);
-    AddItem(mWindow, "miClrAll", "&Clear All", "Ctrl+B", no);
-    AddItem(mWindow, "Redraw1", "&Redraw All", "Ctrl+R", no);
-    AddItem(mWindow, "miCloseAllDisplays", "Close All &Displays", "", true, [this] { CloseAllDisplays(); });
-    AddItem(mWindow, "miFormColor", "&Main Window Color...", "", true, [this] { miFormColorClick(); })
+    AddItem(mWindow, "miNewDisp", "&New Display", "");
+    AddItem(mWindow, "Impress1", "&Impress All", "F10");
+    AddItem(mWindow, "miClrAll", "&Clear All", "Ctrl+B");
+    AddItem(mWindow, "Redraw1", "&Redraw All", "Ctrl+R");
+    AddItem(mWindow, "miCloseAllDisplays", "Close All &Displays", "");
+    AddItem(mWindow, "miFormColor", "&Main Window Color...", "")
         ->setProperty(IdFailProp, true);
-    AddItem(mWindow, "miArrange", "&Arrange", "", no);
+    AddItem(mWindow, "miArrange", "&Arrange", "");
 
     mView = mb->addMenu(QStringLiteral("&View"));
     mView->setObjectName("mView");
-    const std::pair<const char*, std::pair<const char*, TToolForm>> views[] = {
-        {"miViewResMaxi", {"Results (Ma&xi)", tfZeRes}},     {"miViewResMini", {"&Results (Mini)", tfZeSmall}},
-        {"miViewSysInfo", {"&System Info", tfSysInfo}},      {"miViewLogWin", {"&Logging Window", tfLog}},
-        {"miViewSingleShot", {"Singl&e-Shot Commands", tfTrg}}};
-    for (const auto& [name, v] : views) {
-        const TToolForm t = v.second;
-        AddItem(mView, name, v.first, "", FormMngr.KindKnown(t), [t] { FormMngr.ToggleForm(t); })->setCheckable(true);
-    }
-    AddItem(mView, "miViewTbar", "Standard &Toolbar", "", true, [this] { ToggleStandardToolbar(); })->setCheckable(true);
-    AddItem(mView, "miViewSgnlTbar", "Sig&nal Toolbar", "", true, [this] { ToggleSignalToolbar(); })->setCheckable(true);
+    const std::pair<const char*, const char*> views[] = {
+        {"miViewResMaxi", "Results (Ma&xi)"}, {"miViewResMini", "&Results (Mini)"}, {"miViewSysInfo", "&System Info"},
+        {"miViewLogWin", "&Logging Window"}, {"miViewSingleShot", "Singl&e-Shot Commands"}};
+    for (const auto& [name, caption] : views) AddItem(mView, name, caption, "")->setCheckable(true);
+    AddItem(mView, "miViewTbar", "Standard &Toolbar", "")->setCheckable(true);
+    AddItem(mView, "miViewSgnlTbar", "Sig&nal Toolbar", "")->setCheckable(true);
     connect(mView, &QMenu::aboutToShow, this, [this] {
         Item("miViewTbar")->setChecked(!tbStandard->isHidden());
         Item("miViewSgnlTbar")->setChecked(!tbSignl->isHidden());
@@ -183,13 +184,13 @@ void TForm1::CreateMenus()
 
     mCommun = mb->addMenu(QStringLiteral("Co&mmun"));
     mCommun->setObjectName("mCommun");
-    AddItem(mCommun, "miComPort", "&COM Port...", "", no);
+    AddItem(mCommun, "miComPort", "&COM Port...", "");
     QMenu* fmt = mCommun->addMenu(QStringLiteral("Format"));
     fmt->menuAction()->setObjectName("miResultsFormat");
-    AddItem(fmt, "miFormatBinary", "Binary", "", no);
-    AddItem(fmt, "miFormatAscii", "ASCII", "", no);
-    AddItem(mCommun, "miCanBus", "C&AN Bus (250 kBd)...", "", no);
-    QAction* dde = AddItem(mCommun, "miDdeOn", "DDE Server", "", true);
+    AddItem(fmt, "miFormatBinary", "Binary", "");
+    AddItem(fmt, "miFormatAscii", "ASCII", "");
+    AddItem(mCommun, "miCanBus", "C&AN Bus (250 kBd)...", "");
+    QAction* dde = AddItem(mCommun, "miDdeOn", "DDE Server", "");
     dde->setCheckable(true);
     connect(dde, &QAction::toggled, this, [this](bool on) { DdeSwitched(on); });
     QMenu* delim = mCommun->addMenu(QStringLiteral("Delimiter  (CRLF)"));
@@ -197,93 +198,112 @@ void TForm1::CreateMenus()
     items_.insert("miDdeDelim", delim->menuAction());
     int tag = 0;
     for (const char* d : {"&CRLF", "&Tab", "&Space", ";"}) {
-        AddItem(delim, QStringLiteral("miDdeDelim%1").arg(tag), d, "", no)->setProperty("Tag", tag);
+        AddItem(delim, QStringLiteral("miDdeDelim%1").arg(tag), d, "")->setProperty("Tag", tag);
         ++tag;
     }
-    AddItem(mCommun, "miDdeWait", "DDE Wait", "", no);
+    AddItem(mCommun, "miDdeWait", "DDE Wait", "");
 
     mTools = mb->addMenu(QStringLiteral("T&ools"));
     mTools->setObjectName("mTools");
-    AddItem(mTools, "miSendToZelto", "&Send to Zelto", "", no);
-    AddItem(mTools, "miLoadFromZelto", "&Load from Zelto", "", no);
-    AddItem(mTools, "miUpdSrv", "&Update Server", "", no);
+    AddItem(mTools, "miSendToZelto", "&Send to Zelto", "");
+    AddItem(mTools, "miLoadFromZelto", "&Load from Zelto", "");
+    AddItem(mTools, "miUpdSrv", "&Update Server", "");
     QMenu* sw = mTools->addMenu(QStringLiteral("S&witch Server"));
     sw->menuAction()->setObjectName("miSwitchSrv");
     const std::pair<const char*, const char*> modes[] = {
         {"miStartRs232", "&RS232"}, {"miStartCan", "&CAN"}, {"miStartEIP", "&EtherNet/IP"},
         {"miStartDld", "&Download (RS232)"}};
-    for (const auto& [name, caption] : modes) AddItem(sw, name, caption, "", no);
+    for (const auto& [name, caption] : modes) AddItem(sw, name, caption, "");
     QMenu* rst = mTools->addMenu(QStringLiteral("R&eset"));
     rst->menuAction()->setObjectName("miZmReset");
-    AddItem(rst, "miRestart", "Re&start  Server (F7)", "", no);
-    AddItem(rst, "miFactoryRst", "&Factory", "", no)->setProperty("Tag", 1);
-    AddItem(rst, "miUsrReset", "&User-Defined", "", no)->setProperty("Tag", 100);
-    AddItem(rst, "miMakeUsrStp", "&Make", "", no)->setProperty("Tag", 101);
-    AddItem(rst, "miMakeCfg", "&Create CFG", "", no)->setProperty("Tag", 102);
-    QAction* cf = AddItem(rst, "miCreateFact", "Create Factory", "", no);
+    AddItem(rst, "miRestart", "Re&start  Server (F7)", "");
+    AddItem(rst, "miFactoryRst", "&Factory", "")->setProperty("Tag", 1);
+    AddItem(rst, "miUsrReset", "&User-Defined", "")->setProperty("Tag", 100);
+    AddItem(rst, "miMakeUsrStp", "&Make", "")->setProperty("Tag", 101);
+    AddItem(rst, "miMakeCfg", "&Create CFG", "")->setProperty("Tag", 102);
+    QAction* cf = AddItem(rst, "miCreateFact", "Create Factory", "");
     cf->setProperty("Tag", 103);
     cf->setVisible(false);
-    AddItem(mTools, "miMakeFileList", "Make FileList", "", no)->setVisible(false);
-    AddItem(mTools, "miReinstall", "Rei&nstall", "", no)->setVisible(false);
-    AddItem(mTools, "miReprogMot", "&Reprogram Motors", "", no)->setVisible(false);
-    AddItem(mTools, "miWformDeterm", "Waveform Sampling", "", no);
+    AddItem(mTools, "miMakeFileList", "Make FileList", "")->setVisible(false);
+    AddItem(mTools, "miReinstall", "Rei&nstall", "")->setVisible(false);
+    AddItem(mTools, "miReprogMot", "&Reprogram Motors", "")->setVisible(false);
+    AddItem(mTools, "miWformDeterm", "Waveform Sampling", "");
 
     mHelp = mb->addMenu(QStringLiteral("H&elp"));
     mHelp->setObjectName("mHelp");
-    AddItem(mHelp, "miHelp", "&Contents", "", true, [this] { HelpContents(); });
-    AddItem(mHelp, "miAbout", "&About...", "", no);
+    AddItem(mHelp, "miHelp", "&Contents", "");
+    AddItem(mHelp, "miAbout", "&About...", "");
+}
+
+void TForm1::BindMainWindowCommands()
+{
+    Bind("miBackupIni", {});
+    Bind("miExit", [this] { miExitClick(); });
+    Bind("miExitNoIni", [this] { miExitNoIniClick(); });
+    Bind("sbExitNoIni", [this] { miExitNoIniClick(); });
+    Bind("miCloseAllDisplays", [this] { CloseAllDisplays(); });
+    Bind("miFormColor", [this] { miFormColorClick(); });
+    Bind("miViewTbar", [this] { ToggleStandardToolbar(); });
+    Bind("miViewSgnlTbar", [this] { ToggleSignalToolbar(); });
+    Bind("miDdeOn", {});
+    Bind("miHelp", [this] { HelpContents(); });
+    Bind("sbHelp", [this] { HelpContents(); });
+    Bind("sbWarning", [this] { ShowSrvMismatch(); });
+    // The tool windows the window manager knows are shown and hidden from here.
+    const std::pair<const char*, TToolForm> views[] = {{"miViewResMaxi", tfZeRes}, {"miViewResMini", tfZeSmall},
+                                                       {"miViewSysInfo", tfSysInfo}, {"miViewLogWin", tfLog},
+                                                       {"miViewSingleShot", tfTrg}, {"sbZmMem", tfSysInfo}};
+    for (const auto& [name, t] : views)
+        if (FormMngr.KindKnown(t)) Bind(QString::fromLatin1(name), [t = t] { FormMngr.ToggleForm(t); });
 }
 
 void TForm1::CreateToolBars()
 {
-    const bool no = false;
     tbStandard = addToolBar(QStringLiteral("Standard"));
     tbStandard->setObjectName("tbStandard");
-    AddButton(tbStandard, "sbRun1", "Run", "Start Zelto|", true, [this] { miSweepClick(); })->setCheckable(true);
-    AddButton(tbStandard, "sbZmStop", "Stop", "Stop Zelto to standstill|", true, [this] { ZmStop1Click(); });
-    AddButton(tbStandard, "sbZmMem", "Sys", "Show/Hide system info|", FormMngr.KindKnown(tfSysInfo),
-              [] { FormMngr.ToggleForm(tfSysInfo); });
-    AddButton(tbStandard, "sbPoints", "Pts", "Number of x-axis points\r\ndisplayed in graphs|", no);
-    AddButton(tbStandard, "sbTcnt", "Tc", "Frequency counting time|", no);
-    AddButton(tbStandard, "sbPlaneExt", "Ext", "", no);
-    AddButton(tbStandard, "sbNewDisp", "New", "Open new display window|", no);
-    AddButton(tbStandard, "sbArrange", "Arr", "Arrange all windows|", no);
-    AddButton(tbStandard, "sbSaveRes", "Res", "Save results|", no);
-    AddButton(tbStandard, "sbSavePic", "Pic", "Save picture|", no)->setProperty("Tag", 1);
-    AddButton(tbStandard, "sbLoadStp", "Load", "Load system setup|", no);
-    AddButton(tbStandard, "sbSaveStp", "Save", "Save system setup|", no);
-    AddButton(tbStandard, "sbImpressAll", "Imp", "Impress all|", no);
-    AddButton(tbStandard, "sbBlankAll", "Clr", "Clear all|", no);
-    AddButton(tbStandard, "sbRefresh", "Redr", "Redraw all|", no);
-    AddButton(tbStandard, "sbTun", "Tun", "Show/Hide Tuner View window|", no)->setVisible(false);
-    AddButton(tbStandard, "sbReinst", "Rei", "Reinstall|", no)->setVisible(false);
-    AddButton(tbStandard, "sbHelp", "Help", "Open Zelto Help|", true, [this] { HelpContents(); });
-    AddButton(tbStandard, "sbExitNoIni", "Exit", "Exit without saving setup|", true,
-              [this] { miExitNoIniClick(); });
-    AddButton(tbStandard, "sbWarning", "!", "WARNING: Software mismatch!|", true, [this] { ShowSrvMismatch(); })
+    AddButton(tbStandard, "sbRun1", "Run", "Start Zelto|")->setCheckable(true);
+    AddButton(tbStandard, "sbZmStop", "Stop", "Stop Zelto to standstill|");
+    AddButton(tbStandard, "sbZmMem", "Sys", "Show/Hide system info|");
+    AddButton(tbStandard, "sbPoints", "Pts", "Number of x-axis points\r\ndisplayed in graphs|");
+    AddButton(tbStandard, "sbTcnt", "Tc", "Frequency counting time|");
+    AddButton(tbStandard, "sbPlaneExt", "Ext", "");
+    AddButton(tbStandard, "sbNewDisp", "New", "Open new display window|");
+    AddButton(tbStandard, "sbArrange", "Arr", "Arrange all windows|");
+    AddButton(tbStandard, "sbSaveRes", "Res", "Save results|");
+    AddButton(tbStandard, "sbSavePic", "Pic", "Save picture|")->setProperty("Tag", 1);
+    AddButton(tbStandard, "sbLoadStp", "Load", "Load system setup|");
+    AddButton(tbStandard, "sbSaveStp", "Save", "Save system setup|");
+    AddButton(tbStandard, "sbImpressAll", "Imp", "Impress all|");
+    AddButton(tbStandard, "sbBlankAll", "Clr", "Clear all|");
+    AddButton(tbStandard, "sbRefresh", "Redr", "Redraw all|");
+    AddButton(tbStandard, "sbTun", "Tun", "Show/Hide Tuner View window|")->setVisible(false);
+    AddButton(tbStandard, "sbReinst", "Rei", "Reinstall|")->setVisible(false);
+    AddButton(tbStandard, "sbHelp", "Help", "Open Zelto Help|");
+    AddButton(tbStandard, "sbExitNoIni", "Exit", "Exit without saving setup|");
+    AddButton(tbStandard, "sbWarning", "!", "WARNING: Software mismatch!|")
         ->setVisible(false);
 
     addToolBarBreak();
     tbSignl = addToolBar(QStringLiteral("Signal"));
     tbSignl->setObjectName("tbSignl");
     auto* modes = new QActionGroup(this);
-    QAction* cw = AddButton(tbSignl, "sbCW", "CW", "Continuous wave sampling mode|", no);
-    QAction* rect = AddButton(tbSignl, "sbRect", "Rect", "Rectified sampling mode|", no);
-    QAction* puls = AddButton(tbSignl, "sbPuls", "Puls", "Pulsed sampling mode|", no);
+    QAction* cw = AddButton(tbSignl, "sbCW", "CW", "Continuous wave sampling mode|");
+    QAction* rect = AddButton(tbSignl, "sbRect", "Rect", "Rectified sampling mode|");
+    QAction* puls = AddButton(tbSignl, "sbPuls", "Puls", "Pulsed sampling mode|");
     rect->setProperty("Tag", 1);
     puls->setProperty("Tag", 2);
     for (QAction* a : {cw, rect, puls}) {
         a->setCheckable(true);
         modes->addAction(a);
     }
-    AddButton(tbSignl, "sbSmplStp", "Smpl", "Sampling setup|", no);
-    AddButton(tbSignl, "sbFreqOnly", "Fre", "Frequency-only measurement|", no);
-    AddButton(tbSignl, "sbFreeRun", "Free", "", no);
-    AddButton(tbSignl, "sbTrgLvl", "Trg", "Triggering level (%)|", no);
-    AddButton(tbSignl, "sbSampl", "Smp", "Show individual samples\r\n(non-CW modes only)|", no);
-    AddButton(tbSignl, "sbOneShot", "1x", "Single-shot measurement of individual\r\nsamples (non-CW modes only)|", true)
+    AddButton(tbSignl, "sbSmplStp", "Smpl", "Sampling setup|");
+    AddButton(tbSignl, "sbFreqOnly", "Fre", "Frequency-only measurement|");
+    AddButton(tbSignl, "sbFreeRun", "Free", "");
+    AddButton(tbSignl, "sbTrgLvl", "Trg", "Triggering level (%)|");
+    AddButton(tbSignl, "sbSampl", "Smp", "Show individual samples\r\n(non-CW modes only)|");
+    AddButton(tbSignl, "sbOneShot", "1x", "Single-shot measurement of individual\r\nsamples (non-CW modes only)|")
         ->setCheckable(true);
-    AddButton(tbSignl, "sbPreTrg", "Pre", "Number of pre-trigger points to display|", no);
+    AddButton(tbSignl, "sbPreTrg", "Pre", "Number of pre-trigger points to display|");
     pbSamples = new QProgressBar(tbSignl);
     pbSamples->setObjectName("pbSamples");
     pbSamples->setVisible(false);
@@ -315,11 +335,7 @@ void TForm1::ApplyEdition()
                               "miStartRs232", "miStartCan", "miStartEIP", "miStartDld", "miReinstall",
                               "sbReinst", "miFactoryRst", "miUsrReset", "miMakeUsrStp", "miMakeCfg",
                               "miCreateFact"}) {
-            QAction* a = Item(n);
-            a->setProperty(BuiltProp, true);
-            a->setEnabled(true);
-            pending_.removeAll(QString::fromLatin1(n));
-            connect(a, &QAction::triggered, this, [this] { NotInSimulationMsg(); });
+            Bind(QString::fromLatin1(n), [this] { NotInSimulationMsg(); });
         }
         Item("miCreateFact")->setVisible(true);
         Item("miMakeFileList")->setVisible(true);

@@ -8,6 +8,18 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+void TForm1::BindRunCommands()
+{
+    Bind("miSweep", [this] { miSweepClick(); });
+    Bind("sbRun1", [this] { miSweepClick(); });
+    Bind("ZmStop1", [this] { ZmStop1Click(); });
+    Bind("sbZmStop", [this] { ZmStop1Click(); });
+    // Switches the loop reads while it runs.
+    Bind("miFinishSwp", {});
+    Bind("miSuspend", {});
+    Bind("sbOneShot", {});
+}
+
 void TForm1::miSweepClick()
 {
     // A click that comes through the loop's own pump only asks for the end; the

@@ -55,6 +55,35 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     EXPECT_EQ(f->Item("sbPoints")->toolTip(), "Number of x-axis points\r\ndisplayed in graphs");
 }
 
+// An item is enabled because a handler is bound to it, in every edition: what a
+// later window binds works at once, what nobody binds stays off, and what each
+// edition binds of its own (the simulator's notices) is on.
+TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
+{
+    const TBuildProfile editions[] = {Serial, Service, TBuildProfile{TBuildProfile::Sim, false}};
+    for (const TBuildProfile& p : editions) {
+        SCOPED_TRACE(p.ProgramName().toStdString() + (p.IsSim() ? " sim" : ""));
+        TForm1* f = Make(p);
+        // Every enabled item has a handler bound; every other one is pending.
+        for (const char* n : {"miExit", "miSweep", "sbRun1", "ZmStop1", "miFinishSwp", "miHelp"}) {
+            EXPECT_TRUE(f->Item(n)->isEnabled()) << n;
+            EXPECT_FALSE(f->PendingItems().contains(n)) << n;
+        }
+        for (const char* n : {"miAbout", "miSaveStp", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
+        EXPECT_EQ(f->Item("miSendToZelto")->isEnabled(), p.IsSim()) << "bound to a notice in the simulator only";
+        int calls = 0;
+        f->Bind("miAbout", [&] { ++calls; });
+        EXPECT_TRUE(f->Item("miAbout")->isEnabled());
+        EXPECT_FALSE(f->PendingItems().contains("miAbout"));
+        f->Item("miAbout")->trigger();
+        EXPECT_EQ(calls, 1);
+        f->Item("miSaveStp")->trigger();  // unbound: nothing happens, nothing breaks
+        EXPECT_FALSE(f->Item("miSaveStp")->isEnabled());
+        delete f;
+        form = nullptr;
+    }
+}
+
 TEST_F(MainMenus, ServiceEditionDiffers)
 {
     const char* hiddenInService[] = {"miScenario", "miSaveResults", "sbSaveRes", "miViewLogWin", "miViewSingleShot",
