@@ -44,7 +44,7 @@ set(ZEL_LAYERS
   "common"
   "device device_can plots"
   "serial simulator"
-  "app ddeclient"
+  "app ddeclient starters"
   "programs")
 
 # zel_layered(<target> <layer> <folders...>)

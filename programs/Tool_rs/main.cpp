@@ -1,5 +1,6 @@
 // The service tool on the COM port.
 #include "app/program_entry.h"
+#include "app/starters/serial_starter.h"
 
 int main(int argc, char** argv)
 {

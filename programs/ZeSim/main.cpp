@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/main_run_host.h"
 #include "app/program_entry.h"
+#include "app/starters/serial_starter.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"

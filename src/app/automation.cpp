@@ -1,4 +1,5 @@
 #include "app/automation.h"
+#include "app/link_starter.h"
 #include "app/form_mngr.h"
 #include "app/main_form.h"
 #include "app/main_run_host.h"
@@ -6,7 +7,6 @@
 #include "device/run_events.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
-#include "serial/com_ports.h"
 #include <QLabel>
 #include <QAction>
 #include <QCoreApplication>
@@ -118,13 +118,10 @@ void TAutoPrompts::TimedMsg(const QString& Text, int)
     Print(QStringLiteral("notice=") + QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
 }
 
-void PrepareAutomation(const TAutomation& A)
+void PrepareAutomation(const TAutomation& A, TLinkStarter* Starter)
 {
-    if (A.ExtraPort.isEmpty()) return;
-    // The only port there is: the start-up falls back to it whatever the setup says.
-    SetSystemPortsListed(false);
-    const int32_t i = RegisterExtraPort(A.ExtraPort, QStringLiteral("Automation Line"));
-    Print(QStringLiteral("extra_port=COM%1").arg(i + 1));
+    if (A.ExtraPort.isEmpty() || !Starter) return;
+    Print(QStringLiteral("extra_port=") + Starter->UseAutomationPort(A.ExtraPort));
 }
 
 void WatchPanels(TForm1& F)

@@ -17,6 +17,7 @@
 #include <QStringList>
 
 class TForm1;
+class TLinkStarter;
 
 struct TAutomation {
     QString ExtraPort;
@@ -47,8 +48,8 @@ public:
     void Beep() override {}
 };
 
-// Before the main window exists: the extra port.
-void PrepareAutomation(const TAutomation& A);
+// Before the main window exists: the extra port, through the program's link start.
+void PrepareAutomation(const TAutomation& A, TLinkStarter* Starter);
 // From the main window's creation on: the warning panel is watched.
 void WatchPanels(TForm1& F);
 // Runs the steps once the main window's start-up is done; returns when all are

@@ -29,7 +29,7 @@ constexpr int mrOk = 1, mrYes = 6, mrNo = 7;
 
 void TForm1::ConnectAtStart()
 {
-    if (!StartLink()) {
+    if (!starter_ || !StartLink()) {
         StartUpFailed();
         return;
     }

@@ -3,7 +3,6 @@
 // start (open the adapter or the COM port; find and initialise the devices) and
 // the link's part of the setup file. The CAN, serial and simulated programs each
 // have one; the main window never asks which one it has.
-#include "device/build_profile.h"
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -26,31 +25,7 @@ public:
     virtual void WriteLinkStp(TIniFile& Ini) {}
     // Whether the firmware version check and its messages apply.
     virtual bool ChecksFirmware() const { return true; }
+    // Unattended runs: Path is to be the link's port; returns the port's name,
+    // empty when this link has no ports.
+    virtual QString UseAutomationPort(const QString& Path) { return QString(); }
 };
-
-// The one-device start shared by the serial link and the simulator: connect with
-// the link test, set the results format, stop the device, initialise it and
-// restore its Run and Send states.
-class TSerialStarter : public TLinkStarter {
-public:
-    TSerialStarter();
-    ~TSerialStarter() override;
-    QString CaptionSuffix() const override { return QStringLiteral(" (RS232)"); }
-    bool StartLink(TForm1& F) override;
-    bool DetectAndInitZeltos(TForm1& F) override;
-    void WriteLinkStp(TIniFile& Ini) override;
-
-protected:
-    // Opens the COM port of the setup and installs the serial link; false with a
-    // line added to Msgs when the PC has no COM port.
-    virtual bool OpenLink(const TIniFile& Ini, QStringList& Msgs);
-    // The start-up connection with its link test; false with Msg set.
-    virtual bool ZmConnect(QString& Msg);
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
-
-// The start of the program's link, chosen by its profile.
-std::unique_ptr<TLinkStarter> MakeLinkStarter(const TBuildProfile& P);

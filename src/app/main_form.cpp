@@ -67,7 +67,6 @@ QColor IntToColor(int32_t V) { return QColor(V & 0xFF, (V >> 8) & 0xFF, (V >> 16
 TForm1::TForm1(const TBuildProfile& Profile, std::unique_ptr<TLinkStarter> Starter, QWidget* parent)
     : QMainWindow(parent), profile_(Profile), starter_(std::move(Starter))
 {
-    if (!starter_) starter_ = MakeLinkStarter(profile_);
     Form1 = this;
     setAttribute(Qt::WA_DeleteOnClose);
     FormCreate();

@@ -53,9 +53,10 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     QCoreApplication::setApplicationName(Profile.ProgramName());
     InitKnownFolders();
     InitDeviceObject(Profile);
-    PrepareAutomation(automation);
+    std::unique_ptr<TLinkStarter> starter = Parts.MakeStarter ? Parts.MakeStarter() : nullptr;
+    PrepareAutomation(automation, starter.get());
 
-    QPointer<TForm1> form = new TForm1(Profile, Parts.MakeStarter ? Parts.MakeStarter() : nullptr);
+    QPointer<TForm1> form = new TForm1(Profile, std::move(starter));
     // The two plot dialogs live as single instances for the whole run; the main
     // window owns them.
     DlgAttr = new TDlgAttr(form.data());

@@ -2,7 +2,7 @@
 // A main window in a temporary user folder, with scripted prompts, a fake clock
 // and a scripted device behind the serial start-up path.
 #include "app/form_mngr.h"
-#include "app/link_starter.h"
+#include "app/starters/serial_starter.h"
 #include "app/main_form.h"
 #include "common/scripted_prompts.h"
 #include "device/command_layer.h"

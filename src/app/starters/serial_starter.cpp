@@ -1,4 +1,4 @@
-#include "app/link_starter.h"
+#include "app/starters/serial_starter.h"
 #include "app/main_form.h"
 #include "device/command_layer.h"
 #include "serial/com_connection.h"
@@ -45,42 +45,9 @@ bool TSerialStarter::DetectAndInitZeltos(TForm1& F)
 
 void TSerialStarter::WriteLinkStp(TIniFile& Ini) { WriteRs232Stp(Ini); }
 
-namespace {
-
-// The simulator: its model answers at once, so the connection always stands and
-// the firmware it reports needs no check.
-class TSimStarter : public TSerialStarter {
-public:
-    QString CaptionSuffix() const override { return QString(); }
-    bool ChecksFirmware() const override { return false; }
-protected:
-    bool ZmConnect(QString& Msg) override
-    {
-        Msg.clear();
-        return true;
-    }
-};
-
-// The CAN adapter layer is not part of this program yet: the start says so and
-// ends like an adapter the user gave up on.
-class TCanStarter : public TLinkStarter {
-public:
-    QString CaptionSuffix() const override { return QStringLiteral(" (CAN)"); }
-    bool StartLink(TForm1& F) override
-    {
-        F.SpravyZm << QStringLiteral("CAN hardware initialization fail.");
-        return false;
-    }
-    bool DetectAndInitZeltos(TForm1&) override { return false; }
-};
-
-} // namespace
-
-std::unique_ptr<TLinkStarter> MakeLinkStarter(const TBuildProfile& P)
+QString TSerialStarter::UseAutomationPort(const QString& Path)
 {
-    switch (P.link) {
-    case TBuildProfile::Can: return std::make_unique<TCanStarter>();
-    case TBuildProfile::Sim: return std::make_unique<TSimStarter>();
-    default: return std::make_unique<TSerialStarter>();
-    }
+    // The only port there is: the start-up falls back to it whatever the setup says.
+    SetSystemPortsListed(false);
+    return QStringLiteral("COM%1").arg(RegisterExtraPort(Path, QStringLiteral("Automation Line")) + 1);
 }
