@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/tools/tool_families.h"
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_run_host.h"
@@ -32,7 +33,6 @@
 #include <QTimer>
 #include <QToolBar>
 
-TSamplDlgHooks SamplDlgHooks;
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -87,6 +87,7 @@ void TForm1::FormCreate()
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    RegisterToolFamilies(*this);
     BindMainWindowCommands();
     BindRunCommands();
     runLoop_ = std::make_unique<TMainRunLoop>(*this);
@@ -263,14 +264,10 @@ bool TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
 
     if (ZmWin) WriteStp(index, Ini, Info);
     starter_->WriteLinkStp(Ini);
-    if (SamplDlgHooks.Exists && SamplDlgHooks.Exists() && SamplDlgHooks.WriteStp) SamplDlgHooks.WriteStp(Ini);
-    if (DisplayHooks.WriteStp) {
-        const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
-        for (int i = 0; i < subs.size(); ++i) {
-            QWidget* w = subs[i]->widget();
-            if (w && w->inherits("TGDisplForm")) DisplayHooks.WriteStp(w, Ini, i);
-        }
-    }
+    // The tool families with a section of their own outside the window manager
+    // (the sampling dialog).
+    emit WritingSetup(Ini);
+    WriteDisplayStps(Ini);
     FormMngr.WriteToolStps(Ini);
     FreeBusy();
     return true;
@@ -301,7 +298,6 @@ int TForm1::DisplWindowCount() const { return int(DisplayWindows().size()); }
 
 void TForm1::LoadDisplStp(TIniFile& Ini)
 {
-    if (!DisplayHooks.Create) return;
     QStringList sections;
     Ini.ReadSections(sections);
     for (const QString& s : sections)
@@ -398,8 +394,7 @@ void TForm1::FormShow()
     LoadDisplStp(*AutoIniFile);
     FormMngr.AssignOwner(this);
     FormMngr.VytvorFormulare();
-    if (SamplDlgHooks.Create && !(SamplDlgHooks.Exists && SamplDlgHooks.Exists()))
-        SamplDlgHooks.Create(*AutoIniFile);
+    emit StartingUp(*AutoIniFile);
     ServiceNotice();
     inStartUp_ = true;
     ConnectAtStart();
@@ -540,8 +535,8 @@ void TForm1::miExitNoIniClick()
 
 void TForm1::RefreshXaxis()
 {
-    if (DisplayHooks.RefreshXaxis)
-        for (QWidget* w : DisplayWindows()) DisplayHooks.RefreshXaxis(w);
+    // The X axis follows the sweep settings once the commands that change them
+    // (points per sweep, the waveform) are part of the program.
 }
 
 int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }

@@ -31,27 +31,6 @@ QColor IntToColor(int32_t V);
 inline constexpr int32_t IdFailColor = 4437235;   // orange
 inline constexpr int32_t SimWindowColor = 13816530;
 
-// Where display windows come from. The display subsystem fills these in; while
-// they are empty the main window keeps no display windows.
-struct TDisplayHooks {
-    // A new display window as an MDI child of Parent: from section Section of Ini,
-    // or with default settings when Ini is null. Null when none could be made.
-    std::function<QWidget*(QMdiArea* Parent, TIniFile* Ini, const QString& Section)> Create;
-    // The window writes its section, numbered by its position among the MDI children.
-    std::function<void(QWidget* W, TIniFile& Ini, int Pos)> WriteStp;
-    // The window adapts its X axis to the current sweep settings.
-    std::function<void(QWidget* W)> RefreshXaxis;
-};
-extern TDisplayHooks DisplayHooks;
-
-// The sampling dialog's section "ZeSamplForm"; empty while that dialog is not built.
-struct TSamplDlgHooks {
-    std::function<void(TIniFile& Ini)> Create;    // makes the dialog, which reads its section
-    std::function<bool()> Exists;
-    std::function<void(TIniFile& Ini)> WriteStp;
-};
-extern TSamplDlgHooks SamplDlgHooks;
-
 class TForm1 : public QMainWindow, public TDisplHost {
     Q_OBJECT
 public:
@@ -171,6 +150,8 @@ public:
     // A new display window as an MDI child, connected to the run loop's feeder:
     // from section Section of Ini, or with default settings when Ini is null.
     QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section);
+    // Every display window writes its section ("DForm_" + its place).
+    void WriteDisplayStps(TIniFile& Ini) const;
     // The DDE server's state after the switch changed: opened when on.
     void DdeSwitched(bool On);
     int32_t PointsPerSweep() const override;
@@ -199,6 +180,13 @@ public:
     // What the close did with the setup file (for the program and its tests).
     enum class CloseOutcome { None, Saved, SaveFailed, Restored, Removed, KeptUnrestored };
     CloseOutcome LastCloseOutcome() const { return closeOutcome_; }
+
+signals:
+    // The first showing begins, before the link starts: families with a setup
+    // section of their own outside the window manager read it (the sampling dialog).
+    void StartingUp(TIniFile& Ini);
+    // The setup is being saved: those families write their sections.
+    void WritingSetup(TIniFile& Ini);
 
 protected:
     void showEvent(QShowEvent* E) override;

@@ -45,14 +45,6 @@ void TForm1::ZmStop1Click()
     if (!wasRunning) RunLoopFinished();
 }
 
-QWidget* TForm1::CreateDisplayWindow(TIniFile* Ini, const QString& Section)
-{
-    if (!DisplayHooks.Create) return nullptr;
-    QWidget* w = DisplayHooks.Create(MdiArea, Ini, Section);
-    if (auto* d = qobject_cast<TGDisplForm*>(w)) runLoop_->AssignDisplForm(*d);
-    return w;
-}
-
 void TForm1::DdeSwitched(bool On)
 {
     Dde.SetDdeOn(On);
