@@ -14,7 +14,7 @@
 #include "simulator/simulated_link.h"
 #include <QPointer>
 #include <QRadioButton>
-#include <QScreen>
+#include <QMdiArea>
 #include <algorithm>
 #include <memory>
 
@@ -39,13 +39,9 @@ struct TZeSimShell {
         m->OnClosed = [this] { Link.SetModel(nullptr); };
         // First start: at the right, where it covers the least of the display
         // windows, which fill the main window from the left.
-        if (Form1 && Form1->AutoIniFile && !Form1->AutoIniFile->ValueExists(QStringLiteral("Model"), QStringLiteral("Left"))) {
-            const QScreen* scr = Form1->screen();
-            const QRect avail = scr ? scr->availableGeometry() : QRect(0, 0, 1024, 768);
-            const QSize hint = m->sizeHint();
-            const int left = std::min(Form1->x() + Form1->width() + 10, avail.right() - hint.width() - 10);
-            m->move(std::max(avail.left(), left), Form1->y() + 150);
-        }
+        if (Form1 && Form1->AutoIniFile && !Form1->AutoIniFile->ValueExists(QStringLiteral("Model"), QStringLiteral("Left")))
+            m->move(std::max(0, Form1->MdiArea->width() - m->sizeHint().width() - 10), 150);
+        if (Form1) m->ShowInMdiArea(Form1->MdiArea);
         Mdl = m;
         Link.SetModel(&m->Model);
         return m;

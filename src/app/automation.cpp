@@ -153,7 +153,8 @@ void RunAutomation(TForm1& F, const TAutomation& A)
     if (!A.Screenshot.isEmpty()) {
         Settle(500);
         auto rect = [](const QWidget* W) {
-            const QRect r = W->frameGeometry();
+            // On the screen, also for a child window.
+            const QRect r = W->isWindow() ? W->frameGeometry() : QRect(W->mapToGlobal(QPoint(0, 0)), W->size());
             return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         Print(QStringLiteral("main_window=") + rect(&F));

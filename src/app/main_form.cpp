@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 #include "app/tools/tool_families.h"
+#include "plots/raster_depot.h"
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_run_host.h"
@@ -109,8 +110,7 @@ void TForm1::FormCreate()
     if (profile_.service)
         setGeometry(20, 40, scr.width() / 3, (scr.height() - 60) * 3 / 5);
     else
-        // Room for a display window beside the tool windows, within the screen.
-        setGeometry(20, 40, std::min(1100, scr.width() - 40), std::min(750, scr.height() - 80));
+        setGeometry(20, 40, scr.width() / 2, (3 * scr.height() - 180) / 4);
 
     ZmSearchCount = 1;
     ZmSearchList.fill(0);
@@ -140,6 +140,7 @@ void TForm1::FormCreate()
     ApplyEdition();
     if (Dde.DdeOn()) DdeSwitched(true);
 
+    // The display type every new display window starts with (the plots' own global).
     NewDisplayType = 0;
     WriteIni = true;
     QCoreApplication::setApplicationName(profile_.ProgramName());
@@ -208,7 +209,7 @@ void TForm1::ReadMainStp(TIniFile& Ini)
     SetWindowColor(BkgColor);
 }
 
-bool TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
+void TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
 {
     const int32_t count = CurrentZmCount();
     const int32_t index = CurrentZmIndex();
@@ -270,7 +271,6 @@ bool TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
     WriteDisplayStps(Ini);
     FormMngr.WriteToolStps(Ini);
     FreeBusy();
-    return true;
 }
 
 bool TForm1::WriteIniBackup()

@@ -67,7 +67,6 @@ public:
     QString TxtFilCmnt;
     uint32_t DispSet = 36095;
     uint32_t SetOsiX = 24;
-    int32_t NewDisplayType = 0;
     bool TunerPresent = false;      // the selected device has a tuner
     bool ShowToolWarning = true;    // service edition: notice at the next start
     TDdePublisher Dde;
@@ -98,9 +97,10 @@ public:
 
     // ---- setup ----
     void ReadMainStp(TIniFile& Ini);
-    // Writes the whole setup into Ini (the caller writes the file). Info goes to the
-    // device's section; Regular selects the busy text. False when erasing failed.
-    bool WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular);
+    // Writes the whole setup into Ini; nothing here can fail, the caller writes the
+    // file and reports a failed write. Info goes to the device's section; Regular
+    // selects the busy text.
+    void WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular);
     // A time-stamped copy of the setup in the backup folder; false when none was written.
     bool WriteIniBackup();
     void LoadDisplStp(TIniFile& Ini);

@@ -118,4 +118,6 @@ void TMainRunLoop::AssignDisplForm(TGDisplForm& W)
     W.AssignConvAllProc([feeder](TGDisplForm& Frm, TOneSweep* Source) { feeder->FillTracesAll(Frm, Source); });
     W.AssignData(ZmWin ? ZmWin->LastSwp.get() : nullptr);
     W.AssignBilinActive([] { return ZmWin && ZmWin->BiTr && ZmWin->BiTr->Active(); });
+    // The caption says whether the transform is active, which it can tell only now.
+    W.SetCaption();
 }

@@ -7,10 +7,13 @@
 #include "device/line_guard.h"
 #include "device/run_events.h"
 #include "device/standard_timeout.h"
+#include "platform/clock.h"
 
 namespace {
 
 const QString RunHintStart = QStringLiteral("Start Zelto");
+// How often a run whose reception is held looks at the window again.
+constexpr int SuspendedPollMs = 5;
 const QString RunHintPause = QStringLiteral("Pause monitoring (ZELTO remains running)");
 
 // Samples travel with the records: the waveform is rectified or pulsed and its
@@ -149,7 +152,12 @@ void TRunLoop::RunSweepLoop()
     do {
         // The simulator's stubs follow the mouse on their own: it never holds reception.
         if (!prof.IsSim() && host_.ReceptionSuspended()) {
+            // Nothing is received while a stub is dragged: the loop waits between
+            // pumps instead of spinning, and a stop request still ends the run.
             host_.PumpMessages();
+            SleepMs(SuspendedPollMs);
+            Z.MozeKoncit = true;
+            Z.Skonci = Z.MaKoncit && (Z.ImmedStop || !host_.FinishSweepChecked() || sweepDone);
             continue;
         }
         ++pass;

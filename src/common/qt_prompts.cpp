@@ -81,13 +81,9 @@ int QtPrompts::MessageDlg(const QString& Caption, const QString& Text, MsgKind K
         box.setText(ShownText(Text));
         box.setIcon(KindIcon(Kind));
         std::vector<QPushButton*> buttons;
-        for (const QString& b : Buttons) {
-            const QString plain = StripAccel(b);
-            QMessageBox::ButtonRole role = QMessageBox::AcceptRole;
-            if (plain == QLatin1String("Cancel") || plain == QLatin1String("No"))
-                role = QMessageBox::RejectRole;
-            buttons.push_back(box.addButton(b, role));
-        }
+        // One role for all: a button box orders buttons of different roles by the
+        // platform's habit, and these boxes show them in the order given.
+        for (const QString& b : Buttons) buttons.push_back(box.addButton(b, QMessageBox::ActionRole));
         QPushButton* help = nullptr;
         if (!HelpTopic.isEmpty())
             help = box.addButton(QStringLiteral("Help"), QMessageBox::HelpRole);

@@ -1,4 +1,6 @@
 #include "simulator/model_window.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include "common/frequency.h"
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
@@ -492,7 +494,7 @@ void TZeMdlForm::ReadStp(const QString& Cesta)
         QSize scr = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
         int top = rdInt("Top", 140, 0, scr.height() - 500);
         int left = rdInt("Left", 280, 0, scr.width() - 500);
-        move(left, top);
+        Frame()->move(left, top);
         int t = rdInt("DutType", DutTypeIndex() == dutFile ? dutMatch : DutTypeIndex(), 0, 3);
         rbType[t]->setChecked(true);
         Model.DutType = t;
@@ -555,8 +557,8 @@ void TZeMdlForm::WriteStp(TIniFile& Ini)
     auto wi = [&](const char* k, int v) { Ini.WriteInteger(kSec, QLatin1String(k), v); };
     auto ws = [&](const char* k, const QString& v) { Ini.WriteString(kSec, QLatin1String(k), v); };
     auto wb = [&](const char* k, bool v) { Ini.WriteBool(kSec, QLatin1String(k), v); };
-    wi("Top", y());
-    wi("Left", x());
+    wi("Top", Frame()->y());
+    wi("Left", Frame()->x());
     int t = DutTypeIndex();
     if (t == dutFile) SetDutType(t = dutMatch);
     wi("DutType", t);
@@ -637,4 +639,20 @@ void TZeMdlForm::bClearResultsClick()
 {
     Model.ResArray.clear();
     SetDutType(dutMatch);
+}
+
+QWidget* TZeMdlForm::Frame()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return sub ? static_cast<QWidget*>(sub) : this;
+}
+
+QMdiSubWindow* TZeMdlForm::ShowInMdiArea(QMdiArea* Area)
+{
+    const QPoint at = pos();
+    QMdiSubWindow* sub = Area->addSubWindow(this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->move(at);
+    show();
+    return sub;
 }

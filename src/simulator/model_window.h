@@ -17,12 +17,19 @@ class QSpinBox;
 class QTabWidget;
 class TIniFile;
 
+class QMdiArea;
+class QMdiSubWindow;
+
 class TZeMdlForm : public QWidget {
     Q_OBJECT
 public:
     // Reads its setup from IniPath at once (ReadStp).
     TZeMdlForm(TTunerDescr& D, TTunerState& St, TModelDevice& Dev, const QString& IniPath,
                QWidget* Parent = nullptr, std::function<double()> Uniform = {});
+    // Shows the window as a child of Area, where it was placed: a single border
+    // and no border icons. Inside the main window its shortcuts keep working
+    // while this window has the focus, as from any other child.
+    QMdiSubWindow* ShowInMdiArea(QMdiArea* Area);
     ~TZeMdlForm() override;
 
     int32_t GetMobBytesAndTune(SmallInt Avg, TMdoBuf& Mdo) { return Model.GetMobBytesAndTune(Avg, Mdo); }
@@ -79,6 +86,8 @@ protected:
     void closeEvent(QCloseEvent* E) override;
 
 private:
+    // What is placed on the screen: the MDI frame around this window, if any.
+    QWidget* Frame();
     void BuildControls();
     void RhoTypeClick();
     void ReadMagnitude();

@@ -2,6 +2,7 @@
 // close, the undo copy, the older file, the window's own section and the save's
 // erase pass.
 #include "main_form_fixture.h"
+#include <algorithm>
 #include "platform/ini_file.h"
 #include <QAction>
 #include <QDir>
@@ -21,7 +22,9 @@ TEST_F(SetupFile, FirstStartWritesNothingUntilYesSaves)
     EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << prompts.MessageTexts().join("|").toStdString();
     EXPECT_EQ(f->pos(), QPoint(20, 40));
     const QSize scr = QGuiApplication::primaryScreen()->size();
-    EXPECT_EQ(f->width(), std::max(400, std::min(1100, scr.width() - 40)));
+    // Half the screen wide, three quarters of it less 45 high, then the clamps.
+    EXPECT_EQ(f->width(), std::clamp(scr.width() / 2, 400, scr.width() - 10));
+    EXPECT_EQ(f->height(), std::clamp((3 * scr.height() - 180) / 4, 350, scr.height() - 10));
 
     CloseWith(Yes);
     EXPECT_TRUE(form.isNull());
@@ -168,7 +171,7 @@ TEST_F(SetupFile, WindowSectionValuesAreClampedAsRead)
         {"Top", "-5", [](TForm1& f) { return f.y(); }, 0},
         {"Left", "99999", [](TForm1& f) { return f.x(); }, scr.width() - 100},
         {"Height", "99999", [](TForm1& f) { return f.height(); }, scr.height() - 10},
-        {"Width", "wide", [](TForm1& f) { return f.width(); }, std::max(400, std::min(1100, scr.width() - 40))},
+        {"Width", "wide", [](TForm1& f) { return f.width(); }, std::clamp(scr.width() / 2, 400, scr.width() - 10)},
         {"PicTyp", "9", [](TForm1& f) { return f.PicTyp; }, 3},
         {"PicArea", "-1", [](TForm1& f) { return f.PicArea; }, 0},
         {"PreTrig", "30000", [](TForm1& f) { return f.n_pretrg; }, 20000},

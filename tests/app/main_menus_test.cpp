@@ -1,6 +1,7 @@
 // The menus, tool bars and status bar of the main window, and what the service
 // edition changes.
 #include "main_form_fixture.h"
+#include <algorithm>
 #include "device/tuner_state.h"
 #include "platform/ini_file.h"
 #include <QAction>
@@ -103,8 +104,8 @@ TEST_F(MainMenus, ServiceEditionDiffers)
                   true) << f->windowTitle().toStdString();
         EXPECT_EQ(f->windowTitle().contains(" - SERVICE TOOL"), service);
         EXPECT_EQ(f->NewStyleIniFPath, IniPath(service ? "KaTool_rs.ini" : "Ka_rs.ini"));
-        EXPECT_EQ(f->width(), service ? std::max(400, QGuiApplication::primaryScreen()->size().width() / 3)
-                                      : std::max(400, std::min(1100, QGuiApplication::primaryScreen()->size().width() - 40)));
+        const int scrW = QGuiApplication::primaryScreen()->size().width();
+        EXPECT_EQ(f->width(), std::clamp(service ? scrW / 3 : scrW / 2, 400, scrW - 10));
         // The service tool opens results, system info and tuner view unless told otherwise.
         EXPECT_EQ(FormMngr.OpenZeResForm && FormMngr.OpenSysInfoForm && FormMngr.OpenTunPicForm, service);
         CloseWith(Yes);

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
+#include "plots/display_types.h"
+#include "platform/ini_file.h"
 
 namespace {
 
@@ -118,6 +120,25 @@ TEST_F(MainRunLoop, EveryListenerOfARunEventReceivesEveryRecord)
         EXPECT_EQ(l->sweeps, 1);
     }
     EXPECT_EQ(pumped, 1);
+}
+
+// The first display window of a new setup is a Mag display, and a window the
+// main window has connected knows the transform's state for its caption; a
+// restored one as well.
+TEST_F(MainRunLoop, FirstDisplayIsMagAndItsCaptionKnowsTheTransform)
+{
+    NewDisplayType = 4;  // what the plots start with before a main window exists
+    TForm1* f = Started();
+    ASSERT_EQ(f->DisplayWindows().size(), 1);
+    auto* d = qobject_cast<TGDisplForm*>(f->DisplayWindows()[0]);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Dspl->GetTypY(), 0);
+    EXPECT_EQ(d->windowTitle(), DisplayNames[0] + QStringLiteral(" - Input"));
+    TIniFile ini(IniPath());
+    d->WriteStp(ini, 0);
+    auto* again = qobject_cast<TGDisplForm*>(f->CreateDisplayWindow(&ini, TGDisplForm::SectionName(0)));
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->windowTitle().contains("not assigned")) << again->windowTitle().toStdString();
 }
 
 TEST_F(MainRunLoop, FinishSweepItemHoldsTheStop)

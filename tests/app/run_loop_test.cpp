@@ -59,7 +59,8 @@ struct FakeHost : TRunLoopHost {
     void RunStarting() override { events << "starting"; }
     void RunEnded() override { events << "ended"; }
     void RefreshDeviceList() override {}
-    bool ReceptionSuspended() override { return false; }
+    bool suspended = false;
+    bool ReceptionSuspended() override { return suspended; }
     void BeforeStart() override { events << "before-start"; }
     void ShowResults(const TZresults& Res) override { results.push_back(Tag(Res)); }
     void ShowMotorData() override { ++motor; }
@@ -354,6 +355,27 @@ TEST_F(RunLoopFixture, DdePublishesEveryRecordWithoutAWait)
     Run({{1}, {2}, {777}, Gap}, 1);
     EXPECT_EQ(dde.DdeStr, dde.BuildDdeText(ZmWin->Mdo[0], ZmWin->Res));
     EXPECT_TRUE(dde.DdeStr.contains("777")) << dde.DdeStr.toStdString();
+}
+
+// While a stub is dragged nothing is received: the loop waits between pumps
+// rather than spinning, and "&Run-Pause" ends the run all the same.
+TEST_F(RunLoopFixture, HeldReceptionWaitsAndStillEnds)
+{
+    CwSetup(10);
+    link.QueueRecord(Make({1}));
+    host.suspended = true;
+    int pumps = 0;
+    uint32_t t0 = 0;
+    host.onPump = [&] {
+        if (++pumps == 1) t0 = GetTickCount();
+        if (pumps == 100) loop.miSweepClick();
+    };
+    loop.miSweepClick();
+    EXPECT_FALSE(host.runaway);
+    EXPECT_FALSE(loop.IsSweeping());
+    EXPECT_EQ(pumps, 100);
+    EXPECT_GE(TickDiff(t0, GetTickCount()), 99u * 5u) << "each pass waited before the next";
+    EXPECT_EQ(loop.Stats().Records, 0) << "nothing received while held";
 }
 
 TEST_F(RunLoopFixture, CloseEndsTheLoopAtItsNextTest)

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include "support/qstring_printer.h"
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -204,6 +206,7 @@ TEST(QtPromptsMessageDlg, ReturnsTheIndexOfTheClickedOwnCaption)
 {
     QtPrompts qt;
     QString title, text, def;  // read while the box lives: it is gone when MessageDlg returns
+    QStringList order;
     ModalDriver drv([&](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box)
@@ -211,6 +214,13 @@ TEST(QtPromptsMessageDlg, ReturnsTheIndexOfTheClickedOwnCaption)
         title = box->windowTitle();
         text = box->text();
         def = box->defaultButton() ? box->defaultButton()->text() : QString();
+        // The buttons stand left to right in the order given, whatever their meaning.
+        box->show();
+        QList<QAbstractButton*> shown = box->buttons();
+        std::sort(shown.begin(), shown.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+        });
+        for (QAbstractButton* b : shown) order << b->text();
         return Click(QStringLiteral("&Terminate without saving setup"))(w);
     });
     const int r = qt.MessageDlg(QString(), QStringLiteral("Terminate ZelSoft?\r\nReally"),
@@ -221,6 +231,7 @@ TEST(QtPromptsMessageDlg, ReturnsTheIndexOfTheClickedOwnCaption)
     EXPECT_EQ(title, QStringLiteral("Confirm"));
     EXPECT_EQ(text, QStringLiteral("Terminate ZelSoft?\nReally"));
     EXPECT_EQ(def, BtnNo);
+    EXPECT_EQ(order, (QStringList{BtnYes, BtnNo, QStringLiteral("&Terminate without saving setup")}));
 }
 
 TEST(QtPromptsMessageDlg, EscapePicksCancelAndHelpShowsTheBoxAgain)

@@ -7,6 +7,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -230,4 +234,45 @@ TEST_F(FormFixture, ResultsFileSourceAndItsEmptyCase)
                              "in File tab\r\n\r\nDUT set to \"Match\"");
     EXPECT_EQ(F->DutTypeIndex(), dutMatch);
     EXPECT_EQ(F->Model.SimulRo.re, 0);
+}
+
+// The model window is a child of the main window's MDI area: single border, no
+// border icons, its stored place inside the area, and the main window's
+// shortcuts work while one of its controls has the focus.
+TEST_F(FormFixture, LivesInTheMdiAreaWhereTheMainWindowsShortcutsWork)
+{
+    {
+        TIniFile set(ini);
+        set.WriteInteger("Model", "Left", 30);
+        set.WriteInteger("Model", "Top", 40);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(900, 700);
+    int runs = 0;
+    QAction* run = main.menuBar()->addMenu("&Zelto")->addAction("&Run-Pause");
+    run->setShortcut(QKeySequence("F9"));
+    QObject::connect(run, &QAction::triggered, [&] { ++runs; });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    auto* m = new TZeMdlForm(D, St, Dev, ini, nullptr, [] { return 0.5; });
+    QMdiSubWindow* sub = m->ShowInMdiArea(area);
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(m->parentWidget(), sub);
+    EXPECT_FALSE(sub->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                       Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint));
+    EXPECT_EQ(sub->pos(), QPoint(30, 40));
+    area->setActiveSubWindow(sub);
+    m->bApply->setFocus();
+    QTest::keyClick(m->bApply, Qt::Key_F9);
+    EXPECT_EQ(runs, 1);
+    // The place it is stored with is the frame's, inside the area.
+    sub->move(50, 60);
+    TIniFile out(ini);
+    m->WriteStp(out);
+    EXPECT_EQ(out.ReadInteger("Model", "Left", -1), 50);
+    EXPECT_EQ(out.ReadInteger("Model", "Top", -1), 60);
 }

@@ -208,7 +208,8 @@ TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
     ASSERT_FALSE(model.isEmpty()) << out.constData();
     EXPECT_LT(BlackShare(img, main), 0.05);
     EXPECT_LT(BlackShare(img, model), 0.05);
-    EXPECT_GE(main.width(), 1000) << "a roomy main window at the first start";
+    EXPECT_NEAR(main.width(), 1280 / 2, 16) << "half the screen wide at the first start";
+    EXPECT_TRUE(main.contains(model)) << "the model window is a child of the main window";
 }
 
 } // namespace
