@@ -1,153 +1,127 @@
 // links: platform
-// Publications per second from one DDE server to ten subscribed clients in one
-// process, over the real local sockets. Every delivered text is checked whole.
-#include "platform/dde/dde_client_conv.h"
-#include "platform/dde/dde_client_item.h"
+// Publications per second from one DDE server to ten subscribed clients, each
+// in a process of its own, over the real local sockets. The texts vary as a
+// measurement's do; every client splits each text it gets into its fields and
+// counts the ones that did not arrive whole ("broken", always 0).
+#include "dde_bench_clients.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-#include <memory>
-#include <vector>
+#include <cmath>
 
 namespace {
 
-constexpr int Clients = 10;
 const QString Topic = QStringLiteral("ZeltoDdeTopic");
 const QString ItemName = QStringLiteral("ZeltoDdeItem");
+constexpr int Delim = 3;   // ";"
 
-// About the size of the published result text: fifteen fields.
+void Pump() { QCoreApplication::processEvents(); }
+
+// The fifteen fields of a result text for sweep point N: a frequency sweep with
+// a reflection that turns and jitters, powers, temperature and stub positions.
 QString TextOf(int64_t n)
 {
-    return QStringLiteral("%1;0;2450.000;0.312;-45.2;0.298;-47.9;250.00;23.412;31.4;12.50;7.25;3.00;0;0;")
-        .arg(n, 10, 10, QChar('0'));
+    const double k = double(n % 1001);
+    const double jit = double((n * 2654435761u) % 1000u) / 1000.0 - 0.5;
+    const double mag = 0.3 + 0.05 * std::sin(k / 60.0) + 0.002 * jit;
+    const double pha = std::fmod(-180.0 + 0.36 * k + jit, 360.0);
+    const QString d = QStringLiteral(";");
+    QString s;
+    s.reserve(120);
+    s += QString::number(int(n & 0x3)) + d + QString::number(int(n % 7 == 0)) + d
+        + QString::number(2400.0 + 0.1 * k, 'f', 3) + d + QString::number(mag, 'f', 3) + d
+        + QString::number(pha, 'f', 1) + d + QString::number(mag * 0.95, 'f', 3) + d
+        + QString::number(pha - 2.5, 'f', 1) + d + QString::number(250.0 + jit, 'g', 5) + d
+        + QString::number(250.0 * mag * mag, 'g', 5) + d + QString::number(31.4 + 0.1 * jit, 'f', 1) + d
+        + QString::number(12.5 + 0.01 * double(n % 500), 'f', 2) + d + QStringLiteral("7.25") + d
+        + QStringLiteral("3.00") + d + QStringLiteral("0") + d + QStringLiteral("0") + d;
+    return s;
 }
-
-struct Subscriber {
-    TDdeClientConv conv;
-    TDdeClientItem item;
-    int64_t deliveries = 0;
-    int64_t broken = 0;
-    int64_t lastSeq = -1;
-};
 
 struct Rig {
     TDdeServerConv server;
     TDdeServerItem item;
-    std::vector<std::unique_ptr<Subscriber>> subs;
+    TBenchClients clients;
+    uint64_t lastHash = 0;
     bool ok = false;
 
-    Rig()
+    explicit Rig(int n)
         : server(QStringLiteral("ZelDdeBench_%1").arg(QCoreApplication::applicationPid()), Topic),
           item(ItemName, &server)
     {
-        item.SetText(TextOf(0));
-        if (!server.Open())
-            return;
-        for (int i = 0; i < Clients; ++i) {
-            auto s = std::make_unique<Subscriber>();
-            Subscriber* p = s.get();
-            s->item.SetDdeConv(&s->conv);
-            s->item.SetDdeItem(ItemName);
-            QObject::connect(&s->item, &TDdeClientItem::onChange, [p](const QString& t) {
-                ++p->deliveries;
-                const int64_t seq = t.left(10).toLongLong();
-                if (t != TextOf(seq))
-                    ++p->broken;
-                p->lastSeq = seq;
-            });
-            if (!s->conv.SetLink(server.Service(), Topic) || !s->conv.OpenLink())
-                return;
-            subs.push_back(std::move(s));
-        }
-        ok = WaitAll(0);
+        Publish(TextOf(0));
+        ok = server.Open() && clients.Start(n, server.Service(), Topic, ItemName, Delim, Pump)
+            && WaitAll();
     }
-
-    bool WaitAll(int64_t seq)
+    void Publish(const QString& text)
     {
-        QElapsedTimer t;
-        t.start();
-        for (;;) {
-            bool all = true;
-            for (const auto& s : subs)
-                all = all && s->lastSeq == seq;
-            if (all)
-                return true;
-            if (t.elapsed() > 10000)
-                return false;
-            QCoreApplication::processEvents();
-        }
+        item.SetText(text);
+        lastHash = BenchTextHash(text);
     }
-
-    int64_t Deliveries() const
-    {
-        int64_t n = 0;
-        for (const auto& s : subs)
-            n += s->deliveries;
-        return n;
-    }
-    int64_t Broken() const
-    {
-        int64_t n = 0;
-        for (const auto& s : subs)
-            n += s->broken;
-        return n;
-    }
+    // The newest text has reached every client.
+    bool WaitAll() { return TBenchClients::WaitUntil([&] { return clients.AllHave(lastHash); }, Pump, 10000); }
 };
 
-// Each publication waits until all ten clients have it: the latency-bound rate.
+void Report(benchmark::State& state, const Rig& rig, int64_t published, uint64_t deliveredBefore)
+{
+    const double delivered = double(rig.clients.Deliveries() - deliveredBefore);
+    state.SetItemsProcessed(published);
+    state.counters["publications/s"] = benchmark::Counter(double(published), benchmark::Counter::kIsRate);
+    state.counters["texts_delivered/s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
+    state.counters["delivered_share"] = published > 0 ? delivered / (double(published) * rig.clients.Count()) : 0.0;
+    state.counters["broken"] = double(rig.clients.Broken());
+}
+
+// Each publication waits until every client has it: the round-trip-bound rate.
 void BM_DdePublishEachDelivered(benchmark::State& state)
 {
-    Rig rig;
+    Rig rig(int(state.range(0)));
     if (!rig.ok) {
         state.SkipWithError("DDE rig did not start");
         return;
     }
-    const int64_t before = rig.Deliveries();
+    const uint64_t before = rig.clients.Deliveries();
     int64_t seq = 0;
     for (auto _ : state) {
-        rig.item.SetText(TextOf(++seq));
-        if (!rig.WaitAll(seq)) {
+        rig.Publish(TextOf(++seq));
+        if (!rig.WaitAll()) {
             state.SkipWithError("a client missed a publication");
             return;
         }
     }
-    state.SetItemsProcessed(seq);
-    state.counters["deliveries/s"] = benchmark::Counter(double(rig.Deliveries() - before), benchmark::Counter::kIsRate);
-    state.counters["broken"] = double(rig.Broken());
+    Report(state, rig, seq, before);
 }
-BENCHMARK(BM_DdePublishEachDelivered)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DdePublishEachDelivered)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Publications as fast as the server can make them, the event loop turned once
-// after each; slow readers see the newest text only (coalescing).
+// Publications as fast as the server makes them, the event loop turned once
+// after each, as the run loop does; a client that has not read yet gets the
+// newest text when it has. Each iteration ends when the last text of the burst
+// has reached every client.
 void BM_DdePublishBurst(benchmark::State& state)
 {
-    Rig rig;
+    Rig rig(int(state.range(0)));
     if (!rig.ok) {
         state.SkipWithError("DDE rig did not start");
         return;
     }
-    const int burst = int(state.range(0));
-    const int64_t before = rig.Deliveries();
+    const int burst = int(state.range(1));
+    const uint64_t before = rig.clients.Deliveries();
     int64_t seq = 0;
     for (auto _ : state) {
         for (int i = 0; i < burst; ++i) {
-            rig.item.SetText(TextOf(++seq));
-            QCoreApplication::processEvents();
+            rig.Publish(TextOf(++seq));
+            Pump();
         }
-        if (!rig.WaitAll(seq)) {
+        if (!rig.WaitAll()) {
             state.SkipWithError("the newest text did not reach every client");
             return;
         }
     }
-    const double delivered = double(rig.Deliveries() - before);
-    state.SetItemsProcessed(seq);
-    state.counters["deliveries/s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
-    state.counters["delivered_share"] = seq > 0 ? delivered / (double(seq) * Clients) : 0.0;
-    state.counters["broken"] = double(rig.Broken());
+    Report(state, rig, seq, before);
 }
-BENCHMARK(BM_DdePublishBurst)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DdePublishBurst)->Args({10, 1000})->Args({10, 10000})->Args({1, 10000})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

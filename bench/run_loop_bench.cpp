@@ -2,8 +2,13 @@
 // The whole measurement run loop against the simulated link and the device model,
 // headless: every record is received, decoded, published to the DDE item, stored in
 // the sweep and drawn incrementally in two display windows (a Mag plot and a Smith
-// chart). Reports records per second end to end.
+// chart). The model's uncertainties are on, so every record differs and the Smith
+// trace draws real segments; the published texts go to monitor-like clients in
+// processes of their own (second argument: how many), and a run counts as done
+// when its last text has reached every one of them. Reports records per second
+// end to end.
 #include "app/dde_publisher.h"
+#include "dde_bench_clients.h"
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
 #include "common/scripted_prompts.h"
@@ -15,6 +20,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -59,18 +65,26 @@ struct Bench {
     TModelDevice Dev = TModelDevice::Defaults();
     std::unique_ptr<TZeModel> model;
     TZmLinkSim link;
-    TDdePublisher dde{QStringLiteral("ZeSimBench")};
+    TDdePublisher dde{QStringLiteral("ZeSimBench_%1").arg(QCoreApplication::applicationPid())};
+    TBenchClients clients;
+    std::mt19937 rng{20240611u};   // fixed: every run draws the same noise
+    std::uniform_real_distribution<double> uni{0.0, 1.0};
     std::vector<std::unique_ptr<TGDisplForm>> forms;
     TDisplayFeeder feeder;
     BenchHost host;
     TRunLoop loop{host, feeder};
 
-    Bench()
+    explicit Bench(int nClients)
     {
         InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
-        model = std::make_unique<TZeModel>(D, St, Dev, [] { return 0.37; });
+        model = std::make_unique<TZeModel>(D, St, Dev, [this] { return uni(rng); });
         model->BusyPause = nullptr;
-        model->Runcert = 0.01;
+        // Noise on everything the model draws: reflection, power, frequency, temperature.
+        model->Runcert = 0.05;
+        model->Puncert = 5;
+        model->Funcert = 0.001;
+        model->Temp = 30;
+        model->Tuncert = 0.5;
         model->Tuner.KA_MdlDerivedData();
         link.SetModel(model.get());
         SetCurrentLink(&link);
@@ -93,9 +107,14 @@ struct Bench {
             return l;
         };
         for (auto& f : forms) f->AssignData(ZmWin->LastSwp.get());
+        clientsOk = nClients == 0
+            || clients.Start(nClients, dde.ZeltoDdeTopic.Service(), DdeTopicName, DdeItemName, dde.DdeDelim(),
+                             [] { QCoreApplication::processEvents(); });
     }
+    bool clientsOk = false;
     ~Bench()
     {
+        clients.Stop();
         SetCurrentLink(nullptr);
         forms.clear();
         FreeDeviceObject();
@@ -104,7 +123,12 @@ struct Bench {
 
 void RunRecords(benchmark::State& state, Bench& b)
 {
+    if (!b.clientsOk) {
+        state.SkipWithError("the DDE clients did not start");
+        return;
+    }
     int64_t records = 0;
+    const uint64_t before = b.clients.Deliveries();
     for (auto _ : state) {
         b.host.want = state.range(0);
         b.loop.miSweepClick();
@@ -117,24 +141,37 @@ void RunRecords(benchmark::State& state, Bench& b)
             state.SkipWithError("no burst was completed");
             break;
         }
+        const uint64_t last = BenchTextHash(b.dde.DdeStr);
+        if (!TBenchClients::WaitUntil([&] { return b.clients.AllHave(last); },
+                                      [] { QCoreApplication::processEvents(); }, 10000)) {
+            state.SkipWithError("the last text did not reach every DDE client");
+            break;
+        }
     }
     state.SetItemsProcessed(records);
     state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
+    if (b.clients.Count() > 0) {
+        const double delivered = double(b.clients.Deliveries() - before);
+        state.counters["texts_delivered/s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
+        state.counters["delivered_share"] = records > 0 ? delivered / (double(records) * b.clients.Count()) : 0.0;
+        state.counters["broken"] = double(b.clients.Broken());
+    }
 }
 
 void BM_RunLoopCw(benchmark::State& state)
 {
-    Bench b;
+    Bench b(int(state.range(1)));
     ZmWin->VarPar.Waveform = wfCw;
     ZmWin->PtsPerSwp = 1001;
     ZmWin->LastSwp->SetNwanted(1001);
     RunRecords(state, b);
 }
-BENCHMARK(BM_RunLoopCw)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLoopCw)->ArgNames({"records", "clients"})->Args({5000, 0})->Args({5000, 1})->Args({5000, 10})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_RunLoopPulsedBursts(benchmark::State& state)
 {
-    Bench b;
+    Bench b(int(state.range(1)));
     ZmWin->VarPar.Waveform = wfPulsed;
     ZmWin->Pulsed.Bsamples = true;
     ZmWin->Pulsed.Nvzoriek = 1000;
@@ -142,7 +179,8 @@ void BM_RunLoopPulsedBursts(benchmark::State& state)
     b.model->SetSmpl(true);
     RunRecords(state, b);
 }
-BENCHMARK(BM_RunLoopPulsedBursts)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLoopPulsedBursts)->ArgNames({"records", "clients"})->Args({10000, 1})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -476,6 +476,76 @@ TEST_F(DdeLink, SlowReaderCostsTheServerOneTextAndGetsTheNewest)
     EXPECT_EQ(server->BufferedBytes(), 0);
 }
 
+// A client that stops reading: a plain socket, so nothing reads for it until the
+// test does. What it finds when it reads again is one text at most from before
+// and then the newest, however many were published meanwhile; a client that
+// reads on gets every text; and the newest still arrives when publications
+// have stopped before the stalled client read.
+TEST_F(DdeLink, StalledClientGetsOnlyTheNewestText)
+{
+    auto textOf = [](int i) { return QStringLiteral("%1;").arg(i, 6, 10, QChar('0')) + QString(100, QChar('q')); };
+    item->SetText(textOf(0));
+
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(fd, 0);
+    const QByteArray path = QFile::encodeName(server->SocketPath());
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(size_t(path.size()), sizeof(addr.sun_path));
+    memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+    const QByteArray sub = DdeEncodeFrame(TDdeFrameKind::Subscribe, Item);
+    ASSERT_EQ(::send(fd, sub.constData(), size_t(sub.size()), MSG_NOSIGNAL), sub.size());
+
+    TDdeFrameReader reader;
+    std::vector<TDdeFrame> texts;
+    auto readAll = [&] {
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::recv(fd, buf, sizeof(buf), 0)) > 0)
+            reader.Append(QByteArray(buf, int(n)));
+        TDdeFrame f;
+        while (reader.Next(f) == TDdeFrameReader::Frame)
+            if (f.Kind == uint8_t(TDdeFrameKind::Text))
+                texts.push_back(f);
+    };
+    ASSERT_TRUE(PumpUntil([&] { readAll(); return !texts.empty() && texts.back().Data == textOf(0); }));
+    texts.clear();
+
+    Client reading;
+    ASSERT_TRUE(reading.Open(service));
+    ASSERT_TRUE(reading.WaitText(textOf(0)));
+    reading.texts.clear();
+
+    // Stalled while 2000 texts go out, each with a turn of the event loop.
+    const int count = 2000;
+    for (int i = 1; i <= count; ++i) {
+        item->SetText(textOf(i));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(reading.WaitText(textOf(count)));
+    EXPECT_GT(reading.texts.size(), 1);   // the reading client was not held back by the stalled one
+
+    // Publications have stopped; the stalled client reads now.
+    ASSERT_TRUE(PumpUntil([&] { readAll(); return !texts.empty() && texts.back().Data == textOf(count); }));
+    QCoreApplication::processEvents();
+    readAll();
+    ASSERT_LE(texts.size(), 2u);
+    EXPECT_EQ(texts.back().Data, textOf(count));
+    for (const TDdeFrame& f : texts)
+        EXPECT_EQ(f.Data, textOf(f.Data.left(6).toInt()));   // whole
+    EXPECT_FALSE(reader.IsDamaged());
+
+    // Reading at once from now on, it is sent each new text.
+    for (int i = count + 1; i <= count + 3; ++i) {
+        item->SetText(textOf(i));
+        ASSERT_TRUE(PumpUntil([&] { readAll(); return texts.back().Data == textOf(i); }));
+    }
+    ASSERT_TRUE(reading.WaitText(textOf(count + 3)));
+    EXPECT_TRUE(PumpUntil([&] { return server->BufferedBytes() == 0; }));
+    ::close(fd);
+}
+
 TEST(DdeClientConv, LinkSettingAndModes)
 {
     const QString svc = UniqueService("Ka_rs");

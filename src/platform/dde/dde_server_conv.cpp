@@ -7,11 +7,15 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 // One connected client. Texts wait in Pending (newest per item) while the
-// socket still holds unsent bytes, so a slow reader never makes this grow.
+// client has not read what it was sent, so a slow reader never makes this grow
+// and gets the newest text, not a queue of stale ones, when it reads again.
 struct TDdeServerClient {
     QLocalSocket* Socket = nullptr;
     TDdeFrameReader Reader{DdeMaxClientFrameBody};
@@ -39,6 +43,24 @@ bool PeerIsSameUser(QLocalSocket* s)
 #endif
 }
 
+// While something waits for a client that has not read yet, it is looked at this often.
+constexpr int DrainPollMs = 2;
+
+// Bytes written to the socket that the peer has not read yet; on a local
+// socket they sit in the peer's receive queue until it reads them.
+qint64 UnreadBytes(QLocalSocket* s)
+{
+    int n = 0;
+    if (::ioctl(int(s->socketDescriptor()), SIOCOUTQ, &n) != 0)
+        return 0;   // not known: counted as read, which is how sockets behave without this
+    return n;
+}
+
+bool Drained(const TDdeServerClient& c)
+{
+    return c.Socket->bytesToWrite() == 0 && UnreadBytes(c.Socket) == 0;
+}
+
 qint64 PendingBytes(const TDdeServerClient& c)
 {
     qint64 n = 0;
@@ -57,6 +79,9 @@ TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
 TDdeServerConv::TDdeServerConv(const QString& service, const QString& topic, QObject* parent)
     : QObject(parent), service_(service), topic_(topic)
 {
+    drainPoll_ = new QTimer(this);
+    drainPoll_->setInterval(DrainPollMs);
+    connect(drainPoll_, &QTimer::timeout, this, &TDdeServerConv::OnDrainPoll);
 }
 
 TDdeServerConv::~TDdeServerConv()
@@ -141,6 +166,7 @@ void TDdeServerConv::Close()
         c->Socket->deleteLater();
     }
     clients_.clear();
+    drainPoll_->stop();
     droppedSinceSweep_ = 0;
     if (server_) {
         QObject::disconnect(server_, nullptr, this, nullptr);
@@ -277,29 +303,81 @@ void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
 
 void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame)
 {
-    if (!c->Pending.empty() || c->Socket->bytesToWrite() > 0) {
-        for (auto& p : c->Pending)
-            if (p.first == key) {
-                p.second = frame;   // the newest replaces the one not yet sent
-                return;
-            }
-        c->Pending.emplace_back(key, frame);
+    if (c->Pending.empty() && Drained(*c)) {
+        Write(c, frame);
         return;
     }
-    c->Socket->write(frame);
+    bool replaced = false;
+    for (auto& p : c->Pending)
+        if (p.first == key) {
+            p.second = frame;   // the newest replaces the one not yet sent
+            replaced = true;
+            break;
+        }
+    if (!replaced)
+        c->Pending.emplace_back(key, frame);
+    if (Drained(*c))
+        SendPending(c);
+    else if (!drainPoll_->isActive())
+        drainPoll_->start();   // the peer says nothing when it has read: look again soon
+}
+
+void TDdeServerConv::Write(TDdeServerClient* c, const QByteArray& frame)
+{
+    qsizetype done = 0;
+    if (c->Socket->bytesToWrite() == 0) {
+        // Straight to the socket: the publication path runs for every client at
+        // every record, and nothing is queued ahead of it here.
+        const ssize_t n = ::send(int(c->Socket->socketDescriptor()), frame.constData(), size_t(frame.size()),
+                                 MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+            DropClient(c);
+            return;
+        }
+        done = n > 0 ? qsizetype(n) : 0;
+        if (done == frame.size())
+            return;
+    }
+    // What the socket did not take now is left to the socket object to finish.
+    c->Socket->write(frame.constData() + done, frame.size() - done);
     c->Socket->flush();
+}
+
+void TDdeServerConv::SendPending(TDdeServerClient* c)
+{
+    // Taken out first: a write may report written bytes again from inside.
+    std::vector<std::pair<QString, QByteArray>> out;
+    out.swap(c->Pending);
+    for (const auto& p : out) {
+        if (c->Dead)
+            return;
+        Write(c, p.second);
+    }
 }
 
 void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
 {
-    if (c->Dead || c->Pending.empty() || c->Socket->bytesToWrite() > 0)
+    if (c->Dead || c->Pending.empty())
         return;
-    // Taken out first: flush() may report written bytes again from inside.
-    std::vector<std::pair<QString, QByteArray>> out;
-    out.swap(c->Pending);
-    for (const auto& p : out)
-        c->Socket->write(p.second);
-    c->Socket->flush();
+    if (Drained(*c))
+        SendPending(c);
+    else if (!drainPoll_->isActive())
+        drainPoll_->start();
+}
+
+void TDdeServerConv::OnDrainPoll()
+{
+    bool waiting = false;
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        TDdeServerClient* c = clients_[i].get();
+        if (c->Dead || c->Pending.empty())
+            continue;
+        if (Drained(*c))
+            SendPending(c);
+        waiting = waiting || (!c->Dead && !c->Pending.empty());
+    }
+    if (!waiting)
+        drainPoll_->stop();
 }
 
 void TDdeServerConv::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)

@@ -3,14 +3,17 @@
 // local socket that only the same user can reach. Clients subscribe to items
 // (TDdeServerItem) and receive the item's text at once and at every
 // publication; the link is one-way, so everything else a client sends is
-// refused and changes nothing. A client that reads slowly costs at most its
-// socket's unsent bytes plus the newest text of each item it subscribed to.
+// refused and changes nothing. Each text is encoded once per publication and
+// the same bytes go to every client. A client that has not read what it was
+// sent gets nothing more until it has; then it gets the newest text of each
+// item, so a slow reader costs the newest text per item and never a backlog.
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
 
 class QLocalServer;
+class QTimer;
 class TDdeServerItem;
 struct TDdeServerClient;
 struct TDdeFrame;
@@ -59,6 +62,9 @@ private:
     void OnBytesWritten(TDdeServerClient* c);
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
     void SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame);
+    void Write(TDdeServerClient* c, const QByteArray& frame);
+    void SendPending(TDdeServerClient* c);
+    void OnDrainPoll();
     void Refuse(TDdeServerClient* c, const QString& item, const QString& reason);
     void DropClient(TDdeServerClient* c);
     void SweepDeadClients();
@@ -69,6 +75,7 @@ private:
     QString path_;
     QString error_;
     QLocalServer* server_ = nullptr;
+    QTimer* drainPoll_ = nullptr;
     std::vector<std::unique_ptr<TDdeServerClient>> clients_;
     std::vector<TDdeServerItem*> items_;
     bool sweepQueued_ = false;
