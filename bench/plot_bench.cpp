@@ -1,11 +1,12 @@
 // links: plots common platform
 // Cost of a complete redraw of a 20001-point trace on a 1000x700 Smith chart and
-// of one point of incremental drawing (erase the old segment, draw the new one,
-// move the marker).
+// of one point of incremental drawing during a run: erase the previous sweep's
+// segment, draw the new one, and move the marker that follows the newest point.
 #include "plots/smith_raster.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -41,36 +42,58 @@ void BM_SmithFullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_SmithFullRedraw)->Unit(benchmark::kMillisecond);
 
+// One frequency sweep of a load seen through a line: the reflection turns once
+// around a circle off the centre, with measurement noise; every sweep is new.
+void MeasuredSweep(TOneTrace& t, int n, std::mt19937& rng)
+{
+    std::normal_distribution<double> noise(0.0, 0.004);
+    std::uniform_real_distribution<double> drift(-0.02, 0.02);
+    const double cx = 0.2 + drift(rng), cy = -0.1 + drift(rng), rad = 0.45 + drift(rng);
+    t.VyprazdniJednu();
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        t.AddXY(cx + rad * std::cos(a) + noise(rng), cy + rad * std::sin(a) + noise(rng));
+    }
+}
+
 void BM_MoveTraceSectionPerPoint(benchmark::State& state)
 {
+    const int n = int(state.range(0));
     TSmithRaster r(nullptr, Unit(), Unit(), TRozne{});
     r.resize(1000, 700);
-    r.pBox1Paint();
     TTraces tr;
     tr.Pridaj("S11", nullptr, 4);
-    tr[0].fAttr.Dots.Visible = true;   // a moving marker of shape 0 follows the newest point
-    TOneTrace a, b;
-    FillSpiral(a, 0);
-    FillSpiral(b, 0.5);
-    double phase = 0;
-    int64_t points = 0;
+    // The trace's own defaults: line on, no marker at every point, the moving marker on.
+    r.AssignTraces(&tr);
+    r.pBox1Paint();
+    r.AssignTraces(nullptr);
+    std::mt19937 rng(7);
+    constexpr int pool = 8;
+    std::vector<TOneTrace> sweeps(pool);
+    for (TOneTrace& s : sweeps) MeasuredSweep(s, n, rng);
+    int64_t points = 0, k = 0;
+    double seg = 0;
     for (auto _ : state) {
-        // One sweep erasing the previous one, point by point.
-        const TOneTrace& src = (phase == 0) ? a : b;
+        const TOneTrace& src = sweeps[size_t(k++ % pool)];
         tr[0].VyprazdniJednu();
         for (int i = 0; i < src.TraceLength(); ++i) {
             tr[0].AddXY(src.GetX(i), src.GetY(i));
             r.MoveTraceSection(tr, i);
         }
         r.FillGrBufXY();
-        phase = phase == 0 ? 1 : 0;
         points += src.TraceLength();
     }
+    // Pixel length of the segments drawn, to show what a point cost covers.
+    const auto& gx = r.Ox.g[0];
+    const auto& gy = r.Oy.g[0];
+    for (size_t i = 1; i < gx.size(); ++i) seg += std::hypot(double(gx[i] - gx[i - 1]), double(gy[i] - gy[i - 1]));
     state.SetItemsProcessed(points);
     state.counters["ns_per_point"] =
         benchmark::Counter(double(points), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["segment_px"] = gx.size() > 1 ? seg / double(gx.size() - 1) : 0.0;
+    if (tr[0].last_x < 0) state.SkipWithError("the moving marker was never drawn");
 }
-BENCHMARK(BM_MoveTraceSectionPerPoint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveTraceSectionPerPoint)->Arg(101)->Arg(401)->Arg(1601)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,8 @@
 #include "app/main_form.h"
 #include "app/tools/tool_families.h"
 #include "plots/raster_depot.h"
+#include "plots/gdispl_form.h"
+#include "plots/dlg_ze_scale.h"
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_run_host.h"
@@ -535,8 +537,23 @@ void TForm1::miExitNoIniClick()
 
 void TForm1::RefreshXaxis()
 {
-    // The X axis follows the sweep settings once the commands that change them
-    // (points per sweep, the waveform) are part of the program.
+    // Each display's X axis spans the points of one sweep; the scaling dialog
+    // holds that rule, so a window without it at hand uses one of its own.
+    std::unique_ptr<TDlgZeScale> own;
+    TDlgZeScale* dlg = DlgZeScale;
+    if (!dlg) {
+        own = std::make_unique<TDlgZeScale>(this);
+        dlg = own.get();
+    }
+    for (QWidget* w : DisplayWindows()) {
+        auto* f = qobject_cast<TGDisplForm*>(w);
+        if (!f || !f->Dspl) continue;
+        dlg->AssignSenderDispl(f->Dspl.get(), PointsPerSweep());
+        if (dlg->ZmenOsX(PointsPerSweep())) {
+            f->FormDepot.Changed = true;
+            if (TRaster* g = f->Plot()) g->pBox1Paint();
+        }
+    }
 }
 
 int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }

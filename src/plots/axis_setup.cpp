@@ -35,6 +35,9 @@ void ReadOsStp(TIniFile& Ini, const QString& Section, TOsData& Stp)
     Stp.MaxDflt = ReadBound(Ini, Section, "MaxDflt", Stp.MaxDflt);
     Stp.MinAsk = ReadBound(Ini, Section, "MinAsk", Stp.MinAsk);
     Stp.MaxAsk = ReadBound(Ini, Section, "MaxAsk", Stp.MaxAsk);
+    // A hand-edited file may hold a span upside down; the setup keeps it ordered.
+    SortTwoD(Stp.MinDflt, Stp.MaxDflt);
+    SortTwoD(Stp.MinAsk, Stp.MaxAsk);
     Stp.Jedn = Ini.ReadString(Section, "Jedn", Stp.Jedn);
     Stp.Nunit = Clamp(0, Ini.ReadInteger(Section, "Nunit", Stp.Nunit), 3);
     Stp.UseDflt = Ini.ReadBool(Section, "UseDflt", Stp.UseDflt);

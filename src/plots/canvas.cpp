@@ -51,8 +51,33 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
 {
     if (n <= 0) return;
-    for (int i = 1; i < n; ++i) Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+    bool onePixel = true;
+    for (int i = 1; i < n; ++i) {
+        Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+        onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
+    }
+    // Every segment ends short of its last pixel, so points that all fall on one
+    // pixel (a steady reflection) would leave nothing. That pixel is set once, in
+    // the pen's mode: a not-XOR pass over the same trace still takes it away.
+    if (onePixel) Dot(xs[0], ys[0]);
     PenPos = QPoint(xs[n - 1], ys[n - 1]);
+}
+
+void TCanvas::Dot(int x, int y)
+{
+    if (!IsValid() || Pen.Style == psClear) return;
+    if (Pen.Width <= 1) {
+        PenPixel(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, x, y);
+        return;
+    }
+    const QRect& B = Clip.Bounds();
+    const int m = Pen.Width + 2;
+    if (x < B.left() - m || x > B.right() + m || y < B.top() - m || y > B.bottom() + m) return;
+    QPainter p(&Image);
+    p.setClipRegion(Clip.Region());
+    if (Pen.Mode == pmNotXor) p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    p.setPen(QPen(ToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPoint(x, y);
 }
 
 void TCanvas::Rectangle(int l, int t, int r, int b)

@@ -32,7 +32,10 @@ public:
     void LineTo(int x, int y);
     // Current pen from (x0, y0) up to, not including, (x1, y1).
     void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // Joins the points; points that all fall on one pixel leave that pixel.
     void Polyline(const int32_t* xs, const int32_t* ys, int n);
+    // A dot of the pen's width at (x, y), in the pen's mode.
+    void Dot(int x, int y);
     // Outline with the pen, inside with the brush; right and bottom exclusive.
     void Rectangle(int l, int t, int r, int b);
     void Ellipse(double l, double t, double r, double b);

@@ -227,6 +227,9 @@ int TDispl::Autoscale()
         if (!TracesToDraw.MinMaxYvisible(mn, mx)) return error("Invalid data");
         Grf->Oy.Stp.MinAsk = StrToFloatLim(FloatToStr3(mn), true, err, 1, -1e38, 1e38);
         Grf->Oy.Stp.MaxAsk = StrToFloatLim(FloatToStr3(mx), true, err, 10, -1e38, 1e38);
+        // A non-finite end (a magnitude of 0 on LogMag) falls back to its default,
+        // which may lie beyond the other end.
+        SortTwoD(Grf->Oy.Stp.MinAsk, Grf->Oy.Stp.MaxAsk);
     }
     Grf->Ox.Stp.UseDflt = false;
     Grf->Oy.Stp.UseDflt = false;

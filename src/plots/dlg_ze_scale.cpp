@@ -45,6 +45,12 @@ double ReadEdit(const QLineEdit* E, double Default, double Lo, double Hi)
 }
 } // namespace
 
+double AutoXmax(int32_t PointsPerSweep)
+{
+    // Fewer than two points span no samples; 0..1 keeps the span ordered and open.
+    return PointsPerSweep > 1 ? double(PointsPerSweep - 1) : 1.0;
+}
+
 TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DlgZeScale");
@@ -148,7 +154,7 @@ bool TDlgZeScale::ZmenOsX(int32_t PointsPerSweep)
     if (SenderDispl->AutoX) {
         TOsData& x = SenderDispl->Grf->Ox.Stp;
         x.MinAsk = 0;
-        x.MaxAsk = Npts - 1;
+        x.MaxAsk = AutoXmax(Npts);
         x.UseDflt = false;
     }
     return true;
@@ -165,8 +171,9 @@ void TDlgZeScale::FormShow()
     Polar = t == 4;
     Smith = Kruhovy && !Polar;
     if (Pravouhly) {
-        Xmin = g.Ox.Stp.MinAsk;
-        Xmax = g.Ox.Stp.MaxAsk;
+        // "Automatic" shows the span it stands for, not a span asked for before.
+        Xmin = SenderDispl->AutoX ? 0.0 : g.Ox.Stp.MinAsk;
+        Xmax = SenderDispl->AutoX ? AutoXmax(Npts) : g.Ox.Stp.MaxAsk;
         Ymin = g.Oy.Stp.MinAsk;
         Ymax = g.Oy.Stp.MaxAsk;
     } else if (Polar) {
@@ -224,8 +231,7 @@ void TDlgZeScale::ReadRectValues()
     SenderDispl->AutoX = cbAutoX->isChecked();
     if (cbAutoX->isChecked()) {
         Xmin = 0;
-        Xmax = Npts - 1;
-        if (Xmax == 0) Xmax = 1;
+        Xmax = AutoXmax(Npts);
     } else {
         Xmin = ReadEdit(edXmin, 0, -1e38, 1e38);
         Xmax = ReadEdit(edXmax, 100, -1e38, 1e38);

@@ -76,5 +76,8 @@ private:
     void bHelpClick();
 };
 
+// The upper end of the automatic X span for the points per sweep (the lower is 0).
+double AutoXmax(int32_t PointsPerSweep);
+
 // The program's one "Plot Scaling" dialog, when the program entry has made it.
 extern TDlgZeScale* DlgZeScale;

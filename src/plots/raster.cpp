@@ -357,6 +357,13 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
         if (i >= tr.TraceLength()) continue;   // the caller adds the point first
         auto& gx = Ox.g[size_t(k)];
         auto& gy = Oy.g[size_t(k)];
+        if (i == 0) {
+            // A new sweep: what the buffers hold beyond its first point was never
+            // drawn by it (a complete drawing, a longer sweep before), and must
+            // not become the next sweep's segments to erase.
+            gx.clear();
+            gy.clear();
+        }
         if (gx.size() < size_t(tr.TraceLength())) gx.resize(size_t(tr.TraceLength()));
         if (gy.size() < size_t(tr.TraceLength())) gy.resize(size_t(tr.TraceLength()));
         gx[ui] = Ox.Gtr(Ox.Mapped(tr.GetX(i)));

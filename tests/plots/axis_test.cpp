@@ -195,3 +195,20 @@ TEST(AxisSetupIni, RoundTripAndFallbacks)
     EXPECT_DOUBLE_EQ(r.MinAsk, 1e-3);
     EXPECT_EQ(r.Nunit, 3);
 }
+
+TEST(AxisSetupIni, SpansReadUpsideDownAreOrdered)
+{
+    testenv::TempHome home;
+    TIniFile ini(home.file("a.ini"));
+    ini.WriteString("Os", "MinDflt", "9");
+    ini.WriteString("Os", "MaxDflt", "5");
+    ini.WriteString("Os", "MinAsk", "0");
+    ini.WriteString("Os", "MaxAsk", "-1");
+    TOsData r;
+    ReadOsStp(ini, "Os", r);
+    EXPECT_DOUBLE_EQ(r.MinDflt, 5);
+    EXPECT_DOUBLE_EQ(r.MaxDflt, 9);
+    EXPECT_DOUBLE_EQ(r.MinAsk, -1);
+    EXPECT_DOUBLE_EQ(r.MaxAsk, 0);
+    EXPECT_DOUBLE_EQ(r.LastMin, -1);
+}

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -232,3 +233,61 @@ TEST_F(DepotIniTest, StoredTypeIsValidated)
 }
 
 } // namespace
+
+namespace {
+// Reflections of a steady load with measurement noise, one sweep.
+std::vector<std::pair<double, double>> NoisySweep(int n, unsigned seed)
+{
+    std::mt19937 g(seed);
+    std::normal_distribution<double> noise(0, 0.02);
+    std::vector<std::pair<double, double>> v;
+    for (int i = 0; i < n; ++i) v.emplace_back(0.3 * std::cos(1.0) + noise(g), 0.3 * std::sin(1.0) + noise(g));
+    return v;
+}
+} // namespace
+
+TEST(SmithRun, SecondSweepLeavesOnlyItselfAfterARunStartedMidSweep)
+{
+    // As the run drives a display: the stored sweep is on the chart, the run starts
+    // where the stored sweep stopped (so its first sweep is short), the chart is
+    // cleared ("Clear and Go"), and every point is added, then drawn.
+    for (TDispInterv ty : {5, 6}) {
+        QWidget owner;
+        owner.resize(500, 500);
+        TRasterDepot depot;
+        InitRasterDepot(depot);
+        auto runOn = [&](TDispl& d, const std::vector<std::vector<std::pair<double, double>>>& sweeps,
+                         bool shownBefore) {
+            d.Grf->resize(480, 480);
+            d.Grf->pBox1Paint();
+            if (shownBefore) {
+                for (const auto& [re, im] : NoisySweep(60, 9)) d.TracesToDraw[0].AddXY(re, im);
+                d.Grf->PutTrace();
+            }
+            d.ResetTracesToDraw(true);
+            d.Grf->ClrGrBufXY();
+            d.Grf->ClrRaster();
+            for (const auto& s : sweeps) {
+                for (const auto& [re, im] : s) {
+                    d.TracesToDraw[0].AddXY(re, im);
+                    d.Grf->MoveTraceSection(d.TracesToDraw, d.TracesToDraw[0].TraceLength() - 1);
+                }
+                d.Grf->FillGrBufXY();
+                d.ResetTracesToDraw(false);
+            }
+        };
+        auto first = NoisySweep(60, 1);
+        first.erase(first.begin(), first.begin() + 25);
+        const auto second = NoisySweep(60, 2);
+        TDispl run(&owner, depot, -1, ty);
+        runOn(run, {first, second}, true);
+        TDispl only(&owner, depot, -1, ty);
+        runOn(only, {second}, false);
+        int stray = 0;
+        const QImage& a = run.Grf->Image();
+        const QImage& b = only.Grf->Image();
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) stray += a.pixel(x, y) != b.pixel(x, y);
+        EXPECT_EQ(stray, 0) << DisplayNames[size_t(ty)].toStdString();
+    }
+}

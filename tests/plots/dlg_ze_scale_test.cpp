@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -167,6 +169,45 @@ TEST_F(ScaleFixture, XAxisFollowsThePointsPerSweep)
     d->AutoX = false;
     EXPECT_TRUE(dlg.ZmenOsX(11));
     EXPECT_EQ(X().MaxAsk, 50);
+}
+
+TEST_F(ScaleFixture, AutomaticShowsTheSpanOfThePointsPerSweep)
+{
+    // The asked X span still holds the built-in 0..10 while the sweep has 101 points.
+    struct Case { int32_t points; const char* xmin; const char* xmax; };
+    for (const Case& c : {Case{101, "0", "100"}, Case{2, "0", "1"}, Case{1, "0", "1"}}) {
+        Open(0, c.points);
+        ASSERT_TRUE(dlg.cbAutoX->isChecked());
+        EXPECT_EQ(dlg.edXmin->text(), c.xmin) << c.points;
+        EXPECT_EQ(dlg.edXmax->text(), c.xmax) << c.points;
+        EXPECT_FALSE(dlg.edXmax->isEnabled());
+    }
+    // Without "Automatic" the asked span is shown as it is.
+    Open(0, 101);
+    d->AutoX = false;
+    dlg.AssignSenderDispl(d.get(), 101);
+    EXPECT_EQ(dlg.edXmax->text(), "10");
+}
+
+TEST_F(ScaleFixture, StoredSpansAreOrdered)
+{
+    struct Case { const char* what; TDispInterv type; std::function<void(ScaleFixture&)> act; bool y; };
+    const Case cases[] = {
+        {"ZmenOsX with no points", 0, [](ScaleFixture& f) { f.dlg.ZmenOsX(0); }, false},
+        {"ZmenOsX with one point", 0, [](ScaleFixture& f) { f.dlg.ZmenOsX(1); }, false},
+        {"autoscale over a magnitude of 0 in dB", 1,
+         [](ScaleFixture& f) {
+             for (double v : {-10.0, -double(INFINITY), -30.0}) f.d->TracesToDraw[0].AddXY(0, v);
+             EXPECT_EQ(f.d->Autoscale(), 1);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        Open(c.type, 101);
+        c.act(*this);
+        const TOsData& a = c.y ? Y() : X();
+        EXPECT_LT(a.MinAsk, a.MaxAsk) << c.what;
+    }
 }
 
 } // namespace

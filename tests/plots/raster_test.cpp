@@ -316,3 +316,42 @@ TEST(ChartPictures, WriteOnePictureOfEachKind)
         c->AssignTraces(nullptr);
     }
 }
+
+TEST(ChartTraces, ASteadyReflectionLeavesItsPixel)
+{
+    // A whole sweep of one reflection: every point falls on the same pixel.
+    struct Case { const char* chart; int width; TPenMode mode; };
+    const Case cases[] = {{"polar", 1, pmCopy}, {"smith", 1, pmCopy}, {"oven", 1, pmCopy},
+                          {"smith", 3, pmCopy}, {"smith", 1, pmNotXor}, {"polar", 3, pmNotXor}};
+    const TOsData unit = Axis("", -1, 1);
+    for (const Case& c : cases) {
+        std::unique_ptr<TRaster> r;
+        const std::string chart = c.chart;
+        if (chart == "polar") r = std::make_unique<TCircRaster>(nullptr, unit, unit, TRozne{});
+        else if (chart == "smith") r = std::make_unique<TSmithRaster>(nullptr, unit, unit, TRozne{});
+        else r = std::make_unique<TOvenRaster>(nullptr, unit, unit, TRozne{});
+        r->resize(400, 400);
+        r->pBox1Paint();
+        const QImage empty = r->Image().copy();
+        TTraces tr;
+        tr.Pridaj("Refl", nullptr, 4);
+        tr[0].fAttr.LinePen.Width = c.width;
+        tr[0].fAttr.LinePen.Mode = c.mode;
+        for (int i = 0; i < 50; ++i) tr[0].AddXY(0.31, 0.17);
+        r->AssignTraces(&tr);
+        r->PutTrace();
+        const int x = r->Ox.Gtr(0.31), y = r->Oy.Gtr(0.17);
+        const QRgb red = ToQColor(clRed).rgb();
+        if (c.mode == pmCopy) EXPECT_EQ(r->Image().pixel(x, y), red) << c.chart << " width " << c.width;
+        else EXPECT_NE(r->Image().pixel(x, y), empty.pixel(x, y)) << c.chart << " width " << c.width;
+        int changed = 0;
+        for (int j = 0; j < empty.height(); ++j)
+            for (int i = 0; i < empty.width(); ++i) changed += r->Image().pixel(i, j) != empty.pixel(i, j);
+        EXPECT_LE(changed, c.width * c.width) << c.chart;   // a dot, not a stroke
+        if (c.mode == pmNotXor) {
+            r->PutTrace();   // the same trace again takes it away
+            EXPECT_EQ(r->Image(), empty) << c.chart << " width " << c.width;
+        }
+        r->AssignTraces(nullptr);
+    }
+}
