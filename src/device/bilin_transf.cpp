@@ -2,6 +2,7 @@
 #include "common/format.h"
 #include "common/interpolation.h"
 #include "device/spar_file.h"
+#include <cmath>
 
 const QString SParDialogTitle = QStringLiteral("Load Text File of S-Parameters");
 const QString SParDialogFilter = QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*");
@@ -73,13 +74,22 @@ TBilinCoef TBilinTransf::GetCoef(double F) const
         return B;
     }
     // Interpolate in place: this runs for every decoded record, so no table copies.
+    // A non-finite frequency fits no interval (NaN compares false with every row):
+    // it gets the first row, like one below the table.
+    if (!std::isfinite(F)) {
+        B.A = FBis.aa.empty() ? Cmplx(0, 0) : FBis.aa[0];
+        B.B = FBis.bb.empty() ? Cmplx(0, 0) : FBis.bb[0];
+        B.C = FBis.cc.empty() ? Cmplx(0, 0) : FBis.cc[0];
+        return B;
+    }
     Byte where = 0;
     const int32_t i = FindInterval(FBis.ff, 0, where, F);
     auto at = [&](const TArrC& ys) -> complex {
         if (ys.empty()) return Cmplx(0, 0);
         const size_t last = ys.size() - 1;
-        if (where == 0) return ys[0];
         if (where == 2 || size_t(i) > last) return ys[last];
+        // Row 0 "inside" means a NaN row stopped the search: nothing before it to read.
+        if (where == 0 || i < 1) return ys[0];
         return InterpC(ys[size_t(i) - 1], ys[size_t(i)], F, FBis.ff[size_t(i) - 1], FBis.ff[size_t(i)]);
     };
     B.A = at(FBis.aa);

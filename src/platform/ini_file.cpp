@@ -17,9 +17,12 @@ bool SameName(const QString& a, const QString& b)
 
 // Text of one line: UTF-8 when the bytes are valid UTF-8, else Latin-1, so that
 // old files written in a single-byte code page still read sensibly.
+// A fresh decoder would take a byte-order mark for the start of a text and drop
+// it; a line is not a file, so the mark is kept as a character.
 QString DecodeLine(const QByteArray& raw)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString s = utf8.decode(raw);
     if (utf8.hasError())
         return QString::fromLatin1(raw);
@@ -198,10 +201,10 @@ TIniFile::Line TIniFile::MakeLine(const QByteArray& raw, bool first)
 {
     Line l;
     l.raw = raw;
-    l.text = DecodeLine(raw);
-    QString t = l.text;
-    if (first && t.startsWith(QChar(0xFEFF)))
-        t.remove(0, 1);
+    // Only the file's first line may start with a byte-order mark; it is cut from
+    // the bytes, so a first line in Latin-1 loses it too.
+    const bool bom = first && raw.startsWith("\xEF\xBB\xBF");
+    const QString t = DecodeLine(bom ? raw.mid(3) : raw);
     l.text = t;
     const QString lead = TrimBlanks(t);
     if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')))
@@ -303,7 +306,7 @@ bool TIniFile::CheckKeyName(const QString& Ident)
     const QString k = TrimBlanks(Ident);
     if (k.isEmpty() || k.contains(QLatin1Char('=')) || k.contains(QLatin1Char('\r'))
         || k.contains(QLatin1Char('\n')) || k.startsWith(QLatin1Char('['))
-        || k.startsWith(QLatin1Char(';'))) {
+        || k.startsWith(QLatin1Char(';')) || k.startsWith(QChar(0xFEFF))) {
         lastError_ = QStringLiteral("Invalid key name \"%1\"").arg(Ident);
         return false;
     }

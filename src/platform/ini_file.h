@@ -10,9 +10,10 @@
 //
 // The file is read once at construction; any line ending is accepted and no
 // content is ever an error (lines that are neither a header nor key=value are
-// kept as they are and ignored). Writes change memory only; UpdateFile() writes
-// the whole file back atomically with CR LF line ends, and the destructor does so
-// when something was changed and not yet written. Lines that were not touched are
+// kept as they are and ignored). A UTF-8 byte-order mark is skipped before the
+// first line only; anywhere else it is part of the line. Writes change memory
+// only; UpdateFile() writes the whole file back atomically with CR LF line ends,
+// and the destructor does so when something was changed and not yet written. Lines that were not touched are
 // written back byte for byte; new text is UTF-8.
 //
 // When one section appears more than once (in any letter case), its blocks read
@@ -43,7 +44,8 @@ public:
 
     // A line break inside Value would split the line, so CR and LF are stored as
     // blanks. A key that could not be read back (empty, holding '=' or a line
-    // break, starting with '[' or ';') or such a section name is refused: nothing
+    // break, starting with '[', ';' or a byte-order mark, which a person editing
+    // the file would not see) or such a section name is refused: nothing
     // is written and LastError() tells why.
     void WriteString(const QString& Section, const QString& Ident, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);

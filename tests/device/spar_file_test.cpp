@@ -192,3 +192,36 @@ TEST_F(TransformFiles, CoefficientTableText)
                              "3000.00\t1.0000\t0.0000\t0.3000\t0.0000\t0.0000\t0.0000\r\n")
                   .toStdString());
 }
+
+// A frequency that is not a number compares false with every row, so the search
+// answers "inside, before row 0"; none may read before the table.
+TEST_F(TransformFiles, NonFiniteFrequencyGivesTheFirstRowOrTheThroughLine)
+{
+    TBilinTransf loaded;
+    QString path;
+    loaded.LoadAndConvert(path, Good());
+    ASSERT_EQ(loaded.FBis.ff.size(), 2u);
+    const TBilinTransf empty;
+    struct Case { const char* name; const TBilinTransf* bt; TBilinCoef want; };
+    TBilinCoef first;
+    first.A = loaded.FBis.aa[0];
+    first.B = loaded.FBis.bb[0];
+    first.C = loaded.FBis.cc[0];
+    TBilinCoef through;
+    through.A = Cmplx(1, 0);
+    through.B = Cmplx(0, 0);
+    through.C = Cmplx(0, 0);
+    const Case cases[] = {{"table", &loaded, first}, {"no table", &empty, through}};
+    const double freqs[] = {std::nan(""), -std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (const Case& c : cases) {
+        for (double f : freqs) {
+            SCOPED_TRACE(std::string(c.name) + ", F = " + std::to_string(f));
+            const TBilinCoef got = c.bt->GetCoef(f);
+            for (auto [g, w] : {std::pair{got.A, c.want.A}, std::pair{got.B, c.want.B},
+                                std::pair{got.C, c.want.C}}) {
+                EXPECT_EQ(g.re, w.re);
+                EXPECT_EQ(g.im, w.im);
+            }
+        }
+    }
+}

@@ -141,6 +141,53 @@ TEST_F(IniFileTest, NamesThatCouldNotBeReadBackAreRefused)
     EXPECT_TRUE(secs.isEmpty());
 }
 
+// A byte-order mark is what starts a file, not a line: only the first line loses it.
+TEST_F(IniFileTest, ByteOrderMarkOnlyStartsTheFile)
+{
+    const QString bom = QString(QChar(0xFEFF));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QStringList keys;   // of section S
+        const char* key;    // read as "key"
+        const char* b;      // read as "b" (its line follows the first "key" line)
+    } cases[] = {
+        {"mark before the first line", "\xEF\xBB\xBF[S]\r\nkey=1\r\nb=2\r\n", {"key", "b"}, "1", "2"},
+        {"mark before a key keeps its name", "[S]\r\n\xEF\xBB\xBFkey=1\r\nkey=2\r\nb=3\r\n",
+         {bom + "key", "key", "b"}, "2", "3"},
+        {"mark before a comment leaves a key", "[S]\r\nkey=1\r\n\xEF\xBB\xBF;c=x\r\nb=2\r\n",
+         {"key", bom + ";c", "b"}, "1", "2"},
+        {"mark before a header leaves no header", "[S]\r\nkey=1\r\n\xEF\xBB\xBF[T]\r\nb=2\r\n",
+         {"key", "b"}, "1", "2"},
+        {"mark before a first line in Latin-1", "\xEF\xBB\xBF[S] caf\xE9\r\nkey=\xE9\r\nb=2\r\n",
+         {"key", "b"}, "\u00E9", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = put(c.bytes);
+        {
+            TIniFile ini(p);
+            QStringList secs;
+            ini.ReadSections(secs);
+            EXPECT_EQ(secs, QStringList{"S"});
+            EXPECT_EQ(sectionKeys(ini, "S"), c.keys);
+            EXPECT_EQ(ini.ReadString("S", "key", "-"), QString::fromUtf8(c.key));
+            EXPECT_EQ(ini.ReadString("S", "b", "-"), QString::fromUtf8(c.b));
+            ini.WriteString("S", "new", "v");
+            EXPECT_TRUE(ini.UpdateFile());
+        }
+        // The untouched lines go back byte for byte, marks included.
+        EXPECT_TRUE(testenv::readFile(p).startsWith(c.bytes.left(c.bytes.lastIndexOf("b="))));
+    }
+
+    // A key of our own that starts with a mark is refused, like any name a
+    // person editing the file could not see.
+    TIniFile ini(path(QStringLiteral("w.ini")));
+    ini.WriteString("S", bom + "k", "v");
+    EXPECT_FALSE(ini.LastError().isEmpty());
+    EXPECT_FALSE(ini.Modified());
+}
+
 TEST_F(IniFileTest, AnyLineEndingIsRead)
 {
     const struct { const char* name; QByteArray bytes; } cases[] = {
