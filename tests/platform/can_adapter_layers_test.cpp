@@ -1,0 +1,407 @@
+// The two adapter call layers and the bus ports under them: the mapping
+// setting, the timing tables, the calls over the fake bus, and Qt's virtual
+// bus on loopback through the driver thread.
+#include "platform/can/can_bus_port.h"
+#include "platform/can/can_bus_targets.h"
+#include "platform/can/can_usb_light.h"
+#include "platform/can/fake_can_bus.h"
+#include "platform/can/pcan_basic.h"
+#include "platform/ini_file.h"
+#include "support/test_env.h"
+#include <QCanBus>
+#include <QElapsedTimer>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTcpServer>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <cstdio>
+
+namespace {
+
+QStringList g_notices;
+void Collect(const QString& Text) { g_notices << Text; }
+
+class CanLayers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_notices.clear();
+        prevSink_ = SetCanNoticeSink(&Collect);
+        ResetCanSpeedNotices();
+    }
+    void TearDown() override
+    {
+        Pcan_Uninitialize(PcanUsbChannel1);
+        ResetCanBusTargets();
+        ResetCanSpeedNotices();
+        SetCanNoticeSink(prevSink_);
+    }
+    CanNoticeSink prevSink_ = nullptr;
+};
+
+CanBusFrame Data(uint32_t Id, std::initializer_list<uint8_t> Bytes)
+{
+    CanBusFrame f;
+    f.Id = Id;
+    for (uint8_t b : Bytes)
+        f.Data[f.Len++] = b;
+    return f;
+}
+
+// Polls a port the way the system's waits do (no event pumping on this
+// thread); the limit only guards against a hang.
+bool ReadWithin(CanBusPort& P, CanBusFrame& F, int LimitMs = 5000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!P.Read(F)) {
+        if (t.elapsed() > LimitMs)
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+// Qt's virtual bus keeps one in-process server per process, on the port of
+// the first open; so every test of the process uses the same free port.
+quint16 FreeLoopbackPort()
+{
+    static const quint16 port = [] {
+        QTcpServer s;
+        return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : quint16(0);
+    }();
+    return port;
+}
+
+} // namespace
+
+TEST_F(CanLayers, MappingDefaults)
+{
+    EXPECT_FALSE(DefaultCanBusTarget(1).IsSet());
+    EXPECT_FALSE(CanBusTargetFor(7).IsSet());
+    if (QCanBus::instance()->plugins().contains(QLatin1String("socketcan"))) {
+        EXPECT_EQ(DefaultCanBusTarget(0), (CanBusTarget{"socketcan", "can0"}));
+    }
+}
+
+TEST_F(CanLayers, MappingIsASettingOfTheSetupFile)
+{
+    testenv::TempHome home;
+    {
+        TIniFile ini(home.file("Ka_can.ini"));
+        ini.WriteString("CanBus", "PcanPlugin", "virtualcan");
+        ini.WriteString("CanBus", "PcanInterface", "tcp://127.0.0.1:4711/can0");
+        ini.WriteString("CanBus", "LightPlugin", "socketcan");
+        ini.WriteString("CanBus", "LightInterface", "can1");
+        ReadCanBusTargets(ini);
+    }
+    EXPECT_EQ(CanBusTargetFor(0), (CanBusTarget{"virtualcan", "tcp://127.0.0.1:4711/can0"}));
+    EXPECT_EQ(CanBusTargetFor(1), (CanBusTarget{"socketcan", "can1"}));
+
+    SetCanBusTarget(1, {});
+    TIniFile out(home.file("out.ini"));
+    WriteCanBusTargets(out);
+    EXPECT_EQ(out.ReadString("CanBus", "PcanPlugin", "?"), "virtualcan");
+    EXPECT_EQ(out.ReadString("CanBus", "LightPlugin", "?"), "");
+
+    // A missing key keeps what is in force.
+    TIniFile empty(home.file("empty.ini"));
+    ReadCanBusTargets(empty);
+    EXPECT_EQ(CanBusTargetFor(0).Plugin, "virtualcan");
+}
+
+TEST_F(CanLayers, TimingTables)
+{
+    const struct { uint16_t Code; int Rate; } pcan[] = {
+        {0x532F, 20000}, {0x472F, 50000}, {0x432F, 100000}, {0x031C, 125000},
+        {0x011C, 250000}, {0x001C, 500000}, {0x0014, 1000000}, {0, 0}, {0x1234, 0}};
+    for (const auto& r : pcan)
+        EXPECT_EQ(PcanTimingBitRate(r.Code), r.Rate) << std::hex << r.Code;
+    const struct { uint8_t T0, T1; int Rate; } light[] = {
+        {0xF1, 0x3E, 50000}, {0xD8, 0x3E, 100000}, {0xD3, 0x3E, 125000}, {0xC9, 0x3E, 250000},
+        {0xC3, 0x7F, 500000}, {0xC1, 0x7F, 1000000}, {0xC1, 0x3E, 0}};
+    for (const auto& r : light)
+        EXPECT_EQ(CaTimingBitRate(r.T0, r.T1), r.Rate);
+}
+
+TEST_F(CanLayers, PcanCallsOverTheFakeBus)
+{
+    FakeCanBus bus("pcan");
+    SetCanBusTarget(0, bus.Target());
+    TPcanMsg m;
+    EXPECT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanErrNotInitialized);
+    EXPECT_EQ(Pcan_Initialize(0x52, 0x001C, 1, 0, 0), PcanErrIllegalChannel);
+    EXPECT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x1234, 1, 0, 0), PcanErrIllegalTiming);
+    ASSERT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x001C, 1, 0, 0), PcanOk);
+    EXPECT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x001C, 1, 0, 0), PcanErrInitialized);
+    EXPECT_EQ(bus.BitRates, std::vector<int>{500000});
+
+    EXPECT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanErrQueueEmpty);
+
+    TPcanMsg w;
+    w.ID = 265;
+    w.Len = 3;
+    w.Data[0] = 28; w.Data[1] = 2; w.Data[2] = 3;
+    EXPECT_EQ(Pcan_Write(PcanUsbChannel1, w), PcanOk);
+    w.MsgType = PcanMsgRemote;
+    w.Len = 2;
+    EXPECT_EQ(Pcan_Write(PcanUsbChannel1, w), PcanOk);
+    ASSERT_EQ(bus.Written.size(), 2u);
+    EXPECT_EQ(bus.Written[0].Kind, CanBusKind::Data);
+    EXPECT_EQ(bus.Written[0].Len, 3);
+    EXPECT_EQ(bus.Written[0].Data[0], 28);
+    EXPECT_EQ(bus.Written[1].Kind, CanBusKind::Remote);
+    EXPECT_EQ(bus.Written[1].Len, 2);
+    bus.RefuseWrites = 1;
+    EXPECT_EQ(Pcan_Write(PcanUsbChannel1, w), PcanErrTransmit);
+
+    bus.Send(Data(65, {28, 1}));
+    CanBusFrame st; st.Kind = CanBusKind::Status;
+    bus.Send(st);
+    CanBusFrame ext = Data(0x1ABCDE, {1}); ext.Kind = CanBusKind::Other;
+    bus.Send(ext);
+    ASSERT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanOk);
+    EXPECT_EQ(m.ID, 65u);
+    EXPECT_EQ(m.MsgType, PcanMsgStandard);
+    EXPECT_EQ(m.Len, 2);
+    ASSERT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanOk);
+    EXPECT_EQ(m.MsgType, PcanMsgStatus);
+    ASSERT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanOk);
+    EXPECT_EQ(m.MsgType, PcanMsgExtended);
+
+    bus.Send(Data(1, {}));
+    EXPECT_EQ(Pcan_Reset(PcanUsbChannel1), PcanOk);
+    EXPECT_EQ(Pcan_Read(PcanUsbChannel1, m), PcanErrQueueEmpty);
+
+    EXPECT_EQ(Pcan_Uninitialize(PcanUsbChannel1), PcanOk);
+    EXPECT_FALSE(bus.IsOpen());
+    EXPECT_EQ(Pcan_Uninitialize(PcanUsbChannel1), PcanErrNotInitialized);
+}
+
+TEST_F(CanLayers, PcanOpenFailureAndUnsettableSpeed)
+{
+    FakeCanBus bus("pcan");
+    SetCanBusTarget(0, bus.Target());
+    bus.FailOpen = true;
+    EXPECT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x001C, 1, 0, 0), PcanErrNoInterface);
+    bus.FailOpen = false;
+    bus.FailSpeed = true;
+    EXPECT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x001C, 1, 0, 0), PcanErrNoInterface);
+
+    // Without the right to set the speed the layer says so once and goes on.
+    bus.FailSpeed = false;
+    bus.SpeedSettable = false;
+    g_notices.clear();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(Pcan_Initialize(PcanUsbChannel1, 0x011C, 1, 0, 0), PcanOk);
+        ASSERT_EQ(Pcan_Uninitialize(PcanUsbChannel1), PcanOk);
+    }
+    EXPECT_EQ(g_notices.size(), 1);
+    EXPECT_TRUE(bus.BitRates.empty());
+}
+
+TEST_F(CanLayers, LightLibraryNeedsAMapping)
+{
+    EXPECT_EQ(Ca_LoadLibrary("/usr/lib/CANAPI.DLL"), 0u);
+    FakeCanBus bus("light");
+    SetCanBusTarget(1, bus.Target());
+    EXPECT_EQ(Ca_LoadLibrary("/usr/lib/other.so"), 0u);
+    const CaLibHandle lib = Ca_LoadLibrary("/usr/lib/canapi.dll");
+    ASSERT_NE(lib, 0u);
+    for (const char* name : {"ca_InitApi_1", "ca_ResetCanCard_1", "ca_InitCanCard_1", "ca_TransmitCanCard_1",
+                             "ca_GetData_1", "ca_ResetSoftwareFilterMask_1", "ca_SetAllId_1", "ca_SetFilterId_1",
+                             "ca_ClearFifo_1", "ca_Instruction_1"})
+        EXPECT_NE(Ca_GetProc(lib, name), nullptr) << name;
+    EXPECT_EQ(Ca_GetProc(lib, "ca_Missing_1"), nullptr);
+    EXPECT_TRUE(Ca_FreeLibrary(lib));
+    EXPECT_FALSE(Ca_FreeLibrary(lib));
+    EXPECT_EQ(Ca_GetProc(lib, "ca_InitApi_1"), nullptr);
+}
+
+TEST_F(CanLayers, LightCallsOverTheFakeBus)
+{
+    FakeCanBus bus("light");
+    SetCanBusTarget(1, bus.Target());
+    const CaLibHandle lib = Ca_LoadLibrary("CANAPI.DLL");
+    ASSERT_NE(lib, 0u);
+    auto initApi = reinterpret_cast<ca_InitApi_1_t>(Ca_GetProc(lib, "ca_InitApi_1"));
+    auto reset = reinterpret_cast<ca_ResetCanCard_1_t>(Ca_GetProc(lib, "ca_ResetCanCard_1"));
+    auto initCard = reinterpret_cast<ca_InitCanCard_1_t>(Ca_GetProc(lib, "ca_InitCanCard_1"));
+    auto transmit = reinterpret_cast<ca_TransmitCanCard_1_t>(Ca_GetProc(lib, "ca_TransmitCanCard_1"));
+    auto getData = reinterpret_cast<ca_GetData_1_t>(Ca_GetProc(lib, "ca_GetData_1"));
+    auto clearFifo = reinterpret_cast<ca_ClearFifo_1_t>(Ca_GetProc(lib, "ca_ClearFifo_1"));
+    const uint32_t params[16] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255};
+
+    EXPECT_EQ(initCard(1, 0, 0, 0, params, 0xC3, 0x7F, 0, 0, 0), 0);   // before the API is up
+    ASSERT_NE(initApi(11, 768), 0);
+    EXPECT_NE(reset(), 0);
+    ASSERT_NE(initCard(1, 0, 0, 0, params, 0xC3, 0x7F, 0, 0, 0), 0);
+    EXPECT_EQ(bus.BitRates, std::vector<int>{500000});
+    EXPECT_EQ(initCard(1, 0, 0, 0, params, 0x00, 0x00, 0, 0, 0), 0);
+
+    ASSERT_NE(initCard(1, 0, 0, 0, params, 0xC3, 0x7F, 0, 0, 0), 0);
+    TCaTransmit t;
+    t.Ident = 1918; t.Len = 2; t.Data[0] = 0x1FF; t.Data[1] = 7;
+    EXPECT_NE(transmit(1, 0, &t), 0);
+    t.Remote = 1;
+    EXPECT_NE(transmit(1, 0, &t), 0);
+    bus.RefuseWrites = 1;
+    EXPECT_EQ(transmit(1, 0, &t), 0);
+    ASSERT_EQ(bus.Written.size(), 2u);
+    EXPECT_EQ(bus.Written[0].Id, 1918u);
+    EXPECT_EQ(bus.Written[0].Data[0], 0xFF);
+    EXPECT_EQ(bus.Written[1].Kind, CanBusKind::Remote);
+
+    TCaResult r;
+    EXPECT_EQ(getData(&r), 0);
+    bus.Send(Data(265, {28, 17, 0}));
+    CanBusFrame rem = Data(7, {}); rem.Kind = CanBusKind::Remote; rem.Len = 4;
+    bus.Send(rem);
+    CanBusFrame st; st.Kind = CanBusKind::Status;
+    bus.Send(st);
+    CanBusFrame other; other.Kind = CanBusKind::Other;
+    bus.Send(other);
+    ASSERT_NE(getData(&r), 0);
+    EXPECT_EQ(r.Kind, CaResultMessage);
+    EXPECT_EQ(r.Ident, 265u);
+    EXPECT_EQ(r.Len, 3u);
+    EXPECT_EQ(r.Data[1], 17u);
+    EXPECT_EQ(r.Remote, 0u);
+    ASSERT_NE(getData(&r), 0);
+    EXPECT_EQ(r.Remote, 1u);
+    EXPECT_EQ(r.Len, 4u);
+    ASSERT_NE(getData(&r), 0);
+    EXPECT_EQ(r.Kind, CaResultStatus);
+    ASSERT_NE(getData(&r), 0);
+    EXPECT_NE(r.Kind, CaResultMessage);
+    EXPECT_NE(r.Kind, CaResultStatus);
+
+    bus.Send(Data(1, {}));
+    EXPECT_NE(clearFifo(), 0);
+    EXPECT_EQ(getData(&r), 0);
+    EXPECT_TRUE(Ca_FreeLibrary(lib));
+    EXPECT_FALSE(bus.IsOpen());
+}
+
+// The real transport: two ports on Qt's virtual bus, each in the driver
+// thread, polled from this thread without pumping its events.
+TEST_F(CanLayers, VirtualBusOnLoopback)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    const quint16 port = FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port)};
+    QString err;
+    auto host = OpenCanBusPort(target, 500000, err);
+    ASSERT_TRUE(host) << err.toStdString();
+    // The virtual bus has no speed: said once, and the open goes on.
+    EXPECT_EQ(g_notices.size(), 1);
+    auto peer = OpenCanBusPort(target, 500000, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+    EXPECT_EQ(g_notices.size(), 1);
+
+    CanBusFrame f;
+    EXPECT_FALSE(host->Read(f));   // nothing there: at once
+    ASSERT_TRUE(host->Write(Data(64, {28, 17, 0, 1, 2, 3, 4})));
+    ASSERT_TRUE(ReadWithin(*peer, f));
+    EXPECT_EQ(f.Id, 64u);
+    EXPECT_EQ(f.Len, 7);
+    EXPECT_EQ(f.Kind, CanBusKind::Data);
+    EXPECT_EQ(f.Data[6], 4);
+
+    CanBusFrame remote = Data(9, {});
+    remote.Kind = CanBusKind::Remote;
+    remote.Len = 2;
+    ASSERT_TRUE(peer->Write(Data(65, {28, 17, 0})));
+    ASSERT_TRUE(peer->Write(remote));
+    ASSERT_TRUE(ReadWithin(*host, f));
+    EXPECT_EQ(f.Id, 65u);
+    EXPECT_EQ(f.Len, 3);
+    ASSERT_TRUE(ReadWithin(*host, f));
+    EXPECT_EQ(f.Kind, CanBusKind::Remote);
+    EXPECT_EQ(f.Len, 2);
+
+    // The host's own frames never come back to it: a marker from the peer is
+    // the next thing the host reads after its own writes.
+    ASSERT_TRUE(host->Write(Data(100, {1})));
+    ASSERT_TRUE(host->Write(Data(101, {2})));
+    ASSERT_TRUE(ReadWithin(*peer, f));
+    ASSERT_TRUE(ReadWithin(*peer, f));
+    EXPECT_EQ(f.Id, 101u);
+    ASSERT_TRUE(peer->Write(Data(102, {3})));
+    ASSERT_TRUE(ReadWithin(*host, f));
+    EXPECT_EQ(f.Id, 102u);
+
+    // Clear drops what has come.
+    ASSERT_TRUE(peer->Write(Data(103, {})));
+    ASSERT_TRUE(peer->Write(Data(104, {})));
+    ASSERT_TRUE(peer->Write(Data(105, {})));
+    ASSERT_TRUE(ReadWithin(*host, f));
+    host->Clear();
+    ASSERT_TRUE(peer->Write(Data(106, {})));
+    ASSERT_TRUE(ReadWithin(*host, f));
+    // 104 and 105 may still have been on the way when the queue was emptied;
+    // nothing older than the clear may come after 106.
+    while (f.Id != 106u)
+        ASSERT_TRUE(ReadWithin(*host, f));
+    EXPECT_FALSE(host->Read(f));
+
+    // A second run on the same bus after both were closed (the in-process
+    // server must outlive the ports).
+    peer.reset();
+    host.reset();
+    host = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(host) << err.toStdString();
+    peer = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+    ASSERT_TRUE(peer->Write(Data(7, {9})));
+    ASSERT_TRUE(ReadWithin(*host, f));
+    EXPECT_EQ(f.Data[0], 9);
+}
+
+TEST_F(CanLayers, FakeBusGoneLeavesADeadPort)
+{
+    std::unique_ptr<CanBusPort> p;
+    QString err;
+    EXPECT_FALSE(OpenCanBusPort({FakeCanPlugin, "none"}, 0, err));
+    EXPECT_FALSE(err.isEmpty());
+    {
+        FakeCanBus bus("short");
+        p = OpenCanBusPort(bus.Target(), 0, err);
+        ASSERT_TRUE(p);
+    }
+    CanBusFrame f;
+    EXPECT_FALSE(p->Write(f));
+    EXPECT_FALSE(p->Read(f));
+}
+
+// A port still open when the program ends (a global of a call layer) must not
+// keep the program from ending: the child is this executable running only the
+// case below, which opens the PCAN-USB channel on the virtual bus and leaves it.
+TEST(CanLayersChild, LeavesTheChannelOpen)
+{
+    const QByteArray iface = qgetenv("ZEL_CAN_CHILD_INTERFACE");
+    if (iface.isEmpty())
+        GTEST_SKIP() << "runs only as the child of CanLayers tests";
+    SetCanBusTarget(0, {"virtualcan", QString::fromLatin1(iface)});
+    const bool open = Pcan_Initialize(PcanUsbChannel1, 0x001C, 1, 0, 0) == PcanOk;
+    std::printf("OPEN=%d\n", open ? 1 : 0);
+    std::fflush(stdout);
+}
+
+TEST_F(CanLayers, ProgramEndsWithAChannelLeftOpen)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZEL_CAN_CHILD_INTERFACE", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort()));
+    p.setProcessEnvironment(env);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CanLayersChild.LeavesTheChannelOpen"});
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the child did not end";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardOutput().contains("OPEN=1"));
+}
