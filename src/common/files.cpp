@@ -1,4 +1,5 @@
 #include "common/files.h"
+#include "common/numeric_helpers.h"
 
 #include "build_version.h"
 #include "common/format.h"
@@ -12,20 +13,6 @@ const char* const ProductDescription = "ZelSoft - Zelto measuring device and tun
 const char* const ProductLegal = "Copyright (C) Quarix";
 
 namespace {
-
-void PutLE(Byte* p, uint32_t v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        p[i] = Byte(v >> (8 * i));
-}
-
-uint32_t GetLE(const Byte* p, int n)
-{
-    uint32_t v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
 
 QString ExePath()
 {

@@ -40,6 +40,17 @@ inline int32_t GetWord(const void* P)
     const uint8_t* b = static_cast<const uint8_t*>(P);
     return int32_t(b[0]) | (int32_t(b[1]) << 8);
 }
+// N bytes (at most 4) of V, low byte first, at P; and the value of N such bytes.
+inline void PutLE(uint8_t* P, uint32_t V, int N)
+{
+    for (int k = 0; k < N; ++k) P[k] = uint8_t(V >> (8 * k));
+}
+inline uint32_t GetLE(const uint8_t* P, int N)
+{
+    uint32_t v = 0;
+    for (int k = 0; k < N; ++k) v |= uint32_t(P[k]) << (8 * k);
+    return v;
+}
 inline bool GetBit(int N, uint8_t B) { return ((B >> (N & 31)) & 1) != 0; }
 inline void SetBit(int N, uint8_t& B, bool On)
 {

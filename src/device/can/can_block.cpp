@@ -1,4 +1,5 @@
 #include "device/can/can_block.h"
+#include "common/numeric_helpers.h"
 #include "common/tick_timers.h"
 #include "device/can/can_frames.h"
 #include "device/link_mode.h"
@@ -40,24 +41,6 @@ bool WaitCanIdCmd(Word Id, Byte Cmd, Word T)
             return false;
     }
 }
-
-namespace {
-
-void PutLE(Byte* P, uint32_t V, int N)
-{
-    for (int k = 0; k < N; ++k)
-        P[k] = Byte(V >> (8 * k));
-}
-
-uint32_t GetLE(const Byte* P, int N)
-{
-    uint32_t v = 0;
-    for (int k = 0; k < N; ++k)
-        v |= uint32_t(P[k]) << (8 * k);
-    return v;
-}
-
-} // namespace
 
 bool SendBlockStart(Word L, uint32_t S)
 {
