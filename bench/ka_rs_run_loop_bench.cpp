@@ -9,6 +9,7 @@
 // Run: build-dir/bench/ka_rs_run_loop_bench [--benchmark_repetitions=N]
 // KA_RS_EXE=path in the environment runs another build of the program (to compare
 // two builds); it must know --extra-port, --run-ms and --quit-save.
+#include "process_cpu.h"
 #include "streaming_device.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -21,21 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// utime + stime of a process in seconds; -1 when it cannot be read.
-double CpuSeconds(qint64 Pid)
-{
-    QFile f(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray s = f.readAll();
-    // The program name in parentheses may hold blanks: count from the last ')'.
-    const qsizetype close = s.lastIndexOf(')');
-    if (close < 0) return -1;
-    const QList<QByteArray> fields = s.mid(close + 2).split(' ');
-    // fields[0] is the state (field 3); utime and stime are fields 14 and 15.
-    if (fields.size() < 13) return -1;
-    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
-}
 
 struct Mark {
     bool Set = false;
@@ -84,7 +70,7 @@ Outcome RunKaRs(int RunMs)
         if (!On || start.Set || p.processId() <= 0) return;
         start.Set = true;
         start.Wall.start();
-        start.Cpu = CpuSeconds(p.processId());
+        start.Cpu = peer::ProcessCpuSeconds(p.processId());
         start.Sent = dev.RecordsSent();
     };
     p.start(qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE)),
@@ -115,7 +101,7 @@ Outcome RunKaRs(int RunMs)
             // The loop has ended once the program counts its records.
             if (key == QLatin1String("records") && start.Set && !end.Set) {
                 end.Set = true;
-                end.Cpu = CpuSeconds(p.processId());
+                end.Cpu = peer::ProcessCpuSeconds(p.processId());
                 end.Sent = dev.RecordsSent();
                 o.WallS = double(start.Wall.nsecsElapsed()) * 1e-9;
             }

@@ -81,8 +81,6 @@ public:
     bool rcv_zm_frame(int32_t Tout_ms);
     // Bytes of the last record frame received.
     int32_t RecordLen() const { return recLen_; }
-    // The buffer records are received into; any other buffer holds a stored record.
-    const TMerObjekt& ReceiveBuffer() const { return mdo_ ? *mdo_ : own_; }
 
     // The sampling setup texts.
     int32_t send_sig_text(const TRectif& Rectif, const TPulsed& Pulsed, TWaveform Wform,

@@ -3,6 +3,7 @@
 // lives in this process and runs on its event loop while the program runs.
 #include "platform/ini_file.h"
 #include "support/program_run.h"
+#include "process_cpu.h"
 #include "streaming_device.h"
 #include <QCoreApplication>
 #include <QDir>
@@ -11,10 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <fstream>
 #include <map>
-#include <sstream>
-#include <unistd.h>
 
 #if defined(KA_RS_EXE) && defined(TOOL_RS_EXE) && defined(ZM_DDE_CLIENT_EXE)
 
@@ -49,23 +47,6 @@ struct Output {
     }
     int IndexOf(const QString& Line, int From = 0) const { return int(Lines.indexOf(Line, From)); }
 };
-
-// CPU time (user + system) of a process in seconds.
-double CpuSeconds(qint64 Pid)
-{
-    std::ifstream f("/proc/" + std::to_string(Pid) + "/stat");
-    std::string s((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    const size_t close = s.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream rest(s.substr(close + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && rest >> field; ++i) {
-        if (i == 14) utime = std::stoll(field);
-        if (i == 15) stime = std::stoll(field);
-    }
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
 
 class SerialProgram : public ::testing::Test {
 protected:
@@ -224,10 +205,10 @@ TEST_F(SerialProgram, KaRsSurvivesAHungUpLineAndClosesCleanly)
         if (streaming && !hungUp && sinceStart.elapsed() > 700) {
             dev.HangUp();
             hungUp = true;
-            cpuAtHangUp = CpuSeconds(ka.processId());
+            cpuAtHangUp = peer::ProcessCpuSeconds(ka.processId());
             msAtHangUp = sinceStart.elapsed();
         } else if (hungUp && cpuShare < 0 && sinceStart.elapsed() > msAtHangUp + 2000) {
-            cpuShare = (CpuSeconds(ka.processId()) - cpuAtHangUp) / ((sinceStart.elapsed() - msAtHangUp) / 1000.0);
+            cpuShare = (peer::ProcessCpuSeconds(ka.processId()) - cpuAtHangUp) / ((sinceStart.elapsed() - msAtHangUp) / 1000.0);
         }
     });
     ASSERT_TRUE(ended) << "the program must close by itself\n" << out.constData();
