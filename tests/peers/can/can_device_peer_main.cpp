@@ -1,0 +1,55 @@
+// The CAN device peer as a program of its own, on a Qt CAN bus (the virtual bus
+// on loopback in the tests): one or more device nodes that answer the PC and
+// stream records while started and sending.
+//   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
+//                   [--nodes 1,2] [--rate RECORDS_PER_S]
+// Prints "ready" once the bus is open and runs until it is ended.
+#include "can_device_node.h"
+#include "platform/can/can_bus_port.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QString plugin = QStringLiteral("virtualcan"), bus;
+    std::vector<uint8_t> nodes{1};
+    double rate = 100;
+    const QStringList a = app.arguments();
+    for (int i = 1; i + 1 < a.size(); i += 2) {
+        if (a[i] == QLatin1String("--bus")) bus = a[i + 1];
+        else if (a[i] == QLatin1String("--plugin")) plugin = a[i + 1];
+        else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
+        else if (a[i] == QLatin1String("--nodes")) {
+            nodes.clear();
+            for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
+        }
+    }
+    QString err;
+    auto port = OpenCanBusPort({plugin, bus}, 0, err);
+    if (!port) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(bus), qPrintable(err));
+        return 2;
+    }
+    peer::CanDevicePeer peer(nodes);
+    for (auto& n : peer.Nodes) n.RecordsPerSecond = rate;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        peer::Frames out;
+        CanBusFrame f;
+        bool busy = false;
+        while (port->Read(f)) {
+            peer.Take(f, clock.elapsed(), out);
+            busy = true;
+        }
+        peer.Tick(clock.elapsed(), out);
+        for (const CanBusFrame& o : out) port->Write(o);
+        if (!busy && out.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
