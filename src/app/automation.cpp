@@ -5,6 +5,7 @@
 #include "app/main_run_host.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
+#include "device/zm_link.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
 #include <QLabel>
@@ -101,6 +102,7 @@ TAutomation TAutomation::FromArgs(const QStringList& Args)
         else if (s.startsWith(QLatin1String("--run-ms="))) a.RunMs = s.mid(9).toInt();
         else if (s.startsWith(QLatin1String("--wait-dde-client="))) a.WaitDdeClientMs = s.mid(18).toInt();
         else if (s.startsWith(QLatin1String("--screenshot="))) a.Screenshot = s.mid(13);
+        else if (s.startsWith(QLatin1String("--switch-to="))) a.SwitchTo = s.mid(12).toInt();
         else if (s == QLatin1String("--quit-save")) a.QuitSave = true;
     }
     return a;
@@ -139,6 +141,7 @@ void WatchPanels(TForm1& F)
 void RunAutomation(TForm1& F, const TAutomation& A)
 {
     Print(QStringLiteral("startup=done"));
+    Print(QStringLiteral("devices=%1 selected=%2 addr=%3").arg(CurrentZmCount()).arg(CurrentZmIndex()).arg(CurrentZmAddr()));
     Print(QStringLiteral("dde_server=%1").arg(F.Dde.IsOpen() ? QStringLiteral("open") : QStringLiteral("closed")));
     Settle(300);
     if (A.WaitDdeClientMs > 0) {
@@ -150,6 +153,11 @@ void RunAutomation(TForm1& F, const TAutomation& A)
     }
     if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
     if (A.RunMs > 0) RunForMs(F, A.RunMs);
+    if (A.SwitchTo > 0) {
+        F.SwitchToZelto(A.SwitchTo);
+        Print(QStringLiteral("selected=%1 addr=%2").arg(CurrentZmIndex()).arg(CurrentZmAddr()));
+        if (A.RunMs > 0) RunForMs(F, A.RunMs);
+    }
     if (!A.Screenshot.isEmpty()) {
         Settle(500);
         auto rect = [](const QWidget* W) {

@@ -5,6 +5,8 @@
 //   --run-sweeps=N       after the start-up, run the loop for N whole sweeps
 //   --run-ms=MS          after the start-up, run the loop for MS ms
 //   --wait-dde-client=MS before the run, wait up to MS ms for a DDE subscriber
+//   --switch-to=N        after that run, select device N of the bus list and run
+//                        again as long ("selected=N addr=A")
 //   --screenshot=FILE    save a picture of the screen (all windows) as FILE
 //   --quit-save          end the program, saving the setup ("close=Saved")
 // A run prints what it did ("records=", "stored=", "last_result=") and what every
@@ -24,6 +26,7 @@ struct TAutomation {
     int RunSweeps = 0;
     int RunMs = 0;
     int WaitDdeClientMs = 0;
+    int SwitchTo = 0;
     QString Screenshot;
     bool QuitSave = false;
 

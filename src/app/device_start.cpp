@@ -8,11 +8,12 @@
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
 #include "device/command_layer.h"
+#include "device/command_reports.h"
 #include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
+#include "device/run_events.h"
 #include "device/tuner_state.h"
-#include "device/zm_link.h"
 #include <QAction>
 #include <QMenu>
 #include <QTimer>
@@ -76,6 +77,7 @@ int32_t TForm1::InitZelto(TIniFile& Ini)
     Byte freqOnly = 0;
     set_freq_only(freqOnly, true);
     UpdateDeviceMenus();
+    starter_->DeviceInitialised(*this);
     return 0;
 }
 
@@ -236,5 +238,42 @@ int32_t TForm1::RestoreBufferedRunSend()
     SendState = SendStateBuf;
     int32_t r = send_hush_all_dlg(true, 2, -1, false);
     if (r == 0 && !run_stop_all_dlg(true, 2, -1, false)) r = 1;
+    return r;
+}
+
+int32_t TForm1::ReloadAllZeltos(TIniFile& Stp)
+{
+    TZmLink* link = CurrentLink();
+    if (!link) return 1;
+    const int32_t sel = CurrentZmIndex();
+    StopAllZeltos();
+    const int32_t n = link->ZeltoCount();
+    for (int32_t k = 1; k <= n; ++k) {
+        // The selected device comes last, so that it is the one selected afterwards.
+        const int32_t i = k < sel ? k : (k < n ? k + 1 : sel);
+        link->SetZmIndex(i);
+        if (InitZelto(Stp) == 1) return 1;
+        if (&Stp != AutoIniFile.get() && ZmWin) WriteStp(i, *AutoIniFile, QStringLiteral("AutoSetup"));
+    }
+    RestoreRunSendStates(Stp, 0);
+    emit RunEvents().DeviceListChanged();
+    return 0;
+}
+
+int32_t TForm1::SwitchToZelto(int32_t Index)
+{
+    TZmLink* link = CurrentLink();
+    if (!link || Index == CurrentZmIndex()) return 0;
+    if (Sweeping) KonciSweep();
+    if (ZmWin) WriteStp(CurrentZmIndex(), *AutoIniFile, QStringLiteral("AutoSetup"));
+    ZapisRunSendDoIni(0, link->ZeltoCount(), *AutoIniFile);
+    link->SetZmIndex(Index);
+    StopAllZeltos();
+    const int32_t r = InitZelto(*AutoIniFile);
+    ShowCmdResult(QStringLiteral("Select Zelto"), r);
+    if (r != 1) {
+        RestoreRunSendStates(*AutoIniFile, 0);
+        emit RunEvents().DeviceListChanged();
+    }
     return r;
 }

@@ -20,7 +20,12 @@ public:
     // Finds and initialises the devices after a successful StartLink. False with
     // a line added to F.SpravyZm: the start-up failed.
     virtual bool DetectAndInitZeltos(TForm1& F) = 0;
-    // The link's section of the setup file ("RS232" in the serial build).
+    // The link's own menu items and windows, bound once the menus exist.
+    virtual void BindCommands(TForm1& F) {}
+    // The selected device has just been initialised.
+    virtual void DeviceInitialised(TForm1& F) {}
+    // The link's part of the setup file ("RS232" in the serial build; the
+    // adapter, speed and selection keys of "ZeltoForm" in the CAN build).
     virtual void ReadLinkStp(const TIniFile& Ini) {}
     virtual void WriteLinkStp(TIniFile& Ini) {}
     // Whether the firmware version check and its messages apply.

@@ -91,6 +91,7 @@ void TForm1::FormCreate()
     CreateToolBars();
     CreateStatusBar();
     RegisterToolFamilies(*this);
+    starter_->BindCommands(*this);
     BindMainWindowCommands();
     BindRunCommands();
     runLoop_ = std::make_unique<TMainRunLoop>(*this);
@@ -117,7 +118,6 @@ void TForm1::FormCreate()
     ZmSearchCount = 1;
     ZmSearchList.fill(0);
     ZmSearchList[0] = 1;
-    IniZmIndex = 1;
 
     ExeDir = ::ExeDir();
     MyHelp.Init(1);
@@ -197,12 +197,6 @@ void TForm1::ReadMainStp(TIniFile& Ini)
         const bool byDefault = profile_.service && (t == tfZeRes || t == tfSysInfo || t == tfKaPic);
         FormMngr.OpenFlag(t) = Ini.ReadBool(S, TFormMngr::OpenKey(t), byDefault);
     }
-    if (profile_.IsCan()) {
-        CanHW = Clamp(0, Ini.ReadInteger(S, "CanHW", CanHW), 1);
-        CanSpeed = Ini.ReadInteger(S, "CanSpeed", 5);
-        IniZmIndex = Clamp(1, Ini.ReadInteger(S, "ZmIndex", 1), 20);
-        FormMngr.OpenVerudAveForm = Ini.ReadBool(S, "OpenVerudAveForm", false);
-    }
     for (int n = 1; n <= 20; ++n) {
         RunState[n] = Byte(Clamp(0, Ini.ReadInteger(S, "RunStatus" + QString::number(n), 0), 1));
         SendState[n] = Byte(Clamp(0, Ini.ReadInteger(S, "SendStatus" + QString::number(n), 0), 1));
@@ -253,12 +247,6 @@ void TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
         Ini.WriteBool(S, TFormMngr::OpenKey(t), FormMngr.AssignedFlag(t) || FormMngr.OpenFlag(t));
     if (profile_.IsSim())
         Ini.WriteBool(S, QStringLiteral("OpenZeMdlForm"), FormMngr.ZeMdlFormAssigned || FormMngr.OpenZeMdlForm);
-    if (profile_.IsCan()) {
-        Ini.WriteInteger(S, "CanHW", CanHW);
-        Ini.WriteInteger(S, "CanSpeed", CanSpeed);
-        Ini.WriteInteger(S, "ZmIndex", index);
-        Ini.WriteBool(S, "OpenVerudAveForm", FormMngr.VerudAveFormAssigned || FormMngr.OpenVerudAveForm);
-    }
     for (int n = 1; n <= count && n <= 20; ++n) {
         Ini.WriteInteger(S, "RunStatus" + QString::number(n), RunState[n]);
         Ini.WriteInteger(S, "SendStatus" + QString::number(n), SendState[n]);

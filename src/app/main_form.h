@@ -49,9 +49,6 @@ public:
     bool SuspOnLow = false;
     int32_t ZmSearchCount = 1;
     std::array<Byte, 20> ZmSearchList{};
-    int32_t IniZmIndex = 1;
-    int32_t CanHW = 0;
-    int32_t CanSpeed = 5;
     int32_t BkgColor = 0;
     bool WriteIni = true;
     bool MustTerminate = false;
@@ -130,6 +127,11 @@ public:
     void UpdateDeviceMenus();
     int32_t RestoreRunSendStates(TIniFile& Ini, int32_t N);
     int32_t RestoreBufferedRunSend();
+    // Initialises every listed device from Stp, the selected one last. 1 when an
+    // initialisation failed fatally, else 0.
+    int32_t ReloadAllZeltos(TIniFile& Stp);
+    // Selects device Index of the bus list: 0 when it already is, else InitZelto's result.
+    int32_t SwitchToZelto(int32_t Index);
     // "ZELTO #i of n, Addr=a" of the selected device.
     QString SelectedZeltoToStr() const;
     TLinkStarter& LinkStarter() { return *starter_; }

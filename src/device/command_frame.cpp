@@ -302,3 +302,10 @@ int32_t send_hush_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
     if (anyFailed && !failed) ShowTimedMsg(QStringLiteral("ZELTO Send/Hush command OK"), 1000);
     return failed ? 1 : 0;
 }
+
+int32_t StopAllZeltos()
+{
+    ZapisRunSendDoBufferov();
+    run_stop_all_dlg(true, 0, -1, true);
+    return send_hush_all_dlg(false, 0, -1, true);
+}

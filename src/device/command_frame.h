@@ -45,3 +45,6 @@ int32_t query_run_send(Byte& Run, Byte& Send, int32_t Wait_ms);
 int32_t zm_send_hush(Byte Kind, int32_t Wait_ms, bool Store);
 bool send_hush_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFailedSet& Failed);
 int32_t send_hush_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store);
+// Every listed device stopped and hushed, their states kept in the buffered copies
+// first; the hush's result.
+int32_t StopAllZeltos();

@@ -28,6 +28,8 @@ signals:
     void BeforeStart();
     // A sweep of the current run is complete.
     void SweepDone();
+    // The autotune switch changed outside the tuner view (tuner view).
+    void AutotuneChanged();
     // The device list may have changed (device-list window).
     void DeviceListChanged();
 };

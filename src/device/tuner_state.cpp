@@ -1,5 +1,7 @@
 #include "device/tuner_state.h"
 #include "common/numeric_helpers.h"
+#include "platform/ini_file.h"
+#include <algorithm>
 #include <cmath>
 
 TTunSendPar TunSendPar;
@@ -56,4 +58,14 @@ void ApplyMotorRange(Word& Small, Word& Large)
     const int32_t Hi = Clamp(0, TunSendPar.M_MaxSteps, 32767);
     for (int i = 1; i <= 3; ++i) StubPos[size_t(i)] = SmallInt(Clamp(0, StubPos[size_t(i)], Hi));
     StubTarg = StubPos;
+}
+
+void ZapisRunSendDoIni(int Index, int Count, TIniFile& Ini)
+{
+    const int from = Index != 0 ? Index : 1;
+    const int to = Index != 0 ? Index : Count;
+    for (int i = std::max(from, 1); i <= to && i < int(RunState.size()); ++i) {
+        Ini.WriteInteger(QStringLiteral("ZeltoForm"), QStringLiteral("RunStatus") + QString::number(i), RunState[size_t(i)]);
+        Ini.WriteInteger(QStringLiteral("ZeltoForm"), QStringLiteral("SendStatus") + QString::number(i), SendState[size_t(i)]);
+    }
 }

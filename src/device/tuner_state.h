@@ -4,6 +4,8 @@
 #include "device/tuner_records.h"
 #include <array>
 
+class TIniFile;
+
 // One byte per bus-list position 1..20 (index 0 unused).
 using TZmStateArr = std::array<Byte, 21>;
 
@@ -23,6 +25,8 @@ extern TZmStateArr RunStateBuf, SendStateBuf;
 void InitTunerGlobals();
 // Copies RunState and SendState into their backups.
 void ZapisRunSendDoBufferov();
+// "RunStatus"i and "SendStatus"i of position Index (1..Count for 0) into section "ZeltoForm".
+void ZapisRunSendDoIni(int Index, int Count, TIniFile& Ini);
 
 // The tuner view's two step sizes: the cube root of MaxSteps and its square, rounded.
 void SplitMaxSteps(Word MaxSteps, Word& Small, Word& Large);

@@ -4,6 +4,7 @@
 // A second case runs it on an X server of its own and keeps a screenshot.
 #include "platform/ini_file.h"
 #include "support/program_run.h"
+#include "support/xvfb_server.h"
 #include <algorithm>
 #include <QDir>
 #include <QElapsedTimer>
@@ -140,14 +141,6 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
 }
 
 // A free X display number: neither its lock nor its socket exists.
-int FreeDisplay()
-{
-    for (int n = 91; n < 200; ++n)
-        if (!QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)) && !QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    return -1;
-}
-
 QRect RectOf(const QString& S)
 {
     const QStringList p = S.split(',');
@@ -168,34 +161,22 @@ double BlackShare(const QImage& Img, QRect R)
 
 TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
 {
-    const QString xvfb = QStandardPaths::findExecutable("Xvfb");
-    if (xvfb.isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
-    const int n = FreeDisplay();
-    ASSERT_GT(n, 0);
-    QProcess x;
-    x.start(xvfb, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    ASSERT_TRUE(x.waitForStarted(10000));
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && t.elapsed() < 10000 &&
-           x.state() == QProcess::Running)
-        x.waitForFinished(50);
-    ASSERT_EQ(x.state(), QProcess::Running) << x.readAllStandardError().constData();
+    testenv::XvfbServer x;
+    if (!x.Start()) {
+        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+        FAIL() << x.Error().toStdString();
+    }
 
     WriteSetup();
     QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png";
     QFile::remove(shot);
-    QProcessEnvironment env = Env("xcb");
-    env.insert("DISPLAY", QString(":%1").arg(n));
     QProcess sim;
-    sim.setProcessEnvironment(env);
+    sim.setProcessEnvironment(x.Env(Env("xcb")));
     sim.start(QStringLiteral(ZESIM_EXE), {"--run-sweeps=1", "--screenshot=" + shot, "--quit-save"});
     ASSERT_TRUE(sim.waitForStarted(10000));
     QByteArray out;
     const bool ended = Finish(sim, out, 60000);
-    x.terminate();
-    if (!x.waitForFinished(5000)) x.kill();
     ASSERT_TRUE(ended) << out.constData();
     Lines s = Parse(out);
     ASSERT_EQ(s["screenshot"], "saved") << out.constData();

@@ -8,6 +8,7 @@
 #include "device/can/can_frames.h"
 #include "device/device_driver.h"
 #include "device/zm_link.h"
+#include "platform/ini_file.h"
 #include <vector>
 
 // One device found on the bus.
@@ -141,6 +142,26 @@ public:
     void stop_all_possible();
     // The hush to every address 1..20; the selection is kept.
     void hush_all_possible();
+
+    // ---- the devices of the bus ----
+    // SetSpeed(sp), then the stop test: 0 answered, 1 the speed failed, 2 no answer.
+    int SetSpeedTryStopZelto(int sp, int32_t wait_ms);
+    // Communication with the device at TxAddr (MsgIn names it), through the CAN
+    // bus dialog when it does not answer; false with MsgOut set.
+    bool StartKomun(const QString& MsgIn, QString& MsgOut);
+    // The stop test of device k of n of a search: 0 found.
+    int OverKomun(int k, int n);
+    // Builds the bus list from the Count addresses of List; Bstop first stops every
+    // device by a broadcast. False with msg set when no device answered.
+    bool DetectZeltos(const TZmCanAddrArray& List, int Count, bool Bstop, QString& msg);
+    // More than one device listed, or one whose address is above 1.
+    bool IsVerudAve() const;
+    // "ZELTO #i of n, Addr=a" of the selected device; "Error!" when the index is beyond the list.
+    QString SelectedZeltoToStr() const;
+    // "RunStatus"i and "SendStatus"i of position Index (all listed for 0) into "ZeltoForm".
+    void ZapisRunSendDoIni(int Index, TIniFile& Ini) const;
+    // Stops and hushes every listed device through the command layer.
+    int32_t StopAllZeltos();
 
 private:
     // Frame on function Func to the selected device, the queue emptied first

@@ -278,12 +278,19 @@ void CanDeviceNode::HostBlock(const CanBusFrame& F, Frames& Out)
 
 void CanDeviceNode::Take(const CanBusFrame& F, int64_t NowMs, Frames& Out)
 {
-    if (F.Kind != CanBusKind::Data) return;
+    if (F.Kind != CanBusKind::Data || Deaf()) return;
     Received.push_back(F);
     nowMs_ = NowMs;
     if (Silent) return;
     if (F.Id == Broadcast) {
         if (F.Data[7] == fStop && F.Data[0] == 18) Run = 0;
+        // The autotune switch reaches every node, and each answers it as its own.
+        if (F.Data[7] == fAutotune && F.Data[0] <= 1) {
+            CanBusFrame own = F;
+            own.Id = NodeId(fAutotune, Addr);
+            own.Len = 7;
+            Autotune17(own, NowMs, Out);
+        }
         return;
     }
     if (F.Id / 100 + 1 != Addr) return;
@@ -330,7 +337,7 @@ void CanDeviceNode::Take(const CanBusFrame& F, int64_t NowMs, Frames& Out)
 
 void CanDeviceNode::Tick(int64_t NowMs, Frames& Out)
 {
-    if (Silent) return;
+    if (Silent || Deaf()) return;
     nowMs_ = NowMs;
     for (auto it = late_.begin(); it != late_.end();) {
         if (NowMs >= it->first) {

@@ -68,6 +68,8 @@ public:
 
     // ---- faults ----
     bool Silent = false;                 // no answer to anything, no records
+    int OnlyAtBitRate = 0;               // hears nothing unless the bus runs at this bit/s (0: any)
+    int BusBitRate = 0;                  // the bus's speed, as its transport tells the node
     std::set<uint8_t> NoEchoFor;         // command codes left unanswered
     std::set<uint8_t> ErrorFlagFor;      // echoes with bit 7 of byte 0 set
     std::map<uint8_t, int> LateByMs;     // echoes of these codes come this much later
@@ -92,6 +94,7 @@ public:
     // Forgets the late answers not yet sent.
     void DropLate() { late_.clear(); }
     bool Streaming() const { return !Silent && Run == 1 && Send == 1; }
+    bool Deaf() const { return OnlyAtBitRate != 0 && BusBitRate != OnlyAtBitRate; }
 
 private:
     void Command16(const CanBusFrame& F, int64_t NowMs, Frames& Out);

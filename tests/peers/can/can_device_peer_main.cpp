@@ -1,6 +1,6 @@
 // The CAN device peer as a program of its own, on a Qt CAN bus (the virtual bus
 // on loopback in the tests): one or more device nodes that answer the PC and
-// stream records while started and sending.
+// stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S]
 // Prints "ready" once the bus is open and runs until it is ended.
@@ -35,7 +35,12 @@ int main(int argc, char** argv)
         return 2;
     }
     peer::CanDevicePeer peer(nodes);
-    for (auto& n : peer.Nodes) n.RecordsPerSecond = rate;
+    // Each node measures at a frequency of its own (2450 MHz + address - 1), so
+    // that a test sees whose records arrive.
+    for (auto& n : peer.Nodes) {
+        n.RecordsPerSecond = rate;
+        n.Values.FreqHz = 2.45e9 + (n.Addr - 1) * 1e6;
+    }
     std::printf("ready\n");
     std::fflush(stdout);
     QElapsedTimer clock;

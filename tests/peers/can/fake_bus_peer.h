@@ -13,7 +13,8 @@ inline void AttachToFakeBus(CanDevicePeer& Peer, FakeCanBus& Bus, FakeClock& Clo
     auto send = [&Bus](const Frames& Out) {
         for (const CanBusFrame& f : Out) Bus.Send(f);
     };
-    Bus.OnWrite = [&Peer, &Clock, send](const CanBusFrame& F) {
+    Bus.OnWrite = [&Peer, &Bus, &Clock, send](const CanBusFrame& F) {
+        for (CanDeviceNode& n : Peer.Nodes) n.BusBitRate = Bus.BitRates.empty() ? 0 : Bus.BitRates.back();
         Frames out;
         Peer.Take(F, Clock.TickCount(), out);
         send(out);

@@ -1,0 +1,218 @@
+#include "app/starters/can_starter.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "common/format.h"
+#include "common/numeric_helpers.h"
+#include "common/prompts.h"
+#include "device/can/can_bus_dialog.h"
+#include "device/can/can_link.h"
+#include "device/can/verud_ave_form.h"
+#include "device/command_layer.h"
+#include "device/device_object.h"
+#include "device/run_events.h"
+#include "device/tuner_operations.h"
+#include "platform/can/can_bus_targets.h"
+#include "platform/ini_file.h"
+#include "platform/known_folders.h"
+#include <QAction>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QRegularExpression>
+
+namespace {
+const QString MainSection = QStringLiteral("ZeltoForm");
+
+// The device-list window's way to the main window.
+class TMainWindowHost : public TVerudAveHost {
+public:
+    explicit TMainWindowHost(TForm1& F) : f_(F) {}
+    int32_t SwitchToZelto(int32_t Index) override { return f_.SwitchToZelto(Index); }
+    int32_t ReloadAllZeltos(TIniFile& Stp) override { return f_.ReloadAllZeltos(Stp); }
+    TIniFile& SetupIni() override { return *f_.AutoIniFile; }
+    bool IsSweeping() const override { return f_.Sweeping; }
+    void KonciSweep() override { f_.KonciSweep(); }
+    // Homing and the read-back of the positions; the tuner view follows the motor record.
+    int32_t AllStubsHome() override
+    {
+        int32_t r = init_motors();
+        if (r == 0) r = read_stubs();
+        emit RunEvents().MotorRecord();
+        return r;
+    }
+    void ShowAutotune(bool) override { emit RunEvents().AutotuneChanged(); }
+
+private:
+    TForm1& f_;
+};
+} // namespace
+
+bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count)
+{
+    List.fill(0);
+    List[0] = 1;
+    Count = 1;
+    if (!QFileInfo::exists(Path)) return false;
+    TIniFile ini(Path);
+    const QString v = ini.ReadString(QStringLiteral("ZeltoList"), QStringLiteral("ZELTO_LIST"), QStringLiteral("1"));
+    ini.DiscardChanges();
+    if (v.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
+        for (int a = 1; a <= 20; ++a) List[size_t(a - 1)] = Byte(a);
+        Count = 20;
+        return true;
+    }
+    int n = 0;
+    for (const QString& tok : v.split(QRegularExpression(QStringLiteral("[ \\t]+")), Qt::SkipEmptyParts)) {
+        if (n >= 20) break;
+        bool ok = false;
+        const int a = tok.toInt(&ok);
+        if (!ok || a < 1 || a > 20 || std::find(List.begin(), List.begin() + n, Byte(a)) != List.begin() + n) continue;
+        List[size_t(n++)] = Byte(a);
+    }
+    if (n == 0) {
+        List[0] = 1;
+        n = 1;
+    }
+    Count = n;
+    return true;
+}
+
+struct TCanStarter::Impl {
+    TZmWinCan Link;
+    TCanCom Com;
+    int32_t IniZmIndex = 1;
+    std::unique_ptr<TMainWindowHost> Host;
+};
+
+TCanStarter::TCanStarter() : impl_(std::make_unique<Impl>()) {}
+
+TCanStarter::~TCanStarter()
+{
+    if (CurrentLink() == &impl_->Link) SetCurrentLink(nullptr);
+    FreeCanApi();
+}
+
+TZmWinCan& TCanStarter::Link() { return impl_->Link; }
+
+bool TCanStarter::StartLink(TForm1& F)
+{
+    TZmWinCan& link = impl_->Link;
+    for (;;) {
+        QString msg;
+        const bool opened = OpenCanAdapter(msg);
+        CanNoHardware = !opened;
+        if (opened && link.SetSpeed(link.GetSpeedIndex()) == 0) {
+            SetCurrentLink(&link);
+            return true;
+        }
+        const QStringList names = CanHwNames();
+        QString text = Format("CAN Adapter: %s.\r\nHW error or incorrect Adapter type", {names.value(CanHW)});
+        text += msg.isEmpty() ? QStringLiteral(".\r\n\r\n") : Format(":\r\n%s.\r\n\r\n", {msg});
+        text += QStringLiteral("Supported CAN Adapters:\r\n");
+        for (int i = 0; i < names.size(); ++i) text += Format("   %d. %s\r\n", {i + 1, names[i]});
+        text += QStringLiteral("\r\nTry another CAN Adapter type?");
+        const int b = CurrentPrompts().MessageDlg(QString(), text, MsgKind::Error, {BtnYes, BtnAbort, BtnRetry}, 0);
+        if (b == 0) {
+            CanHW = Byte(1 - CanHW);
+        } else if (b != 2) {
+            F.SpravyZm << QStringLiteral("CAN hardware initialization fail.");
+            return false;
+        }
+    }
+}
+
+bool TCanStarter::DetectAndInitZeltos(TForm1& F)
+{
+    TZmWinCan& link = impl_->Link;
+    TZmCanAddrArray list{};
+    int count = 1;
+    const bool fileThere = ReadZeltoList(UserDir + QStringLiteral("ZeltoList.cfg"), list, count);
+    QString msg;
+    if (!link.DetectZeltos(list, count, fileThere, msg)) {
+        F.SpravyZm << msg;
+        return false;
+    }
+    if (F.Profile().service) FormMngr.OpenVerudAveForm = true;
+    FormMngr.VytvorVerudAveForm(link.IsVerudAve(), nullptr);
+    if (QAction* a = F.Item(QStringLiteral("miVerudAve"))) a->setVisible(link.IsVerudAve());
+    link.SetZmIndex(Clamp(1, impl_->IniZmIndex, link.ZeltoCount()));
+    if (F.ReloadAllZeltos(*F.AutoIniFile) == 1) return false;
+    if (F.Profile().service && F.MdiArea) F.MdiArea->tileSubWindows();
+    return true;
+}
+
+void TCanStarter::BindCommands(TForm1& F)
+{
+    TZmWinCan& link = impl_->Link;
+    impl_->Host = std::make_unique<TMainWindowHost>(F);
+    TToolFormKind kind;
+    kind.Create = [this, &F](QWidget*) -> QWidget* {
+        auto* w = new TVerudAveForm(impl_->Link, *impl_->Host);
+        if (F.MdiArea) {
+            QMdiSubWindow* sub = F.MdiArea->addSubWindow(
+                w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
+            sub->show();
+            sub->adjustSize();
+        }
+        w->show();
+        return w;
+    };
+    kind.WriteStp = [](QWidget* W, TIniFile& Ini) { static_cast<TVerudAveForm*>(W)->WriteStp(Ini); };
+    kind.ReadStp = [](QWidget* W, TIniFile& Ini) { static_cast<TVerudAveForm*>(W)->ReadStp(Ini); };
+    FormMngr.RegisterKind(tfVerudAve, kind);
+    F.Bind(QStringLiteral("miVerudAve"), [] {
+        if (!FormMngr.Form(tfVerudAve)) FormMngr.ToggleForm(tfVerudAve);
+    });
+    F.Bind(QStringLiteral("miCanBus"), [&link] {
+        if (RunCanBusDialog(link, QString(), QColor(Qt::black)) != 1)
+            CurrentPrompts().MessageDlg(QString(),
+                                        QStringLiteral("Connection test skipped or failed.\r\n\r\n(To test the "
+                                                       "connection, click Connect\r\nbutton in the CAN Bus Setting "
+                                                       "dialog)."),
+                                        MsgKind::Warning, {BtnOK}, 0);
+    });
+    if (F.mCommun)
+        QObject::connect(F.mCommun, &QMenu::aboutToShow, F.mCommun, [&F, &link] {
+            if (QAction* a = F.Item(QStringLiteral("miCanBus")))
+                a->setText(Format("&CAN Bus  (%d kBd)...", {CanSpeeds[link.GetSpeedIndex()]}));
+        });
+}
+
+void TCanStarter::DeviceInitialised(TForm1&)
+{
+    TZmWinCan& link = impl_->Link;
+    const int32_t i = link.ZmIndex();
+    if (i < 1 || i > link.ZeltoCount()) {
+        CurrentPrompts().MessageDlg(QString(), QStringLiteral("VerudAVE list incorrectly dimensioned"), MsgKind::Error,
+                                    {BtnOK}, 0);
+        return;
+    }
+    if (!ZmWin) return;
+    const TFixPar& fp = ZmWin->FixPar;
+    TZeltoItem& it = link.VerudAVEList[size_t(i - 1)];
+    it.DeviceInfo = Format("%s %d.%d/%d", {fp.IntMdl, int(fp.ModelNo), int(fp.ModifNo), int(fp.SerNum)});
+    it.SrvVer = ZmWin->SrvVerNum;
+}
+
+void TCanStarter::ReadLinkStp(const TIniFile& Ini)
+{
+    CanHW = Byte(Clamp(0, Ini.ReadInteger(MainSection, QStringLiteral("CanHW"), CanHW), 1));
+    impl_->Link.TrimSpeedIndex(Ini.ReadInteger(MainSection, QStringLiteral("CanSpeed"), 5));
+    impl_->IniZmIndex = Clamp(1, Ini.ReadInteger(MainSection, QStringLiteral("ZmIndex"), 1), 20);
+    FormMngr.OpenVerudAveForm = Ini.ReadBool(MainSection, QStringLiteral("OpenVerudAveForm"), false);
+    ReadCanBusTargets(Ini);
+}
+
+void TCanStarter::WriteLinkStp(TIniFile& Ini)
+{
+    Ini.WriteInteger(MainSection, QStringLiteral("CanHW"), CanHW);
+    Ini.WriteInteger(MainSection, QStringLiteral("CanSpeed"), impl_->Link.GetSpeedIndex());
+    Ini.WriteInteger(MainSection, QStringLiteral("ZmIndex"), CurrentZmIndex());
+    Ini.WriteBool(MainSection, QStringLiteral("OpenVerudAveForm"),
+                  FormMngr.VerudAveFormAssigned || FormMngr.OpenVerudAveForm);
+    WriteCanBusTargets(Ini);
+}

@@ -1,0 +1,210 @@
+// End to end: the real CAN programs, started as processes in a temporary
+// profile, against the device peer program with three nodes on Qt's virtual
+// CAN bus (loopback). Node k measures at 2450 + k - 1 MHz, so the output shows
+// whose records arrived.
+#include "platform/ini_file.h"
+#include "support/program_run.h"
+#include "support/xvfb_server.h"
+#include <QCanBus>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+#include <map>
+
+#if defined(KA_CAN_EXE) && defined(TOOL_CAN_EXE) && defined(CAN_DEVICE_PEER_EXE) && defined(ZM_DDE_CLIENT_EXE)
+
+namespace {
+
+// "key=value" lines in order; the values of a key, first to last.
+struct Output {
+    std::multimap<QString, QString> All;
+    explicit Output(const QByteArray& Out)
+    {
+        for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
+            const int eq = line.indexOf('=');
+            if (eq > 0) All.emplace(line.left(eq), line.mid(eq + 1).trimmed());
+        }
+    }
+    QStringList Values(const QString& K) const
+    {
+        QStringList v;
+        for (auto [it, end] = All.equal_range(K); it != end; ++it) v << it->second;
+        return v;
+    }
+    QString operator[](const QString& K) const { return Values(K).value(0); }
+    // "a:1 b:2" as numbers.
+    static std::map<QString, double> Fields(const QString& Line)
+    {
+        std::map<QString, double> m;
+        for (const QString& f : Line.split(' ', Qt::SkipEmptyParts)) {
+            const int c = f.indexOf(':');
+            if (c > 0) m[f.left(c)] = f.mid(c + 1).toDouble();
+        }
+        return m;
+    }
+};
+
+quint16 FreePort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : quint16(0);
+}
+
+class CanProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+            GTEST_SKIP() << "no virtualcan plugin";
+        ASSERT_TRUE(prof.Make("Quarix/ZelSoft"));
+        const quint16 port = FreePort();
+        ASSERT_NE(port, 0);
+        url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
+        peer.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1,2,3", "--rate", "100"});
+        ASSERT_TRUE(peer.waitForStarted(10000));
+        QByteArray out;
+        while (!out.contains("ready") && peer.waitForReadyRead(10000)) out += peer.readAllStandardOutput();
+        ASSERT_TRUE(out.contains("ready")) << peer.readAllStandardError().constData();
+    }
+    void TearDown() override
+    {
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(5000);
+        }
+    }
+    QString UserFile(const QString& Name) const { return prof.Data + "/Quarix/ZelSoft/" + Name; }
+    // The adapter on the virtual bus, the device list of three, a Mag display.
+    void WriteSetup(const QString& IniName, bool ListWindow)
+    {
+        {
+            TIniFile set(UserFile(IniName));
+            set.WriteString("CanBus", "PcanPlugin", "virtualcan");
+            set.WriteString("CanBus", "PcanInterface", url);
+            set.WriteBool("ZeltoForm", "OpenVerudAveForm", ListWindow);
+            set.WriteBool("ZeltoForm", "miDdeOn", true);
+            set.WriteInteger("ZeltoForm", "DdeWait_ms", 0);
+            set.WriteInteger("DForm_0", "DsplTyp", 0);
+            ASSERT_TRUE(set.UpdateFile());
+        }
+        QFile list(UserFile("ZeltoList.cfg"));
+        ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+        list.write("[ZeltoList]\r\nZELTO_LIST=1 2 3\r\n");
+    }
+
+    testenv::ProgramProfile prof;
+    QString url;
+    QProcess peer;
+};
+
+} // namespace
+
+TEST_F(CanProgram, KaCanFindsThreeDevicesMeasuresSwitchesAndPublishes)
+{
+    WriteSetup("Ka_can.ini", true);
+    const QString client = prof.Dir.filePath("ZmDdeClient");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), client));
+    {
+        TIniFile set(prof.Dir.filePath("ZmDde.ini"));
+        set.WriteString("ZmDde", "cbServer.Text", "Ka_can");
+        set.WriteInteger("ZmDde", "rgConnectMode.ItemIndex", 1);
+        set.WriteInteger("ZmDde", "rgDelim.ItemIndex", 0);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QProcess ka, mon;
+    ka.setProcessEnvironment(prof.Env());
+    mon.setProcessEnvironment(prof.Env());
+    ka.start(QStringLiteral(KA_CAN_EXE),
+             {"--wait-dde-client=20000", "--run-ms=1500", "--switch-to=2", "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out, monOut;
+    bool monStarted = false;
+    const bool ended = testenv::FinishProgram(ka, out, 90000, [&] {
+        if (!monStarted && out.contains("dde_server=open")) {
+            monStarted = true;
+            mon.start(client, {"--open-link", "--quit-after=1"});
+        }
+        if (monStarted) monOut += mon.readAllStandardOutput();
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
+    const Output o(out);
+    EXPECT_EQ(o["startup"], "done") << out.constData();
+    EXPECT_EQ(o["devices"], "3 selected=1 addr=1") << out.constData();
+    EXPECT_EQ(o["selected"], "2 addr=2") << out.constData();
+
+    // The first run shows device 1, the second device 2: records of the selected device only.
+    const QStringList results = o.Values("last_result");
+    ASSERT_EQ(results.size(), 2) << out.constData();
+    EXPECT_NEAR(Output::Fields(results[0])["f_MHz"], 2450.0, 1e-3) << out.constData();
+    EXPECT_NEAR(Output::Fields(results[1])["f_MHz"], 2451.0, 1e-3) << out.constData();
+    for (const QString& r : results) {
+        auto f = Output::Fields(r);
+        EXPECT_NEAR(f["mag"], 0.3, 1e-3);
+        EXPECT_NEAR(f["pha"], -45.0, 0.05);
+        EXPECT_NEAR(f["pinc_W"], 1000.0, 0.5);
+    }
+    const QStringList records = o.Values("records");
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_GT(records[0].toInt(), 20) << out.constData();
+    EXPECT_GT(records[1].toInt(), 20) << out.constData();
+    // The Mag display's trace holds the device's magnitude.
+    bool display = false;
+    for (const QString& d : o.Values("display"))
+        if (d.startsWith("0 type=0")) {
+            display = true;
+            EXPECT_NEAR(d.section("last_y=", 1).toDouble(), 0.3, 1e-3) << d.toStdString();
+        }
+    EXPECT_TRUE(display) << out.constData();
+    EXPECT_EQ(o["close"], "Saved");
+
+    // The monitor received the published values of the selected device.
+    ASSERT_TRUE(monStarted) << out.constData();
+    ASSERT_TRUE(testenv::FinishProgram(mon, monOut, 30000)) << monOut.constData();
+    const Output m(monOut);
+    EXPECT_NEAR(m["lbMag"].toDouble(), 0.3, 1e-3) << monOut.constData();
+
+    // The close saved the CAN keys, the selection and the list window's section.
+    TIniFile back(UserFile("Ka_can.ini"));
+    EXPECT_EQ(back.ReadInteger("ZeltoForm", "ZmIndex", -1), 2);
+    EXPECT_EQ(back.ReadInteger("ZeltoForm", "CanSpeed", -1), 5);
+    EXPECT_TRUE(back.ReadBool("ZeltoForm", "OpenVerudAveForm", false));
+    EXPECT_EQ(back.ReadString("CanBus", "PcanInterface", ""), url);
+    EXPECT_GE(back.ReadInteger("VerudAveForm", "Top", -1), 0);
+    // The device left by the switch and the one selected at the close have their setups.
+    QStringList sections;
+    back.ReadSections(sections);
+    EXPECT_TRUE(sections.contains("ZmKaStp1")) << sections.join(' ').toStdString();
+    EXPECT_TRUE(sections.contains("ZmKaStp2")) << sections.join(' ').toStdString();
+}
+
+TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
+{
+    testenv::XvfbServer x;
+    if (!x.Start()) {
+        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+        FAIL() << x.Error().toStdString();
+    }
+    WriteSetup("KaTool_can.ini", true);
+    QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
+    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png";
+    QFile::remove(shot);
+    QProcess tool;
+    tool.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    tool.start(QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500", "--screenshot=" + shot, "--quit-save"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::FinishProgram(tool, out, 90000)) << out.constData();
+    const Output o(out);
+    EXPECT_EQ(o["devices"], "3 selected=1 addr=1") << out.constData();
+    EXPECT_EQ(o["screenshot"], "saved") << out.constData();
+    EXPECT_FALSE(QImage(shot).isNull());
+    EXPECT_GT(o["records"].toInt(), 0) << out.constData();
+    EXPECT_EQ(o["close"], "Saved");
+    EXPECT_TRUE(QFile::exists(UserFile("KaTool_can.ini")));
+}
+
+#endif

@@ -1,0 +1,130 @@
+// The CAN start-up: the device-list file, the adapter prompt with its choices,
+// and the link's keys of the setup file.
+#include "app/starters/can_starter.h"
+#include "device/can/can_link.h"
+#include "main_form_fixture.h"
+#include "platform/can/can_bus_targets.h"
+#include "platform/can/fake_can_bus.h"
+#include "platform/can/pcan_basic.h"
+
+namespace {
+
+struct ListCase {
+    const char* Name;
+    const char* File;   // null: no file
+    std::vector<Byte> Expected;
+    bool Exists;
+};
+
+} // namespace
+
+TEST(ZeltoListFile, SearchListFromTheFile)
+{
+    const ListCase cases[] = {
+        {"no file", nullptr, {1}, false},
+        {"skips repeats, junk and out of range", "[ZeltoList]\nZELTO_LIST=3 3 x 25 7\n", {3, 7}, true},
+        {"tabs", "[ZeltoList]\nZELTO_LIST=4\t2\n", {4, 2}, true},
+        {"all in any case", "[ZeltoList]\nZELTO_LIST=all\n", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, true},
+        {"nothing valid", "[ZeltoList]\nZELTO_LIST=0 21 y\n", {1}, true},
+        {"no key", "[ZeltoList]\n", {1}, true},
+        {"at most twenty", "[ZeltoList]\nZELTO_LIST=20 19 18 17 16 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 1\n",
+         {20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, true},
+    };
+    for (const ListCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ZeltoList.cfg");
+        if (c.File) {
+            ASSERT_TRUE(testenv::writeFile(path, c.File));
+        }
+        TZmCanAddrArray list{};
+        int count = 0;
+        EXPECT_EQ(ReadZeltoList(path, list, count), c.Exists);
+        EXPECT_EQ(std::vector<Byte>(list.begin(), list.begin() + count), c.Expected);
+    }
+}
+
+namespace {
+
+class CanStart : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        SetCanBusTarget(chwPcanUsb, pcan.Target());
+        SetCanBusTarget(chwCanUsbLight, light.Target());
+        CanHW = chwPcanUsb;
+        CanNoHardware = false;
+    }
+    void TearDown() override
+    {
+        MainFormFixture::TearDown();
+        FreeCanApi();
+        Pcan_Uninitialize(PcanChannel);
+        ResetCanBusTargets();
+        CanHW = chwPcanUsb;
+        CanNoHardware = false;
+    }
+    TForm1* MakeCan()
+    {
+        auto s = std::make_unique<TCanStarter>();
+        starter = s.get();
+        form = new TForm1(TBuildProfile{TBuildProfile::Can, false}, std::move(s));
+        return form.data();
+    }
+
+    FakeCanBus pcan{"pcan-start"}, light{"light-start"};
+    TCanStarter* starter = nullptr;
+};
+
+} // namespace
+
+TEST_F(CanStart, AFailingAdapterOffersTheOtherType)
+{
+    pcan.FailOpen = true;
+    TForm1* f = MakeCan();
+    prompts.QueueButton(BtnYes);
+    ASSERT_TRUE(f->StartLink());
+    EXPECT_EQ(CanHW, chwCanUsbLight);
+    EXPECT_EQ(CurrentLink(), &starter->Link());
+    ASSERT_EQ(prompts.Of(ScriptedPrompts::Kind::Message).size(), 1u);
+    const ScriptedPrompts::Asked a = prompts.Of(ScriptedPrompts::Kind::Message)[0];
+    EXPECT_TRUE(a.Text.startsWith("CAN Adapter: Peak PCAN-USB.\r\nHW error or incorrect Adapter type")) << a.Text.toStdString();
+    EXPECT_TRUE(a.Text.endsWith("Supported CAN Adapters:\r\n   1. Peak PCAN-USB\r\n   2. Sontheim CAN-USB Light\r\n"
+                                "\r\nTry another CAN Adapter type?"))
+        << a.Text.toStdString();
+    EXPECT_EQ(a.Buttons, QStringList({BtnYes, BtnAbort, BtnRetry}));
+    EXPECT_TRUE(light.IsOpen());
+}
+
+TEST_F(CanStart, AbortEndsTheStartWithItsLine)
+{
+    pcan.FailOpen = true;
+    TForm1* f = MakeCan();
+    prompts.QueueButton(BtnRetry);
+    prompts.QueueButton(BtnAbort);
+    EXPECT_FALSE(f->StartLink());
+    EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Message).size(), 2u) << "Retry tries the same type again";
+    EXPECT_EQ(CanHW, chwPcanUsb);
+    EXPECT_EQ(f->SpravyZm, QStringList("CAN hardware initialization fail."));
+    EXPECT_EQ(light.OpenTries, 0);
+}
+
+TEST_F(CanStart, TheLinksKeysRoundTrip)
+{
+    WriteIni("[ZeltoForm]\r\nCanHW=1\r\nCanSpeed=9\r\nZmIndex=3\r\nOpenVerudAveForm=1\r\n"
+             "[CanBus]\r\nLightPlugin=virtualcan\r\nLightInterface=tcp://127.0.0.1:1/can0\r\n",
+             "Ka_can.ini");
+    TForm1* f = MakeCan();
+    EXPECT_EQ(CanHW, chwCanUsbLight);
+    EXPECT_EQ(starter->Link().GetSpeedIndex(), 6) << "trimmed to the table";
+    EXPECT_TRUE(FormMngr.OpenVerudAveForm);
+    EXPECT_EQ(CanBusTargetFor(chwCanUsbLight).Interface, "tcp://127.0.0.1:1/can0");
+    QTemporaryDir dir;
+    TIniFile out(dir.filePath("o.ini"));
+    f->WriteAllStp(out, QString(), true);
+    EXPECT_EQ(out.ReadInteger("ZeltoForm", "CanHW", -1), 1);
+    EXPECT_EQ(out.ReadInteger("ZeltoForm", "CanSpeed", -1), 6);
+    EXPECT_EQ(out.ReadString("CanBus", "LightPlugin", ""), "virtualcan");
+    FormMngr.OpenVerudAveForm = false;
+}

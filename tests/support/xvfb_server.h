@@ -1,0 +1,31 @@
+#pragma once
+// A private X server (Xvfb) on a free display for the cases that take real
+// screenshots; it goes when the object goes.
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+
+namespace testenv {
+
+class XvfbServer {
+public:
+    XvfbServer() = default;
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    // False when Xvfb is not installed (Missing() then says so) or did not come up.
+    bool Start(int Width = 1280, int Height = 1024);
+    bool Missing() const { return missing_; }
+    QString Error() const { return error_; }
+    // Env with the xcb platform on this server's display.
+    QProcessEnvironment Env(QProcessEnvironment Base) const;
+
+private:
+    QProcess x_;
+    int display_ = -1;
+    bool missing_ = false;
+    QString error_;
+};
+
+} // namespace testenv
