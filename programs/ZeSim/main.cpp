@@ -7,6 +7,8 @@
 #include "app/main_run_host.h"
 #include "app/program_entry.h"
 #include "app/starters/serial_starter.h"
+#include "app/tools/single_shot/single_shot.h"
+#include "app/tools/tuner_view/tuner_view.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
@@ -37,6 +39,16 @@ struct TZeSimShell {
         // The reflection chart is not part of this program yet.
         if (m->rbType[dutPlot]) m->rbType[dutPlot]->setEnabled(false);
         m->OnClosed = [this] { Link.SetModel(nullptr); };
+        // The tuner view follows the model's own stub moves once the link has taken
+        // them back from the model (after the record), shows the time of a single
+        // tune and takes the model's step sizes.
+        m->Model.Tuner.OnShowPositions = [] {
+            QMetaObject::invokeMethod(&RunEvents(), [] { emit RunEvents().MotorRecord(); }, Qt::QueuedConnection);
+        };
+        m->Model.Tuner.OnTuneTime = [](double S) {
+            if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowTuneTime(S);
+        };
+        m->OnStepSizes = [](Word Small, Word Large) { emit RunEvents().TunerParams(Small, Large); };
         // First start: at the right, where it covers the least of the display
         // windows, which fill the main window from the left.
         if (Form1 && Form1->AutoIniFile && !Form1->AutoIniFile->ValueExists(QStringLiteral("Model"), QStringLiteral("Left")))
@@ -79,6 +91,10 @@ private:
 int main(int argc, char** argv)
 {
     TZeSimShell shell;
+    // The single-shot window's measure-and-tune commands tune the model once.
+    TTrgForm::ArmModelTune = [&shell] {
+        if (shell.Mdl) shell.Mdl->Model.Tuner.Btune1 = true;
+    };
     TProgramParts parts;
     parts.MakeStarter = [&shell] {
         FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
@@ -98,6 +114,7 @@ int main(int argc, char** argv)
     };
     parts.AfterMainWindow = [&shell] {
         delete shell.Mdl.data();
+        TTrgForm::ArmModelTune = nullptr;
         FormMngr.RegisterZeMdlForm({});
     };
     return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Sim, false}, parts);

@@ -1,6 +1,7 @@
 #include "common/math_helpers.h"
 #include "common/format.h"
 #include "common/numeric_helpers.h"
+#include "platform/clock.h"
 #include <cmath>
 
 int32_t SetFirst(const TByteSet& S)
@@ -17,7 +18,7 @@ int32_t SetLast(const TByteSet& S)
     return -1;
 }
 
-QDateTime UtcNow() { return QDateTime::currentDateTimeUtc(); }
+QDateTime UtcNow() { return QDateTime::fromMSecsSinceEpoch(CurrentClock().WallMs(), Qt::UTC); }
 
 uint16_t PeekWord(const void* P)
 {

@@ -52,6 +52,24 @@ public:
                              const QString& DefaultExt, QString& FileName) = 0;
     virtual bool SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                              const QString& DefaultExt, QString& FileName) = 0;
+    // The open dialog with multiple selection: Files := the chosen absolute paths
+    // in selection order. True = at least one file was chosen.
+    virtual bool OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
+                              QStringList& Files)
+    {
+        QString one;
+        Files.clear();
+        if (OpenFileDlg(Title, InitialDir, Filter, QString(), one) && !one.isEmpty()) Files << one;
+        return !Files.isEmpty();
+    }
+    // The save dialog with a filter entry preselected: FilterIndex (0-based) comes
+    // in as the entry shown and goes out as the one chosen.
+    virtual bool SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
+                                   const QString& DefaultExt, QString& FileName, int& FilterIndex)
+    {
+        (void)FilterIndex;
+        return SaveFileDlg(Title, InitialDir, Filter, DefaultExt, FileName);
+    }
 
     // Font and colour dialogs: the value comes in as the start and goes out as
     // the choice. True = OK.

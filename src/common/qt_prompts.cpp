@@ -35,7 +35,7 @@ QString ShownText(QString S)
 }
 
 bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QString& InitialDir,
-                const QString& Filter, const QString& DefaultExt, QString& FileName)
+                const QString& Filter, const QString& DefaultExt, QString& FileName, int* FilterIndex = nullptr)
 {
     QFileDialog dlg(QApplication::activeWindow(), Title, InitialDir);
     dlg.setAcceptMode(Mode);
@@ -44,6 +44,8 @@ bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QStrin
     const QStringList filters = FilterToQt(Filter);
     if (!filters.isEmpty())
         dlg.setNameFilters(filters);
+    if (FilterIndex && *FilterIndex >= 0 && *FilterIndex < filters.size())
+        dlg.selectNameFilter(filters[*FilterIndex]);
     if (!DefaultExt.isEmpty())
         dlg.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty())
@@ -51,6 +53,8 @@ bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QStrin
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     FileName = dlg.selectedFiles().first();
+    if (FilterIndex && filters.contains(dlg.selectedNameFilter()))
+        *FilterIndex = int(filters.indexOf(dlg.selectedNameFilter()));
     return true;
 }
 
@@ -130,6 +134,12 @@ bool QtPrompts::SaveFileDlg(const QString& Title, const QString& InitialDir, con
                             const QString& DefaultExt, QString& FileName)
 {
     return RunFileDlg(QFileDialog::AcceptSave, Title, InitialDir, Filter, DefaultExt, FileName);
+}
+
+bool QtPrompts::SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
+                                  const QString& DefaultExt, QString& FileName, int& FilterIndex)
+{
+    return RunFileDlg(QFileDialog::AcceptSave, Title, InitialDir, Filter, DefaultExt, FileName, &FilterIndex);
 }
 
 bool QtPrompts::FontDlg(QFont& Font)

@@ -36,7 +36,7 @@ QStringList ScriptedPrompts::MessageTexts() const
 
 bool ScriptedPrompts::AllUsed() const
 {
-    return buttons_.empty() && inputs_.empty() && opens_.empty() && saves_.empty()
+    return buttons_.empty() && inputs_.empty() && opens_.empty() && saves_.empty() && saveFilters_.empty()
            && fonts_.empty() && colors_.empty();
 }
 
@@ -148,6 +148,21 @@ bool ScriptedPrompts::SaveFileDlg(const QString& Title, const QString& InitialDi
                                   QString& FileName)
 {
     return FileDlg(saves_, Kind::SaveFile, Title, InitialDir, Filter, DefaultExt, FileName);
+}
+
+void ScriptedPrompts::QueueSaveFilter(int Index) { saveFilters_.push_back(Index); }
+
+bool ScriptedPrompts::SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
+                                        const QString& DefaultExt, QString& FileName, int& FilterIndex)
+{
+    const int shown = FilterIndex;
+    const bool ok = FileDlg(saves_, Kind::SaveFile, Title, InitialDir, Filter, DefaultExt, FileName);
+    log_.back().FilterIndex = shown;
+    if (!saveFilters_.empty()) {
+        if (ok) FilterIndex = saveFilters_.front();
+        saveFilters_.pop_front();
+    }
+    return ok;
 }
 
 bool ScriptedPrompts::FontDlg(QFont& Font)

@@ -28,6 +28,7 @@ public:
         QString Value;         // default input text / proposed file name
         QString InitialDir, Filter, DefaultExt;
         int Ms = 0;            // timed notice length as asked
+        int FilterIndex = -1;  // save dialog: the filter entry shown
         bool Scripted = true;  // false when no answer was queued
     };
 
@@ -43,6 +44,9 @@ public:
     // File dialogs: the chosen file (empty = Cancel).
     void QueueOpenFile(const QString& FileName);
     void QueueSaveFile(const QString& FileName);
+    // The filter entry the next save dialog with a filter choice ends on (by
+    // default the one it showed).
+    void QueueSaveFilter(int Index);
     // Font and colour dialogs (an invalid colour = Cancel).
     void QueueFont(const QFont& Font);
     void QueueFontCancel();
@@ -71,6 +75,8 @@ public:
                      const QString& DefaultExt, QString& FileName) override;
     bool SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                      const QString& DefaultExt, QString& FileName) override;
+    bool SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
+                           const QString& DefaultExt, QString& FileName, int& FilterIndex) override;
     bool FontDlg(QFont& Font) override;
     bool ColorDlg(QColor& Color) override;
     void TimedMsg(const QString& Msg, int Ms) override;
@@ -88,6 +94,7 @@ private:
     std::deque<ButtonAnswer> buttons_;
     std::deque<InputAnswer> inputs_;
     std::deque<QString> opens_, saves_;
+    std::deque<int> saveFilters_;
     std::deque<FontAnswer> fonts_;
     std::deque<QColor> colors_;
     std::vector<Asked> log_;

@@ -20,6 +20,12 @@ void SteadyClock::SleepMs(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+int64_t Clock::WallMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
 namespace {
 SteadyClock g_steady;
 Clock* g_clock = &g_steady;

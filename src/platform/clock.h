@@ -11,6 +11,8 @@ public:
     virtual uint32_t TickCount() = 0;   // milliseconds, wraps at 2^32
     virtual int64_t NanoCount() = 0;    // monotonic nanoseconds for stopwatches
     virtual void SleepMs(int ms) = 0;
+    // Wall time in milliseconds since 1970-01-01 UTC (for dates in files).
+    virtual int64_t WallMs();
 };
 
 // Real time from std::chrono::steady_clock.
@@ -31,8 +33,12 @@ public:
     void AdvanceMs(int64_t ms) { ns_ += ms * 1000000; }
     void AdvanceNs(int64_t ns) { ns_ += ns; }
     void SetTick(uint32_t tick) { ns_ = int64_t(tick) * 1000000; }
+    // Wall time moves with the ticks; it starts at a fixed date (2024-03-05 14:15:16 UTC).
+    int64_t WallMs() override { return wallAtZero_ + ns_ / 1000000; }
+    void SetWallMs(int64_t ms) { wallAtZero_ = ms - ns_ / 1000000; }
 private:
     int64_t ns_;
+    int64_t wallAtZero_ = 1709648116000 - ns_ / 1000000;
 };
 
 // The clock in force. Never null: the steady clock unless a test installed another.

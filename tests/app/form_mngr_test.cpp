@@ -76,9 +76,13 @@ TEST_F(WindowManager, MakesTheWantedWindowsInItsOrderOnce)
 // wish for a window this program cannot make.
 TEST_F(WindowManager, OpenKeysFollowTheWindowsAtSavingTime)
 {
-    ToolKinds kinds({tfZeRes, tfKaSce});
     WriteIni("[ZeltoForm]\r\nOpenZeResForm=1\r\nOpenKaSceForm=1\r\nOpenLogForm=1\r\n[KaSceForm]\r\nMine=5\r\n");
-    TForm1* f = Started();
+    // The main window registers the real families as it is made: the test's own
+    // kinds come after it, and the logging window stands for one it cannot make.
+    TForm1* f = Make();
+    ToolKinds kinds({tfZeRes, tfKaSce});
+    FormMngr.RegisterKind(tfLog, {});
+    Start(f);
     EXPECT_TRUE(FormMngr.ZeResFormAssigned);
     EXPECT_TRUE(FormMngr.KaSceFormAssigned);
     EXPECT_FALSE(FormMngr.LogFormAssigned);

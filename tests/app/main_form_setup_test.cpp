@@ -211,9 +211,10 @@ TEST_F(SetupFile, SaveErasesEverySectionButTheKeepList)
         sections.removeOne(n);
     }
     EXPECT_TRUE(display.contains("DForm_0"));
+    // The sampling dialog writes its section anew, last.
     EXPECT_EQ(sections, (QStringList{"RhoChart", "zeresform", "ZeSmallForm", "TunPic", "LogForm", "SysInfoForm",
                                      "TrgForm", "KaSceForm", "Model", "VerudAveForm", "ZmKaStp01", "ZeltoForm",
-                                     "ZmKaStp1", "RS232"}));
+                                     "ZmKaStp1", "RS232", "ZeSamplForm"}));
     EXPECT_EQ(ini.ReadInteger("KaSceForm", "A", 0), 8);
     EXPECT_EQ(ini.ReadInteger("VerudAveForm", "A", 0), 10);
     EXPECT_FALSE(ini.ValueExists("ZeltoForm", "Stale"));

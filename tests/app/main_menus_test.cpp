@@ -47,7 +47,7 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     // Until a device with a tuner is initialised the tuner menu stays off.
     EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
     // The items of later work are there but cannot be used.
-    for (const char* n : {"miSamplSetup", "miSaveStp", "miAbout", "sbPoints"}) {
+    for (const char* n : {"miWformDeterm", "sbPoints"}) {
         EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_TRUE(f->PendingItems().contains(n)) << n;
     }
@@ -70,16 +70,16 @@ TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
             EXPECT_TRUE(f->Item(n)->isEnabled()) << n;
             EXPECT_FALSE(f->PendingItems().contains(n)) << n;
         }
-        for (const char* n : {"miAbout", "miSaveStp", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
+        for (const char* n : {"miWformDeterm", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_EQ(f->Item("miSendToZelto")->isEnabled(), p.IsSim()) << "bound to a notice in the simulator only";
         int calls = 0;
-        f->Bind("miAbout", [&] { ++calls; });
-        EXPECT_TRUE(f->Item("miAbout")->isEnabled());
-        EXPECT_FALSE(f->PendingItems().contains("miAbout"));
-        f->Item("miAbout")->trigger();
+        f->Bind("sbPoints", [&] { ++calls; });
+        EXPECT_TRUE(f->Item("sbPoints")->isEnabled());
+        EXPECT_FALSE(f->PendingItems().contains("sbPoints"));
+        f->Item("sbPoints")->trigger();
         EXPECT_EQ(calls, 1);
-        f->Item("miSaveStp")->trigger();  // unbound: nothing happens, nothing breaks
-        EXPECT_FALSE(f->Item("miSaveStp")->isEnabled());
+        f->Item("miWformDeterm")->trigger();  // unbound: nothing happens, nothing breaks
+        EXPECT_FALSE(f->Item("miWformDeterm")->isEnabled());
         delete f;
         form = nullptr;
     }
@@ -107,7 +107,9 @@ TEST_F(MainMenus, ServiceEditionDiffers)
         const int scrW = QGuiApplication::primaryScreen()->size().width();
         EXPECT_EQ(f->width(), std::clamp(service ? scrW / 3 : scrW / 2, 400, scrW - 10));
         // The service tool opens results, system info and tuner view unless told otherwise.
-        EXPECT_EQ(FormMngr.OpenZeResForm && FormMngr.OpenSysInfoForm && FormMngr.OpenTunPicForm, service);
+        // (A window this program can make is made, which clears its wish.)
+        auto wanted = [](TToolForm t) { return FormMngr.OpenFlag(t) || FormMngr.AssignedFlag(t); };
+        EXPECT_EQ(wanted(tfZeRes) && wanted(tfSysInfo) && wanted(tfKaPic), service);
         CloseWith(Yes);
     }
     // The notice comes at the first start only.
@@ -185,7 +187,7 @@ TEST_F(MainMenus, RunLoopDisablesAllButTheFirstCommands)
     EXPECT_TRUE(f->tbSignl->isEnabled());
     EXPECT_EQ(f->mTuner->menuAction()->isEnabled(), f->TunerPresent);
     // Items of later work stay off.
-    EXPECT_FALSE(f->Item("miSamplSetup")->isEnabled());
+    EXPECT_FALSE(f->Item("miCntOn")->isEnabled());
     CloseWith(NoSave);
 }
 

@@ -119,7 +119,8 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     // The monitor saw the simulator's results: the model's frequency in MHz and
     // the fifteen fields it shows.
     Lines m = Parse(monOut);
-    EXPECT_GE(m["n_events"].toInt(), 2) << monOut.constData();
+    // A monitor that reads slower than the run publishes gets only the newest text.
+    EXPECT_GE(m["n_events"].toInt(), 1) << monOut.constData();
     EXPECT_EQ(m.count("message"), 0u) << m["message"].toStdString();
     bool ok = false;
     const double mhz = m["lbFreq"].toDouble(&ok);

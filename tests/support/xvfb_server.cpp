@@ -1,4 +1,5 @@
 #include "support/xvfb_server.h"
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -6,12 +7,9 @@
 namespace testenv {
 
 namespace {
-int FreeDisplay()
+bool DisplayTaken(int N)
 {
-    for (int n = 91; n < 200; ++n)
-        if (!QFileInfo::exists(QString("/tmp/.X%1-lock").arg(n)) && !QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)))
-            return n;
-    return -1;
+    return QFileInfo::exists(QString("/tmp/.X%1-lock").arg(N)) || QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(N));
 }
 } // namespace
 
@@ -30,27 +28,27 @@ bool XvfbServer::Start(int Width, int Height)
         error_ = QStringLiteral("Xvfb is not installed");
         return false;
     }
-    display_ = FreeDisplay();
-    if (display_ < 0) {
-        error_ = QStringLiteral("no free display");
-        return false;
-    }
-    x_.start(xvfb, {QString(":%1").arg(display_), "-screen", "0", QString("%1x%2x24").arg(Width).arg(Height),
-                    "-nolisten", "tcp"});
-    if (!x_.waitForStarted(10000)) {
-        error_ = QStringLiteral("Xvfb did not start");
-        return false;
-    }
-    QElapsedTimer t;
-    t.start();
-    while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(display_)) && t.elapsed() < 10000 &&
-           x_.state() == QProcess::Running)
-        x_.waitForFinished(50);
-    if (x_.state() != QProcess::Running) {
+    // Test processes running side by side must not pick the same display: each
+    // starts its search at a place of its own and moves on when a server beat it.
+    int n = 91 + int(QCoreApplication::applicationPid() % 400);
+    for (int attempt = 0; attempt < 20; ++attempt, ++n) {
+        if (DisplayTaken(n)) continue;
+        display_ = n;
+        x_.start(xvfb, {QString(":%1").arg(n), "-screen", "0", QString("%1x%2x24").arg(Width).arg(Height),
+                        "-nolisten", "tcp"});
+        if (!x_.waitForStarted(10000)) {
+            error_ = QStringLiteral("Xvfb did not start");
+            return false;
+        }
+        QElapsedTimer t;
+        t.start();
+        while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && t.elapsed() < 10000 &&
+               x_.state() == QProcess::Running)
+            x_.waitForFinished(50);
+        if (x_.state() == QProcess::Running) return true;
         error_ = QString::fromLocal8Bit(x_.readAllStandardError());
-        return false;
     }
-    return true;
+    return false;
 }
 
 QProcessEnvironment XvfbServer::Env(QProcessEnvironment Base) const

@@ -1,8 +1,30 @@
 #include "app/tools/tool_families.h"
+#include "app/tools/acq_setup/acq_setup_family.h"
+#include "app/tools/logging/log_writer.h"
+#include "app/tools/num_results/num_results.h"
+#include "app/tools/pictures/pictures_family.h"
+#include "app/tools/power_cal/power_cal_family.h"
+#include "app/tools/results_files/results_files_family.h"
+#include "app/tools/results_window/results_window.h"
+#include "app/tools/sampling_setup/sampling_family.h"
+#include "app/tools/single_shot/single_shot.h"
+#include "app/tools/sys_info/sys_info_family.h"
+#include "app/tools/tuner_view/tuner_view.h"
+#include "app/tools/tx_timing/tx_timing_family.h"
 
 void RegisterToolFamilies(TForm1& F)
 {
-    // One call per family, in the order their items should be bound; none of the
-    // tool windows is part of this program yet.
-    (void)F;
+    // One call per family, in the order their items should be bound.
+    RegisterPowerCalFamily(F);
+    RegisterTxTimingFamily(F);
+    RegisterSamplingFamily(F);
+    RegisterAcqSetupFamily(F);
+    RegisterSysInfoFamily(F);
+    RegisterResultsWindow(F);
+    RegisterNumResults(F);
+    RegisterSingleShot(F);
+    RegisterTunerView(F);
+    RegisterResultsFilesFamily(F);
+    RegisterPicturesFamily(F);
+    RegisterLoggingFamily(F);
 }

@@ -1,0 +1,5 @@
+#pragma once
+// The data-acquisition setup dialog: "DAQ Setup...".
+class TForm1;
+
+void RegisterAcqSetupFamily(TForm1& F);

@@ -1,0 +1,20 @@
+#pragma once
+// The log file the logging window's records go to: the header, one line per
+// logged record and the closing block, each write opening the file for
+// appending and closing it again.
+#include "app/tools/logging/log_form.h"
+
+class TForm1;
+
+// The data line of the record in the device object's result.
+QString GetLogString(const TLogForm& L);
+// The closing block (rtEnd or rtIllegalEnd).
+QString LogClosingText(const TLogForm& L, TRecordType Rt);
+// One write of kind Rt into L's file. A file that cannot be opened, written or
+// closed ends logging illegally and is reported; nothing escapes to the caller.
+void PisDoLogSuboru(TLogForm& L, TRecordType Rt);
+// Registers the write procedure and the file filter with the logging window, when it exists.
+void PrepareLogging(TForm1& F);
+
+// The window manager's kind "Data Logging" and its View item.
+void RegisterLoggingFamily(TForm1& F);

@@ -1,0 +1,47 @@
+#include "app/tools/results_files/save_results.h"
+#include "app/main_form.h"
+#include "common/files.h"
+#include "common/input_dialogs.h"
+#include "common/prompts.h"
+#include "device/device_object.h"
+#include "platform/known_folders.h"
+#include <QAction>
+#include <QFileInfo>
+
+TSaveTxtOptions SaveTxtOptions(const TForm1& F)
+{
+    TSaveTxtOptions o;
+    o.Separ = F.SeparForTxtSave;
+    const QAction* sampl = F.Item(QStringLiteral("sbSampl"));
+    o.ShowPreTrig = ZmWin && ZmWin->VarPar.Waveform != 0 && sampl && sampl->isChecked();
+    o.PreTrig = F.n_pretrg;
+    return o;
+}
+
+int32_t SaveAsTxt(const TForm1& F, const QString& Path, const QString& Info, QString* Error)
+{
+    return SaveAsTxt(Path, Info, SaveTxtOptions(F), Error);
+}
+
+void SaveAsTxtDlg(TForm1& F)
+{
+    if (!ZmWin || !ZmWin->LastSwp || ZmWin->LastSwp->Count() == 0) {
+        ErrorBox(QString(), QStringLiteral("No measured data available"));
+        return;
+    }
+    QString name = QFileInfo(F.SaveAsTxtPath).fileName();
+    if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save as TXT"), DirOrDefault(F.SaveAsTxtPath, UserDir),
+                                      QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*"),
+                                      QStringLiteral("txt"), name))
+        return;
+    const QString previous = F.SaveAsTxtPath;
+    F.SaveAsTxtPath = name;
+    int32_t res = mrCancel;
+    QString comment;
+    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.TxtFilCmnt, res, comment);
+    F.TxtFilCmnt = comment;
+    if (SaveAsTxt(F, F.SaveAsTxtPath, F.TxtFilCmnt) != 0) {
+        ErrorBox(QString(), QStringLiteral("File \"") + F.SaveAsTxtPath + QStringLiteral("\" cannot be opened"));
+        F.SaveAsTxtPath = previous;
+    }
+}

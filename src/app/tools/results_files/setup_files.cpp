@@ -1,0 +1,131 @@
+#include "app/tools/results_files/setup_files.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/tools/logging/log_writer.h"
+#include "common/busy_window.h"
+#include "common/files.h"
+#include "common/input_dialogs.h"
+#include "common/prompts.h"
+#include "device/command_frame.h"
+#include "device/device_object.h"
+#include "device/device_setup_section.h"
+#include "device/tuner_state.h"
+#include "device/zm_link.h"
+#include "platform/ini_file.h"
+#include "platform/known_folders.h"
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+const QString StpFilter = QStringLiteral("Setup file (*.stp)|*.stp|Any file (*.*)|*.*");
+
+void SelectZelto(int32_t Index)
+{
+    if (TZmLink* l = CurrentLink()) l->SetZmIndex(Index);
+}
+
+QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::number(Index); }
+
+// Every MDI child goes, display windows first, and is gone when this returns, so
+// the windows of the loaded setup are made anew.
+void CloseEveryWindow(TForm1& F)
+{
+    F.CloseAllDisplays();
+    for (QMdiSubWindow* s : F.MdiArea->subWindowList()) {
+        s->close();
+        s->deleteLater();
+    }
+    FormMngr.CloseAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    FormMngr.ClearOpenFormIndicators();
+}
+
+} // namespace
+
+bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QString* Error)
+{
+    TIniFile stp(FileName);
+    F.WriteAllStp(stp, Info, true);
+    const int32_t selected = CurrentZmIndex();
+    const int32_t count = CurrentZmCount();
+    if (ZmWin && count > 1) {
+        QString ignored;
+        for (int32_t v = 1; v <= count; ++v) {
+            if (v == selected) continue;
+            SelectZelto(v);
+            ReadZeltoStp(*F.AutoIniFile, ignored);
+            WriteStp(v, stp, Info);
+        }
+        SelectZelto(selected);
+        ReadZeltoStp(stp, ignored);
+    }
+    if (stp.UpdateFile()) return true;
+    if (Error) *Error = stp.LastError();
+    stp.DiscardChanges();
+    return false;
+}
+
+void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
+{
+    TIniFile stp(FileName);
+    CloseEveryWindow(F);
+    F.ReadMainStp(stp);
+    F.ReloadAllZeltos(stp);
+    ZapisRunSendDoBufferov();
+    run_stop_all_dlg(true, 0, -1, true);
+    send_hush_all_dlg(true, 0, -1, true);
+    F.LoadDisplStp(stp);
+    FormMngr.VytvorFormulare();
+    if (FormMngr.LogFormAssigned) PrepareLogging(F);
+    FormMngr.CitajSetupy(FileName);
+    FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
+    Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
+    // Loading must leave the chosen file as it was.
+    stp.DiscardChanges();
+    F.RestoreBufferedRunSend();
+    F.showNormal();
+}
+
+void miSaveStpClick(TForm1& F)
+{
+    QString name = QFileInfo(F.UserStpPath).fileName();
+    if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
+                                      DirOrDefault(F.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
+        return;
+    F.UserStpPath = name;
+    const QFileInfo fi(name);
+    if (fi.exists()) {
+        if (!fi.isWritable()) {
+            if (!AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
+        }
+        DeleteFileRO(name);
+    }
+    int32_t res = mrCancel;
+    QString info;
+    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.UserSetupInfo, res, info);
+    F.UserSetupInfo = info;
+    QString why;
+    if (!SaveSetupFile(F, F.UserStpPath, F.UserSetupInfo, &why))
+        ErrorBox(QString(), QStringLiteral("File \"") + F.UserStpPath + QStringLiteral("\" cannot be written")
+                                + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+}
+
+void miLoadStpClick(TForm1& F)
+{
+    QString name = QFileInfo(F.UserStpPath).fileName();
+    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.UserStpPath, UserDir),
+                                      StpFilter, QStringLiteral("stp"), name))
+        return;
+    // The open dialog insists on an existing file; a name typed past it is refused here.
+    if (!QFileInfo(name).isFile()) {
+        ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" does not exist"));
+        return;
+    }
+    F.UserStpPath = name;
+    QString info;
+    LoadSetupFile(F, name, info);
+    if (!info.isEmpty()) ShowMessage(QStringLiteral("Setup info:\r\n") + info);
+}

@@ -1,0 +1,18 @@
+#include "app/tools/sys_info/sys_info_family.h"
+#include "app/form_mngr.h"
+#include "app/tools/sys_info/sys_info_form.h"
+
+void RegisterSysInfoFamily(TForm1&)
+{
+    FormMngr.RegisterKind(tfSysInfo, {[](QWidget* Owner) {
+                                          auto* w = new TSysInfoForm(Owner);
+                                          w->show();
+                                          return static_cast<QWidget*>(w);
+                                      },
+                                      [](QWidget* W, TIniFile& Ini) {
+                                          if (auto* f = qobject_cast<TSysInfoForm*>(W)) f->WriteStp(Ini);
+                                      },
+                                      [](QWidget* W, TIniFile& Ini) {
+                                          if (auto* f = qobject_cast<TSysInfoForm*>(W)) f->ReadStp(Ini);
+                                      }});
+}

@@ -1,0 +1,90 @@
+#include "app/tools/tool_window.h"
+#include "app/main_form.h"
+#include "common/numeric_helpers.h"
+#include "platform/ini_file.h"
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPalette>
+
+namespace {
+QSize ScreenSize()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
+}
+} // namespace
+
+void SetHint(QWidget* W, const QString& Hint)
+{
+    W->setProperty("Hint", Hint);
+    const int bar = Hint.indexOf(QLatin1Char('|'));
+    W->setToolTip(bar < 0 ? Hint : Hint.left(bar));
+}
+
+QColor FaceColor() { return QPalette().color(QPalette::Button); }
+
+TToolWindow::TToolWindow(QWidget* Owner, const QString& Caption)
+{
+    setWindowTitle(Caption);
+    auto* main = qobject_cast<TForm1*>(Owner);
+    if (main && main->MdiArea) {
+        QMdiSubWindow* sub = main->MdiArea->addSubWindow(
+            this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame goes with its window, however the window was closed.
+        connect(this, &QObject::destroyed, sub, &QObject::deleteLater);
+    }
+}
+
+QWidget* TToolWindow::Frame()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return this;
+}
+
+TIniFile* TToolWindow::SetupIni() { return Form1 ? Form1->AutoIniFile.get() : nullptr; }
+
+void TToolWindow::ReadPlace(TIniFile& Ini, const QString& Section, int DefTop, int DefLeft)
+{
+    const QSize scr = ScreenSize();
+    const int top = Clamp(0, Ini.ReadInteger(Section, QStringLiteral("Top"), DefTop), scr.height() - 500);
+    const int left = Clamp(0, Ini.ReadInteger(Section, QStringLiteral("Left"), DefLeft), scr.width() - 500);
+    Frame()->move(left, top);
+}
+
+void TToolWindow::WritePlace(TIniFile& Ini, const QString& Section)
+{
+    Ini.WriteInteger(Section, QStringLiteral("Top"), Frame()->y());
+    Ini.WriteInteger(Section, QStringLiteral("Left"), Frame()->x());
+}
+
+void TToolWindow::FitClient(int W, int H)
+{
+    setFixedSize(W, H);
+    if (QWidget* f = Frame(); f != this) {
+        f->adjustSize();
+        f->setFixedSize(f->sizeHint());
+    }
+}
+
+void TToolWindow::ReadOwnSetup()
+{
+    if (TIniFile* ini = SetupIni()) ReadStp(*ini);
+}
+
+void TToolWindow::ShowInFrame()
+{
+    if (Frame() != this) show();
+}
+
+void TToolWindow::closeEvent(QCloseEvent* E)
+{
+    if (TIniFile* ini = SetupIni()) WriteStp(*ini);
+    E->accept();
+    closed_ = true;
+    if (QWidget* f = Frame(); f != this) f->hide();
+}

@@ -1,0 +1,111 @@
+#include "app/tools/results_files/setup_files.h"
+#include "platform/ini_file.h"
+#include "platform/zip_files.h"
+#include "results_fixture.h"
+#include "support/qstring_printer.h"
+#include <QAction>
+#include <zip.h>
+
+class SetupFilesTest : public ResultsFixture {};
+
+TEST_F(SetupFilesTest, SavedSetupLoadsBackWithItsComment)
+{
+    TForm1* f = Started();
+    f->PicTyp = 3;
+    const QString stp = home.file("mine.stp");
+    prompts.QueueSaveFile(stp);
+    prompts.QueueInput("bench A");
+    f->Item("miSaveStp")->trigger();
+    EXPECT_EQ(f->UserStpPath, stp);
+    EXPECT_EQ(f->UserSetupInfo, "bench A");
+    {
+        TIniFile ini(stp);
+        EXPECT_EQ(ini.ReadInteger("ZeltoForm", "PicTyp", -1), 3);
+        EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", ""), "bench A");
+    }
+
+    f->PicTyp = 0;
+    QueueDaqObjects();   // the device is initialised again from the file
+    prompts.QueueOpenFile(stp);
+    prompts.QueueButton("&OK");
+    f->Item("sbLoadStp")->trigger();
+    Flush();
+    EXPECT_EQ(f->PicTyp, 3) << "the main window's section came from the file";
+    EXPECT_EQ(prompts.MessageTexts().last(), "Setup info:\r\nbench A");
+    const auto opens = prompts.Of(ScriptedPrompts::Kind::OpenFile);
+    ASSERT_EQ(opens.size(), 1u);
+    EXPECT_EQ(opens[0].Caption, "Load System Setup");
+    EXPECT_EQ(opens[0].Filter, "Setup file (*.stp)|*.stp|Any file (*.*)|*.*");
+    EXPECT_EQ(f->DisplWindowCount(), 1) << "the display windows of the file are made anew";
+    CloseWith(NoSave);
+}
+
+TEST_F(SetupFilesTest, EmptyCommentShowsNoSetupInfoAndAFailedWriteIsReported)
+{
+    TForm1* f = Started();
+    const QString stp = home.file("plain.stp");
+    prompts.QueueSaveFile(stp);
+    prompts.QueueInput("");
+    f->Item("sbSaveStp")->trigger();
+    QueueDaqObjects();
+    prompts.QueueOpenFile(stp);
+    f->Item("miLoadStp")->trigger();
+    Flush();
+    EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << prompts.MessageTexts().join("|").toStdString();
+
+    const QString bad = UncreatablePath("x.stp");
+    prompts.QueueSaveFile(bad);
+    prompts.QueueInput("c");
+    prompts.QueueButton("&OK");
+    f->Item("miSaveStp")->trigger();
+    ASSERT_FALSE(prompts.MessageTexts().isEmpty());
+    EXPECT_TRUE(prompts.MessageTexts().last().startsWith("File \"" + bad + "\" cannot be written"));
+    CloseWith(NoSave);
+}
+
+namespace {
+struct Entry {
+    QString name;
+    int32_t method;
+    QByteArray data;
+};
+std::vector<Entry> ReadZip(const QString& Path)
+{
+    std::vector<Entry> out;
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(Path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, zip_uint64_t(i), 0, &st);
+        QByteArray data(int(st.size), '\0');
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        out.push_back({QString::fromUtf8(st.name), int32_t(st.comp_method), data});
+    }
+    zip_close(z);
+    return out;
+}
+} // namespace
+
+TEST(ZipFilesTest, PacksExistingFilesDeflatedAndCountsMissingOnes)
+{
+    testenv::TempHome home;
+    const QByteArray text = QByteArray("line of results\r\n").repeated(200);
+    testenv::writeFile(home.file("a.txt"), text);
+    QString why;
+    EXPECT_EQ(ZipFiles({home.file("a.txt"), home.file("missing.txt")}, home.file("out.tmp"), &why), 1);
+    const auto entries = ReadZip(home.file("out.zip"));
+    ASSERT_EQ(entries.size(), 1u) << "the extension becomes zip";
+    EXPECT_EQ(entries[0].name, "a.txt") << "stored without its folder";
+    EXPECT_EQ(entries[0].method, ZIP_CM_DEFLATE);
+    EXPECT_EQ(entries[0].data, text);
+
+    EXPECT_EQ(ZipFiles({}, home.file("none.zip")), -1);
+    EXPECT_FALSE(QFileInfo::exists(home.file("none.zip")));
+
+    testenv::writeFile(home.file("blocker"), "x");
+    EXPECT_EQ(ZipFiles({home.file("a.txt")}, home.file("blocker/out.zip"), &why), ZipWriteFailed);
+    EXPECT_FALSE(why.isEmpty());
+}
