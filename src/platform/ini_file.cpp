@@ -353,7 +353,11 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
     auto pos = lines.end();
     while (pos != lines.begin() && IsBlankLine((pos - 1)->text))
         --pos;
-    lines.insert(pos, MakeKeyLine(key, value));
+    // Blanks after the key are part of some files' layout (scenario rows put a
+    // TAB there), so a new line keeps them; lookups still use the trimmed key.
+    Line l = MakeKeyLine(key, value);
+    l.text = key + Ident.mid(Ident.indexOf(key) + key.size()) + QLatin1Char('=') + value;
+    lines.insert(pos, std::move(l));
     dirty_ = true;
 }
 

@@ -43,10 +43,11 @@ public:
     double ReadFloat(const QString& Section, const QString& Ident, double Default) const;
 
     // A line break inside Value would split the line, so CR and LF are stored as
-    // blanks. A key that could not be read back (empty, holding '=' or a line
-    // break, starting with '[', ';' or a byte-order mark, which a person editing
-    // the file would not see) or such a section name is refused: nothing
-    // is written and LastError() tells why.
+    // blanks. A new key line keeps the blanks that follow the key in Ident
+    // (the key itself compares trimmed). A key that could not be read back
+    // (empty, holding '=' or a line break, starting with '[', ';' or a
+    // byte-order mark, which a person editing the file would not see) or such
+    // a section name is refused: nothing is written and LastError() tells why.
     void WriteString(const QString& Section, const QString& Ident, const QString& Value);
     void WriteInteger(const QString& Section, const QString& Ident, int32_t Value);
     void WriteBool(const QString& Section, const QString& Ident, bool Value);   // "1" / "0"

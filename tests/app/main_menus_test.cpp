@@ -47,7 +47,7 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     // Until a device with a tuner is initialised the tuner menu stays off.
     EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
     // The items of later work are there but cannot be used.
-    for (const char* n : {"miWformDeterm", "sbPoints"}) {
+    for (const char* n : {"miCntOn", "sbPoints"}) {
         EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_TRUE(f->PendingItems().contains(n)) << n;
     }
@@ -70,7 +70,7 @@ TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
             EXPECT_TRUE(f->Item(n)->isEnabled()) << n;
             EXPECT_FALSE(f->PendingItems().contains(n)) << n;
         }
-        for (const char* n : {"miWformDeterm", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
+        for (const char* n : {"miCntOn", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_EQ(f->Item("miSendToZelto")->isEnabled(), p.IsSim()) << "bound to a notice in the simulator only";
         int calls = 0;
         f->Bind("sbPoints", [&] { ++calls; });
@@ -78,8 +78,8 @@ TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
         EXPECT_FALSE(f->PendingItems().contains("sbPoints"));
         f->Item("sbPoints")->trigger();
         EXPECT_EQ(calls, 1);
-        f->Item("miWformDeterm")->trigger();  // unbound: nothing happens, nothing breaks
-        EXPECT_FALSE(f->Item("miWformDeterm")->isEnabled());
+        f->Item("miCntOn")->trigger();  // unbound: nothing happens, nothing breaks
+        EXPECT_FALSE(f->Item("miCntOn")->isEnabled());
         delete f;
         form = nullptr;
     }

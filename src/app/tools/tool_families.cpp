@@ -7,10 +7,12 @@
 #include "app/tools/results_files/results_files_family.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/sampling_setup/sampling_family.h"
+#include "app/tools/scenario/scenario_form.h"
 #include "app/tools/single_shot/single_shot.h"
 #include "app/tools/sys_info/sys_info_family.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "app/tools/tx_timing/tx_timing_family.h"
+#include "app/tools/waveform_sampling/waveform_sampling.h"
 
 void RegisterToolFamilies(TForm1& F)
 {
@@ -24,7 +26,9 @@ void RegisterToolFamilies(TForm1& F)
     RegisterNumResults(F);
     RegisterSingleShot(F);
     RegisterTunerView(F);
+    RegisterScenarioWindow(F);
     RegisterResultsFilesFamily(F);
     RegisterPicturesFamily(F);
     RegisterLoggingFamily(F);
+    RegisterWaveformSampling(F);
 }

@@ -1,0 +1,2 @@
+[scenario info]
+SceInfo=only info

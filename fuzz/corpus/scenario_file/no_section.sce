@@ -1,0 +1,1 @@
+no sections at all

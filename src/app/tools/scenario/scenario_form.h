@@ -1,0 +1,138 @@
+#pragma once
+// "Stubs Motion Scenario": pages of stub settings that the user edits, stores
+// in scenario files and plays, moving the stubs row by row; with "Measure" on
+// every row is also measured (scenario_measure.cpp), and "Run Tuner Test..."
+// repeats the scenario recording every record. Section "KaSceForm".
+#include "app/tools/tool_window.h"
+#include "common/complex_math.h"
+#include "device/measurement_record.h"
+#include "device/scenario_file.h"
+#include <QFile>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <random>
+#include <vector>
+
+class QMenu;
+class QAction;
+class QStatusBar;
+class QTabWidget;
+class QToolBar;
+class QToolButton;
+class TForm1;
+class TPositSGrid;
+
+class TKaSceForm : public TToolWindow {
+    Q_OBJECT
+public:
+    explicit TKaSceForm(QWidget* Owner);
+    ~TKaSceForm() override;
+
+    // Page of the tab sheet i, and the active one.
+    TPositSGrid* Grid(int i) const;
+    TPositSGrid* ActiveGrid() const;
+    int PageCount() const;
+    QString PageName(int i) const;
+    QStringList PageNames() const;
+
+    void PisSBar1(const QString& Msg);
+    void ClrSBar1();
+    void ReadStp(TIniFile& Ini) override;
+    void WriteStp(TIniFile& Ini) override;
+    // The pages into a scenario file; false (after an error box) when it could not be saved.
+    bool WriteSceFile(const QString& FileName);
+    bool ReadSceFile(const QString& FileName, bool ValidateOnly);
+    int32_t SetStubsFromRow(TPositSGrid* G, int Row, bool WaitFlag);
+    void EnableSceControls(bool On);
+    void FillRandom(int Count, int Period, int Dwell, bool Synchro, bool AddZero, bool AddMax);
+    void SeedRandom(uint32_t Seed) { rng_.seed(Seed); }
+    // Random(N): 0 .. N - 1.
+    int Random(int N);
+
+    // Page operations.
+    void NewPage();
+    void CopyPage();
+    void RenamePage();
+    void ClearPage();
+    void DeletePage();
+    void DeleteAll();
+    void sbAddClick();
+    void sbDelClick();
+    void sbOpenClick();
+    void sbSaveClick();
+    // "Play/Stop Scenario": a press while a scenario runs only asks it to stop.
+    void sbPlayClick();
+    void RunScenario(bool Measure);
+    void PlainRun();
+    // Measured runs and the tuner test.
+    void RunMeasuredScenario();
+    bool PrepareTest();
+    bool OpenOutputFiles();
+    void miTunerTestClick();
+    // The user folder's automatic file of this program.
+    static QString AutoFileName();
+
+    static int32_t MmToSteps(double Mm);
+    static double StepsToMm(int32_t Steps);
+
+    int MinWidth = 0, MaxWidth = 0;
+    bool SceBezi = false, SceMaKoncit = false, fKaTestRunning = false;
+    QString TmpFrmCaption = QStringLiteral("Scenario");
+    int CreatedTabCount = 0;
+    QString ScenarioPath, SceInfo;
+    Word RndCount = 10, Tdwell_ms = 500, AddPeriod = 50;
+    int32_t FMeasPerPosit = 1;
+    QStringList AuxilSceStrings;
+    QString FSceMeasFile = QStringLiteral("Zuzar01.txt"), FSceMeasInfo;
+
+    // Measured-run state: the records of the current row and their statistics.
+    enum TVelicinaD { f, pi, pr, pa, t, e };
+    enum TVelicinaC { ri, rl };
+    std::vector<TZresults> ZelArray;
+    std::array<std::vector<double>, 6> xx;
+    std::array<std::vector<complex>, 2> Rho;
+    std::array<double, 6> MeanF{}, DeviF{};
+    std::array<complex, 2> MeanC{};
+    std::array<double, 2> RDeviC{};
+    TZresults Statis{};
+    // The statistics of ZelArray's records into MeanF .. Statis.
+    void RowStatistics();
+
+    QToolBar* tbSce = nullptr;
+    QToolButton *sbPlay = nullptr, *sbAdd = nullptr, *sbDel = nullptr, *sbMeasure = nullptr, *sbCyclic = nullptr,
+                *sbClr = nullptr, *sbOpen = nullptr, *sbSave = nullptr, *sbRnd = nullptr, *sbHelp = nullptr,
+                *sbCreateSce = nullptr;
+    QTabWidget* pcPolohy = nullptr;
+    QStatusBar* SBar1 = nullptr;
+    QMenu* pmSce = nullptr;
+    QAction *miRest = nullptr, *miDwellAll = nullptr, *miCount = nullptr, *miSynchro = nullptr, *miAddZero = nullptr,
+            *miAddMax = nullptr, *miAddPeriod = nullptr, *miFillRnd = nullptr, *miAutoFill = nullptr,
+            *miCreateSce = nullptr, *miMeasPerPosit = nullptr, *miMeasure = nullptr, *miTunerTest = nullptr,
+            *miNewPage = nullptr, *miRenamePage = nullptr, *miCopyPage = nullptr, *miClrPage = nullptr,
+            *miDeletePage = nullptr, *miDelAll = nullptr;
+
+    static inline const QString Section = QStringLiteral("KaSceForm");
+
+protected:
+    void showEvent(QShowEvent* E) override;
+
+private:
+    void BuildToolBar();
+    void BuildPopup();
+    void PopupShowing();
+    TPositSGrid* AddPage(const QString& Caption);
+    void DwellCellPrompt(TPositSGrid* G, int Row);
+    void SetCaptionFromFile(const QString& FileName);
+    QString FileDlgDir(const QString& Path) const;
+    void SetMeasure(bool On);
+    void WriteEndBlock(QFile* Out, const QString& StartText, const QString& EndText);
+
+    std::mt19937 rng_;
+    bool firstShown_ = false;
+    std::unique_ptr<QFile> Out1, Out2;
+};
+
+// Registers the window with the window manager and binds the Tuner menu's
+// "&Scenario...".
+void RegisterScenarioWindow(TForm1& F);

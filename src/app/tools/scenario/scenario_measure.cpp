@@ -1,0 +1,359 @@
+// The measured scenario run and the tuner test of the scenario window: every
+// row is measured FMeasPerPosit times into a results file, with a statistics
+// file of per-row means and deviations when more than one record is taken.
+#include "app/main_form.h"
+#include "app/main_run_host.h"
+#include "app/tools/num_results/num_results.h"
+#include "app/tools/results_window/results_window.h"
+#include "app/tools/scenario/posit_grid.h"
+#include "app/tools/scenario/scenario_form.h"
+#include "app/tools/tuner_view/tuner_view.h"
+#include "common/files.h"
+#include "common/format.h"
+#include "common/input_dialogs.h"
+#include "common/prompts.h"
+#include "common/string_conversion.h"
+#include "device/about_texts.h"
+#include "device/bilin_transf.h"
+#include "device/command_frame.h"
+#include "device/command_reports.h"
+#include "device/device_object.h"
+#include "device/measurement_texts.h"
+#include "device/plane_ext.h"
+#include "device/record_waits.h"
+#include "device/setup_stamp.h"
+#include "device/standard_timeout.h"
+#include "device/sweeps.h"
+#include "device/tuner_operations.h"
+#include "device/tuner_state.h"
+#include "platform/clock.h"
+#include "platform/known_folders.h"
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+constexpr Byte CmdMeasure = 85, RespOneRecord = 1;
+
+QDateTime WallNow() { return QDateTime::fromMSecsSinceEpoch(CurrentClock().WallMs()); }
+
+// Local date and time as days since 30 December 1899 with the fraction of the day.
+double DayNumber(const QDateTime& T)
+{
+    return double(QDate(1899, 12, 30).daysTo(T.date())) + T.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+QString LocaleStamp(const QDateTime& T)
+{
+    return LocaleFmt().toString(T.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + LocaleFmt().toString(T.time(), QLocale::LongFormat);
+}
+
+void PutLine(QFile* F, const QString& Line)
+{
+    if (F) F->write((Line + QStringLiteral("\r\n")).toUtf8());
+}
+
+void MeanDev(const std::vector<double>& X, double& Mean, double& Dev)
+{
+    const size_t n = X.size();
+    Mean = 0;
+    Dev = 0;
+    if (n == 0) return;
+    for (double v : X) Mean += v;
+    Mean /= double(n);
+    if (n < 2) return;
+    double s = 0;
+    for (double v : X) s += (v - Mean) * (v - Mean);
+    Dev = std::sqrt(s / double(n - 1));
+}
+
+// The statistics file of a results file: the extension "rkd"; a results file
+// that already has it keeps it whole, so that one file never replaces the other.
+QString StatisticsName(const QString& Results)
+{
+    const QFileInfo fi(Results);
+    if (fi.suffix().compare(QStringLiteral("rkd"), Qt::CaseInsensitive) == 0) return Results + QStringLiteral(".rkd");
+    const QString base = fi.suffix().isEmpty() ? Results : Results.left(Results.size() - fi.suffix().size() - 1);
+    return base + QStringLiteral(".rkd");
+}
+
+// One record of the selected device into ZmWin->Res; false when none came.
+bool MeasureOne()
+{
+    int32_t nrx = 0;
+    const int32_t r = zm_command(CmdMeasure, nullptr, 0, nrx, RespOneRecord, -1);
+    if (DeviceBuildProfile().IsSim())
+        // The model answers commands without records: the record is taken from it.
+        return r == 0 && rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
+    return r == 0;
+}
+
+} // namespace
+
+void TKaSceForm::RowStatistics()
+{
+    for (auto& s : xx) s.clear();
+    for (auto& s : Rho) s.clear();
+    for (const TZresults& r : ZelArray) {
+        xx[f].push_back(r.FreD);
+        xx[pi].push_back(r.Pinc);
+        xx[pr].push_back(r.Prfl);
+        xx[pa].push_back(r.Pabs);
+        xx[t].push_back(r.Temp);
+        xx[e].push_back(r.ErrByte);
+        Rho[ri].push_back(r.Rho_m);
+        Rho[rl].push_back(r.Rho_z);
+    }
+    for (size_t i = 0; i < xx.size(); ++i) MeanDev(xx[i], MeanF[i], DeviF[i]);
+    for (size_t i = 0; i < Rho.size(); ++i) CMeanDev(Rho[i], MeanC[i], RDeviC[i], cfReIm, cfMagDeg);
+    Statis.je_zm = true;
+    Statis.FreD = MeanF[f];
+    Statis.Pinc = MeanF[pi];
+    Statis.Prfl = MeanF[pr];
+    Statis.Temp = MeanF[t];
+    Statis.ErrByte = Byte(std::nearbyint(MeanF[e]));
+    Statis.Mag_m = MeanC[ri].re;
+    Statis.Pha_m = MeanC[ri].im;
+    Statis.Mag_z = MeanC[rl].re;
+    Statis.Pha_z = MeanC[rl].im;
+}
+
+bool TKaSceForm::PrepareTest()
+{
+    static const char* const texts[] = {"", "Sending of individual samples must be switched off",
+                                        "Zelto could not be stopped", "Autotuning could not be switched off",
+                                        "All Stubs Home procedure failed"};
+    int err = 0;
+    const TWaveform wf = ZmWin->VarPar.Waveform;
+    TKaPic* view = OpenToolWindow<TKaPic>(tfKaPic);
+    if ((wf == wfRectified && ZmWin->Rectif.Bsamples) || (wf == wfPulsed && ZmWin->Pulsed.Bsamples)) err = 1;
+    if (!err) {
+        if (Form1 && Form1->IsSweeping()) Form1->KonciSweep();
+        if (zm_run_stop_dlg(true, 0, -1, true) != 0) err = 2;
+    }
+    if (!err) {
+        const Byte was = AtunPar.IsOn;
+        const int32_t r = set_autotune(0);
+        if (r == 0) {
+            if (view) view->ShowAutotuneState();
+        } else {
+            ShowCmdResult(QStringLiteral("Autotune ON/OFF"), r);
+            AtunPar.IsOn = was;
+            err = 3;
+        }
+    }
+    if (!err && view && view->AllStubsHome() != 0) err = 4;
+    if (err) ErrorBox(QString(), Format("Error %d: %s.\r\nProcedure aborted.", {err, texts[err]}));
+    return err == 0;
+}
+
+bool TKaSceForm::OpenOutputFiles()
+{
+    const QString previous = FSceMeasFile;
+    if (fKaTestRunning) {
+        FSceMeasFile = UserDir + QStringLiteral("TTest") + StampSuffix(true, WallNow()) + QStringLiteral(".txt");
+    } else {
+        QString name = QFileInfo(FSceMeasFile).fileName();
+        const QString dir = FSceMeasFile.contains(QLatin1Char('/')) ? QFileInfo(FSceMeasFile).path() : UserDir;
+        if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Prepare Output Files"), dir,
+                                          QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*"),
+                                          QStringLiteral("txt"), name)) {
+            ShowMessage(QStringLiteral("Procedure aborted."));
+            return false;
+        }
+        FSceMeasFile = name;
+    }
+    Out1 = std::make_unique<QFile>(FSceMeasFile);
+    bool ok = Out1->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (ok && FMeasPerPosit > 1) {
+        Out2 = std::make_unique<QFile>(StatisticsName(FSceMeasFile));
+        ok = Out2->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (!ok) {
+        Out1.reset();
+        Out2.reset();
+        FSceMeasFile = previous;
+        ErrorBox(QString(), Format("Error %d: Output files could not be created.\r\nProcedure aborted.", {4}));
+    }
+    return ok;
+}
+
+void TKaSceForm::WriteEndBlock(QFile* Out, const QString& StartText, const QString& EndText)
+{
+    if (!Out) return;
+    PutLine(Out, Format("\r\nStart: %s  Stop: %s", {StartText, LocaleStamp(WallNow())}));
+    PutLine(Out, EndText);
+    PutLine(Out, GetSaveTxtInfo());
+    PutLine(Out, QString());
+    Out->write(StampText().toUtf8());
+}
+
+void TKaSceForm::RunMeasuredScenario()
+{
+    if (!fKaTestRunning && !(ZmWin->BiTr && ZmWin->BiTr->Active())
+        && !AskYesNo(QStringLiteral("Transformation of input reflection coefficient is not active.\r\nContinue")))
+        return;
+    struct SeparatorGuard {
+        QChar old = DecimalSeparator();
+        ~SeparatorGuard() { SetDecimalSeparator(old); }
+    } separatorGuard;
+    if (Form1) SetDecimalSeparator(Form1->SeparForTxtSave);
+    ZelArray.assign(size_t(FMeasPerPosit), TZresults{});
+    if (!PrepareTest() || !OpenOutputFiles()) return;
+    TPositSGrid* g = ActiveGrid();
+
+    if (fKaTestRunning) {
+        FSceMeasInfo = QStringLiteral("Tuner Test");
+    } else {
+        QString info = FSceMeasInfo;
+        if (CurrentPrompts().InputQuery(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), info))
+            FSceMeasInfo = info;
+    }
+    const QString first = Format("%s (%s)", {FSceMeasInfo, QFileInfo(FSceMeasFile).fileName()});
+    PutLine(Out1.get(), first);
+    PutLine(Out1.get(), SaveTxtHeader(true) + QStringLiteral("\tPa_kW\tWinTime"));
+    PutLine(Out2.get(), first);
+    PutLine(Out2.get(), SaveTxtHeader(true) + QStringLiteral("\tPa_kW\tdf_MHz\tdMag\tdPi_W\tdPr_W\tdT_C\tdErr\tdMagL\tdPa_W")
+                            + (AuxilSceStrings.isEmpty() ? QString() : QStringLiteral("\tMag_sc\tDg_sc\tf_sc\tRe_sc\tIm_sc"))
+                            + QStringLiteral("\tWinTime"));
+
+    sbCyclic->setChecked(fKaTestRunning);
+    EnableSceControls(false);
+    if (ZmWin->LastSwp) {
+        ZmWin->LastSwp->Init(ZmWin->PlaneExt ? ZmWin->PlaneExt->Value() : 0);
+        ZmWin->LastSwp->SetNwanted(g->LastRow * FMeasPerPosit);
+        ZmWin->LastSwp->Clear();
+    }
+    int pass = 0, measNo = 0, motErrCount = 0, consecutive = 0;
+    bool persisting = false, aborted = false;
+    g->SetSelectedRow(1);
+    g->IteratedRow = 1;
+    g->Playing = true;
+    g->ScrollToRow(0);
+    const QString startText = LocaleStamp(WallNow());
+    do {
+        ++pass;
+        PisSBar1(Format("Progress: %d of %d", {g->IteratedRow, g->LastRow}));
+        if (pass % 10 == 0) g->ScrollToRow(g->IteratedRow - 1);
+        int32_t moveResult = SetStubsFromRow(g, g->IteratedRow, !fKaTestRunning);
+        g->viewport()->repaint();
+        int32_t dwell = 0;
+        if (!TryStrToInt(g->Cell(g->IteratedRow, 4), dwell)) dwell = 0;
+        SleepMs(dwell);
+        const double stamp = DayNumber(WallNow());
+        for (int k = 0; k < FMeasPerPosit && !aborted; ++k) {
+            ++measNo;
+            for (;;) {
+                // A command that brought no record is an invalid measurement: the
+                // previous record is never judged or written again.
+                TZresults rec = MeasureOne() ? ZmWin->Res : TZresults{};
+                QString mark;
+                const Byte motErr = MotErrBits & 7;
+                if (fKaTestRunning && motErr) {
+                    ++motErrCount;
+                    QString motors;
+                    for (int b = 0; b < 3; ++b)
+                        if (motErr & (1 << b)) motors += QString::number(b + 1);
+                    mark = Format("\tMot%sErr!", {motors});
+                }
+                if (rec.zm_ok || fKaTestRunning) {
+                    if (rec.je_zm) {
+                        if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(&rec);
+                        if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(&rec);
+                    }
+                    ZelArray[size_t(k)] = rec;
+                    PutLine(Out1.get(), MeasToString(measNo, rec) + TunToString(true)
+                                            + Format("\t%1.5e", {rec.Pabs / 1000}) + Format("\t%1.8f%s", {stamp, mark}));
+                    if (ZmWin->LastSwp && rec.je_zm) ZmWin->LastSwp->Add(ZmWin->Mdo);
+                } else {
+                    CurrentPrompts().Beep();
+                    if (CurrentPrompts().MessageDlg(QString(), QStringLiteral("Measurement error!\r\nRetry or abort."),
+                                                    MsgKind::Error, {BtnAbort, BtnRetry}) != 1)
+                        aborted = true;
+                }
+                if (fKaTestRunning) {
+                    if (motErr) {
+                        if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) moveResult = v->AllStubsHome();
+                        ++consecutive;
+                        if (moveResult != 0 && consecutive > 10) persisting = true;
+                    } else {
+                        consecutive = 0;
+                    }
+                }
+                if (fKaTestRunning || rec.zm_ok || aborted) break;
+            }
+        }
+        if (!aborted && FMeasPerPosit > 1) {
+            RowStatistics();
+            const int row = g->IteratedRow;
+            QString line = MeasToString(row, Statis) + TunToString(true)
+                + Format("\t%1.5e\t%1.3f\t%1.4f\t%1.4f\t%1.4f\t%1.2f\t%1.2f\t%1.4f\t%1.4f",
+                         {MeanF[pa] / 1000, DeviF[f] / 1000000, RDeviC[ri], DeviF[pi], DeviF[pr], DeviF[t], DeviF[e],
+                          RDeviC[rl], DeviF[pa]});
+            if (AuxilSceStrings.size() >= row) line += QLatin1Char('\t') + AuxilSceStrings[row - 1];
+            PutLine(Out2.get(), line + Format("\t%1.8f", {stamp}));
+        }
+        if (aborted || persisting) break;
+        ++g->IteratedRow;
+        if (sbCyclic->isChecked() && g->IteratedRow > g->LastRow) {
+            g->IteratedRow = 1;
+            g->ScrollToRow(0);
+            pass = 0;
+        }
+        QCoreApplication::processEvents();
+    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !aborted);
+    if (g->IteratedRow > 1) --g->IteratedRow;
+    g->Playing = false;
+    g->ScrollToRow(0);
+    g->viewport()->update();
+    EnableSceControls(true);
+    if (Form1) Form1->RunLoop().Feeder.RedrawAll();
+    if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(ZmWin->PtsPerSwp);
+
+    QString endText;
+    if (fKaTestRunning)
+        endText = Format("%s\r\nNumber of motor errors = %d",
+                         {persisting ? "Persisting motor errors: Tuner Test aborted." : "Tuner Test ended by user.",
+                          motErrCount});
+    else
+        endText = g->IteratedRow < g->LastRow ? QStringLiteral("Scenario aborted") : QStringLiteral("Scenario completed");
+    WriteEndBlock(Out1.get(), startText, endText);
+    WriteEndBlock(Out2.get(), startText, endText);
+    QString writeError;
+    for (QFile* o : {Out1.get(), Out2.get()})
+        if (o && o->error() != QFileDevice::NoError && writeError.isEmpty()) writeError = o->errorString();
+    Out1.reset();
+    Out2.reset();
+    SetDecimalSeparator(separatorGuard.old);
+    CurrentPrompts().Beep();
+    if (!writeError.isEmpty()) ErrorBox(QString(), QStringLiteral("I/O error: ") + writeError);
+    if (fKaTestRunning) {
+        if (AskYesNo(endText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
+                                      {QFileInfo(FSceMeasFile).completeBaseName()}))
+            && Form1)
+            if (QAction* a = Form1->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+    } else {
+        ShowTimedMsg(endText, 1500);
+    }
+}
+
+void TKaSceForm::miTunerTestClick()
+{
+    if (CurrentPrompts().MessageDlg(
+            QString(),
+            QStringLiteral("Tuner Test sets tuning stubs repeatedly according to Scenario,\r\nretrieves data from Zelto "
+                           "and stores them to a text file.\r\nThe test should be performed without microwave power."
+                           "\r\n\r\nEnd the process using Scenario Play/Stop button.\r\nContinue?\r\n"),
+            MsgKind::Confirmation, {BtnYes, BtnNo}) != 0)
+        return;
+    FMeasPerPosit = 1;
+    fKaTestRunning = true;
+    miTunerTest->setEnabled(false);
+    SetMeasure(true);
+    sbPlay->setChecked(true);
+    sbPlayClick();
+}

@@ -1,0 +1,180 @@
+#include "app/tools/waveform_sampling/waveform_sampling.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/main_run_host.h"
+#include "app/run_loop.h"
+#include "app/tools/results_files/save_results.h"
+#include "app/tools/sampling_setup/sampling_apply.h"
+#include "app/tools/tuner_view/tuner_view.h"
+#include "common/files.h"
+#include "common/math_helpers.h"
+#include "common/prompts.h"
+#include "device/device_object.h"
+#include "device/tuner_state.h"
+#include "platform/known_folders.h"
+#include "platform/zip_files.h"
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+TKaPic* TunerView() { return qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic)); }
+
+// What the procedure changes, taken at its start and put back on every way out.
+class TSamplingState {
+public:
+    explicit TSamplingState(TForm1& F) : f_(F)
+    {
+        atOn_ = GetAtOn(AtunPar) != 0;
+        separ_ = F.SeparForTxtSave;
+        const TVarPar& v = ZmWin->VarPar;
+        wform_ = v.Waveform;
+        trgAcc_ = v.TrgMeth_AccLvl;
+        trgLvl_ = v.MinMaxTrgLvl;
+        cntOn_ = v.IsCntOn;
+        rectif_ = ZmWin->Rectif;
+        if (QAction* a = F.Item(QStringLiteral("sbOneShot"))) {
+            oneShotEnabled_ = a->isEnabled();
+            oneShotDown_ = a->isChecked();
+        }
+    }
+    ~TSamplingState()
+    {
+        if (!ZmWin) return;
+        TVarPar& v = ZmWin->VarPar;
+        ZmWin->Rectif = rectif_;
+        if (QAction* a = f_.Item(QStringLiteral("sbOneShot"))) {
+            a->setEnabled(oneShotEnabled_);
+            a->setChecked(oneShotDown_);
+        }
+        v.IsCntOn = cntOn_;
+        v.MinMaxTrgLvl = trgLvl_;
+        v.TrgMeth_AccLvl = trgAcc_;
+        v.Waveform = wform_;
+        SendSamplingSetup(f_);
+        if (QAction* a = f_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
+        f_.SeparForTxtSave = separ_;
+        if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
+    }
+    TSamplingState(const TSamplingState&) = delete;
+    TSamplingState& operator=(const TSamplingState&) = delete;
+
+private:
+    TForm1& f_;
+    bool atOn_ = false;
+    QChar separ_;
+    TWaveform wform_ = 0;
+    Word trgAcc_ = 0;
+    Byte trgLvl_ = 0;
+    Byte cntOn_ = 0;
+    TRectif rectif_;
+    bool oneShotEnabled_ = false, oneShotDown_ = false;
+};
+
+void ErrorBox(const QString& Text)
+{
+    CurrentPrompts().MessageDlg(QString(), Text, MsgKind::Error, {BtnOK}, 0);
+}
+
+} // namespace
+
+bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QString& Error)
+{
+    SendSamplingSetup(F);
+    F.miSweepClick();
+    CurrentPrompts().Beep();
+    const TRunLoop::TRunStats& s = F.RunLoop().Loop.Stats();
+    if (s.Records == 0) {
+        Error = QStringLiteral("The measurement did not run.");
+        return false;
+    }
+    if (s.Bursts < 1 || s.DroppedBurst) {
+        Error = QStringLiteral("The sampled burst came incomplete.");
+        return false;
+    }
+    QString why;
+    if (SaveAsTxt(F, Path, Info, &why) != 0) {
+        Error = QStringLiteral("File \"") + Path + QStringLiteral("\" cannot be written") +
+                (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+        return false;
+    }
+    return true;
+}
+
+void WaveformSampling(TForm1& F)
+{
+    if (!ZmWin) return;
+    const QString ask = QStringLiteral(
+        "Sampling for waveform determining is about to start.\r\n  -  Connect an appropriate load.\r\n  -  Set "
+        "tuning stubs to desired positions (usually \r\n      but not necessarily All Home).\r\n  -  Set generator "
+        "power.\r\nNotes:\r\n  -  The procedure takes about one minute.\r\n  -  With high-ripple magnetrons, "
+        "consider repeating\r\n      for various power levels.\r\nContinue?");
+    if (CurrentPrompts().MessageDlg(QString(), ask, MsgKind::Confirmation, {BtnYes, BtnCancel}, 0,
+                                    QStringLiteral("Waveform Sampling")) != 0)
+        return;
+    QString zipName;
+    {
+        TSamplingState saved(F);
+        const QString s = StampSuffix(true, UtcNow().toLocalTime());
+        const QStringList files = {UserDir + QStringLiteral("FastSmpl") + s + QStringLiteral(".txt"),
+                                   UserDir + QStringLiteral("MediSmpl") + s + QStringLiteral(".txt"),
+                                   UserDir + QStringLiteral("SlowSmpl") + s + QStringLiteral(".txt")};
+        zipName = UserDir + QStringLiteral("WForm") + s + QStringLiteral(".zip");
+
+        F.ZmStop1Click();
+        if (TKaPic* t = TunerView()) t->NastavAutotune(false);
+        F.SeparForTxtSave = QLatin1Char('.');
+        TVarPar& v = ZmWin->VarPar;
+        v.Waveform = 1;
+        SetTrgMeth(0, v.TrgMeth_AccLvl);
+        SetRectAccLvl(5, v.TrgMeth_AccLvl);
+        v.MinMaxTrgLvl = 50;
+        v.IsCntOn = 1;
+        if (QAction* a = F.Item(QStringLiteral("sbOneShot"))) {
+            a->setEnabled(true);
+            a->setChecked(true);
+        }
+        TRectif& r = ZmWin->Rectif;
+        r.Bsamples = true;
+        r.RippleFreq = 50;
+        r.Nvzoriek = 4001;
+        struct Step {
+            Word Periods;
+            int32_t TcntUs;
+            const char* Comment;
+        } const steps[] = {{1, 16, "Fast sampling"}, {10, 992, "Medium sampling"}, {100, 992, "Slow sampling"}};
+        for (int i = 0; i < 3; ++i) {
+            r.Periods = steps[i].Periods;
+            r.TcntUs = steps[i].TcntUs;
+            QString err;
+            if (!MeasureAndSaveTxt(F, files[i], QString::fromLatin1(steps[i].Comment), err)) {
+                ErrorBox(QStringLiteral("Waveform sampling stopped at \"") + QString::fromLatin1(steps[i].Comment) +
+                         QStringLiteral("\":\r\n") + err);
+                return;
+            }
+        }
+        QString err;
+        const int32_t z = ZipFiles(files, zipName, &err);
+        if (z != 0) {
+            // The text files stay where they are, so nothing measured is lost.
+            ErrorBox(QStringLiteral("The archive \"") + zipName + QStringLiteral("\" could not be written") +
+                     (err.isEmpty() ? QString() : QStringLiteral(": ") + err) +
+                     QStringLiteral(".\r\nThe sampled files are kept in the user folder."));
+            return;
+        }
+        for (const QString& f : files) {
+            QFile::setPermissions(f, QFile::permissions(f) | QFileDevice::WriteOwner);
+            QFile::remove(f);
+        }
+    }
+    const QString done = QStringLiteral("Sampling Completed. Results zipped in\r\n    ") +
+                         QFileInfo(zipName).fileName() + QStringLiteral("\r\nin User Folder.\r\nOpen User Folder?");
+    if (CurrentPrompts().MessageDlg(QString(), done, MsgKind::Confirmation, {BtnYes, BtnNo}, 0) == 0)
+        if (QAction* a = F.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+}
+
+void RegisterWaveformSampling(TForm1& F)
+{
+    F.Bind(QStringLiteral("miWformDeterm"), [&F] { WaveformSampling(F); });
+}

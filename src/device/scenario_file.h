@@ -1,0 +1,53 @@
+#pragma once
+// Scenario files (".sce"): stub-motion scenarios as pages of rows, each row the
+// three stub positions in mm and a dwell time in ms. The layout is an INI file:
+// section "Scenario Info" with the comment under "SceInfo", then one section per
+// page, named by the page, whose rows are written "r<TAB>=<TAB>S1<TAB>S2<TAB>S3<TAB>T".
+// The scenario window and the simulator's scenario maker share it.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <vector>
+
+// At most this many rows per page; a reader takes no more from one section.
+inline constexpr int SceMaxRows = 2048;
+inline const QString SceInfoSection = QStringLiteral("Scenario Info");
+inline const QString SceInfoKey = QStringLiteral("SceInfo");
+inline const QString SceNoInfo = QStringLiteral("(none)");
+inline const QString SceInvalidText = QStringLiteral("Scenario file invalid");
+
+// The cell texts of one row as the grid holds them: S1, S2, S3 ("%1.3f"), T.
+using TSceRow = std::array<QString, 4>;
+
+struct TScePage {
+    QString Caption;
+    std::vector<TSceRow> Rows;
+};
+
+struct TSceFile {
+    QString SceInfo;
+    std::vector<TScePage> Pages;
+    // Text after the four numbers of each row of the first page that carries some.
+    QStringList AuxilSceStrings;
+};
+
+// The texts of a row read from numbers: "%1.3f" of the stubs, T as an integer.
+TSceRow SceRow(double S1, double S2, double S3, int T);
+
+// Writes nothing when no page holds a row (true, Error empty). Otherwise every
+// section the file holds is erased, then "Scenario Info" and one section per
+// page with rows are written (an empty comment as "(none)"). False with Error set when the file could not be saved.
+bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error);
+
+// The file's row line as the scenario maker writes it, aux fields included.
+QString SceMakerLine(int Row, double S1, double S2, double S3, int T, double Mag, double PhaDeg,
+                     const QString& FreqText, double Re, double Im);
+// The scenario maker's section header line for page n ("Page%d").
+QString SceMakerHeader(int n);
+
+// Reads the file. True when every section was read without error. Errors gets
+// one message per faulty section (or SceInvalidText when the file holds no
+// section). With ValidateOnly set, Sce is left as it came in; otherwise it is
+// replaced by what was read: faulty sections are left out, and a file without a
+// good page section gives no page (the window then makes its empty one).
+bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors);

@@ -1,0 +1,176 @@
+// The scenario file: byte-exact writing, the reader's good and bad lines with
+// their messages, the row limit, several faulty sections, and validation that
+// leaves the held scenario alone.
+#include "device/scenario_file.h"
+#include "support/qstring_printer.h"
+#include "support/test_env.h"
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+TSceFile OnePage(const QString& Caption, std::vector<TSceRow> Rows)
+{
+    TSceFile s;
+    s.SceInfo = QStringLiteral("my comment");
+    s.Pages.push_back({Caption, std::move(Rows)});
+    return s;
+}
+
+struct Read {
+    bool ok;
+    TSceFile sce;
+    QStringList errors;
+};
+
+Read ReadText(const testenv::TempHome& home, const QByteArray& Text, bool Validate = false)
+{
+    const QString path = home.file("in.sce");
+    testenv::writeFile(path, Text);
+    Read r;
+    r.ok = ReadSceFile(path, Validate, r.sce, r.errors);
+    return r;
+}
+
+TEST(SceFile, WritesTheWindowsLayoutByteForByte)
+{
+    testenv::TempHome home;
+    TSceFile s = OnePage("Page1", {SceRow(1.5, 0, 2.25, 500), SceRow(0, 0, 0, 10)});
+    s.Pages.push_back({"Empty", {}});
+    s.Pages.push_back({"Second", {SceRow(3, 3, 3, 100)}});
+    QString err;
+    ASSERT_TRUE(WriteSceFile(home.file("a.sce"), s, err)) << err.toStdString();
+    EXPECT_EQ(testenv::readFile(home.file("a.sce")),
+              QByteArray("[Scenario Info]\r\nSceInfo=my comment\r\n\r\n"
+                         "[Page1]\r\n1\t=\t1.500\t0.000\t2.250\t500\r\n2\t=\t0.000\t0.000\t0.000\t10\r\n\r\n"
+                         "[Second]\r\n1\t=\t3.000\t3.000\t3.000\t100\r\n"));
+    Read back = ReadText(home, testenv::readFile(home.file("a.sce")));
+    ASSERT_TRUE(back.ok);
+    ASSERT_EQ(back.sce.Pages.size(), 2u);
+    EXPECT_EQ(back.sce.SceInfo, "my comment");
+    EXPECT_EQ(back.sce.Pages[0].Rows, s.Pages[0].Rows);
+    EXPECT_EQ(back.sce.Pages[1].Caption, "Second");
+}
+
+TEST(SceFile, SavingReplacesEverySectionAndAnEmptyScenarioWritesNothing)
+{
+    testenv::TempHome home;
+    const QString path = home.file("b.sce");
+    testenv::writeFile(path, "[Other]\r\nx=1\r\n[Page1]\r\n1=9 9 9 9\r\n5=1 1 1 1\r\n");
+    QString err;
+    TSceFile empty = OnePage("Page1", {});
+    ASSERT_TRUE(WriteSceFile(path, empty, err));
+    EXPECT_EQ(testenv::readFile(path), QByteArray("[Other]\r\nx=1\r\n[Page1]\r\n1=9 9 9 9\r\n5=1 1 1 1\r\n"));
+    ASSERT_TRUE(WriteSceFile(path, OnePage("Page1", {SceRow(1, 2, 3, 4)}), err));
+    EXPECT_EQ(testenv::readFile(path),
+              QByteArray("[Scenario Info]\r\nSceInfo=my comment\r\n\r\n[Page1]\r\n1\t=\t1.000\t2.000\t3.000\t4\r\n"));
+}
+
+TEST(SceFile, ReaderLinesGoodAndBad)
+{
+    const QString bad = "Error reading scenario file at Section \"P\", Row 1.\r\nError line: \"%1\"\r\nOperation aborted.";
+    struct Case {
+        const char* line;
+        bool ok;
+        TSceRow row;
+        QString error;
+    } cases[] = {
+        {"1\t=\t1.5\t0\t2.25\t500", true, {"1.500", "0.000", "2.250", "500"}, {}},
+        {"1 = 1 2 3 4", true, {"1.000", "2.000", "3.000", "4"}, {}},
+        {"1=1.0\t2.0\t3.0\t100 ; a comment", true, {"1.000", "2.000", "3.000", "100"}, {}},
+        {"1=1 2 3 100.5", false, {}, bad.arg("1=1 2 3 100.5")},
+        {"1=\t1\tx\t3\t4", false, {}, bad.arg("1= 1 x 3 4")},
+        {"1=1 2 3", false, {}, bad.arg("1=1 2 3")},
+        {"1=1,5 2 3 4", false, {}, bad.arg("1=1,5 2 3 4")},
+        {"1=1 2;3 4 5", false, {}, bad.arg("1=1 2;3 4 5")},
+    };
+    testenv::TempHome home;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Read r = ReadText(home, QByteArray("[P]\n") + c.line + "\n");
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) {
+            ASSERT_EQ(r.sce.Pages.size(), 1u);
+            ASSERT_EQ(r.sce.Pages[0].Rows.size(), 1u);
+            EXPECT_EQ(r.sce.Pages[0].Rows[0], c.row);
+            EXPECT_TRUE(r.errors.isEmpty());
+        } else {
+            EXPECT_EQ(r.errors, QStringList{c.error});
+            EXPECT_TRUE(r.sce.Pages.empty());
+        }
+    }
+}
+
+TEST(SceFile, FileWithoutSectionsAndFileWithOnlyTheInfo)
+{
+    testenv::TempHome home;
+    Read none = ReadText(home, "just text\n");
+    EXPECT_FALSE(none.ok);
+    EXPECT_EQ(none.errors, QStringList{"Scenario file invalid"});
+    Read missing;
+    missing.ok = ReadSceFile(home.file("missing.sce"), false, missing.sce, missing.errors);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.errors, QStringList{"Scenario file invalid"});
+
+    Read info = ReadText(home, "[scenario INFO]\nSceInfo=\n");
+    EXPECT_TRUE(info.ok);
+    EXPECT_EQ(info.sce.SceInfo, "(none)");
+    EXPECT_TRUE(info.sce.Pages.empty());
+}
+
+TEST(SceFile, TheRowLimitCutsALongSectionSilently)
+{
+    QByteArray text = "[Long]\n";
+    for (int r = 1; r <= 3000; ++r) text += QByteArray::number(r) + "=1 2 3 " + QByteArray::number(r) + "\n";
+    text += "[Next]\n1=1 1 1 1\n";
+    testenv::TempHome home;
+    Read r = ReadText(home, text);
+    EXPECT_TRUE(r.ok);
+    ASSERT_EQ(r.sce.Pages.size(), 2u);
+    ASSERT_EQ(r.sce.Pages[0].Rows.size(), size_t(SceMaxRows));
+    EXPECT_EQ(r.sce.Pages[0].Rows.back()[3], "2048");
+}
+
+TEST(SceFile, TwoFaultySectionsGiveTwoMessagesAndValidationTouchesNothing)
+{
+    const QByteArray text = "[Scenario Info]\nSceInfo=file\n[Good]\n1=1 2 3 4 aux one\n2=1 2 3 4\n"
+                            "[Bad1]\n1=1 2 3 4\n2=x 2 3 4\n[Bad2]\n1=1 2 3 4.5\n";
+    testenv::TempHome home;
+    TSceFile held = OnePage("Held", {SceRow(7, 7, 7, 7)});
+    held.AuxilSceStrings = QStringList{"kept"};
+    testenv::writeFile(home.file("v.sce"), text);
+    QStringList errors;
+    EXPECT_FALSE(ReadSceFile(home.file("v.sce"), true, held, errors));
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains("Section \"Bad1\", Row 2."));
+    EXPECT_TRUE(errors[1].contains("Section \"Bad2\", Row 1."));
+    EXPECT_EQ(held.SceInfo, "my comment");
+    EXPECT_EQ(held.Pages.size(), 1u);
+    EXPECT_EQ(held.AuxilSceStrings, QStringList{"kept"});
+
+    Read r = ReadText(home, text);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.sce.Pages.size(), 1u);
+    EXPECT_EQ(r.sce.Pages[0].Caption, "Good");
+    EXPECT_EQ(r.sce.SceInfo, "file");
+    EXPECT_EQ(r.sce.AuxilSceStrings, QStringList{"aux one"});
+}
+
+TEST(SceFile, TheScenarioMakersRowsKeepTheirAuxTextsOfTheFirstPage)
+{
+    const QString f = QStringLiteral("2450 MHz");
+    QByteArray text = (SceMakerHeader(1) + "\r\n" + SceMakerLine(1, 1, 2, 3, 100, 0.5, 45, f, 0.3536, 0.3536)
+                       + "\r\n" + SceMakerLine(2, 4, 5, 6, 100, 0.25, -90, f, 0, -0.25) + "\r\n"
+                       + SceMakerHeader(2) + "\r\n" + SceMakerLine(1, 1, 1, 1, 5, 0.1, 0, f, 0.1, 0) + "\r\n")
+                          .toUtf8();
+    EXPECT_TRUE(text.startsWith("[Page1]\r\n1\t=\t1.000\t2.000\t3.000\t100\t0.500\t45.00\t2450 MHz\t0.3536\t0.3536\r\n"));
+    testenv::TempHome home;
+    Read r = ReadText(home, text);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.sce.Pages.size(), 2u);
+    EXPECT_EQ(r.sce.Pages[1].Rows[0], (TSceRow{"1.000", "1.000", "1.000", "5"}));
+    EXPECT_EQ(r.sce.AuxilSceStrings,
+              (QStringList{"0.500\t45.00\t2450 MHz\t0.3536\t0.3536", "0.250\t-90.00\t2450 MHz\t0.0000\t-0.2500"}));
+}
+
+} // namespace
