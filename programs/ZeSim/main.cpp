@@ -13,10 +13,12 @@
 #include "device/run_events.h"
 #include "platform/ini_file.h"
 #include "simulator/model_window.h"
+#include "simulator/rho_chart.h"
 #include "simulator/simulated_link.h"
 #include <QPointer>
 #include <QRadioButton>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <algorithm>
 #include <memory>
 
@@ -29,6 +31,28 @@ struct TZeSimShell {
     TModelDevice Dev = TModelDevice::Defaults();
     TZmLinkSim Link;
     QPointer<TZeMdlForm> Mdl;
+    QPointer<TRhoChart> Chart;
+
+    // The DUT chart of the "Plot" type: made on first use, then raised.
+    bool NeedChart(TZeMdlForm& M, complex& Rho)
+    {
+        if (!Chart && Form1) {
+            Chart = new TRhoChart(M);
+            Chart->OnAssigned = [](bool A) { FormMngr.RhoChartAssigned = A; };
+            FormMngr.RhoChartAssigned = true;
+            Chart->ShowInMdiArea(Form1->MdiArea);
+        }
+        if (!Chart) return false;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(Chart->parentWidget())) Form1->MdiArea->setActiveSubWindow(sub);
+        Rho = Chart->MouseRho;
+        return true;
+    }
+    void CloseChart()
+    {
+        if (!Chart) return;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(Chart->parentWidget())) sub->close();
+        else Chart->close();
+    }
 
     QWidget* MakeModelWindow(QWidget*)
     {
@@ -36,9 +60,18 @@ struct TZeSimShell {
         auto* m = new TZeMdlForm(D, St, Dev, Form1 ? Form1->NewStyleIniFPath : QString());
         m->setWindowTitle(QStringLiteral("Zelto Model"));
         m->Model.Tuner.KA_MdlDerivedData();
-        // The reflection chart is not part of this program yet.
-        if (m->rbType[dutPlot]) m->rbType[dutPlot]->setEnabled(false);
         m->OnClosed = [this] { Link.SetModel(nullptr); };
+        m->OnNeedChart = [this, m](complex& Rho) { return NeedChart(*m, Rho); };
+        m->OnCloseChart = [this] { CloseChart(); };
+        m->OnDrawChartWatermark = [this] {
+            if (Chart) Chart->PutWtrMark();
+        };
+        // The chart works on this model window: it never outlives it.
+        QObject::connect(m, &QObject::destroyed, [this] {
+            if (!Chart) return;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(Chart->parentWidget())) delete sub;
+            else delete Chart.data();
+        });
         // The tuner view follows the model's own stub moves once the link has taken
         // them back from the model (after the record), shows the time of a single
         // tune and takes the model's step sizes.
@@ -98,8 +131,9 @@ int main(int argc, char** argv)
     TProgramParts parts;
     parts.MakeStarter = [&shell] {
         FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
-                                    [](QWidget* W, TIniFile& Ini) {
+                                    [&shell](QWidget* W, TIniFile& Ini) {
                                         if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->WriteStp(Ini);
+                                        if (shell.Chart) shell.Chart->WriteStp(Ini);
                                     },
                                     [](QWidget* W, const QString& Cesta) {
                                         if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->ReadStp(Cesta);

@@ -248,7 +248,6 @@ void TForm1::BindMainWindowCommands()
     Bind("miDdeOn", {});
     Bind("miHelp", [this] { HelpContents(); });
     Bind("sbHelp", [this] { HelpContents(); });
-    Bind("sbWarning", [this] { ShowSrvMismatch(); });
     // The tool windows the window manager knows are shown and hidden from here.
     const std::pair<const char*, TToolForm> views[] = {{"miViewResMaxi", tfZeRes}, {"miViewResMini", tfZeSmall},
                                                        {"miViewSysInfo", tfSysInfo}, {"miViewLogWin", tfLog},
@@ -329,14 +328,9 @@ void TForm1::ApplyEdition()
     // No device list window is part of this program.
     Item("miVerudAve")->setVisible(false);
     if (profile_.IsSim()) {
-        // The model has no firmware, memory or server to manage: these commands
-        // answer with a notice and do nothing else.
-        for (const char* n : {"miSendToZelto", "miLoadFromZelto", "miUpdSrv", "miRstSrv", "miRestart",
-                              "miStartRs232", "miStartCan", "miStartEIP", "miStartDld", "miReinstall",
-                              "sbReinst", "miFactoryRst", "miUsrReset", "miMakeUsrStp", "miMakeCfg",
-                              "miCreateFact"}) {
-            Bind(QString::fromLatin1(n), [this] { NotInSimulationMsg(); });
-        }
+        // The model has no firmware, memory or server to manage; the reset and
+        // reinstallation family answers its commands with a notice.
+        // (The device-file and server commands hear it from the simulated link.)
         Item("miCreateFact")->setVisible(true);
         Item("miMakeFileList")->setVisible(true);
         return;

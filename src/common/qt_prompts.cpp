@@ -130,6 +130,19 @@ bool QtPrompts::OpenFileDlg(const QString& Title, const QString& InitialDir, con
     return RunFileDlg(QFileDialog::AcceptOpen, Title, InitialDir, Filter, DefaultExt, FileName);
 }
 
+bool QtPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
+                             QStringList& Files)
+{
+    Files.clear();
+    QFileDialog dlg(QApplication::activeWindow(), Title, InitialDir);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFiles);
+    const QStringList filters = FilterToQt(Filter);
+    if (!filters.isEmpty()) dlg.setNameFilters(filters);
+    if (dlg.exec() == QDialog::Accepted) Files = dlg.selectedFiles();
+    return !Files.isEmpty();
+}
+
 bool QtPrompts::SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                             const QString& DefaultExt, QString& FileName)
 {

@@ -136,6 +136,16 @@ bool ScriptedPrompts::FileDlg(std::deque<QString>& q, Kind K, const QString& Tit
     return ok;
 }
 
+bool ScriptedPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
+                                   QStringList& Files)
+{
+    QString all;
+    Files.clear();
+    if (OpenFileDlg(Title, InitialDir, Filter, QString(), all))
+        Files = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return !Files.isEmpty();
+}
+
 bool ScriptedPrompts::OpenFileDlg(const QString& Title, const QString& InitialDir,
                                   const QString& Filter, const QString& DefaultExt,
                                   QString& FileName)

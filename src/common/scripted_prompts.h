@@ -41,7 +41,8 @@ public:
     // Input boxes: OK with this text, or Cancel.
     void QueueInput(const QString& Value);
     void QueueInputCancel();
-    // File dialogs: the chosen file (empty = Cancel).
+    // File dialogs: the chosen file (empty = Cancel). A multiple selection is
+    // queued as one open answer, the paths separated by line feeds.
     void QueueOpenFile(const QString& FileName);
     void QueueSaveFile(const QString& FileName);
     // The filter entry the next save dialog with a filter choice ends on (by
@@ -75,6 +76,8 @@ public:
                      const QString& DefaultExt, QString& FileName) override;
     bool SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                      const QString& DefaultExt, QString& FileName) override;
+    bool OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
+                      QStringList& Files) override;
     bool SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
                            const QString& DefaultExt, QString& FileName, int& FilterIndex) override;
     bool FontDlg(QFont& Font) override;

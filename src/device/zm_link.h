@@ -19,6 +19,9 @@
 #include "device/tuner_records.h"
 #include <QString>
 
+class QFile;
+struct TFileInfo;
+
 class TZmLink {
 public:
     // A link that goes while installed takes itself out first, so nothing is left
@@ -165,6 +168,21 @@ public:
     virtual int32_t zm_reset(Byte Kind, Byte Sub, Byte& Status, Cardinal& Value) = 0;
     // Halts or restarts the device server; nothing is awaited.
     virtual void srv_halt(Byte Cmd) = 0;
+
+    // ---- file transfer (format and shared steps: device/file_transfer.h) ----
+    // Not empty when this link cannot reach the device's files and server: the
+    // text the main window shows instead of doing the command.
+    virtual QString ServiceNotApplicable() const { return {}; }
+    // Clears the last error of the link's driver object.
+    virtual void ClearXferErr() {}
+    // The driver object's error line for Code (its name, " error ", the code, the text).
+    virtual QString XferErrText(int32_t Code) const;
+    // Path as a text closed by Code: 0, the device's status, or 7 when it was not answered.
+    virtual int32_t SendFileCmd(Byte Code, const QString& Path);
+    // One device file into F (named, not open), after the path went: 0, 7, 8 or 30.
+    virtual int32_t ReceiveFile(QFile& F, TFileInfo& Info);
+    // A local file to DevicePath: 0, 13, the path status, 7, 8, 10 or the closing status.
+    virtual int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath);
 };
 
 // The link in force; null until a program installs one.

@@ -75,6 +75,13 @@ public:
     int32_t zm_reset(Byte Kind, Byte Sub, Byte& Status, Cardinal& Value) override;
     void srv_halt(Byte Cmd) override;
 
+    // ---- file transfer (device/file_transfer.h) over the escaped framing ----
+    void ClearXferErr() override;
+    QString XferErrText(int32_t Code) const override;
+    int32_t SendFileCmd(Byte Code, const QString& Path) override;
+    int32_t ReceiveFile(QFile& F, TFileInfo& Info) override;
+    int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath) override;
+
     // The record frame receiver: true when a whole record frame (at most 31 bytes)
     // came into the raw record buffer. Tout_ms > 0: within that time; 0: until a
     // read fails or the frame ends; < 0: one read.

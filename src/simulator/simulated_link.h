@@ -92,6 +92,11 @@ public:
     int32_t ping_zm(Byte Value, Byte& Answer, int32_t& Count, int32_t Tout_ms) override;
     int32_t zm_reset(Byte, Byte, Byte&, Cardinal&) override { return 0; }
     void srv_halt(Byte) override {}
+    // The model has no disk and no server program.
+    QString ServiceNotApplicable() const override
+    {
+        return QStringLiteral("This function is not applicable in simulation.");
+    }
 
 private:
     void ToModel();

@@ -103,9 +103,9 @@ TEST_F(MainFormRun, SimulatorShellNamesNoticesAndItems)
     EXPECT_TRUE(f->Item("miCreateFact")->isVisible());
     EXPECT_TRUE(f->Item("miMakeFileList")->isVisible());
     EXPECT_FALSE(f->Item("miReinstall")->isVisible()) << "hidden as in the full program";
-    // The full program keeps them for later work.
+    // The full program carries them out.
     TForm1* full = new TForm1(Serial, std::make_unique<ScriptedSerialStarter>(&link));
-    EXPECT_FALSE(full->Item("miUpdSrv")->isEnabled());
+    EXPECT_TRUE(full->Item("miUpdSrv")->isEnabled());
     EXPECT_FALSE(full->Item("miCreateFact")->isVisible());
     delete full;
 }

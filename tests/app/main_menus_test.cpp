@@ -71,7 +71,7 @@ TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
             EXPECT_FALSE(f->PendingItems().contains(n)) << n;
         }
         for (const char* n : {"miCntOn", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
-        EXPECT_EQ(f->Item("miSendToZelto")->isEnabled(), p.IsSim()) << "bound to a notice in the simulator only";
+        EXPECT_TRUE(f->Item("miSendToZelto")->isEnabled()) << "the simulator's answer is a notice";
         int calls = 0;
         f->Bind("sbPoints", [&] { ++calls; });
         EXPECT_TRUE(f->Item("sbPoints")->isEnabled());

@@ -10,12 +10,12 @@ void LineDecoder::Feed(uint8_t B, std::vector<Message>& Out)
             esc_ = true;
             return;
         }
-        if (inFrame_) data_.push_back(B);
+        Data(B, Out);
         return;
     }
     esc_ = false;
     if (B == 0x80) {
-        if (inFrame_) data_.push_back(B);
+        Data(B, Out);
         return;
     }
     if (B == 28) {
@@ -31,6 +31,18 @@ void LineDecoder::Feed(uint8_t B, std::vector<Message>& Out)
         inFrame_ = false;
         data_.clear();
     }
+    Out.push_back(std::move(m));
+}
+
+void LineDecoder::Data(uint8_t B, std::vector<Message>& Out)
+{
+    if (inFrame_) {
+        data_.push_back(B);
+        return;
+    }
+    Message m;
+    m.Raw = true;
+    m.Code = B;
     Out.push_back(std::move(m));
 }
 

@@ -8,9 +8,12 @@ namespace peer {
 
 using Bytes = std::vector<uint8_t>;
 
-// One message from the PC: a frame (data + closing code) or a bare control code.
+// One message from the PC: a frame (data + closing code), a bare control code, or
+// a data byte outside any frame (Raw: the byte is Code), such as the text of a
+// file path or the PC's one-byte verdict on a file block.
 struct Message {
     bool IsFrame = false;
+    bool Raw = false;
     Bytes Data;
     uint8_t Code = 0;
 };
@@ -22,6 +25,7 @@ public:
     void Reset();
 
 private:
+    void Data(uint8_t B, std::vector<Message>& Out);
     bool esc_ = false;
     bool inFrame_ = false;
     Bytes data_;

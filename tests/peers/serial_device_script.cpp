@@ -52,8 +52,16 @@ void SerialDeviceScript::ChangeVarPar(const std::function<void(TVarPar&)>& Chang
 
 Bytes SerialDeviceScript::Answer(const Message& M)
 {
+    if (M.Raw) {
+        bool handled = false;
+        return FileAnswer(M, handled);
+    }
     auto o = Override.find(M.Code);
     if (o != Override.end()) return o->second(M);
+    if (bool handled = false; !M.IsFrame || M.Code == 24) {
+        Bytes a = FileAnswer(M, handled);
+        if (handled) return a;
+    }
     const std::vector<std::string> w = M.IsFrame ? TextWords(M.Data) : std::vector<std::string>{};
     switch (M.Code) {
     case 12:

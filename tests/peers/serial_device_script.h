@@ -40,7 +40,32 @@ public:
     // The line speed it talks at (0: any); a peer compares it with the line's.
     int OnlyAtBaud = 0;
 
+    // ---- the device's disk: files to and from the PC (serial_device_files.cpp) ----
+    struct DiskFile {
+        Bytes Data;
+        uint32_t Date = 0;
+        uint16_t Attr = 0;
+    };
+    std::map<std::string, DiskFile> Disk;   // by device path, as the PC sent it
+    uint8_t PathStatus = 0;                 // verdict on a path of a file from the PC
+    std::vector<uint8_t> DataStatuses;      // verdicts on the PC's data blocks in turn (then by the trailer)
+    uint8_t ClosingStatus = 0;              // verdict on the PC's closing record
+    int FileBlockSize = 1018;               // data bytes per block of a file sent to the PC
+    int FileBadSumSends = 0;                // its next sends of a block go out with a wrong sum
+    std::vector<Bytes> FileBlocksIn;        // the PC's data blocks as received (with trailer)
+    std::vector<uint8_t> FileAnswers;       // the PC's one-byte verdicts on its own blocks
+
 private:
+    // The file exchanges (codes 21 to 27 and the PC's verdict bytes); Handled
+    // tells whether M was one of them.
+    Bytes FileAnswer(const Message& M, bool& Handled);
+    Bytes NextFileBlock();
+    Bytes loose_;                 // data bytes outside frames since the last control code
+    std::string path_;
+    DiskFile incoming_;
+    const DiskFile* outgoing_ = nullptr;
+    size_t outPos_ = 0;
+
     // Stores a changed field of the variable parameters in their record.
     void ChangeVarPar(const std::function<void(TVarPar&)>& Change);
 };

@@ -60,6 +60,11 @@ void StreamingDevice::OnMessage(const Message& M)
 {
     if (silent_ || line_.HungUp()) return;
     if (Script.OnlyAtBaud != 0 && line_.Baud() != Script.OnlyAtBaud) return;
+    if (M.Raw) {  // a path's text or a file verdict: only the file exchanges use them
+        const Bytes a = Script.Answer(M);
+        if (!a.empty()) line_.Send(a);
+        return;
+    }
     if (M.IsFrame && M.Code == 71) {
         const std::vector<std::string> w = TextWords(M.Data);
         std::array<int16_t, 3> t = Stubs;

@@ -1,5 +1,7 @@
 #include "app/tools/tool_families.h"
 #include "app/tools/acq_setup/acq_setup_family.h"
+#include "app/tools/device_files/device_files_family.h"
+#include "app/tools/device_service/device_service_family.h"
 #include "app/tools/logging/log_writer.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/pictures/pictures_family.h"
@@ -31,4 +33,6 @@ void RegisterToolFamilies(TForm1& F)
     RegisterPicturesFamily(F);
     RegisterLoggingFamily(F);
     RegisterWaveformSampling(F);
+    RegisterDeviceFilesFamily(F);
+    RegisterDeviceServiceFamily(F);
 }

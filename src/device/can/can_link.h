@@ -110,6 +110,15 @@ public:
     int32_t zm_reset(Byte Kind, Byte Sub, Byte& Status, Cardinal& Value) override;
     void srv_halt(Byte Cmd) override;
 
+    // ---- file transfer (device/file_transfer.h) ----
+    void ClearXferErr() override { Com.ErrCode = 0; }
+    QString XferErrText(int32_t Code) const override { return Com.ErrText(Code); }
+    int32_t SendFileCmd(Byte Code, const QString& Path) override;
+    int32_t ReceiveFile(QFile& F, TFileInfo& Info) override;
+    int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath) override;
+    // The driver object "CAN" whose name heads the transfer's error line.
+    TCanCom Com;
+
     // ---- frames and waits of this link ----
     // One frame of function F to the selected device, or the broadcast when BrCast
     // is set and the payload leaves byte 7 free. The write result (0 = sent).

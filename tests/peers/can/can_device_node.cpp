@@ -252,12 +252,18 @@ void CanDeviceNode::HostBlock(const CanBusFrame& F, Frames& Out)
     if (F.Len == 1 && F.Data[0] != BlockStart) {
         const uint8_t code = F.Data[0];
         if (!inBlock_) {
+            if (code == 27) {
+                FileOutStart(Out);
+                return;
+            }
             SendObject(code, Out);   // an object request
             return;
         }
         inBlock_ = false;
         const bool good = inData_.size() == inLen_ && Sum(inData_) == inSum_;
-        Out.push_back(DataFrame(NodeId(fXferAnswer, Addr), {code, uint8_t(good ? 0 : 1), BlockEndStatus}));
+        const int fileStatus = good ? FileBlockIn(code, inData_) : -1;
+        const uint8_t status = fileStatus >= 0 ? uint8_t(fileStatus) : BlockEndStatus;
+        Out.push_back(DataFrame(NodeId(fXferAnswer, Addr), {code, uint8_t(good ? 0 : 1), status}));
         if (good) {
             BlocksIn[code] = inData_;
             if (code == 51) Objects[0x34] = inData_;
@@ -330,6 +336,7 @@ void CanDeviceNode::Take(const CanBusFrame& F, int64_t NowMs, Frames& Out)
         break;
     case fXferAnswer:
         if (F.Len == 3) (F.Data[1] == 0 ? ObjectAnswersOk : ObjectAnswersBad)++;
+        if (F.Len == 3 && outBlock_ >= 0) FileOutAnswer(F, Out);
         break;
     default: break;
     }

@@ -87,6 +87,23 @@ public:
     std::map<uint8_t, Bytes> BlocksIn;   // blocks from the PC by end code
     int ObjectAnswersOk = 0, ObjectAnswersBad = 0;
 
+    // ---- the device's disk: files to and from the PC (can_device_files.cpp) ----
+    struct DiskFile {
+        Bytes Data;
+        uint32_t Date = 0;
+        uint16_t Attr = 0;
+    };
+    std::map<std::string, DiskFile> Disk;   // by device path, as the PC sent it
+    uint8_t PathStatus = 0;                 // verdict on a path of a file from the PC
+    std::vector<uint8_t> DataStatuses;      // verdicts on the PC's data blocks in turn (then 0)
+    uint8_t ClosingStatus = 0;              // verdict on the PC's closing record
+    int FileBlockSize = 1022;               // data bytes per block of a file sent to the PC
+    int FileSilentAfter = -1;               // falls silent after this many of its own blocks
+    int FileBadSumBlock = -1;               // this block of its own goes out with a wrong sum
+    int ClosingSizeDelta = 0;               // its closing record states a size off by this
+    std::vector<Bytes> FileBlocksIn;        // the PC's data blocks as received (with trailer)
+    std::vector<uint8_t> FileAnswers;       // verdicts (byte 2) of the PC on its own blocks
+
     // The node's answers to one frame of the PC at time NowMs.
     void Take(const CanBusFrame& F, int64_t NowMs, Frames& Out);
     // What is due by NowMs: records of the stream, ends of stub moves.
@@ -103,6 +120,14 @@ private:
     void SendObject(uint8_t Code, Frames& Out);
     void Echo(uint8_t Func, const CanBusFrame& F, std::vector<uint8_t> Data, Frames& Out);
     CanBusFrame MotorFrame(uint8_t Func) const;
+    // The verdict on a good block of the PC whose end code belongs to a file; -1 otherwise.
+    int FileBlockIn(uint8_t Code, const Bytes& Data);
+    // [27]: the file asked for starts; the PC's answer to a block sends the next.
+    void FileOutStart(Frames& Out);
+    void FileOutAnswer(const CanBusFrame& F, Frames& Out);
+    std::string inPath_, outPath_;
+    DiskFile incoming_;
+    int outBlock_ = -1;   // block of the file being sent; -1 none
 
     // Host block in progress.
     bool inBlock_ = false;

@@ -1,0 +1,253 @@
+#include "app/tools/device_files/device_files_family.h"
+#include "app/main_form.h"
+#include "common/busy_window.h"
+#include "common/input_dialogs.h"
+#include "common/prompts.h"
+#include "device/command_frame.h"
+#include "device/device_object.h"
+#include "device/file_transfer.h"
+#include "device/tuner_operations.h"
+#include "device/zm_link.h"
+#include "platform/known_folders.h"
+#include <QApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+
+namespace {
+
+const QString Pass = QStringLiteral(" :   PASS");
+const QString FailDiskFull = QStringLiteral(" :   FAIL (DISK FULL)");
+constexpr int32_t rcUploadForbidden = 139, rcIdentityError = 138;
+const QString SendFilter = QStringLiteral(
+    "System config files (*.cfg)|*.cfg|System memory files (*.mem)|*.mem|Server program SrvZe.exe|srvze.exe|"
+    "Config & Memory files & Server|*.cfg;*.mem;srvze.exe|Autoexec.bat & Config.sys|autoexec.bat;config.sys|"
+    "Any file (*.*)|*.*");
+const QString LoadFilter = QStringLiteral(
+    "ZELTO config|Zel.cfg|Tuner config|Tun.cfg|RS232 config|Rs232.cfg|CAN config|Can.cfg|Server|SrvZe.exe|Any file|*.*");
+
+// The simulator's notice, or the link's when it cannot reach the device's disk
+// and server; true when shown.
+bool NotApplicable(TForm1& F)
+{
+    if (F.Profile().IsSim()) {
+        F.NotInSimulationMsg();
+        return true;
+    }
+    const TZmLink* L = CurrentLink();
+    const QString why = L ? L->ServiceNotApplicable() : QString();
+    if (why.isEmpty()) return false;
+    ShowMessage(why);
+    return true;
+}
+
+// The busy window's bar follows the bytes of the file in transfer.
+class ProgressInBusyWindow {
+public:
+    ProgressInBusyWindow()
+    {
+        SetXferProgress([](int64_t Done, int64_t Total) {
+            if (!RobimM) return;
+            QProgressBar* b = RobimM->Animate;
+            b->setRange(0, Total > 0 ? int(std::min<int64_t>(Total, INT32_MAX)) : 0);
+            if (Total > 0) b->setValue(int(std::min<int64_t>(Done, Total)));
+            b->setFormat(QString::number(Done) + QStringLiteral(" bytes"));
+            b->setTextVisible(true);
+        });
+    }
+    ~ProgressInBusyWindow() { SetXferProgress({}); }
+};
+
+QString ReportLine(const QString& N, int32_t R)
+{
+    switch (R) {
+    case 0: return N + Pass;
+    case 10: return N + FailDiskFull;
+    case rcUploadForbidden: return N + QStringLiteral(" :   Upload forbidden - use ZelTool");
+    case rcIdentityError: return N + QStringLiteral(" :   File rejected - ZELTO Identity Error");
+    default: return N + QStringLiteral(" :   FAIL (") + QString::number(R) + QLatin1Char(')');
+    }
+}
+
+QString TargetOf(const QString& N)
+{
+    if (N.contains(QLatin1String("AUTOEXEC.BAT"))) return QStringLiteral("C:\\AUTOEXEC.BAT");
+    if (N.contains(QLatin1String("CONFIG.SYS"))) return QStringLiteral("C:\\CONFIG.SYS");
+    return QStringLiteral("C:\\SRV\\") + N;
+}
+
+void SetWait(TForm1& F)
+{
+    F.SBarPanel0->setText(QStringLiteral("WAIT"));
+    F.SBarPanel0->repaint();
+}
+
+void miSendToZeltoClick(TForm1& F)
+{
+    if (NotApplicable(F)) return;
+    QStringList files;
+    CurrentPrompts().OpenFilesDlg(QStringLiteral("Send Files to ZELTO: Select all source files"), UserDir,
+                                  SendFilter, files);
+    if (files.isEmpty()) {
+        ShowMessage(QStringLiteral("No files selected - operation cancelled"));
+        return;
+    }
+    if (!stop_all_or_abort()) return;
+    ShowBusy(QStringLiteral("Sending files to Zelto..."), aviCopyFiles);
+    for (const char* special : {"AUTOEXEC.BAT", "CONFIG.SYS"})
+        for (const QString& p : files) {
+            const QString up = p.toUpper();
+            if (up.contains(QLatin1String(special)) &&
+                !AskYesNo(QStringLiteral("Are you sure you wish to send  ") + up)) {
+                FreeBusy();
+                return;
+            }
+        }
+    ProgressInBusyWindow progress;
+    SetWait(F);
+    const bool service = DeviceBuildProfile().service;
+    QString report;
+    bool diskFull = false;
+    for (int j = 0; j < files.size(); ++j) {
+        const QString& path = files[j];
+        BusyInfo(QString::asprintf("Sending (%d of %d) : %s", j + 1, int(files.size()), qPrintable(path)));
+        const QString N = QFileInfo(path).fileName().toUpper();
+        int32_t R = 10;
+        if (N.contains(QLatin1String("TUN.MEM")) && !service)
+            R = rcUploadForbidden;
+        else if (!diskFull)
+            R = SendFileToZelto(path, TargetOf(N));
+        if (R == 10) diskFull = true;
+        report += QStringLiteral("\r\n") + ReportLine(N, R);
+    }
+    FreeBusy();
+    F.ClrSBar1();
+    ShowMessage(QStringLiteral("File Transfer Report:\r\n") + report);
+}
+
+void miLoadFromZeltoClick(TForm1& F)
+{
+    if (NotApplicable(F)) return;
+    QString name = QStringLiteral("Edit only for ANY FILE type");
+    int filter = 0;
+    if (!CurrentPrompts().SaveFileDlgFilter(QStringLiteral("Load Files from ZELTO"), UserDir, LoadFilter, QString(),
+                                            name, filter))
+        return;
+    if (!stop_all_or_abort()) return;
+    static const char* const fixed[] = {"Zel.cfg", "Tun.cfg", "Rs232.cfg", "Can.cfg", "SrvZe.exe"};
+    const QFileInfo chosen(name);
+    const QString Fn = filter >= 0 && filter < 5 ? QString::fromLatin1(fixed[filter]) : chosen.fileName();
+    const QString target = chosen.absolutePath() + QLatin1Char('/') + Fn;
+    const QString source = QStringLiteral("c:\\srv\\") + Fn;
+    ShowBusy(QStringLiteral("Receiving file from ZELTO..."));
+    BusyInfo(QStringLiteral("Receiving ") + source);
+    int32_t R = 0;
+    {
+        ProgressInBusyWindow progress;
+        R = LoadFileFromZelto(source, target);
+    }
+    FreeBusy();
+    QString msg = Fn + QStringLiteral(" transfer ") + (R == 0 ? QStringLiteral("OK") : QStringLiteral("FAIL"));
+    if (R != 0) msg += QStringLiteral(":  ") + FileXferErrText(R);
+    ShowMessage(msg);
+}
+
+void Terminate(TForm1& F)
+{
+    F.MustTerminate = true;
+    F.close();
+    QApplication::quit();
+}
+
+void miStartRs232Click(TForm1& F, const QString& M, Byte Code, bool Download)
+{
+    if (NotApplicable(F)) return;
+    const QString L = Download ? QStringLiteral("Then you should start the Kopaly.exe utility.")
+                               : QStringLiteral("Then you should start a ") + M + QStringLiteral("-compatible application.");
+    const QString text = QStringLiteral("ZELTO internal Server program is about to be\r\nterminated and restarted in ") +
+                         M + QStringLiteral(" mode.") + "\r\n" + "\r\n" +
+                         QStringLiteral("This ZelSoft program will also terminate.") + "\r\n" + L + "\r\n" + "\r\n" +
+                         QStringLiteral("Press OK to continue.");
+    if (CurrentPrompts().MessageDlg(QString(), text, MsgKind::Confirmation, {BtnOK, BtnCancel}, 0) != 0) return;
+    halt_server(Code);
+    Terminate(F);
+}
+
+} // namespace
+
+int32_t SendServer(TForm1& F)
+{
+    int32_t result = 3;
+    try {
+        QStringList files;
+        CurrentPrompts().OpenFilesDlg(QStringLiteral("Send Server to ZELTO"), UserDir,
+                                      QStringLiteral("Server program SrvZe.exe|SrvZe.exe|"), files);
+        if (files.size() != 1 || !AskYesNo(QStringLiteral("Are you sure you wish to continue")) ||
+            !stop_all_or_abort()) {
+            ShowMessage(QStringLiteral("Operation aborted"));
+            return 3;
+        }
+        SetWait(F);
+        ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
+        const QString N = QFileInfo(files.front()).fileName().toUpper();
+        QString report = N;
+        int32_t R = -1;
+        if (N == QLatin1String("SRVZE.EXE")) {
+            BusyInfo(QStringLiteral("Sending SrvZe.exe"));
+            ProgressInBusyWindow progress;
+            R = SendFileToZelto(files.front(), QStringLiteral("C:\\SRV\\SRVZE.EXE"));
+            report = R == 0 ? N + Pass + "\r\n" + "\r\n" + QStringLiteral("ZELTO will now be restarted.") + "\r\n" +
+                                  QStringLiteral("ZelSoft will now terminate.")
+                            : ReportLine(N, R);
+        }
+        FreeBusy();
+        ShowMessage(QStringLiteral("File Transfer Report:\r\n") + report);
+        if (R == 0) {
+            halt_server(80);
+            result = 1;
+        }
+    } catch (...) {
+        // Whatever failed (a local file error) ends the upload with what it reached.
+        FreeBusy();
+    }
+    F.ClrSBar1();
+    return result;
+}
+
+void RegisterDeviceFilesFamily(TForm1& F)
+{
+    TForm1* f = &F;
+    F.Bind("miSendToZelto", [f] { miSendToZeltoClick(*f); });
+    F.Bind("miLoadFromZelto", [f] { miLoadFromZeltoClick(*f); });
+    F.Bind("miUpdSrv", [f] {
+        if (NotApplicable(*f)) return;
+        if (SendServer(*f) == 1) Terminate(*f);
+    });
+    F.Bind("sbWarning", [f] {
+        if (f->ShowSrvMismatch() == 6) SendServer(*f);
+    });
+    F.Bind("miStopSrv", [] {
+        if (AskYesNo(QStringLiteral("Are you sure you wish to terminate ZELTO Server program\r\nand start RS232 "
+                                    "download Server?\r\n\r\n(You can restart ZELTO Server by switching its power "
+                                    "supply OFF and ON)\r\n")))
+            halt_server(34);
+    });
+    const auto restart = [f] {
+        if (NotApplicable(*f)) return;
+        if (AskYesNo(QStringLiteral("Are you sure you wish to terminate and restart ZELTO Server program?\r\nIf yes, "
+                                    "you should also restart this ZelSoft program.\r\n\r\nContinue")))
+            halt_server(80);
+    };
+    F.Bind("miRstSrv", restart);
+    F.Bind("miRestart", restart);
+    if (QAction* sw = F.Item(QStringLiteral("miSwitchSrv")); sw && sw->menu())
+        QObject::connect(sw->menu(), &QMenu::aboutToShow, &F, [f] {
+            f->Item(QStringLiteral("miStartCan"))->setEnabled(true);
+            f->Item(QStringLiteral("miStartEIP"))->setEnabled(ZmWin && ZmWin->HwEIP_Win != 0);
+        });
+    F.Bind("miStartRs232", [f] { miStartRs232Click(*f, QStringLiteral("RS232"), 97, false); });
+    F.Bind("miStartCan", [f] { miStartRs232Click(*f, QStringLiteral("CAN"), 98, false); });
+    F.Bind("miStartEIP", [f] { miStartRs232Click(*f, QStringLiteral("EtherNet/IP"), 91, false); });
+    F.Bind("miStartDld", [f] { miStartRs232Click(*f, QStringLiteral("RS232 Download"), 96, true); });
+}

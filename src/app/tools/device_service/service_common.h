@@ -1,0 +1,12 @@
+#pragma once
+// Steps the reset and the reinstallation share.
+#include <QString>
+
+class TForm1;
+
+// Ends a running measurement and stops the device, storing its state; false
+// when the device could not be stopped.
+bool StopDeviceFirst(TForm1& F);
+QString NotStoppedText();
+// Marks the program for ending and closes the main window.
+void TerminateProgram(TForm1& F);

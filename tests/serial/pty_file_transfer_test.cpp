@@ -1,0 +1,257 @@
+// Files to and from the device over a pseudo-terminal, against the scripted
+// device's disk: round trips byte for byte, the verdicts on blocks both ways,
+// and receives that stall or drown in junk ending with their code, the earlier
+// local file put back.
+#include "pty_peer.h"
+#include "serial_device_script.h"
+#include "device/device_object.h"
+#include "device/file_transfer.h"
+#include "device/link_mode.h"
+#include "platform/clock.h"
+#include "serial/com_ports.h"
+#include "serial/serial_link.h"
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using peer::Bytes;
+
+namespace {
+
+QByteArray Pattern(int N)
+{
+    QByteArray b(N, '\0');
+    for (int i = 0; i < N; ++i) b[i] = char((i * 31 + 7) & 0xFF);
+    return b;
+}
+
+void WriteFile(const QString& Path, const QByteArray& Data)
+{
+    QFile f(Path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Data);
+}
+
+QByteArray ReadFile(const QString& Path)
+{
+    QFile f(Path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+Bytes ToBytes(const QByteArray& B) { return Bytes(B.begin(), B.end()); }
+
+const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
+
+class PtyFileTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dev.Ok());
+        SetSystemPortsListed(false);
+        Port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
+        RefreshComPorts();
+        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
+            const size_t verdicts = script.FileAnswers.size();
+            const Bytes a = script.Answer(m);
+            if (!a.empty())
+                p.Send(a);
+            else if (!m.Raw || script.FileAnswers.size() > verdicts)
+                clock.AdvanceMs(61000);  // nobody answers: every wait runs out
+        });
+        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        SetLinkMode(2);
+        Com232.Init();
+        SetCurrentLink(&link);
+        ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
+    }
+    void TearDown() override
+    {
+        SetCurrentLink(nullptr);
+        FreeDeviceObject();
+        Com232.Close();
+        UnregisterExtraPort(dev.SlavePath());
+        SetSystemPortsListed(true);
+        RefreshComPorts();
+    }
+    QString Local(const QString& Name) const { return dir.filePath(Name); }
+    int Count(Byte Code) const
+    {
+        int n = 0;
+        for (const auto& m : dev.Messages()) n += !m.Raw && m.Code == Code;
+        return n;
+    }
+    // A device file with an earlier local copy, loaded under the copy's name.
+    int32_t LoadOverEarlier(const QString& Dst)
+    {
+        script.Disk[DevPath.toStdString()].Data = ToBytes(Pattern(3000));
+        WriteFile(Dst, "earlier");
+        return LoadFileFromZelto(DevPath, Dst);
+    }
+
+    FakeClock clock{5000};
+    ScopedClock clockGuard{&clock};
+    peer::PtyPeer dev;
+    peer::SerialDeviceScript script;
+    TZmLinkSerial link;
+    QTemporaryDir dir;
+    int32_t Port = 0;
+};
+
+TEST_F(PtyFileTransferTest, RoundTripsEverySizeByteForByte)
+{
+    struct Case { const char* what; QByteArray data; };
+    const Case cases[] = {
+        {"empty", {}},
+        {"one byte", Pattern(1)},
+        {"exactly one block", Pattern(1018)},
+        {"one block and one byte", Pattern(1019)},
+        {"several blocks", Pattern(3 * 1018 + 17)},
+        {"all escape bytes", QByteArray(2500, char(0x80))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString src = Local("src.bin"), dst = Local("dst.bin");
+        WriteFile(src, c.data);
+        const QDateTime when(QDate(2021, 6, 7), QTime(8, 9, 10));
+        {
+            QFile f(src);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.setFileTime(when, QFileDevice::FileModificationTime);
+        }
+        script.Disk.clear();
+        script.FileBlocksIn.clear();
+        ASSERT_EQ(SendFileToZelto(src, DevPath), 0);
+        ASSERT_TRUE(script.Disk.count(DevPath.toStdString()));
+        auto& onDevice = script.Disk[DevPath.toStdString()];
+        EXPECT_EQ(onDevice.Data, ToBytes(c.data));
+        EXPECT_EQ(int32_t(onDevice.Date), DateTimeToFileDate(when));
+        EXPECT_EQ(onDevice.Attr & ~0x3F, 0);
+        EXPECT_EQ(script.FileBlocksIn.size(), size_t((c.data.size() + 1017) / 1018));
+
+        // Back again from the device, read-only there: writable here, with the device's date.
+        onDevice.Attr |= faReadOnly;
+        QFile::remove(dst);
+        ASSERT_EQ(LoadFileFromZelto(DevPath, dst), 0);
+        EXPECT_EQ(ReadFile(dst), c.data);
+        EXPECT_TRUE(QFileInfo(dst).isWritable());
+        EXPECT_EQ(QFileInfo(dst).lastModified(), when);
+    }
+}
+
+TEST_F(PtyFileTransferTest, DeviceVerdictsOnTheBlocksOfASend)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> statuses;
+        uint8_t path = 0, closing = 0;
+        int32_t result;
+        size_t sends;   // data blocks that went out
+        bool closed;    // the closing record went out
+    };
+    const Case cases[] = {
+        {"asked again, then taken", {41, 0}, 0, 0, 0, 4, true},
+        {"asked three times: stops", {41, 41, 41}, 0, 0, 8, 3, false},
+        {"failed", {0, 1}, 0, 0, 8, 2, false},
+        {"device disk full", {10}, 0, 0, 10, 1, false},
+        {"path refused by the identity gate", {}, 138, 0, 138, 0, false},
+        {"closing record refused", {}, 0, 5, 5, 3, true},
+    };
+    const QString src = Local("src.bin");
+    WriteFile(src, Pattern(3 * 1018));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script.DataStatuses = c.statuses;
+        script.PathStatus = c.path;
+        script.ClosingStatus = c.closing;
+        script.FileBlocksIn.clear();
+        dev.ClearLog();
+        EXPECT_EQ(SendFileToZelto(src, DevPath), c.result);
+        EXPECT_EQ(script.FileBlocksIn.size(), c.sends);
+        EXPECT_EQ(Count(24), c.closed ? 1 : 0);
+    }
+}
+
+TEST_F(PtyFileTransferTest, MissingLocalFileSendsNothing)
+{
+    EXPECT_EQ(SendFileToZelto(Local("none.bin"), DevPath), 13);
+    EXPECT_TRUE(dev.Received().empty());
+}
+
+TEST_F(PtyFileTransferTest, DeviceSilentMidSendEndsIncomplete)
+{
+    script.Override[23] = [](const peer::Message&) { return Bytes{}; };
+    const QString src = Local("src.bin");
+    WriteFile(src, Pattern(3000));
+    EXPECT_EQ(SendFileToZelto(src, DevPath), 8);
+    EXPECT_EQ(Count(23), 1);
+    EXPECT_EQ(Count(24), 0);
+}
+
+TEST_F(PtyFileTransferTest, BadBlocksAreAskedForAgainThenRefused)
+{
+    // Two spoiled sends of the first block are answered 41 and the third is taken.
+    script.FileBadSumSends = 2;
+    const QString dst = Local("zel.cfg");
+    script.Disk[DevPath.toStdString()].Data = ToBytes(Pattern(1500));
+    ASSERT_EQ(LoadFileFromZelto(DevPath, dst), 0);
+    EXPECT_EQ(script.FileAnswers, (std::vector<uint8_t>{41, 41, 0, 0}));
+    EXPECT_EQ(ReadFile(dst), Pattern(1500));
+
+    // The fourth bad trailer in a row is refused; the device gives up and the
+    // receive runs out, the earlier copy back in its place.
+    script.FileAnswers.clear();
+    script.FileBadSumSends = 4;
+    EXPECT_EQ(LoadOverEarlier(dst), xrStalled);
+    EXPECT_EQ(script.FileAnswers, (std::vector<uint8_t>{41, 41, 41, 1}));
+    EXPECT_EQ(ReadFile(dst), QByteArray("earlier"));
+}
+
+TEST_F(PtyFileTransferTest, StalledDeviceTimesOutAndTheEarlierFileIsBack)
+{
+    script.Override[27] = [](const peer::Message&) { return Bytes{}; };
+    const QString dst = Local("zel.cfg");
+    EXPECT_EQ(LoadOverEarlier(dst), xrStalled);
+    EXPECT_EQ(ReadFile(dst), QByteArray("earlier"));
+    EXPECT_FALSE(QFileInfo::exists(Local("zel.bak")));
+
+    // Without an earlier copy nothing stays under the name.
+    const QString fresh = Local("fresh.cfg");
+    EXPECT_EQ(LoadFileFromZelto(DevPath, fresh), xrStalled);
+    EXPECT_FALSE(QFileInfo::exists(fresh));
+}
+
+TEST_F(PtyFileTransferTest, FailedReceiveOfWrongSizeKeepsTheEarlierFile)
+{
+    // The closing record's size disagrees with the bytes that came.
+    script.Override[27] = [](const peer::Message&) {
+        TFileInfo info;
+        info.Size = 99;
+        const auto b = info.ToBytes();
+        return peer::Frame(Bytes(b.begin(), b.end()), 24);
+    };
+    const QString dst = Local("zel.cfg");
+    EXPECT_EQ(LoadOverEarlier(dst), xrIncomplete);
+    EXPECT_EQ(ReadFile(dst), QByteArray("earlier"));
+}
+
+TEST_F(PtyFileTransferTest, DeviceSendingJunkCannotHoldTheReceive)
+{
+    // Bytes keep coming that never make a block, and time passes meanwhile: the
+    // line is never quiet, so only a time-out tested on every pass ends it.
+    QTimer junk;
+    QObject::connect(&junk, &QTimer::timeout, [this] {
+        if (dev.PendingToPc() < 2048) dev.Send(Bytes(1024, 0x55));
+        clock.AdvanceMs(200);
+    });
+    script.Override[27] = [&junk](const peer::Message&) {
+        junk.start(0);
+        return Bytes(1024, 0x55);
+    };
+    const QString dst = Local("zel.cfg");
+    EXPECT_EQ(LoadOverEarlier(dst), xrStalled);
+    EXPECT_EQ(ReadFile(dst), QByteArray("earlier"));
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+// The device file and server commands of the main window, driven through their
+// menu items with scripted prompts; after the start-up the serial link to the
+// pseudo-terminal device peer carries the files.
+#include "main_form_fixture.h"
+#include "pty_peer.h"
+#include "serial_device_script.h"
+#include "device/file_transfer.h"
+#include "device/link_mode.h"
+#include "serial/com_ports.h"
+#include "serial/serial_link.h"
+#include "simulator/simulated_link.h"
+#include <QAction>
+#include <QLabel>
+#include <QTemporaryDir>
+
+using peer::Bytes;
+
+namespace {
+
+class DeviceFilesMenuTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        ASSERT_TRUE(dev.Ok());
+        Started();
+        ASSERT_TRUE(form);
+        SetSystemPortsListed(false);
+        port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
+        RefreshComPorts();
+        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
+            const size_t verdicts = script.FileAnswers.size();
+            const Bytes a = script.Answer(m);
+            if (!a.empty())
+                p.Send(a);
+            else if (!m.Raw || script.FileAnswers.size() > verdicts)
+                clock.AdvanceMs(61000);  // nobody answers: every wait runs out
+        });
+        Com232.Init();
+        ASSERT_EQ(Com232.OpenCom(port, 9, 0, DefaultComTimeouts), 0);
+        SetCurrentLink(&serial);
+        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    }
+    void TearDown() override
+    {
+        SetCurrentLink(nullptr);
+        Com232.Close();
+        UnregisterExtraPort(dev.SlavePath());
+        SetSystemPortsListed(true);
+        RefreshComPorts();
+        MainFormFixture::TearDown();
+    }
+    QString Local(const QString& Name, const QByteArray& Data = "data")
+    {
+        const QString p = dir.filePath(Name);
+        QFile f(p);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(Data);
+        return p;
+    }
+    // Clicks the item; its closing report is answered with OK.
+    void Click(const char* Item, bool Report = true)
+    {
+        if (Report) prompts.QueueButton(0);
+        QAction* a = form->Item(QString::fromLatin1(Item));
+        ASSERT_NE(a, nullptr) << Item;
+        a->trigger();
+        Flush();
+    }
+    QString LastMessage() const
+    {
+        const QStringList m = prompts.MessageTexts();
+        return m.isEmpty() ? QString() : m.back();
+    }
+    int Count(uint8_t Code) const
+    {
+        int n = 0;
+        for (const auto& m : dev.Messages()) n += !m.Raw && m.Code == Code;
+        return n;
+    }
+
+    peer::PtyPeer dev;
+    peer::SerialDeviceScript script;
+    TZmLinkSerial serial;
+    QTemporaryDir dir;
+    int32_t port = 0;
+};
+
+TEST_F(DeviceFilesMenuTest, SendReportsEveryFileAndStopsAtAFullDisk)
+{
+    const QByteArray big(1500, 'x');
+    const QStringList files = {Local("zel.cfg"), Local("TUN.MEM"), Local("big.cfg", big), Local("c.cfg")};
+    // zel.cfg's one block is taken; the first block of big.cfg finds the disk full.
+    script.DataStatuses = {0, 10};
+    prompts.QueueOpenFile(files.join(QLatin1Char('\n')));
+    Click("miSendToZelto");
+    EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\n\r\nZEL.CFG :   PASS\r\n"
+                                            "TUN.MEM :   Upload forbidden - use ZelTool\r\n"
+                                            "BIG.CFG :   FAIL (DISK FULL)\r\nC.CFG :   FAIL (DISK FULL)"));
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\ZEL.CFG"));
+    EXPECT_EQ(script.Disk.size(), size_t(1));
+    EXPECT_EQ(Count(xcPathToDevice), 2);  // neither TUN.MEM nor the file after the full disk
+    EXPECT_TRUE(form->SBarPanel0->text().isEmpty());
+}
+
+TEST_F(DeviceFilesMenuTest, SendReportsTheDevicesCodes)
+{
+    struct Case { uint8_t path; const char* line; };
+    const Case cases[] = {
+        {138, "ZEL.CFG :   File rejected - ZELTO Identity Error"},
+        {5, "ZEL.CFG :   FAIL (5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        script.PathStatus = c.path;
+        prompts.QueueOpenFile(Local("zel.cfg"));
+        Click("miSendToZelto");
+        EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\n\r\n") + QString::fromLatin1(c.line));
+    }
+}
+
+TEST_F(DeviceFilesMenuTest, NoFilesAndAutoexecAnsweredNoSendNothing)
+{
+    prompts.QueueOpenFile(QString());
+    Click("miSendToZelto");
+    EXPECT_EQ(LastMessage(), QStringLiteral("No files selected - operation cancelled"));
+
+    prompts.QueueOpenFile(Local("zel.cfg") + QLatin1Char('\n') + Local("autoexec.bat"));
+    prompts.QueueButton(QStringLiteral("&No"));
+    Click("miSendToZelto", false);
+    EXPECT_TRUE(LastMessage().startsWith(QStringLiteral("Are you sure you wish to send  ")));
+    EXPECT_TRUE(LastMessage().contains(QStringLiteral("AUTOEXEC.BAT")));
+    EXPECT_EQ(Count(xcPathAnnounce), 0);
+    EXPECT_TRUE(script.Disk.empty());
+}
+
+TEST_F(DeviceFilesMenuTest, LoadStoresUnderTheFiltersNameWhateverWasTyped)
+{
+    script.Disk["c:\\srv\\Tun.cfg"].Data = Bytes{1, 2, 3};
+    prompts.QueueSaveFile(dir.filePath("typed.xyz"));
+    prompts.QueueSaveFilter(1);  // "Tuner config"
+    Click("miLoadFromZelto");
+    EXPECT_EQ(LastMessage(), QStringLiteral("Tun.cfg transfer OK"));
+    QFile f(dir.filePath("Tun.cfg"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\x01\x02\x03", 3));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("typed.xyz")));
+
+    // A file the device does not have: the port object's error line.
+    prompts.QueueSaveFile(dir.filePath("x"));
+    prompts.QueueSaveFilter(0);
+    Click("miLoadFromZelto");
+    EXPECT_EQ(LastMessage(), QStringLiteral("Zel.cfg transfer FAIL:  ") + Com232.ErrText(13));
+}
+
+TEST_F(DeviceFilesMenuTest, UpdateServerEndsTheProgramOnlyAfterSuccess)
+{
+    script.ClosingStatus = 5;
+    prompts.QueueOpenFile(Local("SrvZe.exe"));
+    prompts.QueueButton(Yes);
+    Click("miUpdSrv");
+    EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\nSRVZE.EXE :   FAIL (5)"));
+    EXPECT_FALSE(form->MustTerminate);
+
+    script.ClosingStatus = 0;
+    prompts.QueueOpenFile(Local("SrvZe.exe"));
+    prompts.QueueButton(Yes);
+    prompts.QueueButton(0);  // the window's own closing notice
+    Click("miUpdSrv");
+    EXPECT_TRUE(prompts.MessageTexts().contains(QStringLiteral(
+        "File Transfer Report:\r\nSRVZE.EXE :   PASS\r\n\r\nZELTO will now be restarted.\r\nZelSoft will now terminate.")));
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\SRVZE.EXE"));
+    EXPECT_EQ(Count(80), 1);  // the server restarts
+    EXPECT_TRUE(!form || !form->isVisible());  // and the program ends
+}
+
+TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
+{
+    TZmLinkSim sim;
+    SetCurrentLink(&sim);
+    for (const char* item : {"miSendToZelto", "miLoadFromZelto", "miUpdSrv", "miRstSrv", "miStartRs232"}) {
+        SCOPED_TRACE(item);
+        Click(item);
+        EXPECT_EQ(LastMessage(), QStringLiteral("This function is not applicable in simulation."));
+    }
+    SetCurrentLink(&serial);
+}
+
+} // namespace
