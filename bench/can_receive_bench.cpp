@@ -4,32 +4,20 @@
 // record, as the run loop drives them. The device streams records whose values
 // wander as a measurement does, with a motor frame now and then; frames per
 // second. A saturated 1 Mbit/s bus carries about 8,000 frames/s.
-#include "device/can/can_link.h"
-#include "device/device_object.h"
-#include "device/tuner_state.h"
+#include "can_bench_link.h"
 #include "can_device_node.h"
-#include "platform/can/can_bus_targets.h"
-#include "platform/can/fake_can_bus.h"
-#include "platform/can/pcan_basic.h"
-#include <benchmark/benchmark.h>
-#include <QCoreApplication>
+#include "device/tuner_state.h"
+#include "peer_device_records.h"
 #include <random>
 
 namespace {
-
-void Quiet(const QString&) {}
 
 // A device's stream: 3 frames per record, a motor frame after every 20th record.
 std::vector<CanBusFrame> DeviceStream(int Records)
 {
     std::mt19937 rng(7);
     std::normal_distribution<double> walk(0, 0.002);
-    peer::RecordValues v;
-    v.RhoDevice = {0.3, -45};
-    v.RhoLoad = {0.25, 120};
-    v.PincW = 1000;
-    v.FreqHz = 2.45e9;
-    v.TempC = 25;
+    peer::RecordValues v = peer::StandardRecordValues();
     std::vector<CanBusFrame> out;
     for (int i = 0; i < Records; ++i) {
         v.RhoDevice.Mag = std::clamp(v.RhoDevice.Mag + walk(rng), 0.0, 1.0);
@@ -48,22 +36,13 @@ std::vector<CanBusFrame> DeviceStream(int Records)
 
 static void BM_CanReceivePath(benchmark::State& state)
 {
-    SetCanNoticeSink(&Quiet);
-    FakeCanBus bus(QStringLiteral("bench"));
-    SetCanBusTarget(chwPcanUsb, bus.Target());
-    CanHW = chwPcanUsb;
-    QString msg;
-    if (!OpenCanAdapter(msg) || InitCanSpeed(5) != 0) {
+    CanBenchLink can(QStringLiteral("bench"));
+    if (!can.Ok()) {
         state.SkipWithError("adapter");
         return;
     }
-    InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
-    TZmWinCan link;
-    TZeltoItem dev;
-    dev.Addr = 1;
-    link.VerudAVEList = {dev};
-    link.SetZmIndex(1);
-    SetCurrentLink(&link);
+    FakeCanBus& bus = can.Bus;
+    TZmWinCan& link = can.Link;
     ZmWin->f_cutoff = 0;
 
     const std::vector<CanBusFrame> stream = DeviceStream(1000);
@@ -87,18 +66,7 @@ static void BM_CanReceivePath(benchmark::State& state)
     benchmark::DoNotOptimize(magSum);
     state.SetItemsProcessed(frames);
     state.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
-    SetCurrentLink(nullptr);
-    FreeDeviceObject();
-    FreeCanApi();
-    Pcan_Uninitialize(PcanChannel);
 }
 BENCHMARK(BM_CanReceivePath)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunCanBenchmarks(argc, argv); }

@@ -43,6 +43,30 @@ private:
     bool openOk_, connectOk_;
 };
 
+// The simulator's start: no port, the given link (the simulated one), no
+// firmware check.
+class SimulatorStarter : public TSerialStarter {
+public:
+    explicit SimulatorStarter(TZmLink* L) : link_(L) {}
+    QString CaptionSuffix() const override { return QString(); }
+    bool ChecksFirmware() const override { return false; }
+
+protected:
+    bool OpenLink(const TIniFile&, QStringList&) override
+    {
+        SetCurrentLink(link_);
+        return true;
+    }
+    bool ZmConnect(QString& Msg) override
+    {
+        Msg.clear();
+        return true;
+    }
+
+private:
+    TZmLink* link_;
+};
+
 class MainFormFixture : public ::testing::Test {
 public:
     MainFormFixture() : clockGuard(&clock), promptGuard(&prompts)

@@ -138,7 +138,9 @@ bool TCanStarter::DetectAndInitZeltos(TForm1& F)
     if (QAction* a = F.Item(QStringLiteral("miVerudAve"))) a->setVisible(link.IsVerudAve());
     link.SetZmIndex(Clamp(1, impl_->IniZmIndex, link.ZeltoCount()));
     if (F.ReloadAllZeltos(*F.AutoIniFile) == 1) return false;
-    if (F.Profile().service && F.MdiArea) F.MdiArea->tileSubWindows();
+    // The service tool arranges its windows as "&Arrange" does.
+    if (F.Profile().service)
+        if (QAction* a = F.Item(QStringLiteral("miArrange")); a && a->isEnabled()) a->trigger();
     return true;
 }
 

@@ -16,29 +16,6 @@
 
 namespace {
 
-// The simulator's start: no port, the simulated link, no firmware check.
-class SimStarter : public TSerialStarter {
-public:
-    explicit SimStarter(TZmLinkSim* L) : link_(L) {}
-    QString CaptionSuffix() const override { return QString(); }
-    bool ChecksFirmware() const override { return false; }
-
-protected:
-    bool OpenLink(const TIniFile&, QStringList&) override
-    {
-        SetCurrentLink(link_);
-        return true;
-    }
-    bool ZmConnect(QString& Msg) override
-    {
-        Msg.clear();
-        return true;
-    }
-
-private:
-    TZmLinkSim* link_;
-};
-
 class ZeSimItems : public MainFormFixture {
 protected:
     void SetUp() override
@@ -49,7 +26,7 @@ protected:
     }
     TForm1* StartSim()
     {
-        form = new TForm1(Sim, std::make_unique<SimStarter>(&sim));
+        form = new TForm1(Sim, std::make_unique<SimulatorStarter>(&sim));
         Start(form);
         return form.data();
     }

@@ -12,28 +12,6 @@
 
 namespace {
 
-class SimStarter : public TSerialStarter {
-public:
-    explicit SimStarter(TZmLinkSim* L) : link_(L) {}
-    QString CaptionSuffix() const override { return QString(); }
-    bool ChecksFirmware() const override { return false; }
-
-protected:
-    bool OpenLink(const TIniFile&, QStringList&) override
-    {
-        SetCurrentLink(link_);
-        return true;
-    }
-    bool ZmConnect(QString& Msg) override
-    {
-        Msg.clear();
-        return true;
-    }
-
-private:
-    TZmLinkSim* link_;
-};
-
 class WaveformSamplingTest : public MainFormFixture {
 protected:
     void SetUp() override
@@ -44,7 +22,7 @@ protected:
         model.BusyPause = nullptr;
         model.Tuner.KA_MdlDerivedData();
         sim.SetModel(&model);
-        form = new TForm1(Sim, std::make_unique<SimStarter>(&sim));
+        form = new TForm1(Sim, std::make_unique<SimulatorStarter>(&sim));
         Start(form);
         ASSERT_TRUE(form->StartUpFinished());
         // The user's own sampling settings, which the procedure must give back.

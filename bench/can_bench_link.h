@@ -1,0 +1,54 @@
+#pragma once
+// What the CAN benchmarks share: the CAN link with one device at address 1
+// behind the in-process fake bus, opened as the program opens it, and a main()
+// with the Qt application the adapter layer needs.
+#include "device/can/can_link.h"
+#include "device/device_object.h"
+#include "platform/can/can_bus_targets.h"
+#include "platform/can/fake_can_bus.h"
+#include "platform/can/pcan_basic.h"
+#include <benchmark/benchmark.h>
+#include <QCoreApplication>
+
+class CanBenchLink {
+public:
+    explicit CanBenchLink(const QString& BusName) : Bus(BusName)
+    {
+        SetCanNoticeSink([](const QString&) {});
+        SetCanBusTarget(chwPcanUsb, Bus.Target());
+        CanHW = chwPcanUsb;
+        QString msg;
+        ok_ = OpenCanAdapter(msg) && InitCanSpeed(5) == 0;
+        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        TZeltoItem dev;
+        dev.Addr = 1;
+        Link.VerudAVEList = {dev};
+        Link.SetZmIndex(1);
+        SetCurrentLink(&Link);
+    }
+    ~CanBenchLink()
+    {
+        SetCurrentLink(nullptr);
+        FreeDeviceObject();
+        FreeCanApi();
+        Pcan_Uninitialize(PcanChannel);
+    }
+    CanBenchLink(const CanBenchLink&) = delete;
+    CanBenchLink& operator=(const CanBenchLink&) = delete;
+    bool Ok() const { return ok_; }
+
+    FakeCanBus Bus;
+    TZmWinCan Link;
+
+private:
+    bool ok_ = false;
+};
+
+inline int RunCanBenchmarks(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
