@@ -43,8 +43,11 @@ bool PeerIsSameUser(QLocalSocket* s)
 #endif
 }
 
-// While something waits for a client that has not read yet, it is looked at this often.
+// While something waits for a client that has not read yet, it is looked at this often,
 constexpr int DrainPollMs = 2;
+// and at a publication when this long has passed since the last look: sooner than
+// the timer, yet at a bounded cost however fast the texts come.
+constexpr qint64 PublishLookNs = 1000000;
 
 // Bytes written to the socket that the peer has not read yet; on a local
 // socket they sit in the peer's receive queue until it reads them.
@@ -79,6 +82,7 @@ TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
 TDdeServerConv::TDdeServerConv(const QString& service, const QString& topic, QObject* parent)
     : QObject(parent), service_(service), topic_(topic)
 {
+    sinceLook_.start();
     drainPoll_ = new QTimer(this);
     drainPoll_->setInterval(DrainPollMs);
     connect(drainPoll_, &QTimer::timeout, this, &TDdeServerConv::OnDrainPoll);
@@ -219,6 +223,8 @@ void TDdeServerConv::Publish(const QString& key, const QByteArray& frame)
         if (!c->Dead && c->Subs.contains(key))
             SendText(c, key, frame);
     }
+    if (drainPoll_->isActive() && sinceLook_.nsecsElapsed() >= PublishLookNs)
+        OnDrainPoll();
 }
 
 void TDdeServerConv::OnNewConnection()
@@ -303,7 +309,11 @@ void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
 
 void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame)
 {
-    if (c->Pending.empty() && Drained(*c)) {
+    // A client with texts waiting was busy when last asked; the drain poll asks
+    // it again. Asking at every publication would cost a system call per client
+    // per record, and the wake-up of a reader that is still working on the last text.
+    const bool waiting = !c->Pending.empty();
+    if (!waiting && Drained(*c)) {
         Write(c, frame);
         return;
     }
@@ -316,7 +326,9 @@ void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QBy
         }
     if (!replaced)
         c->Pending.emplace_back(key, frame);
-    if (Drained(*c))
+    // Asked once more when the client starts waiting: the kernel's count of
+    // unread bytes can lag a moment behind a reader that has taken the text.
+    if (!waiting && Drained(*c))
         SendPending(c);
     else if (!drainPoll_->isActive())
         drainPoll_->start();   // the peer says nothing when it has read: look again soon
@@ -367,6 +379,7 @@ void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
 
 void TDdeServerConv::OnDrainPoll()
 {
+    sinceLook_.start();
     bool waiting = false;
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();

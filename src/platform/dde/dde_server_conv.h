@@ -5,8 +5,10 @@
 // publication; the link is one-way, so everything else a client sends is
 // refused and changes nothing. Each text is encoded once per publication and
 // the same bytes go to every client. A client that has not read what it was
-// sent gets nothing more until it has; then it gets the newest text of each
-// item, so a slow reader costs the newest text per item and never a backlog.
+// sent gets nothing more until it has; then, at the next look (within two
+// milliseconds), it gets the newest text of each item, so a slow reader costs
+// the newest text per item and never a backlog.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -76,6 +78,7 @@ private:
     QString error_;
     QLocalServer* server_ = nullptr;
     QTimer* drainPoll_ = nullptr;
+    QElapsedTimer sinceLook_;   // since the waiting clients were last asked
     std::vector<std::unique_ptr<TDdeServerClient>> clients_;
     std::vector<TDdeServerItem*> items_;
     bool sweepQueued_ = false;
