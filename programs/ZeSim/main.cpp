@@ -7,20 +7,26 @@
 #include "app/main_run_host.h"
 #include "app/program_entry.h"
 #include "app/starters/serial_starter.h"
+#include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/single_shot/single_shot.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
+#include "app/tools/scenario/scenario_form.h"
+#include "simulator/make_sce_form.h"
 #include "simulator/model_window.h"
 #include "simulator/rho_chart.h"
 #include "simulator/simulated_link.h"
 #include <QPointer>
+#include <QTimer>
 #include <QRadioButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -32,6 +38,8 @@ struct TZeSimShell {
     TZmLinkSim Link;
     QPointer<TZeMdlForm> Mdl;
     QPointer<TRhoChart> Chart;
+    // The scenario maker: made at the first show, it lives with the program.
+    QPointer<TMakeSceForm> Maker;
 
     // The DUT chart of the "Plot" type: made on first use, then raised.
     bool NeedChart(TZeMdlForm& M, complex& Rho)
@@ -88,10 +96,43 @@ struct TZeSimShell {
             m->move(std::max(0, Form1->MdiArea->width() - m->sizeHint().width() - 10), 150);
         if (Form1) m->ShowInMdiArea(Form1->MdiArea);
         Mdl = m;
+        if (Maker) Maker->SetModelWindow(m);
         Link.SetModel(&m->Model);
         return m;
     }
 };
+
+// "--show-maker-and-chart" (for the pictures of the tests): once the start-up is
+// done the maker is shown as the scenario window's create button shows it and
+// makes a list and its scenario from its inputs, the model window's DUT type
+// "Plot" is applied (which opens the DUT chart), and the places of both are
+// printed ("sce_maker=x,y,w,h", "rho_chart=...").
+void ShowMakerAfterStartUp(TForm1& F, TZeSimShell& Shell)
+{
+    auto* t = new QTimer(&F);
+    QObject::connect(t, &QTimer::timeout, &F, [t, &F, &Shell] {
+        if (!F.StartUpFinished()) return;
+        t->stop();
+        t->deleteLater();
+        if (TKaSceForm::ShowSceMaker) TKaSceForm::ShowSceMaker(QString());
+        if (Shell.Maker) {
+            Shell.Maker->bCreateRhoClick();
+            Shell.Maker->bMakeSceClick(false);
+        }
+        if (Shell.Mdl) {
+            Shell.Mdl->SetDutType(dutPlot);
+            Shell.Mdl->bApplyClick();
+        }
+        auto print = [](const char* Name, const QWidget* W) {
+            const QRect r(W->mapToGlobal(QPoint(0, 0)), W->size());
+            std::printf("%s=%d,%d,%d,%d\n", Name, r.x(), r.y(), r.width(), r.height());
+        };
+        if (Shell.Maker) print("sce_maker", Shell.Maker);
+        if (Shell.Chart) print("rho_chart", Shell.Chart);
+        std::fflush(stdout);
+    });
+    t->start(20);
+}
 
 // Instead of a COM port: the simulated link. The connection always stands and
 // the model's firmware needs no check.
@@ -128,27 +169,59 @@ int main(int argc, char** argv)
     TTrgForm::ArmModelTune = [&shell] {
         if (shell.Mdl) shell.Mdl->Model.Tuner.Btune1 = true;
     };
+    // A transform change redraws the watermark of the chart the model works on and
+    // re-captions the scenario maker with the reflection windows.
+    OnBilinTransformChanged = [&shell] {
+        if (shell.Mdl && shell.Mdl->UseChart()) shell.Mdl->DrawChartWatermark();
+    };
+    OnRflCaptionsRefreshed = [&shell] {
+        if (shell.Maker) shell.Maker->FrmCaption();
+    };
     TProgramParts parts;
     parts.MakeStarter = [&shell] {
         FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
                                     [&shell](QWidget* W, TIniFile& Ini) {
                                         if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->WriteStp(Ini);
                                         if (shell.Chart) shell.Chart->WriteStp(Ini);
+                                        if (shell.Maker) shell.Maker->WriteStp(Ini);
                                     },
-                                    [](QWidget* W, const QString& Cesta) {
+                                    [&shell](QWidget* W, const QString& Cesta) {
                                         if (auto* m = qobject_cast<TZeMdlForm*>(W)) m->ReadStp(Cesta);
+                                        if (shell.Maker) {
+                                            TIniFile ini(Cesta);
+                                            shell.Maker->ReadStp(ini);
+                                        }
                                     }});
         return std::make_unique<TZeSimStarter>(shell);
     };
     // Each run restarts the model's sample counter.
-    parts.BeforeShow = [&shell](TForm1& F) {
+    const bool showMaker =
+        std::any_of(argv, argv + argc, [](const char* a) { return std::string(a) == "--show-maker-and-chart"; });
+    parts.BeforeShow = [&shell, showMaker](TForm1& F) {
+        if (showMaker) ShowMakerAfterStartUp(F, shell);
+        if (!shell.Maker) {
+            // A window of its own, owned by the main window so that it never keeps the program open.
+            shell.Maker = new TMakeSceForm(F.AutoIniFile.get(), &F);
+            shell.Maker->SetModelWindow(shell.Mdl);
+        }
         QObject::connect(&RunEvents(), &TRunEvents::BeforeStart, &F, [&shell] {
             if (shell.Mdl) shell.Mdl->SetSmpl(true);
         });
     };
+    TKaSceForm::ShowSceMaker = [&shell](const QString& ScePath) {
+        if (!shell.Maker) return;
+        shell.Maker->SetScePath(ScePath);
+        shell.Maker->show();
+        shell.Maker->raise();
+        shell.Maker->activateWindow();
+    };
     parts.AfterMainWindow = [&shell] {
+        delete shell.Maker.data();
+        TKaSceForm::ShowSceMaker = nullptr;
         delete shell.Mdl.data();
         TTrgForm::ArmModelTune = nullptr;
+        OnBilinTransformChanged = nullptr;
+        OnRflCaptionsRefreshed = nullptr;
         FormMngr.RegisterZeMdlForm({});
     };
     return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Sim, false}, parts);

@@ -4,6 +4,7 @@
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_form.h"
+#include "app/tools/signal_commands/signal_setup.h"
 #include "common/format.h"
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
@@ -212,6 +213,7 @@ void TForm1::ShowIdentityState()
 
 void TForm1::UpdateDeviceMenus()
 {
+    PoZmeneWform(*this);
     if (ZmWin && ZmWin->PlaneExt)
         Item("sbPlaneExt")->setProperty("Hint", QStringLiteral("Measurement plane extension (") + ZmWin->PlaneExt->Msg()
                                                     + QStringLiteral(")|"));

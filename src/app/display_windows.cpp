@@ -11,6 +11,15 @@ namespace {
 
 const QSize DefaultDisplaySize(480, 400);
 
+bool IsDisplay(const QMdiSubWindow* S) { return S->widget() && S->widget()->inherits("TGDisplForm"); }
+
+// A child that is closed now and freed once the events in hand are through.
+void CloseAndFree(QMdiSubWindow* S)
+{
+    S->close();
+    S->deleteLater();
+}
+
 } // namespace
 
 QWidget* TForm1::CreateDisplayWindow(TIniFile* Ini, const QString& Section)
@@ -33,4 +42,23 @@ void TForm1::WriteDisplayStps(TIniFile& Ini) const
     const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
     for (int i = 0; i < subs.size(); ++i)
         if (auto* d = qobject_cast<TGDisplForm*>(subs[i]->widget())) d->WriteStp(Ini, i);
+}
+
+void TForm1::CloseDisplays(int Keep)
+{
+    const QList<QWidget*> displays = DisplayWindows();
+    int left = int(displays.size());
+    for (int i = left - 1; i >= 0 && left > Keep; --i, --left) {
+        if (auto* s = qobject_cast<QMdiSubWindow*>(displays[i]->parentWidget()))
+            CloseAndFree(s);
+        else
+            displays[i]->close();
+    }
+}
+
+void TForm1::CloseNonDisplForms()
+{
+    const QList<QMdiSubWindow*> subs = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (int i = int(subs.size()) - 1; i >= 0; --i)
+        if (!IsDisplay(subs[i])) CloseAndFree(subs[i]);
 }

@@ -296,28 +296,12 @@ void TForm1::LoadDisplStp(TIniFile& Ini)
     RefreshXaxis();
 }
 
-void TForm1::CloseAllDisplays()
-{
-    const QList<QWidget*> displays = DisplayWindows();
-    for (int i = int(displays.size()) - 1; i >= 0; --i) {
-        QWidget* sub = displays[i]->parentWidget();
-        if (auto* s = qobject_cast<QMdiSubWindow*>(sub)) {
-            s->close();
-            s->deleteLater();
-        } else {
-            displays[i]->close();
-        }
-    }
-}
+void TForm1::CloseAllDisplays() { CloseDisplays(0); }
 
 void TForm1::CloseChildren()
 {
     CloseAllDisplays();
-    for (QMdiSubWindow* s : MdiArea->subWindowList()) {
-        if (s->widget() && s->widget()->inherits("TGDisplForm")) continue;
-        s->close();
-        s->deleteLater();
-    }
+    CloseNonDisplForms();
     FormMngr.CloseAll();
 }
 

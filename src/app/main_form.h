@@ -89,6 +89,8 @@ public:
     // something because a handler is bound to it. An empty handler binds an item
     // whose checked state is all it does.
     void Bind(const QString& Name, const std::function<void()>& Handler);
+    // An item this edition never offers: disabled for good, and not pending.
+    void Retire(const QString& Name);
     // Items present but disabled because their action is not part of this build.
     const QStringList& PendingItems() const { return pending_; }
 
@@ -104,6 +106,10 @@ public:
     int DisplWindowCount() const;
     QList<QWidget*> DisplayWindows() const;
     void CloseAllDisplays();
+    // Closes and frees display windows, the last first, until at most Keep remain.
+    void CloseDisplays(int Keep);
+    // Closes and frees every child window that is not a display, the last first.
+    void CloseNonDisplForms();
     void ClrSBar1();
     void ShowHintInStatus(const QString& Hint);
     // The caption of the window, with the selected device when several are listed.

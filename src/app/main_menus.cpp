@@ -46,6 +46,12 @@ void TForm1::Bind(const QString& Name, const std::function<void()>& Handler)
     if (Handler) connect(a, &QAction::triggered, this, [Handler] { Handler(); });
 }
 
+void TForm1::Retire(const QString& Name)
+{
+    if (QAction* a = Item(Name)) a->setEnabled(false);
+    pending_.removeAll(Name);
+}
+
 QAction* TForm1::AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut)
 {
     QAction* a = M->addAction(Caption);
@@ -119,15 +125,13 @@ void TForm1::CreateMenus()
     AddItem(mZelto, "miFsubst", "Substit &Freq", "");
     AddItem(mZelto, "miVerudAve", "&VerudAVE...", "")->setVisible(false);
     QMenu* more = mZelto->addMenu(QStringLiteral("More"));
-    more->menuAction()->setObjectName("miMore");
-    more->menuAction()->setEnabled(false);
-    pending_ << "miMore";
-    QAction* susp = AddItem(mZelto, "miSuspend", "S&uspend on Low Signal", "");
+    Register(more->menuAction(), "miMore");
+    QAction* susp = AddItem(more, "miSuspend", "S&uspend on Low Signal", "");
     susp->setCheckable(true);
     connect(susp, &QAction::toggled, this, [this](bool on) { SuspOnLow = on; });
     AddItem(mZelto, "miPowCal", "&Pow Cal Factor", "");
-    AddItem(mZelto, "miStopSrv", "&Halt Server", "");
-    AddItem(mZelto, "miRstSrv", "&Restart Server", "F7");
+    AddItem(more, "miStopSrv", "&Halt Server", "");
+    AddItem(more, "miRstSrv", "&Restart Server", "F7");
     AddItem(mZelto, "miDaqSetup", "DAQ Setup...", "Ctrl+D");
 
     mTuner = mb->addMenu(QStringLiteral("T&uner"));
@@ -180,6 +184,7 @@ void TForm1::CreateMenus()
         Item("miViewSysInfo")->setChecked(FormMngr.SysInfoFormAssigned);
         Item("miViewLogWin")->setChecked(FormMngr.LogFormAssigned);
         Item("miViewSingleShot")->setChecked(FormMngr.TrgFormAssigned);
+        Item("miKaView")->setChecked(FormMngr.KaPicAssigned);
     });
 
     mCommun = mb->addMenu(QStringLiteral("Co&mmun"));
@@ -237,7 +242,6 @@ void TForm1::CreateMenus()
 
 void TForm1::BindMainWindowCommands()
 {
-    Bind("miBackupIni", {});
     Bind("miExit", [this] { miExitClick(); });
     Bind("miExitNoIni", [this] { miExitNoIniClick(); });
     Bind("sbExitNoIni", [this] { miExitNoIniClick(); });
@@ -327,6 +331,15 @@ void TForm1::ApplyEdition()
 {
     // No device list window is part of this program.
     Item("miVerudAve")->setVisible(false);
+    // Pictures are only copied and saved here.
+    for (const char* n : {"miPastePic", "miLoadPic"}) {
+        Item(n)->setVisible(false);
+        Retire(n);
+    }
+    // Each link binds the items of its own port, bus and device list; those of
+    // the other link are not part of this program.
+    for (const char* n : {"miComPort", "miCanBus", "miVerudAve"})
+        if (pending_.contains(n)) Retire(n);
     if (profile_.IsSim()) {
         // The model has no firmware, memory or server to manage; the reset and
         // reinstallation family answers its commands with a notice.
@@ -411,8 +424,13 @@ void TForm1::EnableMenusForRun(bool Running)
         m->menuAction()->setEnabled(!Running);
     if (!Running) mTuner->menuAction()->setEnabled(TunerPresent);
     const QList<QAction*> z = mZelto->actions();
-    for (int i = 2; i < z.size(); ++i)
+    for (int i = 2; i < z.size(); ++i) {
         if (z[i]->property(BuiltProp).isValid()) z[i]->setEnabled(!Running && allowed(z[i]));
+        // The items of a submenu follow it (the suspend switch of "More").
+        if (QMenu* sub = z[i]->menu())
+            for (QAction* a : sub->actions())
+                if (a->property(BuiltProp).isValid()) a->setEnabled(!Running && allowed(a));
+    }
     const QList<QAction*> s = tbStandard->actions();
     for (int i = 2; i < s.size(); ++i)
         if (s[i]->property(BuiltProp).isValid()) s[i]->setEnabled(!Running && allowed(s[i]));

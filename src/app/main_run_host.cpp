@@ -117,6 +117,7 @@ void TMainRunLoop::AssignDisplForm(TGDisplForm& W)
     TDisplayFeeder* feeder = &Feeder;
     W.AssignConvAllProc([feeder](TGDisplForm& Frm, TOneSweep* Source) { feeder->FillTracesAll(Frm, Source); });
     W.AssignData(ZmWin ? ZmWin->LastSwp.get() : nullptr);
+    Feeder.FillTracesAll(W, W.SrcData);
     W.AssignBilinActive([] { return ZmWin && ZmWin->BiTr && ZmWin->BiTr->Active(); });
     // The caption says whether the transform is active, which it can tell only now.
     W.SetCaption();

@@ -50,6 +50,18 @@ QString SceMakerLine(int Row, double S1, double S2, double S3, int T, double Mag
 
 QString SceMakerHeader(int n) { return Format("[Page%d]", {n}); }
 
+bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
+{
+    QString value = Line, key, w;
+    CutKey(value, key, true);
+    if (key.isEmpty()) return false;
+    for (double& x : Pos) {
+        CutWord(value, w);
+        if (!TryStrToFloatProgram(w, x)) return false;
+    }
+    return true;
+}
+
 namespace {
 
 // One row's value: four words, three stub positions and an integer dwell time.

@@ -44,6 +44,10 @@ QString SceMakerLine(int Row, double S1, double S2, double S3, int T, double Mag
                      const QString& FreqText, double Re, double Im);
 // The scenario maker's section header line for page n ("Page%d").
 QString SceMakerHeader(int n);
+// A row line "key = S.. S.. S.. ...": true when the key is not empty and the first
+// three words of the value read as numbers (program separator) into Pos, in the
+// order they stand.
+bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos);
 
 // Reads the file. True when every section was read without error. Errors gets
 // one message per faulty section (or SceInvalidText when the file holds no

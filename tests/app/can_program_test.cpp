@@ -189,15 +189,10 @@ TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
         FAIL() << x.Error().toStdString();
     }
     WriteSetup("KaTool_can.ini", true);
-    QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png";
-    QFile::remove(shot);
-    QProcess tool;
-    tool.setProcessEnvironment(x.Env(prof.Env("xcb")));
-    tool.start(QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500", "--screenshot=" + shot, "--quit-save"});
-    ASSERT_TRUE(tool.waitForStarted(10000));
     QByteArray out;
-    ASSERT_TRUE(testenv::FinishProgram(tool, out, 90000)) << out.constData();
+    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500"}, shot, out, 90000))
+        << out.constData();
     const Output o(out);
     EXPECT_EQ(o["devices"], "3 selected=1 addr=1") << out.constData();
     EXPECT_EQ(o["screenshot"], "saved") << out.constData();

@@ -12,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "scripted_link.h"
 #include "support/test_env.h"
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
@@ -150,6 +151,15 @@ public:
     {
         if (!Button.isEmpty()) prompts.QueueButton(Button);
         form->close();
+        Flush();
+    }
+    // Chooses the enabled item Name of the main window and lets what it started settle.
+    void Choose(const char* Name)
+    {
+        QAction* a = form->Item(QString::fromLatin1(Name));
+        ASSERT_NE(a, nullptr) << Name;
+        ASSERT_TRUE(a->isEnabled()) << Name;
+        a->trigger();
         Flush();
     }
     static void Flush()

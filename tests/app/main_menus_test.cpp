@@ -46,11 +46,13 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     EXPECT_EQ(tops, (QStringList{"&File", "&Zelto", "T&uner", "&Window", "&View", "Co&mmun", "T&ools", "H&elp"}));
     // Until a device with a tuner is initialised the tuner menu stays off.
     EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
-    // The items of later work are there but cannot be used.
-    for (const char* n : {"miCntOn", "sbPoints"}) {
+    // The items this edition never offers are there, hidden and off for good.
+    for (const char* n : {"miLoadPic", "miPastePic"}) {
         EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
-        EXPECT_TRUE(f->PendingItems().contains(n)) << n;
+        EXPECT_FALSE(f->Item(n)->isVisible()) << n;
+        EXPECT_FALSE(f->PendingItems().contains(n)) << n;
     }
+    EXPECT_TRUE(f->PendingItems().isEmpty()) << f->PendingItems().join(' ').toStdString();
     EXPECT_EQ(f->Item("sbSavePic")->property("Tag").toInt(), 1);
     EXPECT_EQ(f->Item("miMakeCfg")->property("Tag").toInt(), 102);
     EXPECT_EQ(f->Item("sbPoints")->toolTip(), "Number of x-axis points\r\ndisplayed in graphs");
@@ -70,16 +72,17 @@ TEST_F(MainMenus, BoundItemsAreEnabledAndUnboundOnesAreNot)
             EXPECT_TRUE(f->Item(n)->isEnabled()) << n;
             EXPECT_FALSE(f->PendingItems().contains(n)) << n;
         }
-        for (const char* n : {"miCntOn", "sbPoints"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
+        for (const char* n : {"miLoadPic", "miPastePic"}) EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
         EXPECT_TRUE(f->Item("miSendToZelto")->isEnabled()) << "the simulator's answer is a notice";
         int calls = 0;
-        f->Bind("sbPoints", [&] { ++calls; });
-        EXPECT_TRUE(f->Item("sbPoints")->isEnabled());
-        EXPECT_FALSE(f->PendingItems().contains("sbPoints"));
-        f->Item("sbPoints")->trigger();
+        f->Item("miPastePic")->setVisible(true);  // a hidden item cannot be triggered
+        f->Bind("miPastePic", [&] { ++calls; });
+        EXPECT_TRUE(f->Item("miPastePic")->isEnabled());
+        EXPECT_FALSE(f->PendingItems().contains("miPastePic"));
+        f->Item("miPastePic")->trigger();
         EXPECT_EQ(calls, 1);
-        f->Item("miCntOn")->trigger();  // unbound: nothing happens, nothing breaks
-        EXPECT_FALSE(f->Item("miCntOn")->isEnabled());
+        f->Item("miLoadPic")->trigger();  // unbound: nothing happens, nothing breaks
+        EXPECT_FALSE(f->Item("miLoadPic")->isEnabled());
         delete f;
         form = nullptr;
     }
@@ -187,7 +190,7 @@ TEST_F(MainMenus, RunLoopDisablesAllButTheFirstCommands)
     EXPECT_TRUE(f->tbSignl->isEnabled());
     EXPECT_EQ(f->mTuner->menuAction()->isEnabled(), f->TunerPresent);
     // Items of later work stay off.
-    EXPECT_FALSE(f->Item("miCntOn")->isEnabled());
+    EXPECT_FALSE(f->Item("miLoadPic")->isEnabled());
     CloseWith(NoSave);
 }
 

@@ -169,16 +169,10 @@ TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
     }
 
     WriteSetup();
-    QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png";
-    QFile::remove(shot);
-    QProcess sim;
-    sim.setProcessEnvironment(x.Env(Env("xcb")));
-    sim.start(QStringLiteral(ZESIM_EXE), {"--run-sweeps=1", "--screenshot=" + shot, "--quit-save"});
-    ASSERT_TRUE(sim.waitForStarted(10000));
     QByteArray out;
-    const bool ended = Finish(sim, out, 60000);
-    ASSERT_TRUE(ended) << out.constData();
+    ASSERT_TRUE(x.RunForScreenshot(Env("xcb"), QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"}, shot, out, 60000))
+        << out.constData();
     Lines s = Parse(out);
     ASSERT_EQ(s["screenshot"], "saved") << out.constData();
     QImage img(shot);

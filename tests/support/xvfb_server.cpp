@@ -1,4 +1,7 @@
 #include "support/xvfb_server.h"
+#include "support/program_run.h"
+#include <QDir>
+#include <QFile>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -56,6 +59,22 @@ QProcessEnvironment XvfbServer::Env(QProcessEnvironment Base) const
     Base.insert("QT_QPA_PLATFORM", "xcb");
     Base.insert("DISPLAY", QString(":%1").arg(display_));
     return Base;
+}
+
+bool XvfbServer::RunForScreenshot(const QProcessEnvironment& Base, const QString& Exe, QStringList Args,
+                                  const QString& Shot, QByteArray& Out, int Ms) const
+{
+    QDir().mkpath(QFileInfo(Shot).absolutePath());
+    QFile::remove(Shot);
+    QProcess p;
+    p.setProcessEnvironment(Env(Base));
+    Args << QStringLiteral("--screenshot=") + Shot << QStringLiteral("--quit-save");
+    p.start(Exe, Args);
+    if (!p.waitForStarted(10000)) {
+        Out = p.errorString().toUtf8();
+        return false;
+    }
+    return FinishProgram(p, Out, Ms);
 }
 
 } // namespace testenv

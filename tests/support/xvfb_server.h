@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 namespace testenv {
 
@@ -20,6 +21,11 @@ public:
     QString Error() const { return error_; }
     // Env with the xcb platform on this server's display.
     QProcessEnvironment Env(QProcessEnvironment Base) const;
+    // Runs Exe on this display with Args, then "--screenshot=" Shot and "--quit-save",
+    // Shot removed first and its folder made. Out gets what it printed; false when it
+    // did not start or did not end within Ms.
+    bool RunForScreenshot(const QProcessEnvironment& Base, const QString& Exe, QStringList Args,
+                          const QString& Shot, QByteArray& Out, int Ms) const;
 
 private:
     QProcess x_;

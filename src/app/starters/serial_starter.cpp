@@ -1,8 +1,11 @@
 #include "app/starters/serial_starter.h"
 #include "app/main_form.h"
+#include "app/tools/commun_commands/commun_commands.h"
 #include "device/command_layer.h"
 #include "serial/com_connection.h"
+#include "serial/com_port_dialog.h"
 #include "serial/com_ports.h"
+#include "serial/port_object.h"
 #include "serial/serial_link.h"
 
 struct TSerialStarter::Impl {
@@ -41,6 +44,16 @@ bool TSerialStarter::DetectAndInitZeltos(TForm1& F)
     if (F.InitZelto(*F.AutoIniFile) != 0) return false;
     F.RestoreRunSendStates(*F.AutoIniFile, 1);
     return true;
+}
+
+void TSerialStarter::BindCommands(TForm1& F)
+{
+    BindComPortItem(F, {[] {
+                            TDlgComPort dlg;
+                            dlg.WriteMessage(QString(), QColor(Qt::black));
+                            return RunComPortDialog(dlg);
+                        },
+                        [] { return int(Com232.GetPortIndex()); }});
 }
 
 void TSerialStarter::WriteLinkStp(TIniFile& Ini) { WriteRs232Stp(Ini); }

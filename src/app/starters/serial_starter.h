@@ -12,6 +12,8 @@ public:
     QString CaptionSuffix() const override { return QStringLiteral(" (RS232)"); }
     bool StartLink(TForm1& F) override;
     bool DetectAndInitZeltos(TForm1& F) override;
+    // "&COM Port..." with the COM-port dialog.
+    void BindCommands(TForm1& F) override;
     void WriteLinkStp(TIniFile& Ini) override;
     QString UseAutomationPort(const QString& Path) override;
 

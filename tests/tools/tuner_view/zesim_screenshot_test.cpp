@@ -42,16 +42,10 @@ TEST(ZeSimTunerView, ScreenshotWithTheTunerViewAndBothResultsWindows)
         set.WriteInteger("DForm_0", "Left", 0);
         ASSERT_TRUE(set.UpdateFile());
     }
-    QDir().mkpath(QStringLiteral(ZEL_ARTEFACT_DIR));
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_tuner_view.png";
-    QFile::remove(shot);
-    QProcess sim;
-    sim.setProcessEnvironment(x.Env(prof.Env("xcb")));
-    sim.start(QStringLiteral(ZESIM_EXE), {"--run-sweeps=1", "--screenshot=" + shot, "--quit-save"});
-    ASSERT_TRUE(sim.waitForStarted(10000));
     QByteArray out;
-    const bool ended = testenv::FinishProgram(sim, out, 90000);
-    ASSERT_TRUE(ended) << out.constData();
+    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"}, shot, out, 90000))
+        << out.constData();
     EXPECT_TRUE(out.contains("screenshot=saved")) << out.constData();
     const QImage img(shot);
     ASSERT_FALSE(img.isNull());

@@ -1,7 +1,7 @@
 #include "app/tools/sampling_setup/sampling_family.h"
 #include "app/main_form.h"
-#include "app/tools/sampling_setup/sampling_apply.h"
 #include "app/tools/sampling_setup/sampling_dialog.h"
+#include "app/tools/signal_commands/signal_setup.h"
 #include "device/device_object.h"
 #include <QPointer>
 
@@ -19,7 +19,7 @@ void ShowSamplingDialog(TForm1& F)
     // The device object may have been made anew since the last showing.
     TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &F.n_pretrg,
                               F.Item(QStringLiteral("sbOneShot")));
-    if (TheDialog->exec() == QDialog::Accepted) SendSamplingSetup(F);
+    if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(F);
 }
 
 } // namespace

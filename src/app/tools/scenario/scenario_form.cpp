@@ -127,6 +127,9 @@ void TKaSceForm::BuildToolBar()
     connect(sbOpen, &QToolButton::clicked, this, [this] { sbOpenClick(); });
     connect(sbSave, &QToolButton::clicked, this, [this] { sbSaveClick(); });
     connect(sbRnd, &QToolButton::clicked, this, [this] { miFillRnd->trigger(); });
+    connect(sbCreateSce, &QToolButton::clicked, this, [this] {
+        if (ShowSceMaker) ShowSceMaker(ScenarioPath);
+    });
     connect(sbHelp, &QToolButton::clicked, this,
             [] { MyHelp.ShowTopic(QStringLiteral("Stubs Motion Scenarios"), 0, false); });
 }
@@ -187,6 +190,7 @@ void TKaSceForm::BuildPopup()
         FillRandom(RndCount, AddPeriod, Tdwell_ms, miSynchro->isChecked(), miAddZero->isChecked(),
                    miAddMax->isChecked());
     });
+    connect(miCreateSce, &QAction::triggered, sbCreateSce, &QToolButton::click);
     connect(miAutoFill, &QAction::triggered, this, [this] {
         ClearPage();
         FillRandom(SceMaxRows, 50, 10, true, true, true);

@@ -4,7 +4,7 @@
 #include "app/main_run_host.h"
 #include "app/run_loop.h"
 #include "app/tools/results_files/save_results.h"
-#include "app/tools/sampling_setup/sampling_apply.h"
+#include "app/tools/signal_commands/signal_setup.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/files.h"
 #include "common/math_helpers.h"
@@ -52,7 +52,7 @@ public:
         v.MinMaxTrgLvl = trgLvl_;
         v.TrgMeth_AccLvl = trgAcc_;
         v.Waveform = wform_;
-        SendSamplingSetup(f_);
+        ApplySamplingSetup(f_);
         if (QAction* a = f_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
         f_.SeparForTxtSave = separ_;
         if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
@@ -81,7 +81,7 @@ void ErrorBox(const QString& Text)
 
 bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QString& Error)
 {
-    SendSamplingSetup(F);
+    ApplySamplingSetup(F);
     F.miSweepClick();
     CurrentPrompts().Beep();
     const TRunLoop::TRunStats& s = F.RunLoop().Loop.Stats();

@@ -1,0 +1,100 @@
+#include "app/tools/commun_commands/commun_commands.h"
+#include "app/main_form.h"
+#include "common/format.h"
+#include "common/input_dialogs.h"
+#include "common/numeric_helpers.h"
+#include "common/prompts.h"
+#include "device/device_object.h"
+#include "device/device_operations.h"
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+const char* const DdeDelimNames[4] = {"CRLF", "Tab", "Space", ";"};
+
+namespace {
+
+const char* const OperModeNames[3] = {"Binary", "ASCII", "Loader"};
+
+QMenu* SubMenu(QMenu* Parent, const char* Name)
+{
+    for (QAction* a : Parent->actions())
+        if (a->objectName() == QLatin1String(Name)) return a->menu();
+    return nullptr;
+}
+
+QAction* DelimItem(TForm1& F, int Tag) { return F.Item(QStringLiteral("miDdeDelim%1").arg(Tag)); }
+
+TOperMode OperMode() { return ZmWin ? ZmWin->OperMode_Win : opmBin; }
+
+void miCommunClick(TForm1& F)
+{
+    const bool on = F.Item(QStringLiteral("miDdeOn"))->isChecked();
+    F.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + (on ? "ON" : "OFF") + ")");
+    F.Item(QStringLiteral("miDdeDelim"))
+        ->setText(QStringLiteral("Delimiter  (") + DdeDelimNames[Clamp(0, F.Dde.DdeDelim(), DdeDelimMax)] + ")");
+    F.Item(QStringLiteral("miDdeWait"))->setText(Format("DDE Wait  (%d ms)", {F.Dde.DdeWait_ms()}));
+    F.Item(QStringLiteral("miDdeDelim"))->setEnabled(on);
+    F.Item(QStringLiteral("miDdeWait"))->setEnabled(on);
+    if (QMenu* fmt = SubMenu(F.mCommun, "miResultsFormat"))
+        fmt->setTitle(QStringLiteral("Format  (") + OperModeNames[Clamp(0, int(OperMode()), 2)] + ")");
+}
+
+void miResultsFormatClick(TForm1& F)
+{
+    F.Item(QStringLiteral("miFormatBinary"))->setChecked(OperMode() == opmBin);
+    F.Item(QStringLiteral("miFormatAscii"))->setChecked(OperMode() == opmAscii);
+}
+
+void miDdeDelimClick(TForm1& F)
+{
+    for (int tag = 0; tag <= DdeDelimMax; ++tag) DelimItem(F, tag)->setChecked(tag == F.Dde.DdeDelim());
+}
+
+void miDdeWaitClick(TForm1& F)
+{
+    F.Dde.SetDdeWait_ms(
+        InputIntClamp(QStringLiteral("DDE messaging period (ms)"), F.Dde.DdeWait_ms(), 0, DdeWaitMaxMs));
+}
+
+} // namespace
+
+void RegisterCommunCommands(TForm1& F)
+{
+    QMenu* fmt = SubMenu(F.mCommun, "miResultsFormat");
+    // The CAN link has one results format only.
+    if (fmt && F.Profile().IsCan()) fmt->menuAction()->setVisible(false);
+    auto* formats = new QActionGroup(&F);
+    for (const char* n : {"miFormatBinary", "miFormatAscii"}) {
+        QAction* a = F.Item(QString::fromLatin1(n));
+        a->setCheckable(true);
+        formats->addAction(a);
+    }
+    F.Bind(QStringLiteral("miFormatBinary"), [] { set_res_format(0); });
+    F.Bind(QStringLiteral("miFormatAscii"), [] { set_res_format(1); });
+    if (fmt) QObject::connect(fmt, &QMenu::aboutToShow, &F, [&F] { miResultsFormatClick(F); });
+
+    auto* delims = new QActionGroup(&F);
+    for (int tag = 0; tag <= DdeDelimMax; ++tag) {
+        QAction* a = DelimItem(F, tag);
+        a->setCheckable(true);
+        delims->addAction(a);
+        F.Bind(a->objectName(), [&F, tag] { F.Dde.SetDdeDelim(tag); });
+    }
+    if (QMenu* d = F.Item(QStringLiteral("miDdeDelim"))->menu())
+        QObject::connect(d, &QMenu::aboutToShow, &F, [&F] { miDdeDelimClick(F); });
+    F.Bind(QStringLiteral("miDdeWait"), [&F] { miDdeWaitClick(F); });
+    QObject::connect(F.mCommun, &QMenu::aboutToShow, &F, [&F] { miCommunClick(F); });
+}
+
+void BindComPortItem(TForm1& F, TComPortItem Port)
+{
+    F.Bind(QStringLiteral("miComPort"), [run = Port.RunDialog] {
+        if (run() != 1)
+            CurrentPrompts().MessageDlg(QString(), QStringLiteral("Communication test failed or skipped."),
+                                        MsgKind::Warning, {BtnOK}, 0);
+    });
+    QObject::connect(F.mCommun, &QMenu::aboutToShow, &F, [&F, index = Port.PortIndex] {
+        F.Item(QStringLiteral("miComPort"))->setText(QStringLiteral("&COM Port  (COM %1)...").arg(index() + 1));
+    });
+}

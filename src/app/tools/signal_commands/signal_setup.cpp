@@ -1,0 +1,123 @@
+#include "app/tools/signal_commands/signal_setup.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/main_run_host.h"
+#include "app/tools/results_window/results_window.h"
+#include "common/wait_window.h"
+#include "device/command_layer.h"
+#include "device/device_object.h"
+#include "device/standard_timeout.h"
+#include <QAction>
+#include <QProgressBar>
+#include <QToolBar>
+
+namespace {
+
+// Sets the enabled state of a button that has a handler; one without stays off.
+void EnableIfBound(TForm1& F, const char* Name, bool On)
+{
+    QAction* a = F.Item(QString::fromLatin1(Name));
+    if (a && !F.PendingItems().contains(QString::fromLatin1(Name))) a->setEnabled(On);
+}
+
+void SetDown(TForm1& F, const char* Name, bool Down)
+{
+    if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setChecked(Down);
+}
+
+} // namespace
+
+int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id)
+{
+    if (!ZmWin) return 1;
+    if (ZmWin->IdFail) {
+        if (oznam_id) ShowCmdResult(Msg, IdBlockedErr);
+        return IdBlockedErr;
+    }
+    if (AjDlg) {
+        const int32_t t = Tout_ms == -1 ? GetMeaTout(-1) : Tout_ms;
+        const int32_t s = t / 1000;
+        ShowWait(s > 4 ? QStringLiteral("Wait (Tout=") + QString::number(s) + QStringLiteral(" s)...") : QString(),
+                 QLatin1Char('"') + Msg + QStringLiteral("\" command running..."), aviFindComputer);
+    }
+    const int32_t r = send_signal_setup(Tout_ms, AjDlg);
+    if (AjDlg) FreeWait();
+    if (AjDlg || r != 0) ShowCmdResult(Msg, r);
+    F.RunLoop().Feeder.ShowSpanInfo();
+    if (r == 0) PoZmeneWform(F);
+    return r;
+}
+
+void ApplySamplingSetup(TForm1& F)
+{
+    if (!ZmWin) return;
+    F.RunLoop().Feeder.ClearAll();
+    if (ZmWin->LastSwp && ZmWin->PlaneExt) ZmWin->LastSwp->Init(ZmWin->PlaneExt->Value());
+    // The time-out of the setup just chosen.
+    const int32_t t = GetMeaTout(-1);
+    const TVarPar& vp = ZmWin->VarPar;
+    if (vp.Waveform == wfCw) {
+        set_averaging(SmallInt(vp.Vrpt), SmallInt(vp.Trpt), true);
+        set_freq_par(75, vp.FsamplCw, true);
+    }
+    SetCounter(vp.TcountCw, vp.IsCntOn);
+    ZmSendWform_Msg(F, t, true, QStringLiteral("Waveform"), true);
+}
+
+int32_t SetCounter(int32_t Tc, Byte OnOff)
+{
+    // On success the command layer keeps the time and switch the device echoed.
+    const int32_t r = set_counter(Tc, OnOff, true);
+    if (r == 0 && ZmWin)
+        if (auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes))) res->FreLedCounterOnOff(ZmWin->VarPar.IsCntOn);
+    return r;
+}
+
+void SyncSignalToolBar(TForm1& F)
+{
+    const TSignalBarState s = SignalBarState();
+    SetDown(F, "sbCW", s.CwDown);
+    SetDown(F, "sbRect", s.RectDown);
+    SetDown(F, "sbPuls", s.PulsDown);
+    SetDown(F, "sbSampl", s.SamplDown);
+    EnableIfBound(F, "sbSampl", s.SamplEnabled);
+    EnableIfBound(F, "sbTrgLvl", s.TrgLvlEnabled);
+    EnableIfBound(F, "sbFreeRun", s.FreeRunEnabled);
+    EnableIfBound(F, "sbOneShot", s.OneShotEnabled);
+    EnableIfBound(F, "sbPreTrg", s.PreTrgEnabled);
+    EnableIfBound(F, "sbFreqOnly", s.FreqOnlyEnabled);
+    EnableIfBound(F, "sbPoints", s.PointsEnabled);
+    SetDown(F, "sbFreeRun", s.FreeRunDown);
+    // The hint names the state the button shows.
+    FreeRunHint(F);
+    if (F.pbSamples) {
+        // A widget on a tool bar is shown and hidden through its action.
+        for (QAction* a : F.tbSignl->actions())
+            if (F.tbSignl->widgetForAction(a) == F.pbSamples) a->setVisible(s.ProgressVisible);
+        F.pbSamples->setValue(0);
+    }
+}
+
+void PoZmeneWform(TForm1& F)
+{
+    F.RunLoop().Feeder.ClearAll();
+    SyncSignalToolBar(F);
+    F.RefreshXaxis();
+}
+
+bool CommandRefused(Byte Code, const QString& Caption)
+{
+    if (!id_blocked(Code)) return false;
+    ShowCmdResult(Caption, IdBlockedErr);
+    return true;
+}
+
+void FreeRunHint(TForm1& F)
+{
+    QAction* a = F.Item(QStringLiteral("sbFreeRun"));
+    if (!a) return;
+    const QString h = a->isChecked() ? QStringLiteral("Free Run ON\r\n(Measurement without triggering)|")
+                                     : QStringLiteral("Free Run OFF\r\n(Measurement with triggering)|");
+    a->setProperty("Hint", h);
+    a->setToolTip(h.left(h.indexOf(QLatin1Char('|'))));
+}

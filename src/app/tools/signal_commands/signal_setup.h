@@ -1,0 +1,29 @@
+#pragma once
+// The main window's signal-setup transaction and what follows a change of the
+// waveform or of the sampling: the operations the signal commands end with and
+// that the sampling dialog and the waveform sampling measurement use too.
+#include "common/constants.h"
+#include <QString>
+#include <cstdint>
+
+class TForm1;
+
+// Sends the whole signal setup of the selected device. AjDlg shows a wait box
+// while it runs and reports the result under Msg (a failure is reported
+// always); oznam_id reports the identity refusal (138). 0 = success.
+int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id);
+// Sends everything the sampling dialog may have changed.
+void ApplySamplingSetup(TForm1& F);
+// Counting time and counter switch; on success the results window's counter
+// lamp follows. Returns the command result.
+int32_t SetCounter(int32_t Tc, Byte OnOff);
+// After a waveform or sampling change: displays cleared, signal tool bar and
+// X axes brought in line with the device object.
+void PoZmeneWform(TForm1& F);
+// The signal tool bar's buttons from the device object's waveform and sampling.
+void SyncSignalToolBar(TForm1& F);
+// The identity gate of a command: when Code is refused it reports 138 under
+// Caption and returns true.
+bool CommandRefused(Byte Code, const QString& Caption);
+// The hint of the free-run button for its current state.
+void FreeRunHint(TForm1& F);

@@ -1,0 +1,85 @@
+// The captions of the "&Zelto" menu at its opening, and its "More" submenu.
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/tools/signal_commands/signal_commands.h"
+#include "common/constants.h"
+#include "common/frequency.h"
+#include "common/quantity_texts.h"
+#include "common/string_conversion.h"
+#include "device/device_object.h"
+#include "device/device_types.h"
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// An item of the menu by name, also a submenu that is not listed as an item.
+QAction* ZeltoAction(TForm1& F, const QString& Name)
+{
+    if (QAction* a = F.Item(Name)) return a;
+    for (QAction* a : F.mZelto->actions())
+        if (a->objectName() == Name) return a;
+    return nullptr;
+}
+
+void SetCaption(TForm1& F, const char* Name, const QString& Caption)
+{
+    if (QAction* a = ZeltoAction(F, QString::fromLatin1(Name))) a->setText(Caption);
+}
+
+int32_t CurrentCountTimeUs()
+{
+    switch (ZmWin->VarPar.Waveform) {
+    case wfRectified: return ZmWin->Rectif.TcntUs;
+    case wfPulsed: return ZmWin->Pulsed.TcntUs;
+    default: return ZmWin->VarPar.TcountCw;
+    }
+}
+
+} // namespace
+
+QString CountTimeCaption(const QString& Prefix)
+{
+    if (!ZmWin) return Prefix;
+    const TWaveform wf = ZmWin->VarPar.Waveform;
+    const QString name = wf < WaveformName.size() ? WaveformName[wf].left(6) : QString();
+    return Prefix + QLatin1Char(' ') + name + QStringLiteral("  (") + TimeUsToStr(CurrentCountTimeUs(), 7)
+           + QLatin1Char(')');
+}
+
+void miZeltoClick(TForm1& F)
+{
+    if (!ZmWin) return;
+    const TVarPar& vp = ZmWin->VarPar;
+    if (ZmWin->PlaneExt) SetCaption(F, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
+    SetCaption(F, "miPtsPerSweep", QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
+    // With samples the sweep length is the sample count; during a run the run decides.
+    QAction* pts = F.Item(QStringLiteral("miPtsPerSweep"));
+    if (pts && !F.Sweeping && !F.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
+        const bool samples = (vp.Waveform == wfRectified && ZmWin->Rectif.Bsamples)
+                             || (vp.Waveform == wfPulsed && ZmWin->Pulsed.Bsamples);
+        pts->setEnabled(!samples);
+    }
+    SetCaption(F, "miCntTime", CountTimeCaption(QStringLiteral("Count &Time")));
+    SetCaption(F, "miFToler", QStringLiteral("&Freq Toler  (") + QString::number(vp.FdeltaMHz) + " MHz)");
+    if (QAction* cnt = F.Item(QStringLiteral("miCntOn"))) {
+        cnt->setCheckable(true);
+        cnt->setChecked(vp.IsCntOn == 1);
+        cnt->setText(QStringLiteral("C&ounter  (") + OffOnS[vp.IsCntOn == 1 ? 1 : 0] + ")");
+    }
+    SetCaption(F, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(ZmWin->UserPowCorr) + ")");
+    SetCaption(F, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
+    if (QAction* v = ZeltoAction(F, QStringLiteral("miVerudAve"))) {
+        v->setCheckable(true);
+        v->setChecked(FormMngr.VerudAveFormAssigned);
+    }
+    if (QAction* t = ZeltoAction(F, QStringLiteral("miBilinTransf"))) {
+        t->setCheckable(true);
+        t->setChecked(ZmWin->BiTr && ZmWin->BiTr->GetActive());
+    }
+}
+
+void miMoreClick(TForm1& F)
+{
+    if (QAction* s = F.Item(QStringLiteral("miSuspend"))) s->setChecked(F.SuspOnLow);
+}

@@ -1,0 +1,76 @@
+#include "app/tools/tuner_commands/tuner_commands.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include "app/tools/sys_info/sys_info_form.h"
+#include "app/tools/tuner_view/tuner_view.h"
+#include "common/input_dialogs.h"
+#include "device/command_layer.h"
+#include "device/device_object.h"
+#include "device/tuner_state.h"
+#include <QToolButton>
+
+namespace {
+
+const QString MotRefreshName = QStringLiteral("Motors Refresh Period");
+
+void miAllHomeClick()
+{
+    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbAllHome->click();
+}
+
+// Without a tuner view nothing is sent; a failed read leaves the view as it was.
+void miReadClick()
+{
+    auto* v = OpenToolWindow<TKaPic>(tfKaPic);
+    if (!v) return;
+    if (read_stubs() == 0) v->ShowMotPositAll(true);
+}
+
+void miAtActiveClick()
+{
+    const bool on = GetAtOn(AtunPar) != 0;
+    const int32_t r = set_autotune(on ? 0 : 1);
+    ShowCmdResult(QStringLiteral("Autotune ON/OFF"), r);
+    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbAuto->setChecked(GetAtOn(AtunPar) != 0);
+}
+
+void miMrefreshClick()
+{
+    if (id_blocked(76)) {
+        ShowCmdResult(MotRefreshName, IdBlockedErr);
+        return;
+    }
+    if (!ZmWin) return;
+    const Word old = ZmWin->MotRefreshMs;
+    const Word now = Word(InputIntClamp(QStringLiteral("Period [ms] of sending motors data"), old, 0, 65535));
+    ZmWin->MotRefreshMs = now;
+    if (now == old) return;
+    const int32_t r = set_mot_refresh(SmallInt(now), true);
+    if (r != 0) ZmWin->MotRefreshMs = old;
+    ShowCmdResult(MotRefreshName, r);
+}
+
+} // namespace
+
+void UpdateAtViews()
+{
+    if (auto* s = OpenToolWindow<TSysInfoForm>(tfSysInfo)) s->UpdateAtParams();
+    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->UpdateParams();
+}
+
+void RegisterTunerCommands(TForm1& F)
+{
+    F.Bind(QStringLiteral("miAllHome"), miAllHomeClick);
+    F.Bind(QStringLiteral("miRead"), miReadClick);
+    F.Bind(QStringLiteral("miAtActive"), miAtActiveClick);
+    F.Bind(QStringLiteral("miMrefresh"), miMrefreshClick);
+    const std::pair<const char*, void (*)()> prompts[] = {
+        {"miTarget", AtSetTarget},       {"miToler", AtSetToler},   {"miTunPause", AtSetTuningPause},
+        {"miKaSmooth", AtSetSmooth},     {"miWaitRF", AtToggleWaitRF}, {"miKaDelay", AtSetDelay},
+        {"miHyst", AtSetHyst},           {"miAtDefaults", AtSetDefaults}};
+    for (const auto& [name, prompt] : prompts)
+        F.Bind(QString::fromLatin1(name), [prompt = prompt] {
+            prompt();
+            UpdateAtViews();
+        });
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The Tuner menu's commands that are not windows: "All &Home", "&Read", the
+// autotune switch and its parameter prompts, and "&Motors Refresh". Each sends
+// at most one tuner command through the command layer and reports as the
+// command layer does.
+class TForm1;
+
+// After an autotune parameter changed: the system-info window's autotune table
+// and the tuner view's parameters, each only while that window exists.
+void UpdateAtViews();
+
+// Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
+// and "miMrefresh".
+void RegisterTunerCommands(TForm1& F);

@@ -1,0 +1,87 @@
+#include "app/tools/window_commands/arrange.h"
+#include "app/form_mngr.h"
+#include "app/main_form.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+
+namespace {
+
+// The frame a tool window is placed by: its MDI sub-window, or itself.
+QWidget* FrameOf(QWidget* W)
+{
+    if (!W) return nullptr;
+    if (auto* s = qobject_cast<QMdiSubWindow*>(W->parentWidget())) return s;
+    return W;
+}
+
+void Cascade(TForm1& F)
+{
+    int r = 0, b = 0, i = 0;
+    for (QMdiSubWindow* s : F.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        // A window closed meanwhile waits only for its deletion.
+        if (s->isHidden()) continue;
+        s->move(80 * i + 5, 20 * i + 5);
+        r = std::max(r, s->x() + s->width());
+        b = std::max(b, s->y() + s->height());
+        ++i;
+    }
+    FitMainWindow(F, r, b);
+}
+
+// The service tool: results, tuner view, system info and the device list, each
+// opened when missing and put in its fixed place.
+void PlaceServiceWindows(TForm1& F)
+{
+    for (TToolForm t : {tfZeRes, tfKaPic, tfSysInfo}) {
+        if (FormMngr.Form(t) || !FormMngr.KindKnown(t)) continue;
+        FormMngr.OpenFlag(t) = false;
+        FormMngr.ToggleForm(t);
+    }
+    // Only the CAN programs know the device list window.
+    if (FormMngr.KindKnown(tfVerudAve)) {
+        FormMngr.OpenVerudAveForm = true;
+        FormMngr.VytvorVerudAveForm(true, nullptr);
+    }
+
+    int r = 0, b = 0;
+    auto place = [&r, &b](QWidget* Frame, int Left, int Top) {
+        if (!Frame) return;
+        Frame->move(Left, Top);
+        r = std::max(r, Frame->x() + Frame->width());
+        b = std::max(b, Frame->y() + Frame->height());
+    };
+    QWidget* sys = FrameOf(FormMngr.Form(tfSysInfo));
+    place(FrameOf(FormMngr.Form(tfZeRes)), 5, 5);
+    place(FrameOf(FormMngr.Form(tfKaPic)), 450, 250);
+    place(sys, 450, 5);
+    // The device list keeps the height it computed for the device count.
+    const int verudLeft = sys ? sys->x() + sys->width() + 10 : 450;
+    place(FrameOf(FormMngr.Form(tfVerudAve)), verudLeft, 5);
+    FitMainWindow(F, r, b);
+}
+
+int BarHeight(const QWidget* W) { return W ? W->sizeHint().height() : 0; }
+
+} // namespace
+
+void FitMainWindow(TForm1& F, int R, int B)
+{
+    // Hidden tool bars count as well, with the height they take when shown.
+    const int bars = BarHeight(F.tbStandard) + BarHeight(F.tbSignl) + HiddenToolBarHeight;
+    const int clientH = std::max(B, ArrangeMinHeight) + bars + BarHeight(F.statusBar()) + ArrangeMargin;
+    const int clientW = R < ArrangeNarrowLimit ? ArrangeMinWidth : R + ArrangeMargin;
+    const int menu = F.menuBar() && !F.menuBar()->isHidden() ? F.menuBar()->sizeHint().height() : 0;
+    F.resize(clientW, clientH + menu);
+}
+
+void sbArrangeClick(TForm1& F)
+{
+    if (F.Profile().service)
+        PlaceServiceWindows(F);
+    else
+        Cascade(F);
+}

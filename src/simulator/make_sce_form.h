@@ -1,0 +1,94 @@
+#pragma once
+// "Create Scenario": turns a list of wanted reflection coefficients (made here
+// as circles or a grid, or loaded from a text file) into a stub-motion scenario
+// whose rows hold the stub insertions at which the model's tuner presents each
+// coefficient. The scenario text is saved as a ".sce" file or copied to the
+// clipboard for the scenario window. Section "MakeSce" of the program's setup.
+#include "common/complex_math.h"
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QToolButton;
+class TIniFile;
+class TZeMdlForm;
+
+class TMakeSceForm : public QWidget {
+    Q_OBJECT
+public:
+    // Ini: the program's setup, read at once (null: the defaults).
+    explicit TMakeSceForm(TIniFile* Ini, QWidget* Parent = nullptr);
+
+    // The model window whose tuner computes the stubs (null while there is none).
+    void SetModelWindow(TZeMdlForm* M) { Mdl = M; }
+    TZeMdlForm* ModelWindow() const { return Mdl.data(); }
+
+    QString ScePath() const { return FScePath; }
+    void SetScePath(const QString& Value) { FScePath = Value; }
+
+    void bCreateRhoClick();
+    // "Make Sce" (Append false) and "Add Sce" (Append true).
+    void bMakeSceClick(bool Append) { BuildScenario(Append); }
+    bool BuildScenario(bool Append);
+    void WriteSceRecord(int Page, const QString& Info, bool Append, const std::vector<complex>& Rho,
+                        const std::vector<double>& Freq, int Dwell);
+    void EnableOptions();
+    void FrmCaption();
+
+    void bLoadClick();
+    void bSaveInClick();
+    void bInpToClipbClick();
+    void bClrInClick();
+    void bSaveSceClick();
+    void bSceToClipClick();
+    void bClrSceClick();
+
+    void WriteStp(TIniFile& Ini);
+    void ReadStp(TIniFile& Ini);
+
+    int NumberOfDataLines = 0;
+    int LastColor = 0, LastWidth = 0;
+    QString RhoListFile = QStringLiteral("RhoList01.txt");
+    QString FScePath;
+
+    QLineEdit *edRstart = nullptr, *edRstop = nullptr, *edRstep = nullptr, *edStartAngle = nullptr,
+              *edStopAngle = nullptr, *edRot = nullptr, *edDwell = nullptr;
+    QGroupBox* rgTrajectory = nullptr;
+    QButtonGroup* grTrajectory = nullptr;
+    QRadioButton *rbRect = nullptr, *rbCirc = nullptr;
+    QCheckBox *cbSegment = nullptr, *cbClockwise = nullptr, *cbShuttle = nullptr, *cbAddMatch = nullptr,
+              *cbSkipMatches = nullptr;
+    QPushButton *bCreateRho = nullptr, *bLoad = nullptr, *bSaveIn = nullptr, *bInpToClipb = nullptr,
+                *bClrIn = nullptr, *bMakeSce = nullptr, *bAddSce = nullptr, *bSaveSce = nullptr,
+                *bSceToClip = nullptr, *bClrSce = nullptr;
+    QToolButton* sbHelp = nullptr;
+    QLabel* lbFile = nullptr;
+    QPlainTextEdit *meIn = nullptr, *meOut = nullptr;
+    QSplitter* Splitter = nullptr;
+
+    static inline const QString Section = QStringLiteral("MakeSce");
+    static inline const QString NoFile = QStringLiteral("No file");
+
+protected:
+    void showEvent(QShowEvent* E) override;
+
+private:
+    void BuildControls();
+    bool Circ() const;
+    // The scenario comment of a list made here: its pattern in words.
+    QString CreatedListInfo() const;
+    // The model's frequency in Hz (the nominal 2.45 GHz without a model).
+    double ModelFreqHz() const;
+
+    QPointer<TZeMdlForm> Mdl;
+};

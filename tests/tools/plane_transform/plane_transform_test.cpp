@@ -1,0 +1,182 @@
+// "Plane &Ext" and the Transform submenu on a started main window: the values
+// they store, the captions and hints they leave, and that none of them talks to
+// the device.
+#include "app/form_mngr.h"
+#include "app/tools/plane_transform/plane_transform.h"
+#include "app/tools/results_window/results_window.h"
+#include "common/quantity_texts.h"
+#include "device/bilin_transf.h"
+#include "device/plane_ext.h"
+#include "main_form_fixture.h"
+#include "plots/gdispl_form.h"
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+using K = ScriptedPrompts::Kind;
+
+class PlaneTransform : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        Started();
+        ASSERT_TRUE(form);
+        link.ClearCalls();
+        OnBilinTransformChanged = [this] { ++transformChanges; };
+    }
+    void TearDown() override
+    {
+        OnBilinTransformChanged = nullptr;
+        FormMngr.CloseAll();
+        Flush();
+        MainFormFixture::TearDown();
+        // Nothing here may have gone to the device.
+    }
+    void OpenTransform()
+    {
+        for (QAction* a : form->mZelto->actions())
+            if (a->objectName() == QLatin1String("miBilinTransf")) emit a->menu()->aboutToShow();
+    }
+    QString Write(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString p = dir.filePath(Name);
+        EXPECT_TRUE(testenv::writeFile(p, Bytes));
+        return p;
+    }
+    QString Good()
+    {
+        return Write("good.txt", "*INFO=two rows\r\n# MHZ S11.RE S11.IM S21.RE S21.IM S22.RE S22.IM\r\n"
+                                 "1000 0.1 0 1 0 0 0\r\n3000 0.3 0 1 0 0 0\r\nEND\r\n");
+    }
+    struct Menu { bool activeEnabled, activeChecked, clearEnabled; QString active, load; };
+    Menu Shown()
+    {
+        OpenTransform();
+        QAction* a = form->Item("miBilinActive");
+        return {a->isEnabled(), a->isChecked(), form->Item("miBilinClear")->isEnabled(), a->text(),
+                form->Item("miBilinLoad")->text()};
+    }
+
+    QTemporaryDir dir;
+    int transformChanges = 0;
+};
+
+TEST_F(PlaneTransform, PlaneExtensionStoresTheAnswerAndShowsIt)
+{
+    for (const char* n : {"PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive", "miBilinClear"})
+        EXPECT_FALSE(form->PendingItems().contains(n)) << n;
+    Choose("miViewResMaxi");
+    auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
+    ASSERT_NE(res, nullptr);
+    struct Case { const char* item; const char* answer; double value; };  // null answer: Cancel
+    const Case cases[] = {{"PlaneExt1", "12.5", 12.5}, {"sbPlaneExt", "-3", -3}, {"PlaneExt1", nullptr, -3},
+                          {"sbPlaneExt", "0", 0}, {"PlaneExt1", "2.5k", 2500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " " + (c.answer ? c.answer : "cancel"));
+        if (c.answer) prompts.QueueInput(QString::fromLatin1(c.answer));
+        else prompts.QueueInputCancel();
+        Choose(c.item);
+        EXPECT_TRUE(prompts.Of(K::Input).back().Text.endsWith("Measurement plane extension (mm):"));
+        EXPECT_DOUBLE_EQ(ZmWin->PlaneExt->Value(), c.value);
+        const QString msg = MetersToStr(c.value / 1000);
+        EXPECT_EQ(ZmWin->PlaneExt->Msg(), msg);
+        EXPECT_EQ(res->lbExt->text(), msg);
+        EXPECT_EQ(form->Item("sbPlaneExt")->property("Hint").toString(), "Plane extension  (" + msg + ")|");
+        EXPECT_EQ(form->Item("sbPlaneExt")->toolTip(), "Plane extension  (" + msg + ")");
+    }
+    EXPECT_EQ(link.TrafficNames(), QStringList());
+}
+
+TEST_F(PlaneTransform, TransformMenuFollowsLoadActiveAndClear)
+{
+    Choose("miViewResMaxi");
+    auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
+    ASSERT_NE(res, nullptr);
+    auto* disp = qobject_cast<TGDisplForm*>(form->CreateDisplayWindow(nullptr, QString()));
+    ASSERT_NE(disp, nullptr);
+    // A new display window shows the input reflection.
+    ASSERT_TRUE(disp->windowTitle().endsWith(" - Input")) << disp->windowTitle().toStdString();
+    const QString inputCaption = QStringLiteral("Reflection Coefficient: Input");
+    EXPECT_EQ(res->gbRfl->title(), inputCaption);
+
+    Menu m = Shown();
+    EXPECT_FALSE(m.activeEnabled);
+    EXPECT_FALSE(m.activeChecked);
+    EXPECT_FALSE(m.clearEnabled);
+    EXPECT_EQ(m.active, "Active (NO)");
+    EXPECT_EQ(m.load, "Load");
+
+    // Load: the open dialog, the file's information, the transform switched on.
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    const auto dlg = prompts.Of(K::OpenFile).back();
+    EXPECT_EQ(dlg.Caption, "Load Text File of S-Parameters");
+    EXPECT_EQ(dlg.Value, "Spar.txt");
+    EXPECT_EQ(dlg.InitialDir, UserDir);
+    EXPECT_EQ(prompts.MessageTexts().back(), "Loaded File:\n\rtwo rows");
+    EXPECT_EQ(transformChanges, 1);
+    m = Shown();
+    EXPECT_TRUE(m.activeEnabled);
+    EXPECT_TRUE(m.activeChecked);
+    EXPECT_TRUE(m.clearEnabled);
+    EXPECT_EQ(m.active, "Active");
+    EXPECT_EQ(m.load, "Load (good.txt)");
+    EXPECT_EQ(res->gbRfl->title(), inputCaption + " (Transformed)");
+    EXPECT_TRUE(disp->windowTitle().endsWith(" - Input (Transformed)")) << disp->windowTitle().toStdString();
+
+    // Active switches it off and on again; the captions follow.
+    Choose("miBilinActive");
+    EXPECT_FALSE(ZmWin->BiTr->GetActive());
+    EXPECT_EQ(Shown().active, "Active (NO)");
+    EXPECT_EQ(res->gbRfl->title(), inputCaption);
+    EXPECT_TRUE(disp->windowTitle().endsWith(" - Input")) << disp->windowTitle().toStdString();
+    Choose("miBilinActive");
+    EXPECT_TRUE(ZmWin->BiTr->GetActive());
+    EXPECT_EQ(transformChanges, 3);
+
+    // The next dialog starts in the folder of the file loaded last.
+    prompts.QueueOpenFile(QString());
+    Choose("miBilinLoad");
+    EXPECT_EQ(prompts.Of(K::OpenFile).back().InitialDir, QFileInfo(Good()).absolutePath());
+    EXPECT_EQ(prompts.Of(K::OpenFile).back().Value, "good.txt");
+    EXPECT_TRUE(ZmWin->BiTr->GetActive()) << "a cancelled dialog changes nothing";
+
+    // Clear asks first; No keeps the transform.
+    prompts.QueueButton(BtnNo);
+    Choose("miBilinClear");
+    EXPECT_EQ(prompts.MessageTexts().back(), "Clear the transform of input reflection coefficient?");
+    EXPECT_TRUE(ZmWin->BiTr->Enabled());
+    prompts.QueueButton(BtnYes);
+    Choose("miBilinClear");
+    EXPECT_FALSE(ZmWin->BiTr->Enabled());
+    m = Shown();
+    EXPECT_FALSE(m.activeEnabled);
+    EXPECT_FALSE(m.clearEnabled);
+    EXPECT_EQ(m.load, "Load");
+    EXPECT_EQ(res->gbRfl->title(), inputCaption);
+    EXPECT_TRUE(prompts.AllUsed());
+    EXPECT_EQ(link.TrafficNames(), QStringList());
+}
+
+TEST_F(PlaneTransform, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)
+{
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    ASSERT_TRUE(ZmWin->BiTr->GetActive());
+    prompts.QueueOpenFile(Write("bad.txt", "# MHZ S11.RE\r\n1 2\r\n"));
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    const auto box = prompts.Of(K::Message).back();
+    EXPECT_EQ(box.Type, MsgKind::Error);
+    EXPECT_TRUE(box.Text.startsWith("Incorrect or insufficient header in Line ")) << box.Text.toStdString();
+    EXPECT_FALSE(ZmWin->BiTr->Enabled());
+    EXPECT_EQ(Shown().load, "Load");
+}
+
+} // namespace
