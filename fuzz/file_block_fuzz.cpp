@@ -5,9 +5,9 @@
 // never taken.
 #include "device/file_transfer.h"
 #include "device/link_mode.h"
+#include "fuzz_support.h"
 #include <QTemporaryFile>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TFileInfo info;
         info.Size = -5;
         const int32_t r = CheckFileInfo(XferBuf.data(), n, 0, info);
-        if (r != 0 && r != 8) std::abort();
-        if (n < TFileInfo::ByteSize && info.Size != -5) std::abort();
+        if (r != 0 && r != 8) fuzz::Fail("closing record verdict out of range");
+        if (n < TFileInfo::ByteSize && info.Size != -5) fuzz::Fail("short closing record taken");
         return 0;
     }
     QTemporaryFile f;
     if (!f.open()) return 0;
     bool keep = true, done = false;
     const Byte r = WriteRcvdBlock(f, XferBuf.data(), n, keep, done);
-    if (r != xsAccepted && r != xsRepeat && r != xsFailed) std::abort();
-    if (FileXfer.BytesWritten > std::max<int32_t>(0, n - xcTrailerSize)) std::abort();
-    if (r != xsAccepted && FileXfer.BytesWritten != 0) std::abort();
+    if (r != xsAccepted && r != xsRepeat && r != xsFailed) fuzz::Fail("block verdict out of range");
+    if (FileXfer.BytesWritten > std::max<int32_t>(0, n - xcTrailerSize)) fuzz::Fail("more written than came");
+    if (r != xsAccepted && FileXfer.BytesWritten != 0) fuzz::Fail("refused block written");
     return 0;
 }

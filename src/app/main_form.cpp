@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "common/screen_size.h"
 #include "app/tools/tool_families.h"
 #include "plots/raster_depot.h"
 #include "plots/gdispl_form.h"
@@ -40,12 +41,6 @@ TForm1* Form1 = nullptr;
 
 namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
-
-QSize ScreenSize()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
-}
 
 // The whole content of From written over To in one step, so that a failure
 // leaves To as it was.

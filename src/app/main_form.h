@@ -218,6 +218,8 @@ private:
 
     // Items and buttons are made disabled; binding a handler enables them.
     QAction* AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut);
+    // A submenu whose item Item(Name) finds; it is no command of its own, so never pending.
+    QMenu* AddSubmenu(QMenu* Parent, const QString& Name, const QString& Caption);
     QAction* AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint);
     void Register(QAction* A, const QString& Name);
     // The main window's own commands and those of the run.

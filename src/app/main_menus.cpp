@@ -52,6 +52,14 @@ void TForm1::Retire(const QString& Name)
     pending_.removeAll(Name);
 }
 
+QMenu* TForm1::AddSubmenu(QMenu* Parent, const QString& Name, const QString& Caption)
+{
+    QMenu* m = Parent->addMenu(Caption);
+    m->menuAction()->setObjectName(Name);
+    items_.insert(Name, m->menuAction());
+    return m;
+}
+
 QAction* TForm1::AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut)
 {
     QAction* a = M->addAction(Caption);
@@ -80,17 +88,14 @@ void TForm1::CreateMenus()
     AddItem(mFile, "miPastePic", "&Paste Picture", "")->setVisible(false);
     AddItem(mFile, "miSavePic", "&Save Picture", "")->setProperty("Tag", 1);
     AddItem(mFile, "miLoadPic", "&Load Picture", "")->setVisible(false);
-    QMenu* picArea = mFile->addMenu(QStringLiteral("Picture Area"));
-    picArea->menuAction()->setObjectName("miPicArea");
+    QMenu* picArea = AddSubmenu(mFile, "miPicArea", QStringLiteral("Picture Area"));
     AddItem(picArea, "miPicAreaMain", "Main Window", "");
     AddItem(picArea, "miPicAreaPlot", "Active Plot", "");
-    QMenu* picTyp = mFile->addMenu(QStringLiteral("Picture Type"));
-    picTyp->menuAction()->setObjectName("miPicTyp");
+    QMenu* picTyp = AddSubmenu(mFile, "miPicTyp", QStringLiteral("Picture Type"));
     for (const char* t : {"BMP", "PNG", "GIF", "JPG"}) AddItem(picTyp, QStringLiteral("miPicTyp") + t, t, "");
     mFile->addSeparator();
     AddItem(mFile, "miSaveResults", "Save &Results", "Ctrl+S");
-    QMenu* sep = mFile->addMenu(QStringLiteral("Separator"));
-    sep->menuAction()->setObjectName("miSeparator");
+    QMenu* sep = AddSubmenu(mFile, "miSeparator", QStringLiteral("Separator"));
     AddItem(sep, "miSeparPoint", "Point", "");
     AddItem(sep, "miSeparComma", "Comma", "");
     mFile->addSeparator();
@@ -114,8 +119,7 @@ void TForm1::CreateMenus()
     AddItem(mZelto, "miTxTiming", "TX Timing...", "");
     AddItem(mZelto, "miPtsPerSweep", "&Points per Sweep", "Ctrl+N");
     AddItem(mZelto, "PlaneExt1", "Plane &Ext", "Ctrl+E");
-    QMenu* tr = mZelto->addMenu(QStringLiteral("Transform"));
-    tr->menuAction()->setObjectName("miBilinTransf");
+    QMenu* tr = AddSubmenu(mZelto, "miBilinTransf", QStringLiteral("Transform"));
     AddItem(tr, "miBilinLoad", "Load", "");
     AddItem(tr, "miBilinActive", "Active", "");
     AddItem(tr, "miBilinClear", "Clear", "");
@@ -138,10 +142,8 @@ void TForm1::CreateMenus()
     mTuner->setObjectName("mTuner");
     AddItem(mTuner, "miKaView", "&View", "")->setCheckable(true);
     AddItem(mTuner, "miAllHome", "All &Home", "");
-    QMenu* at = mTuner->addMenu(QStringLiteral("&Autotune  (OFF)"));
-    at->menuAction()->setObjectName("miAutoT");
+    QMenu* at = AddSubmenu(mTuner, "miAutoT", QStringLiteral("&Autotune  (OFF)"));
     at->menuAction()->setCheckable(true);
-    items_.insert("miAutoT", at->menuAction());
     AddItem(at, "miAtActive", "&Active", "")->setCheckable(true);
     AddItem(at, "miTarget", "Targ&et", "");
     AddItem(at, "miToler", "&Toler", "");
@@ -190,17 +192,14 @@ void TForm1::CreateMenus()
     mCommun = mb->addMenu(QStringLiteral("Co&mmun"));
     mCommun->setObjectName("mCommun");
     AddItem(mCommun, "miComPort", "&COM Port...", "");
-    QMenu* fmt = mCommun->addMenu(QStringLiteral("Format"));
-    fmt->menuAction()->setObjectName("miResultsFormat");
+    QMenu* fmt = AddSubmenu(mCommun, "miResultsFormat", QStringLiteral("Format"));
     AddItem(fmt, "miFormatBinary", "Binary", "");
     AddItem(fmt, "miFormatAscii", "ASCII", "");
     AddItem(mCommun, "miCanBus", "C&AN Bus (250 kBd)...", "");
     QAction* dde = AddItem(mCommun, "miDdeOn", "DDE Server", "");
     dde->setCheckable(true);
     connect(dde, &QAction::toggled, this, [this](bool on) { DdeSwitched(on); });
-    QMenu* delim = mCommun->addMenu(QStringLiteral("Delimiter  (CRLF)"));
-    delim->menuAction()->setObjectName("miDdeDelim");
-    items_.insert("miDdeDelim", delim->menuAction());
+    QMenu* delim = AddSubmenu(mCommun, "miDdeDelim", QStringLiteral("Delimiter  (CRLF)"));
     int tag = 0;
     for (const char* d : {"&CRLF", "&Tab", "&Space", ";"}) {
         AddItem(delim, QStringLiteral("miDdeDelim%1").arg(tag), d, "")->setProperty("Tag", tag);
@@ -213,14 +212,12 @@ void TForm1::CreateMenus()
     AddItem(mTools, "miSendToZelto", "&Send to Zelto", "");
     AddItem(mTools, "miLoadFromZelto", "&Load from Zelto", "");
     AddItem(mTools, "miUpdSrv", "&Update Server", "");
-    QMenu* sw = mTools->addMenu(QStringLiteral("S&witch Server"));
-    sw->menuAction()->setObjectName("miSwitchSrv");
+    QMenu* sw = AddSubmenu(mTools, "miSwitchSrv", QStringLiteral("S&witch Server"));
     const std::pair<const char*, const char*> modes[] = {
         {"miStartRs232", "&RS232"}, {"miStartCan", "&CAN"}, {"miStartEIP", "&EtherNet/IP"},
         {"miStartDld", "&Download (RS232)"}};
     for (const auto& [name, caption] : modes) AddItem(sw, name, caption, "");
-    QMenu* rst = mTools->addMenu(QStringLiteral("R&eset"));
-    rst->menuAction()->setObjectName("miZmReset");
+    QMenu* rst = AddSubmenu(mTools, "miZmReset", QStringLiteral("R&eset"));
     AddItem(rst, "miRestart", "Re&start  Server (F7)", "");
     AddItem(rst, "miFactoryRst", "&Factory", "")->setProperty("Tag", 1);
     AddItem(rst, "miUsrReset", "&User-Defined", "")->setProperty("Tag", 100);

@@ -20,3 +20,10 @@ void CmdResultMsg(const QString& Name, int32_t Err, int32_t ShowMs)
 }
 
 void ShowCmdResult(const QString& Name, int32_t Err) { CmdResultMsg(Name, Err, 1000); }
+
+bool CommandRefused(uint8_t Code, const QString& Caption)
+{
+    if (!id_blocked(Code)) return false;
+    ShowCmdResult(Caption, IdBlockedErr);
+    return true;
+}

@@ -50,31 +50,28 @@ QString SceMakerLine(int Row, double S1, double S2, double S3, int T, double Mag
 
 QString SceMakerHeader(int n) { return Format("[Page%d]", {n}); }
 
-bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
+namespace {
+
+// The three stub positions that open a row's value, cut from Value.
+bool CutStubs(QString& Value, std::array<double, 3>& Pos)
 {
-    QString value = Line, key, w;
-    CutKey(value, key, true);
-    if (key.isEmpty()) return false;
+    QString w;
     for (double& x : Pos) {
-        CutWord(value, w);
-        if (!TryStrToFloatProgram(w, x)) return false;
+        CutWord(Value, w);
+        if (!TryStrToFloatProgram(w, x))
+            return false;
     }
     return true;
 }
-
-namespace {
 
 // One row's value: four words, three stub positions and an integer dwell time.
 // Rest: the text left after them.
 bool ReadRowValue(QString Value, TSceRow& Row, QString& Rest)
 {
-    double s[3];
+    std::array<double, 3> s;
+    if (!CutStubs(Value, s))
+        return false;
     QString w;
-    for (double& x : s) {
-        CutWord(Value, w);
-        if (!TryStrToFloatProgram(w, x))
-            return false;
-    }
     int32_t t = 0;
     CutWord(Value, w);
     if (!TryStrToInt(w, t))
@@ -93,6 +90,13 @@ QString ReadErrorText(const QString& Section, int n, QString Line)
 }
 
 } // namespace
+
+bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
+{
+    QString value = Line, key;
+    CutKey(value, key, true);
+    return !key.isEmpty() && CutStubs(value, Pos);
+}
 
 bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors)
 {

@@ -22,11 +22,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QStringList Lines(const QPlainTextEdit* M)
-{
-    return M->toPlainText().isEmpty() ? QStringList() : M->toPlainText().split(QLatin1Char('\n'));
-}
-
 const TBilinTransf* ActiveTransform()
 {
     return ZmWin && ZmWin->BiTr && ZmWin->BiTr->Active() ? ZmWin->BiTr.get() : nullptr;
@@ -40,9 +35,14 @@ struct TSavedSearch {
 
 } // namespace
 
+QStringList TMakeSceForm::MemoLines(const QPlainTextEdit* M)
+{
+    return M->toPlainText().isEmpty() ? QStringList() : M->toPlainText().split(QLatin1Char('\n'));
+}
+
 bool TMakeSceForm::BuildScenario(bool Append)
 {
-    const QStringList lines = Lines(meIn);
+    const QStringList lines = MemoLines(meIn);
     if (lines.size() < 2) {
         ErrorBox(QString(), QStringLiteral("Less than 2 lines in source file: Nlines=") + QString::number(lines.size()) +
                                 kCrLf + "Consult Help for correct file structure." + kCrLf + kCrLf +
@@ -99,7 +99,7 @@ void TMakeSceForm::WriteSceRecord(int Page, const QString& Info, bool Append, co
     d.SrchStp.HystDg = 0;
     tm.KA_MdlDerivedData();
 
-    QStringList out = Lines(meOut);
+    QStringList out = MemoLines(meOut);
     if (!Append || out.size() < 3) {
         const TTunBasicPar& b = d.TunSendPar.Basic;
         const QString head = Format("%s V%d.%d/%d. Transf=", {b.IntMdl, int(b.ModelNo), int(b.ModifNo), int(b.SerNum)});

@@ -1,4 +1,5 @@
 #include "simulator/make_sce_form.h"
+#include "common/screen_size.h"
 #include "common/edit_check_widgets.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -33,18 +34,13 @@
 
 namespace {
 
-QSize ScreenSize()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
-}
-
 const QString NoDataText = QStringLiteral("No data to save - procedure aborted");
 
-// Lines as the memo holds them, and the memo's text from lines.
-QStringList MemoLines(const QPlainTextEdit* M)
+// The whole memo, selected as the user then sees it, on the clipboard.
+void MemoToClipboard(QPlainTextEdit* M)
 {
-    return M->toPlainText().isEmpty() ? QStringList() : M->toPlainText().split(QLatin1Char('\n'));
+    M->selectAll();
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(M->toPlainText());
 }
 
 // Writes Lines with CR LF; the error text on failure.
@@ -277,31 +273,34 @@ void TMakeSceForm::bLoadClick()
     lbFile->setText(name);
 }
 
-void TMakeSceForm::bSaveInClick()
+bool TMakeSceForm::SaveMemo(const QPlainTextEdit* M, const QString& Start, const QString& Filter, const QString& Ext,
+                            QString& Saved)
 {
-    if (meIn->toPlainText().isEmpty()) {
+    if (M->toPlainText().isEmpty()) {
         ErrorBox(QString(), NoDataText);
-        return;
+        return false;
     }
-    QString name = RhoListFile;
-    if (!CurrentPrompts().SaveFileDlg(QString(), DirOrDefault(RhoListFile, UserDir),
-                                      QStringLiteral("Mem Sweep text file (*.txt)|*.txt|Any file (*.*)|*.*"),
-                                      QStringLiteral("txt"), name) ||
-        name.isEmpty())
-        return;
+    QString name = Start;
+    if (!CurrentPrompts().SaveFileDlg(QString(), DirOrDefault(Start, UserDir), Filter, Ext, name) || name.isEmpty())
+        return false;
     QString err;
-    if (!SaveLines(name, MemoLines(meIn), err)) {
+    if (!SaveLines(name, MemoLines(M), err)) {
         ErrorBox(QString(), QStringLiteral("File write error\r\n") + name + QStringLiteral("\r\n") + err);
-        return;
+        return false;
     }
-    RhoListFile = name;
+    Saved = name;
+    return true;
 }
 
-void TMakeSceForm::bInpToClipbClick()
+void TMakeSceForm::bSaveInClick()
 {
-    meIn->selectAll();
-    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(meIn->toPlainText());
+    QString name;
+    if (SaveMemo(meIn, RhoListFile, QStringLiteral("Mem Sweep text file (*.txt)|*.txt|Any file (*.*)|*.*"),
+                 QStringLiteral("txt"), name))
+        RhoListFile = name;
 }
+
+void TMakeSceForm::bInpToClipbClick() { MemoToClipboard(meIn); }
 
 void TMakeSceForm::bClrInClick()
 {
@@ -311,29 +310,13 @@ void TMakeSceForm::bClrInClick()
 
 void TMakeSceForm::bSaveSceClick()
 {
-    if (meOut->toPlainText().isEmpty()) {
-        ErrorBox(QString(), NoDataText);
-        return;
-    }
-    QString name = FScePath;
-    if (!CurrentPrompts().SaveFileDlg(QString(), DirOrDefault(FScePath, UserDir),
-                                      QStringLiteral("Scenario file (*.sce)|*.sce|Any file (*.*)|*.*"),
-                                      QStringLiteral("sce"), name) ||
-        name.isEmpty())
-        return;
-    QString err;
-    if (!SaveLines(name, MemoLines(meOut), err)) {
-        ErrorBox(QString(), QStringLiteral("File write error\r\n") + name + QStringLiteral("\r\n") + err);
-        return;
-    }
-    SetScePath(name);
+    QString name;
+    if (SaveMemo(meOut, FScePath, QStringLiteral("Scenario file (*.sce)|*.sce|Any file (*.*)|*.*"),
+                 QStringLiteral("sce"), name))
+        SetScePath(name);
 }
 
-void TMakeSceForm::bSceToClipClick()
-{
-    meOut->selectAll();
-    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(meOut->toPlainText());
-}
+void TMakeSceForm::bSceToClipClick() { MemoToClipboard(meOut); }
 
 void TMakeSceForm::bClrSceClick() { meOut->clear(); }
 

@@ -7,6 +7,7 @@
 #include "common/complex_math.h"
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <vector>
 
@@ -83,6 +84,12 @@ protected:
     void showEvent(QShowEvent* E) override;
 
 private:
+    // The memo's lines as it holds them; none for an empty memo.
+    static QStringList MemoLines(const QPlainTextEdit* M);
+    // Saves the memo's lines under a name the user picks, starting from Start;
+    // false (after the message) when empty, cancelled or not written.
+    bool SaveMemo(const QPlainTextEdit* M, const QString& Start, const QString& Filter, const QString& Ext,
+                  QString& Saved);
     void BuildControls();
     bool Circ() const;
     // The scenario comment of a list made here: its pattern in words.

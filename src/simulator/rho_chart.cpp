@@ -1,4 +1,5 @@
 #include "simulator/rho_chart.h"
+#include "common/screen_size.h"
 #include "common/format.h"
 #include "common/frequency.h"
 #include "common/input_dialogs.h"
@@ -48,11 +49,6 @@ QGroupBox* RadioGroup(QWidget* Parent, const QString& Title, const QStringList& 
     }
     Group->button(Checked)->setChecked(true);
     return box;
-}
-
-QSize ScreenSize()
-{
-    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
 }
 
 } // namespace
@@ -284,13 +280,15 @@ void TRhoChart::PlaceMarker()
     pbRho->update();
 }
 
-void TRhoChart::SetFromMouse(const QPoint& P)
+void TRhoChart::SetMouseRho(const complex& Rho)
 {
-    MouseRho = PixelToPlane(P);
+    MouseRho = Rho;
     UpdateEdits();
     if (mdl_.UseChart()) mdl_.Model.SimulRo = MouseRho;
     PlaceMarker();
 }
+
+void TRhoChart::SetFromMouse(const QPoint& P) { SetMouseRho(PixelToPlane(P)); }
 
 void TRhoChart::bGoClick()
 {
@@ -298,10 +296,7 @@ void TRhoChart::bGoClick()
     double x;
     if (TryStrToFloatProgram(edMag->text().trimmed(), x)) mag = x;
     if (TryStrToFloatProgram(edDeg->text().trimmed(), x)) deg = x;
-    MouseRho = MagDegToReIm(Cmplx(mag, deg));
-    UpdateEdits();
-    if (mdl_.UseChart()) mdl_.Model.SimulRo = MouseRho;
-    PlaceMarker();
+    SetMouseRho(MagDegToReIm(Cmplx(mag, deg)));
 }
 
 bool TRhoChart::eventFilter(QObject* O, QEvent* E)
@@ -444,8 +439,7 @@ void TRhoChart::ReadStp(TIniFile& Ini)
     const int top = Clamp(0, Ini.ReadInteger(kSec, QStringLiteral("Top"), 200), scr.height() - 500);
     const int left = Clamp(0, Ini.ReadInteger(kSec, QStringLiteral("Left"), 400), scr.width() - 500);
     at_ = QPoint(left, top);
-    // Kept for the file only: the window takes its fixed size.
-    Ini.ReadInteger(kSec, QStringLiteral("ClientHeight"), scr.height());
+    // "ClientHeight" is kept for the file only: the window takes its fixed size.
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->move(at_);
 }
 

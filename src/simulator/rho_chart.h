@@ -105,6 +105,8 @@ private:
     void UpdateEdits();
     void PlaceMarker();
     void SetFromMouse(const QPoint& P);
+    // The chosen coefficient: edits, the model's DUT when it follows the chart, marker.
+    void SetMouseRho(const complex& Rho);
     void Paint(QPaintEvent*);
     void DrawAreas(class QPainter& Cv);
     QString FrequencyText() const;

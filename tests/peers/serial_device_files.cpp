@@ -9,19 +9,6 @@ namespace peer {
 
 namespace {
 
-Bytes WithTrailer(const Bytes& Data, bool Spoil)
-{
-    Bytes b = Data;
-    const size_t n = Data.size();
-    b.push_back(uint8_t(n & 0xFF));
-    b.push_back(uint8_t(n >> 8));
-    uint32_t sum = 0;
-    for (uint8_t x : b) sum += x;
-    if (Spoil) ++sum;
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(sum >> (8 * i)));
-    return b;
-}
-
 bool TrailerGood(const Bytes& B)
 {
     if (B.size() < 6) return false;
@@ -51,7 +38,7 @@ Bytes SerialDeviceScript::NextFileBlock()
     const Bytes chunk(f.Data.begin() + ptrdiff_t(outPos_), f.Data.begin() + ptrdiff_t(outPos_ + n));
     const bool spoil = FileBadSumSends > 0;
     if (spoil) --FileBadSumSends;
-    return Frame(WithTrailer(chunk, spoil), 23);
+    return Frame(WithBlockTrailer(chunk, spoil ? 1 : 0), 23);
 }
 
 Bytes SerialDeviceScript::FileAnswer(const Message& M, bool& Handled)

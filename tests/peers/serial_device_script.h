@@ -3,6 +3,7 @@
 // each command of the PC, with the records it holds. Tests change the records or
 // the answers they need and hand Answer to a peer.
 #include "line_codec.h"
+#include "peer_disk.h"
 #include <functional>
 #include <map>
 #include <string>
@@ -41,11 +42,6 @@ public:
     int OnlyAtBaud = 0;
 
     // ---- the device's disk: files to and from the PC (serial_device_files.cpp) ----
-    struct DiskFile {
-        Bytes Data;
-        uint32_t Date = 0;
-        uint16_t Attr = 0;
-    };
     std::map<std::string, DiskFile> Disk;   // by device path, as the PC sent it
     uint8_t PathStatus = 0;                 // verdict on a path of a file from the PC
     std::vector<uint8_t> DataStatuses;      // verdicts on the PC's data blocks in turn (then by the trailer)

@@ -1,4 +1,5 @@
 #include "app/tools/tool_window.h"
+#include "common/screen_size.h"
 #include "app/main_form.h"
 #include "common/numeric_helpers.h"
 #include "platform/ini_file.h"
@@ -8,14 +9,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
-
-namespace {
-QSize ScreenSize()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
-}
-} // namespace
 
 void SetHint(QWidget* W, const QString& Hint)
 {
@@ -87,4 +80,15 @@ void TToolWindow::closeEvent(QCloseEvent* E)
     E->accept();
     closed_ = true;
     if (QWidget* f = Frame(); f != this) f->hide();
+}
+
+TToolFormKind ToolWindowKind(std::function<QWidget*(QWidget* Owner)> Create)
+{
+    return {std::move(Create),
+            [](QWidget* W, TIniFile& Ini) {
+                if (auto* t = qobject_cast<TToolWindow*>(W)) t->WriteStp(Ini);
+            },
+            [](QWidget* W, TIniFile& Ini) {
+                if (auto* t = qobject_cast<TToolWindow*>(W)) t->ReadStp(Ini);
+            }};
 }

@@ -50,6 +50,10 @@ private:
     bool closed_ = false;
 };
 
+// The window manager's kind of a tool window made by Create: its section is
+// written and read by the window's own WriteStp and ReadStp.
+TToolFormKind ToolWindowKind(std::function<QWidget*(QWidget* Owner)> Create);
+
 // The window of kind F while it is open: nothing is handed to a window that was
 // closed and waits to be freed.
 template <class T> T* OpenToolWindow(TToolForm F)

@@ -1,4 +1,5 @@
 #include "device/can/verud_ave_form.h"
+#include "common/screen_size.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
 #include "common/numeric_helpers.h"
@@ -32,12 +33,6 @@ constexpr int DesignRowHeight = 16;   // the bounds of the window's height count
 constexpr int GridFontPx = 14;
 
 QString YesNo(Byte B) { return B ? QStringLiteral("YES") : QStringLiteral("NO"); }
-
-QSize ScreenSize()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
-}
 
 // The remembered state of list position I; positions past the arrays read as off.
 Byte StateOf(const TZmStateArr& A, int I) { return I >= 1 && I < int(A.size()) ? A[size_t(I)] : 0; }

@@ -3,7 +3,6 @@
 // closing record (24) in both directions.
 #include "can_device_node.h"
 #include <algorithm>
-#include <numeric>
 
 namespace peer {
 
@@ -22,7 +21,6 @@ uint32_t GetLe(const Bytes& B, size_t At, int N)
     for (int i = N - 1; i >= 0; --i) v = (v << 8) | B[At + size_t(i)];
     return v;
 }
-uint32_t SumOf(const Bytes& B) { return std::accumulate(B.begin(), B.end(), uint32_t(0)); }
 
 } // namespace
 
@@ -84,9 +82,8 @@ void CanDeviceNode::FileOutAnswer(const CanBusFrame& F, Frames& Out)
     const size_t k = size_t(outBlock_);
     if (k < blocks) {
         const size_t from = k * B, to = std::min(file.Data.size(), from + B);
-        Bytes blk(file.Data.begin() + long(from), file.Data.begin() + long(to));
-        PutLe(blk, uint32_t(to - from), 2);
-        PutLe(blk, SumOf(blk) + (int(k) == FileBadSumBlock ? 1u : 0u), 4);
+        const Bytes blk = WithBlockTrailer(Bytes(file.Data.begin() + long(from), file.Data.begin() + long(to)),
+                                           int(k) == FileBadSumBlock ? 1 : 0);
         ++outBlock_;
         const Frames f = ObjectFrames(blk, Addr, DataEnd);
         Out.insert(Out.end(), f.begin(), f.end());

@@ -6,6 +6,7 @@
 // only turns frames into frames; a transport (the in-process fake bus or a real
 // Qt CAN bus) carries them.
 #include "platform/can/can_bus_port.h"
+#include "peer_disk.h"
 #include "serial_record_builder.h"
 #include <cstdint>
 #include <functional>
@@ -88,11 +89,6 @@ public:
     int ObjectAnswersOk = 0, ObjectAnswersBad = 0;
 
     // ---- the device's disk: files to and from the PC (can_device_files.cpp) ----
-    struct DiskFile {
-        Bytes Data;
-        uint32_t Date = 0;
-        uint16_t Attr = 0;
-    };
     std::map<std::string, DiskFile> Disk;   // by device path, as the PC sent it
     uint8_t PathStatus = 0;                 // verdict on a path of a file from the PC
     std::vector<uint8_t> DataStatuses;      // verdicts on the PC's data blocks in turn (then 0)

@@ -14,13 +14,6 @@ namespace {
 
 using K = ScriptedPrompts::Kind;
 
-QMenu* SubMenu(QMenu* Parent, const char* Name)
-{
-    for (QAction* a : Parent->actions())
-        if (a->objectName() == QLatin1String(Name)) return a->menu();
-    return nullptr;
-}
-
 class CommunCommands : public MainFormFixture {
 protected:
     void SetUp() override
@@ -43,7 +36,7 @@ protected:
     }
     QString Text(const char* Name) const { return form->Item(QString::fromLatin1(Name))->text(); }
     bool Enabled(const char* Name) const { return form->Item(QString::fromLatin1(Name))->isEnabled(); }
-    QMenu* Format() const { return SubMenu(form->mCommun, "miResultsFormat"); }
+    QMenu* Format() const { return form->Item("miResultsFormat")->menu(); }
 };
 
 TEST_F(CommunCommands, OpeningCaptionsInTheSerialAndServiceEditions)

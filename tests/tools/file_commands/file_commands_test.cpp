@@ -30,12 +30,6 @@ protected:
         FolderOpener = nullptr;
         ResultsFixture::TearDown();
     }
-    static QAction* Submenu(TForm1* F, const char* Name)
-    {
-        for (QAction* a : F->mFile->actions())
-            if (a->objectName() == QLatin1String(Name)) return a;
-        return nullptr;
-    }
     static void OpenFileMenu(TForm1* F) { emit F->mFile->aboutToShow(); }
     static bool Checked(TForm1* F, const QString& Name) { return F->Item(Name)->isChecked(); }
 
@@ -50,7 +44,7 @@ TEST_F(FileCommands, OpeningTheFileMenuShowsTheCurrentValues)
     for (int t = 0; t < 4; ++t) {
         f->PicTyp = t;
         OpenFileMenu(f);
-        EXPECT_EQ(Submenu(f, "miPicTyp")->text(), QStringLiteral("Picture type  (") + types[t] + ")");
+        EXPECT_EQ(f->Item("miPicTyp")->text(), QStringLiteral("Picture type  (") + types[t] + ")");
         for (int k = 0; k < 4; ++k) EXPECT_EQ(Checked(f, QStringLiteral("miPicTyp") + types[k]), k == t) << t << k;
     }
     struct Area {
@@ -60,14 +54,14 @@ TEST_F(FileCommands, OpeningTheFileMenuShowsTheCurrentValues)
     for (const Area& a : {Area{0, "Picture Area  (Main)"}, Area{1, "Picture Area  (Plot)"}}) {
         f->PicArea = a.area;
         OpenFileMenu(f);
-        EXPECT_EQ(Submenu(f, "miPicArea")->text(), a.caption);
+        EXPECT_EQ(f->Item("miPicArea")->text(), a.caption);
         EXPECT_EQ(Checked(f, "miPicAreaMain"), a.area == 0);
         EXPECT_EQ(Checked(f, "miPicAreaPlot"), a.area == 1);
     }
     for (const char* sep : {",", "."}) {
         f->SeparForTxtSave = QLatin1Char(sep[0]);
         OpenFileMenu(f);
-        EXPECT_EQ(Submenu(f, "miSeparator")->text(), sep[0] == '.' ? "Separator (Point)" : "Separator (Comma)");
+        EXPECT_EQ(f->Item("miSeparator")->text(), sep[0] == '.' ? "Separator (Point)" : "Separator (Comma)");
     }
     QAction* backup = f->Item("miBackupIni");
     for (bool on : {true, false}) {
@@ -79,15 +73,15 @@ TEST_F(FileCommands, OpeningTheFileMenuShowsTheCurrentValues)
     f->Item("miPicTypPNG")->trigger();
     f->Item("miPicAreaMain")->trigger();
     OpenFileMenu(f);
-    EXPECT_EQ(Submenu(f, "miPicTyp")->text(), "Picture type  (PNG)");
-    EXPECT_EQ(Submenu(f, "miPicArea")->text(), "Picture Area  (Main)");
+    EXPECT_EQ(f->Item("miPicTyp")->text(), "Picture type  (PNG)");
+    EXPECT_EQ(f->Item("miPicArea")->text(), "Picture Area  (Main)");
     CloseWith(NoSave);
 }
 
 TEST_F(FileCommands, SeparatorChoiceIsUsedBySavedResultsAndKeptInTheSetup)
 {
     TForm1* f = Started();
-    QAction* sepMenu = Submenu(f, "miSeparator");
+    QAction* sepMenu = f->Item("miSeparator");
     f->Item("miSeparComma")->trigger();
     EXPECT_EQ(f->SeparForTxtSave, QLatin1Char(','));
     emit sepMenu->menu()->aboutToShow();
@@ -112,7 +106,7 @@ TEST_F(FileCommands, SeparatorChoiceIsUsedBySavedResultsAndKeptInTheSetup)
     TForm1* again = Started();
     EXPECT_EQ(again->SeparForTxtSave, QLatin1Char(','));
     again->Item("miSeparPoint")->trigger();
-    emit Submenu(again, "miSeparator")->menu()->aboutToShow();
+    emit again->Item("miSeparator")->menu()->aboutToShow();
     EXPECT_TRUE(Checked(again, "miSeparPoint"));
     EXPECT_FALSE(Checked(again, "miSeparComma"));
     CloseWith(Yes);

@@ -38,8 +38,7 @@ protected:
     }
     void OpenTransform()
     {
-        for (QAction* a : form->mZelto->actions())
-            if (a->objectName() == QLatin1String("miBilinTransf")) emit a->menu()->aboutToShow();
+        emit form->Item("miBilinTransf")->menu()->aboutToShow();
     }
     QString Write(const QString& Name, const QByteArray& Bytes)
     {

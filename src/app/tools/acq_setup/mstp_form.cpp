@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <algorithm>
@@ -106,7 +105,6 @@ TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
             [] { MyHelp.ShowTopic(QStringLiteral("Data Acquisition Setup"), 0, true); });
     connect(cbEqual, &QCheckBox::clicked, this, [this] { EnableRule(false); });
     connect(edOfsPeri, &QLineEdit::editingFinished, this, [this] { EnableRule(true); });
-    RngCreated = false;
 }
 
 void TMstpForm::showEvent(QShowEvent* E)
@@ -127,7 +125,7 @@ bool TMstpForm::eventFilter(QObject* O, QEvent* E)
 
 void TMstpForm::FormShow()
 {
-    if (!RngCreated) BuildRangeLists();
+    if (Ranges.Items.isEmpty()) BuildRangeLists();
     PrevezmiNapln();
 }
 
@@ -136,25 +134,21 @@ void TMstpForm::BuildRangeLists()
     TDaqRangeNames names;
     int lo = 0, hi = -1;
     if (ZmWin) DaqRangeSpan(ZmWin->Dq, names, lo, hi);
-    const TDaqRangeLists l = BuildDaqRangeLists(names, lo, hi);
-    MaxItIndex = l.MaxItIndex;
-    IndexToRng = l.IndexToRng;
-    RngToIndex = l.RngToIndex;
+    Ranges = BuildDaqRangeLists(names, lo, hi);
     for (auto [box, group] : {std::pair{rgOnRng, onRngButtons}, std::pair{rgOfsRng, ofsRngButtons}}) {
-        for (int i = 0; i < l.Items.size(); ++i) {
-            auto* rb = new QRadioButton(l.Items[i], box);
+        for (int i = 0; i < Ranges.Items.size(); ++i) {
+            auto* rb = new QRadioButton(Ranges.Items[i], box);
             rb->setObjectName(QStringLiteral("%1_%2").arg(box->objectName()).arg(i));
             rb->setGeometry(8, 18 + 28 * i, 88, 20);
             group->addButton(rb, i);
         }
     }
-    RngCreated = true;
     LayOut();
 }
 
 void TMstpForm::LayOut()
 {
-    const int rgH = MaxItIndex * 28 + 21;
+    const int rgH = Ranges.MaxItIndex * 28 + 21;
     rgOnRng->setGeometry(8, 18 + RowH + 6, GroupW - 16, rgH);
     rgOfsRng->setGeometry(8, 18 + RowH + 6, GroupW - 16, rgH);
     cbEqual->setGeometry(8, Bottom(rgOfsRng) + 4, GroupW - 12, 20);
@@ -186,13 +180,11 @@ void TMstpForm::PrevezmiNapln()
 void TMstpForm::SelectPosition(QButtonGroup* G, int Range)
 {
     // A range that is not listed (one the device should not report) selects nothing.
-    const int pos = (Range < -1 || Range >= MaxDaqRanges) ? -1 : RngToIndex[size_t(Range + 1)];
+    const int pos = Ranges.PositionOf(Range);
     G->setExclusive(false);
     for (QAbstractButton* b : G->buttons()) b->setChecked(G->id(b) == pos);
     G->setExclusive(true);
 }
-
-int TMstpForm::CheckedPosition(const QButtonGroup* G) const { return G->checkedId(); }
 
 void TMstpForm::ShowValues()
 {
@@ -221,12 +213,8 @@ void TMstpForm::bApplyClick()
     DqStp.OfsPeriodWin_s = Word(ReadInt(edOfsPeri, DqStp.OfsPeriodWin_s, 0, 120));
     DqStp.FPeriod_ms = Word(ReadInt(edFperi, DqStp.FPeriod_ms, 0, 65535));
     DqStp.TPeriodWin_s = Word(ReadInt(edTperi, DqStp.TPeriodWin_s, 0, 120));
-    auto rangeOf = [this](const QButtonGroup* G, TRangeE Stored) {
-        const int p = CheckedPosition(G);
-        return (p < 0 || p > MaxItIndex) ? Stored : TRangeE(IndexToRng[size_t(p)]);
-    };
-    DqStp.OnRnge = rangeOf(onRngButtons, DqStp.OnRnge);
-    DqStp.OfsRnge = rangeOf(ofsRngButtons, DqStp.OfsRnge);
+    DqStp.OnRnge = TRangeE(Ranges.RangeAt(onRngButtons->checkedId(), DqStp.OnRnge));
+    DqStp.OfsRnge = TRangeE(Ranges.RangeAt(ofsRngButtons->checkedId(), DqStp.OfsRnge));
     DqStp.OfsEqualOn = cbEqual->isChecked();
     VPar.Trpt = Word(ReadInt(edTrpt, VPar.Trpt, 1, 16));
     mok.fill(true);
@@ -255,9 +243,9 @@ void TMstpForm::bDefaultsClick()
     DqStp.TPeriodWin_s = 30;
     DqStp.OnRnge = -1;
     // The second-highest range of the offset list, or the highest of a short one.
-    const int n = MaxItIndex + 1;
+    const int n = Ranges.MaxItIndex + 1;
     const int pos = (n == 1 || n == 2) ? n - 1 : n - 2;
-    DqStp.OfsRnge = TRangeE(IndexToRng[size_t(pos)]);
+    DqStp.OfsRnge = TRangeE(Ranges.IndexToRng[size_t(pos)]);
     DqStp.OfsEqualOn = true;
     ShowValues();
 }

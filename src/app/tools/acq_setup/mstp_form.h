@@ -21,10 +21,8 @@ class TMstpForm : public QDialog {
 public:
     explicit TMstpForm(QWidget* Owner);
 
-    int MaxItIndex = 0;
-    TIndexToRng IndexToRng{};
-    TRngToIndex RngToIndex{};
-    bool RngCreated = false;
+    // "Auto" and the device's ranges; empty until the first showing builds them.
+    TDaqRangeLists Ranges;
     TDaqStp_win DqStp;
     TVarPar VPar;
     std::array<bool, 6> mok{};
@@ -68,7 +66,6 @@ private:
     void ShowValues();
     void bApplyClick();
     void bDefaultsClick();
-    int CheckedPosition(const QButtonGroup* G) const;
     void SelectPosition(QButtonGroup* G, int Range);
 };
 

@@ -1,5 +1,6 @@
 #include "app/tools/commun_commands/commun_commands.h"
 #include "app/main_form.h"
+#include "common/constants.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
 #include "common/numeric_helpers.h"
@@ -10,18 +11,11 @@
 #include <QActionGroup>
 #include <QMenu>
 
-const char* const DdeDelimNames[4] = {"CRLF", "Tab", "Space", ";"};
-
 namespace {
 
+// The DDE field delimiters by their Tag, as the menu names them.
+const char* const DdeDelimNames[4] = {"CRLF", "Tab", "Space", ";"};
 const char* const OperModeNames[3] = {"Binary", "ASCII", "Loader"};
-
-QMenu* SubMenu(QMenu* Parent, const char* Name)
-{
-    for (QAction* a : Parent->actions())
-        if (a->objectName() == QLatin1String(Name)) return a->menu();
-    return nullptr;
-}
 
 QAction* DelimItem(TForm1& F, int Tag) { return F.Item(QStringLiteral("miDdeDelim%1").arg(Tag)); }
 
@@ -30,13 +24,13 @@ TOperMode OperMode() { return ZmWin ? ZmWin->OperMode_Win : opmBin; }
 void miCommunClick(TForm1& F)
 {
     const bool on = F.Item(QStringLiteral("miDdeOn"))->isChecked();
-    F.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + (on ? "ON" : "OFF") + ")");
+    F.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + OffOnS[on ? 1 : 0] + ")");
     F.Item(QStringLiteral("miDdeDelim"))
         ->setText(QStringLiteral("Delimiter  (") + DdeDelimNames[Clamp(0, F.Dde.DdeDelim(), DdeDelimMax)] + ")");
     F.Item(QStringLiteral("miDdeWait"))->setText(Format("DDE Wait  (%d ms)", {F.Dde.DdeWait_ms()}));
     F.Item(QStringLiteral("miDdeDelim"))->setEnabled(on);
     F.Item(QStringLiteral("miDdeWait"))->setEnabled(on);
-    if (QMenu* fmt = SubMenu(F.mCommun, "miResultsFormat"))
+    if (QMenu* fmt = F.Item(QStringLiteral("miResultsFormat"))->menu())
         fmt->setTitle(QStringLiteral("Format  (") + OperModeNames[Clamp(0, int(OperMode()), 2)] + ")");
 }
 
@@ -61,7 +55,7 @@ void miDdeWaitClick(TForm1& F)
 
 void RegisterCommunCommands(TForm1& F)
 {
-    QMenu* fmt = SubMenu(F.mCommun, "miResultsFormat");
+    QMenu* fmt = F.Item(QStringLiteral("miResultsFormat"))->menu();
     // The CAN link has one results format only.
     if (fmt && F.Profile().IsCan()) fmt->menuAction()->setVisible(false);
     auto* formats = new QActionGroup(&F);

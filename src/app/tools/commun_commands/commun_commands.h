@@ -7,9 +7,6 @@
 
 class TForm1;
 
-// The DDE field delimiters by their Tag, as the menu names them.
-extern const char* const DdeDelimNames[4];
-
 // Binds "miFormatBinary", "miFormatAscii", the four delimiter items and
 // "miDdeWait", and captions the menu's items each time it opens.
 void RegisterCommunCommands(TForm1& F);

@@ -1,5 +1,6 @@
 #include "app/tools/device_files/device_files_family.h"
 #include "app/main_form.h"
+#include "app/tools/device_service/service_common.h"
 #include "common/busy_window.h"
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
@@ -9,7 +10,6 @@
 #include "device/tuner_operations.h"
 #include "device/zm_link.h"
 #include "platform/known_folders.h"
-#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -153,13 +153,6 @@ void miLoadFromZeltoClick(TForm1& F)
     ShowMessage(msg);
 }
 
-void Terminate(TForm1& F)
-{
-    F.MustTerminate = true;
-    F.close();
-    QApplication::quit();
-}
-
 void miStartRs232Click(TForm1& F, const QString& M, Byte Code, bool Download)
 {
     if (NotApplicable(F)) return;
@@ -171,7 +164,7 @@ void miStartRs232Click(TForm1& F, const QString& M, Byte Code, bool Download)
                          QStringLiteral("Press OK to continue.");
     if (CurrentPrompts().MessageDlg(QString(), text, MsgKind::Confirmation, {BtnOK, BtnCancel}, 0) != 0) return;
     halt_server(Code);
-    Terminate(F);
+    TerminateProgram(F);
 }
 
 } // namespace
@@ -222,7 +215,7 @@ void RegisterDeviceFilesFamily(TForm1& F)
     F.Bind("miLoadFromZelto", [f] { miLoadFromZeltoClick(*f); });
     F.Bind("miUpdSrv", [f] {
         if (NotApplicable(*f)) return;
-        if (SendServer(*f) == 1) Terminate(*f);
+        if (SendServer(*f) == 1) TerminateProgram(*f);
     });
     F.Bind("sbWarning", [f] {
         if (f->ShowSrvMismatch() == 6) SendServer(*f);

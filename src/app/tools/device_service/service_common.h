@@ -1,5 +1,6 @@
 #pragma once
-// Steps the reset and the reinstallation share.
+// Steps the service commands share: the reset, the reinstallation and the
+// server switches.
 #include <QString>
 
 class TForm1;

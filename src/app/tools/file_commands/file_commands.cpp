@@ -23,14 +23,6 @@ const std::array<const char*, 2> PicAreaNames = {"Main", "Plot"};
 const std::array<const char*, 2> PicAreaItems = {"miPicAreaMain", "miPicAreaPlot"};
 
 // The File menu's submenus are known by the object names of their menu actions.
-QAction* SubmenuAction(TForm1& F, const QString& Name)
-{
-    if (!F.mFile) return nullptr;
-    for (QAction* a : F.mFile->actions())
-        if (a->objectName() == Name) return a;
-    return nullptr;
-}
-
 void SetText(QAction* A, const QString& Text)
 {
     if (A) A->setText(Text);
@@ -58,14 +50,14 @@ void UpdateFileMenuCaptions(TForm1& F)
 {
     const int typ = Clamp(0, F.PicTyp, 3);
     const int area = Clamp(0, F.PicArea, 1);
-    SetText(SubmenuAction(F, QStringLiteral("miPicTyp")),
+    SetText(F.Item(QStringLiteral("miPicTyp")),
             QStringLiteral("Picture type  (") + PicTypNames[size_t(typ)] + QLatin1Char(')'));
     for (size_t i = 0; i < PicTypNames.size(); ++i)
         SetChecked(F, QStringLiteral("miPicTyp") + PicTypNames[i], int(i) == typ);
     for (size_t i = 0; i < PicAreaItems.size(); ++i) SetChecked(F, PicAreaItems[i], int(i) == area);
-    SetText(SubmenuAction(F, QStringLiteral("miPicArea")),
+    SetText(F.Item(QStringLiteral("miPicArea")),
             QStringLiteral("Picture Area  (") + PicAreaNames[size_t(area)] + QLatin1Char(')'));
-    SetText(SubmenuAction(F, QStringLiteral("miSeparator")),
+    SetText(F.Item(QStringLiteral("miSeparator")),
             F.SeparForTxtSave == QLatin1Char('.') ? QStringLiteral("Separator (Point)")
                                                   : QStringLiteral("Separator (Comma)"));
     if (QAction* b = F.Item(QStringLiteral("miBackupIni")))
@@ -103,7 +95,7 @@ void RegisterFileCommands(TForm1& F)
     MakeRadioGroup(F, {QStringLiteral("miPicAreaMain"), QStringLiteral("miPicAreaPlot")});
     MakeRadioGroup(F, {QStringLiteral("miSeparPoint"), QStringLiteral("miSeparComma")});
     if (F.mFile) QObject::connect(F.mFile, &QMenu::aboutToShow, &F, [&F] { UpdateFileMenuCaptions(F); });
-    if (QAction* sep = SubmenuAction(F, QStringLiteral("miSeparator")); sep && sep->menu())
+    if (QAction* sep = F.Item(QStringLiteral("miSeparator")); sep && sep->menu())
         QObject::connect(sep->menu(), &QMenu::aboutToShow, &F, [&F] { miSeparatorClick(F); });
 
     F.Bind(QStringLiteral("miSeparPoint"), [&F] { F.SeparForTxtSave = QLatin1Char('.'); });

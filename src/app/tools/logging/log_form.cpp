@@ -154,7 +154,7 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     NaplnProgres(0, 0);
     SetStatus(0);
     FitClient(sizeHint().width(), sizeHint().height());
-    if (TIniFile* ini = SetupIni()) ReadStp(*ini);
+    ReadOwnSetup();
 }
 
 TLogForm::~TLogForm()

@@ -70,7 +70,6 @@ public:
     static QString DurationStr(double Cas);
     // A write failed: no further record is written and logging ends illegally.
     void WriteFailed(const QString& Why);
-    bool WriteFailedOnce() const { return writeFailed_; }
 
     void ReadStp(TIniFile& Ini) override;
     void WriteStp(TIniFile& Ini) override;

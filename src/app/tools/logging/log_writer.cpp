@@ -86,16 +86,12 @@ void PrepareLogging(TForm1& F)
 
 void RegisterLoggingFamily(TForm1& F)
 {
-    TToolFormKind kind;
-    kind.Create = [&F](QWidget* Owner) -> QWidget* {
-        // The service tool has no logging.
-        if (F.Profile().service) return nullptr;
-        // However the window comes (setup, View menu, loaded setup), it is prepared at once.
-        auto* l = new TLogForm(Owner);
-        PrepareLogForm(*l);
-        return l;
-    };
-    kind.WriteStp = [](QWidget* W, TIniFile& Ini) { static_cast<TLogForm*>(W)->WriteStp(Ini); };
-    kind.ReadStp = [](QWidget* W, TIniFile& Ini) { static_cast<TLogForm*>(W)->ReadStp(Ini); };
-    FormMngr.RegisterKind(tfLog, kind);
+    FormMngr.RegisterKind(tfLog, ToolWindowKind([&F](QWidget* Owner) -> QWidget* {
+                              // The service tool has no logging.
+                              if (F.Profile().service) return nullptr;
+                              // However the window comes (setup, View menu, loaded setup), it is prepared at once.
+                              auto* l = new TLogForm(Owner);
+                              PrepareLogForm(*l);
+                              return l;
+                          }));
 }

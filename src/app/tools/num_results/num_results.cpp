@@ -136,11 +136,5 @@ void TZeSmallForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
 void RegisterNumResults(TForm1&)
 {
-    FormMngr.RegisterKind(tfZeSmall, {[](QWidget* Owner) { return new TZeSmallForm(Owner); },
-                                      [](QWidget* W, TIniFile& Ini) {
-                                          if (auto* f = qobject_cast<TZeSmallForm*>(W)) f->WriteStp(Ini);
-                                      },
-                                      [](QWidget* W, TIniFile& Ini) {
-                                          if (auto* f = qobject_cast<TZeSmallForm*>(W)) f->ReadStp(Ini);
-                                      }});
+    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([](QWidget* Owner) { return new TZeSmallForm(Owner); }));
 }

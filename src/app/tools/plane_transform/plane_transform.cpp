@@ -20,13 +20,6 @@ std::function<void()> OnRflCaptionsRefreshed;
 
 namespace {
 
-QMenu* SubMenu(QMenu* Parent, const char* Name)
-{
-    for (QAction* a : Parent->actions())
-        if (a->objectName() == QLatin1String(Name)) return a->menu();
-    return nullptr;
-}
-
 void PlaneExt1Click(TForm1& F)
 {
     if (!ZmWin || !ZmWin->PlaneExt) return;
@@ -115,6 +108,6 @@ void RegisterPlaneTransform(TForm1& F)
     F.Bind(QStringLiteral("miBilinActive"), [&F] { miBilinActiveClick(F); });
     F.Bind(QStringLiteral("miBilinClear"), [&F] { miBilinClrClick(F); });
     F.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
-    if (QMenu* m = SubMenu(F.mZelto, "miBilinTransf"))
+    if (QMenu* m = F.Item(QStringLiteral("miBilinTransf"))->menu())
         QObject::connect(m, &QMenu::aboutToShow, &F, [&F] { miBilinTransfClick(F); });
 }

@@ -49,9 +49,6 @@ TZeAbt::TZeAbt(QWidget* Owner) : QDialog(Owner)
     bOK->setObjectName("bOK");
     bOK->setDefault(true);
     connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
-    lbPgmName->move(8, lbPgmName->y());
-    lbServer->move(8, lbServer->y());
-    imgPgmIco->move(16, imgPgmIco->y());
     FormShow();
 }
 

@@ -1,4 +1,5 @@
 #include "app/tools/power_cal/pow_cal_dialog.h"
+#include "device/command_reports.h"
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
 #include "common/physics.h"
@@ -55,7 +56,7 @@ private:
 void Report(int32_t R, const QString& Failed, const QString& Done)
 {
     if (R != 0)
-        CurrentPrompts().MessageDlg(QString(), Failed, MsgKind::Error, {BtnOK}, 0);
+        ErrorBox(QString(), Failed);
     else
         CurrentPrompts().MessageDlg(QString(), Done, MsgKind::Information, {BtnOK}, 0);
 }
@@ -221,10 +222,7 @@ void TPowCal::bCancelClick()
 
 void ShowPowCalDialog(QWidget* Owner)
 {
-    if (id_blocked(55)) {
-        ShowCmdResult(QStringLiteral("Power Calib Factor"), IdBlockedErr);
-        return;
-    }
+    if (CommandRefused(55, QStringLiteral("Power Calib Factor"))) return;
     TPowCal dlg(Owner);
     dlg.exec();
 }

@@ -266,11 +266,5 @@ void TZeResForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
 void RegisterResultsWindow(TForm1&)
 {
-    FormMngr.RegisterKind(tfZeRes, {[](QWidget* Owner) { return new TZeResForm(Owner); },
-                                    [](QWidget* W, TIniFile& Ini) {
-                                        if (auto* f = qobject_cast<TZeResForm*>(W)) f->WriteStp(Ini);
-                                    },
-                                    [](QWidget* W, TIniFile& Ini) {
-                                        if (auto* f = qobject_cast<TZeResForm*>(W)) f->ReadStp(Ini);
-                                    }});
+    FormMngr.RegisterKind(tfZeRes, ToolWindowKind([](QWidget* Owner) { return new TZeResForm(Owner); }));
 }

@@ -1,5 +1,6 @@
 // The sampling dialog's widgets, its showing, "&Apply" and its setup section.
 #include "app/tools/sampling_setup/sampling_dialog.h"
+#include "app/tools/tool_window.h"
 #include "common/help_dispatcher.h"
 #include "common/numeric_helpers.h"
 #include "platform/ini_file.h"
@@ -52,17 +53,15 @@ QPushButton* Button(QWidget* Parent, const QString& Text, const char* Name, cons
     auto* b = new QPushButton(Text, Parent);
     b->setObjectName(Name);
     b->setAutoDefault(false);
-    if (!Hint.isEmpty()) {
-        b->setProperty("Hint", Hint);
-        b->setToolTip(Hint.left(Hint.indexOf(QLatin1Char('|'))));
-    }
+    if (!Hint.isEmpty()) SetHint(b, Hint);
     return b;
 }
 
-void Hint(QWidget* W, const QString& H)
+QCheckBox* CheckBox(QWidget* Parent, const QString& Text, const char* Name)
 {
-    W->setProperty("Hint", H);
-    W->setToolTip(H.left(H.indexOf(QLatin1Char('|'))));
+    auto* c = new QCheckBox(Text, Parent);
+    c->setObjectName(Name);
+    return c;
 }
 
 // One row of a page: its label, the field and (optionally) a unit.
@@ -75,6 +74,14 @@ void Row(QGridLayout* G, const QString& Label, QWidget* Field, const QString& Un
         G->addWidget(UnitW, r, 2);
     else if (!Unit.isEmpty())
         G->addWidget(new QLabel(Unit, Field->parentWidget()), r, 2);
+}
+
+// "Send Samples" with the page's "Defaults" beside it, on a row of their own.
+void SamplesRow(QGridLayout* G, QCheckBox* Samples, QPushButton* Defaults)
+{
+    const int r = G->rowCount();
+    G->addWidget(Samples, r, 0);
+    G->addWidget(Defaults, r, 1);
 }
 
 } // namespace
@@ -165,11 +172,9 @@ void TZeSamplForm::BuildRectPage()
     Row(g, QStringLiteral("Sampling Step"), edRcStep);
     Row(g, QStringLiteral("Accept Level"), edRcAcc, QStringLiteral("%"));
     Row(g, QStringLiteral("Count Time"), edRcTc, QStringLiteral("µs"));
-    cbRcSampl = new QCheckBox(QStringLiteral("Send Samples"), p);
-    cbRcSampl->setObjectName("cbRcSampl");
-    g->addWidget(cbRcSampl, g->rowCount(), 0);
+    cbRcSampl = CheckBox(p, QStringLiteral("Send Samples"), "cbRcSampl");
     bRcDef = Button(p, QStringLiteral("Defaults"), "bRcDef");
-    g->addWidget(bRcDef, g->rowCount() - 1, 1);
+    SamplesRow(g, cbRcSampl, bRcDef);
     pcWform->addTab(p, QStringLiteral("Rectified"));
 }
 
@@ -193,11 +198,9 @@ void TZeSamplForm::BuildPulsPage()
     Row(g, QStringLiteral("Max Period"), edPuTmax, QString(), cbPuTmaxUnit);
     Row(g, QStringLiteral("Accept Level"), edPuAcc, QStringLiteral("%"));
     Row(g, QStringLiteral("Count Time"), edPuTc, QStringLiteral("µs"));
-    cbPuSampl = new QCheckBox(QStringLiteral("Send Samples"), p);
-    cbPuSampl->setObjectName("cbPuSampl");
-    g->addWidget(cbPuSampl, g->rowCount(), 0);
+    cbPuSampl = CheckBox(p, QStringLiteral("Send Samples"), "cbPuSampl");
     bPuDef = Button(p, QStringLiteral("Defaults"), "bPuDef");
-    g->addWidget(bPuDef, g->rowCount() - 1, 1);
+    SamplesRow(g, cbPuSampl, bPuDef);
     pcWform->addTab(p, QStringLiteral("Pulsed"));
 }
 
@@ -207,17 +210,14 @@ void TZeSamplForm::BuildCommonPanel(QWidget* Panel)
     g->setContentsMargins(4, 0, 4, 0);
     edTrgLvl = InputEdit(Panel, "edTrgLvl");
     edPreTrg = InputEdit(Panel, "edPreTrg");
-    cbFreeRun = new QCheckBox(QStringLiteral("Free Run"), Panel);
-    cbFreeRun->setObjectName("cbFreeRun");
-    cbCntOn = new QCheckBox(QStringLiteral("Counter ON"), Panel);
-    cbCntOn->setObjectName("cbCntOn");
-    cbOneShot = new QCheckBox(QStringLiteral("Single-Shot"), Panel);
-    cbOneShot->setObjectName("cbOneShot");
-    Hint(edTrgLvl, QStringLiteral("Triggering level (%)|"));
-    Hint(edPreTrg, QStringLiteral("Number of pre-trigger points\r\nto display|"));
-    Hint(cbFreeRun, QStringLiteral("Measure without triggering|"));
-    Hint(cbCntOn, QStringLiteral("Enable/Disable Zelto frequency\r\ncounter|"));
-    Hint(cbOneShot, QStringLiteral("Single-shot measurement of individual\r\nsamples (non-CW modes only)|"));
+    cbFreeRun = CheckBox(Panel, QStringLiteral("Free Run"), "cbFreeRun");
+    cbCntOn = CheckBox(Panel, QStringLiteral("Counter ON"), "cbCntOn");
+    cbOneShot = CheckBox(Panel, QStringLiteral("Single-Shot"), "cbOneShot");
+    SetHint(edTrgLvl, QStringLiteral("Triggering level (%)|"));
+    SetHint(edPreTrg, QStringLiteral("Number of pre-trigger points\r\nto display|"));
+    SetHint(cbFreeRun, QStringLiteral("Measure without triggering|"));
+    SetHint(cbCntOn, QStringLiteral("Enable/Disable Zelto frequency\r\ncounter|"));
+    SetHint(cbOneShot, QStringLiteral("Single-shot measurement of individual\r\nsamples (non-CW modes only)|"));
     g->addWidget(new QLabel(QStringLiteral("Trig Level"), Panel), 0, 0);
     g->addWidget(edTrgLvl, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("%"), Panel), 0, 2);

@@ -112,6 +112,9 @@ private:
     void SetCwDefaults();
     void SetRectDefaults();
     void SetPulsDefaults();
+    // The counter, trigger, pre-trigger and single-shot defaults of the two
+    // triggered waveforms.
+    void SetTriggeredDefaults();
 };
 
 // The dialog's one instance while the main window exists (made at its first showing).

@@ -16,6 +16,8 @@ namespace {
 
 constexpr int32_t TimeDigits = 7;
 constexpr int32_t LongSamplingUs = 10000000;
+// Free run, pulsed acceptance 50 %, rectified 25 %.
+constexpr Word DefTrgWord = 6425;
 
 QString Num(int32_t V) { return QString::number(V); }
 
@@ -197,9 +199,13 @@ void TZeSamplForm::SetCwDefaults()
     ReportCorrections();
 }
 
-namespace {
-// Free run, pulsed acceptance 50 %, rectified 25 %.
-constexpr Word DefTrgWord = 6425;
+void TZeSamplForm::SetTriggeredDefaults()
+{
+    MyVar.IsCntOn = 1;
+    MyVar.TrgMeth_AccLvl = DefTrgWord;
+    MyVar.MinMaxTrgLvl = 50;
+    MyOneShot = false;
+    MyPreTrg = 0;
 }
 
 void TZeSamplForm::SetRectDefaults()
@@ -207,11 +213,7 @@ void TZeSamplForm::SetRectDefaults()
     if (!AskYesNo(QStringLiteral("Set Rectified sampling to defaults"))) return;
     MyRect = DefRectif;
     MyVar.Waveform = wfRectified;
-    MyVar.IsCntOn = 1;
-    MyVar.TrgMeth_AccLvl = DefTrgWord;
-    MyVar.MinMaxTrgLvl = 50;
-    MyOneShot = false;
-    MyPreTrg = 0;
+    SetTriggeredDefaults();
     FillRect();
     ReportCorrections();
 }
@@ -221,11 +223,7 @@ void TZeSamplForm::SetPulsDefaults()
     if (!AskYesNo(QStringLiteral("Set Pulsed sampling to defaults"))) return;
     MyPuls = DefPulsed;
     MyVar.Waveform = wfPulsed;
-    MyVar.IsCntOn = 1;
-    MyVar.TrgMeth_AccLvl = DefTrgWord;
-    MyVar.MinMaxTrgLvl = 50;
-    MyOneShot = false;
-    MyPreTrg = 0;
+    SetTriggeredDefaults();
     FillPuls();
     ReportCorrections();
 }

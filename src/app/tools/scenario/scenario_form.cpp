@@ -1,8 +1,10 @@
 #include "app/tools/scenario/scenario_form.h"
+#include "common/screen_size.h"
 #include "app/main_form.h"
 #include "app/tools/scenario/page_names.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/tuner_view/tuner_view.h"
+#include "common/files.h"
 #include "common/format.h"
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
@@ -29,12 +31,6 @@
 #include <cmath>
 
 namespace {
-
-QSize ScreenSize()
-{
-    const QScreen* s = QGuiApplication::primaryScreen();
-    return s ? s->size() : QSize(1024, 768);
-}
 
 const QString SceFilter = QStringLiteral("Scenario file (*.sce)|*.sce|Any file (*.*)|*.*");
 
@@ -458,12 +454,6 @@ bool TKaSceForm::ReadSceFile(const QString& FileName, bool ValidateOnly)
     return ok;
 }
 
-QString TKaSceForm::FileDlgDir(const QString& Path) const
-{
-    const QString dir = QFileInfo(Path).path();
-    return Path.isEmpty() || !Path.contains(QLatin1Char('/')) ? UserDir : dir;
-}
-
 void TKaSceForm::SetCaptionFromFile(const QString& FileName)
 {
     TmpFrmCaption = QFileInfo(FileName).fileName();
@@ -480,7 +470,7 @@ void TKaSceForm::sbSaveClick()
         return;
     }
     QString name = QFileInfo(ScenarioPath).fileName();
-    if (!CurrentPrompts().SaveFileDlg(QString(), FileDlgDir(ScenarioPath), SceFilter, QStringLiteral("sce"), name))
+    if (!CurrentPrompts().SaveFileDlg(QString(), DirOrDefault(ScenarioPath, UserDir), SceFilter, QStringLiteral("sce"), name))
         return;
     QString info = SceInfo;
     if (CurrentPrompts().InputQuery(QStringLiteral("Enter Comment"), QStringLiteral("Scenario Info:"), info))
@@ -491,7 +481,7 @@ void TKaSceForm::sbSaveClick()
 void TKaSceForm::sbOpenClick()
 {
     QString name = QFileInfo(ScenarioPath).fileName();
-    if (!CurrentPrompts().OpenFileDlg(QString(), FileDlgDir(ScenarioPath), SceFilter, QStringLiteral("sce"), name))
+    if (!CurrentPrompts().OpenFileDlg(QString(), DirOrDefault(ScenarioPath, UserDir), SceFilter, QStringLiteral("sce"), name))
         return;
     if (!ReadSceFile(name, true)) return;
     while (PageCount() > 0) {
@@ -622,18 +612,13 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
 
 void RegisterScenarioWindow(TForm1& F)
 {
-    FormMngr.RegisterKind(tfKaSce, {[](QWidget* Owner) -> QWidget* {
-                                        auto* w = new TKaSceForm(Owner);
-                                        // The service edition has no scenarios: the window closes itself.
-                                        if (DeviceBuildProfile().service) QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
-                                        return w;
-                                    },
-                                    [](QWidget* W, TIniFile& Ini) {
-                                        if (auto* f = qobject_cast<TKaSceForm*>(W)) f->WriteStp(Ini);
-                                    },
-                                    [](QWidget* W, TIniFile& Ini) {
-                                        if (auto* f = qobject_cast<TKaSceForm*>(W)) f->ReadStp(Ini);
-                                    }});
+    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([](QWidget* Owner) -> QWidget* {
+                              auto* w = new TKaSceForm(Owner);
+                              // The service edition has no scenarios: the window closes itself.
+                              if (DeviceBuildProfile().service)
+                                  QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+                              return w;
+                          }));
     F.Bind(QStringLiteral("miScenario"), [] {
         const bool open = FormMngr.ToggleForm(tfKaSce);
         if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbScenar->setChecked(open);

@@ -128,7 +128,6 @@ private:
     TPositSGrid* AddPage(const QString& Caption);
     void DwellCellPrompt(TPositSGrid* G, int Row);
     void SetCaptionFromFile(const QString& FileName);
-    QString FileDlgDir(const QString& Path) const;
     void SetMeasure(bool On);
     void WriteEndBlock(QFile* Out, const QString& StartText, const QString& EndText);
 

@@ -1,7 +1,7 @@
 // The counter items of the "&Zelto" menu: counter switch, counting times,
 // frequency tolerance and substitute frequency.
-#include "app/main_form.h"
 #include "app/tools/signal_commands/signal_commands.h"
+#include "device/command_reports.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "common/frequency.h"
 #include "common/input_dialogs.h"
@@ -77,10 +77,7 @@ void EnterAndSetWformCountTime(TForm1& F)
     const int32_t old = *tcnt;
     *tcnt = AskCountTime(prompt, old);
     if (*tcnt == old) return;
-    if (ZmSendWform_Msg(F, -1, true, CountTime, true) != 0 && ZmWin) {
-        int32_t& now = ZmWin->VarPar.Waveform == wfRectified ? ZmWin->Rectif.TcntUs : ZmWin->Pulsed.TcntUs;
-        now = old;
-    }
+    if (ZmSendWform_Msg(F, -1, true, CountTime, true) != 0) *tcnt = old;
 }
 
 void miFTolerClick()

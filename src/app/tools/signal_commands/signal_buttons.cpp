@@ -1,7 +1,7 @@
 // The signal tool bar: waveform, samples, free run, trigger level and the
 // frequency-only measurement.
 #include "app/main_form.h"
-#include "app/main_run_host.h"
+#include "device/command_reports.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "common/input_dialogs.h"
@@ -31,13 +31,7 @@ void sbCWClick(TForm1& F, const QAction* Sender)
         SyncSignalToolBar(F);
         return;
     }
-    F.RunLoop().Feeder.ClearAll();
-    if (ZmWin->LastSwp && ZmWin->PlaneExt) ZmWin->LastSwp->Init(ZmWin->PlaneExt->Value());
-    if (vp.Waveform == wfCw) {
-        set_averaging(SmallInt(vp.Vrpt), SmallInt(vp.Trpt), true);
-        set_freq_par(75, vp.FsamplCw, true);
-    }
-    SetCounter(vp.TcountCw, vp.IsCntOn);
+    PrepareSignalSetup(F);
     // The time-out of the new waveform.
     if (ZmSendWform_Msg(F, GetMeaTout(-1), true, QStringLiteral("Waveform"), true) != 0) {
         ZmWin->VarPar.Waveform = old;

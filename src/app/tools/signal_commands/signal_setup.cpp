@@ -48,19 +48,25 @@ int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& M
     return r;
 }
 
-void ApplySamplingSetup(TForm1& F)
+void PrepareSignalSetup(TForm1& F)
 {
     if (!ZmWin) return;
     F.RunLoop().Feeder.ClearAll();
     if (ZmWin->LastSwp && ZmWin->PlaneExt) ZmWin->LastSwp->Init(ZmWin->PlaneExt->Value());
-    // The time-out of the setup just chosen.
-    const int32_t t = GetMeaTout(-1);
     const TVarPar& vp = ZmWin->VarPar;
     if (vp.Waveform == wfCw) {
         set_averaging(SmallInt(vp.Vrpt), SmallInt(vp.Trpt), true);
         set_freq_par(75, vp.FsamplCw, true);
     }
     SetCounter(vp.TcountCw, vp.IsCntOn);
+}
+
+void ApplySamplingSetup(TForm1& F)
+{
+    if (!ZmWin) return;
+    // The time-out of the setup just chosen, before the device echoes the counting values.
+    const int32_t t = GetMeaTout(-1);
+    PrepareSignalSetup(F);
     ZmSendWform_Msg(F, t, true, QStringLiteral("Waveform"), true);
 }
 
@@ -103,13 +109,6 @@ void PoZmeneWform(TForm1& F)
     F.RunLoop().Feeder.ClearAll();
     SyncSignalToolBar(F);
     F.RefreshXaxis();
-}
-
-bool CommandRefused(Byte Code, const QString& Caption)
-{
-    if (!id_blocked(Code)) return false;
-    ShowCmdResult(Caption, IdBlockedErr);
-    return true;
 }
 
 void FreeRunHint(TForm1& F)

@@ -12,6 +12,10 @@ class TForm1;
 // while it runs and reports the result under Msg (a failure is reported
 // always); oznam_id reports the identity refusal (138). 0 = success.
 int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id);
+// What goes before the signal setup of a new waveform or sampling: displays
+// cleared, the current sweep restarted, in CW the averaging and sampling rate,
+// then the counter; their results are not checked.
+void PrepareSignalSetup(TForm1& F);
 // Sends everything the sampling dialog may have changed.
 void ApplySamplingSetup(TForm1& F);
 // Counting time and counter switch; on success the results window's counter
@@ -22,8 +26,5 @@ int32_t SetCounter(int32_t Tc, Byte OnOff);
 void PoZmeneWform(TForm1& F);
 // The signal tool bar's buttons from the device object's waveform and sampling.
 void SyncSignalToolBar(TForm1& F);
-// The identity gate of a command: when Code is refused it reports 138 under
-// Caption and returns true.
-bool CommandRefused(Byte Code, const QString& Caption);
 // The hint of the free-run button for its current state.
 void FreeRunHint(TForm1& F);

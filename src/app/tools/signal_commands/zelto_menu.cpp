@@ -13,18 +13,9 @@
 
 namespace {
 
-// An item of the menu by name, also a submenu that is not listed as an item.
-QAction* ZeltoAction(TForm1& F, const QString& Name)
-{
-    if (QAction* a = F.Item(Name)) return a;
-    for (QAction* a : F.mZelto->actions())
-        if (a->objectName() == Name) return a;
-    return nullptr;
-}
-
 void SetCaption(TForm1& F, const char* Name, const QString& Caption)
 {
-    if (QAction* a = ZeltoAction(F, QString::fromLatin1(Name))) a->setText(Caption);
+    if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setText(Caption);
 }
 
 int32_t CurrentCountTimeUs()
@@ -69,11 +60,11 @@ void miZeltoClick(TForm1& F)
     }
     SetCaption(F, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(ZmWin->UserPowCorr) + ")");
     SetCaption(F, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
-    if (QAction* v = ZeltoAction(F, QStringLiteral("miVerudAve"))) {
+    if (QAction* v = F.Item(QStringLiteral("miVerudAve"))) {
         v->setCheckable(true);
         v->setChecked(FormMngr.VerudAveFormAssigned);
     }
-    if (QAction* t = ZeltoAction(F, QStringLiteral("miBilinTransf"))) {
+    if (QAction* t = F.Item(QStringLiteral("miBilinTransf"))) {
         t->setCheckable(true);
         t->setChecked(ZmWin->BiTr && ZmWin->BiTr->GetActive());
     }

@@ -219,9 +219,9 @@ void TTrgForm::RefreshMotDisp()
 
 void TTrgForm::RefreshResDisp()
 {
-    if (ZmWin && ZmWin->Res.je_zm) {
-        if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(&ZmWin->Res);
-        if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(&ZmWin->Res);
+    if (const TZresults* r = CompleteResult()) {
+        if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(r);
+        if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(r);
     }
     RefreshMotDisp();
 }
@@ -335,11 +335,5 @@ void TTrgForm::WriteStp(TIniFile& Ini)
 
 void RegisterSingleShot(TForm1&)
 {
-    FormMngr.RegisterKind(tfTrg, {[](QWidget* Owner) { return new TTrgForm(Owner); },
-                                  [](QWidget* W, TIniFile& Ini) {
-                                      if (auto* f = qobject_cast<TTrgForm*>(W)) f->WriteStp(Ini);
-                                  },
-                                  [](QWidget* W, TIniFile& Ini) {
-                                      if (auto* f = qobject_cast<TTrgForm*>(W)) f->ReadStp(Ini);
-                                  }});
+    FormMngr.RegisterKind(tfTrg, ToolWindowKind([](QWidget* Owner) { return new TTrgForm(Owner); }));
 }

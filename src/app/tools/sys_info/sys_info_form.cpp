@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -111,7 +110,6 @@ TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("
         g->setFont(f);
         SizeGrid(g, g == sgAuto);
     }
-    sgAuto->item(AutotuneRowCount - 1, 0)->setText(QStringLiteral("[Defaults...]"));
 
     bHelp = new QPushButton(QStringLiteral("Help"), sgAuto);
     bHelp->setObjectName("bHelp");

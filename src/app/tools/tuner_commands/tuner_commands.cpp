@@ -1,4 +1,5 @@
 #include "app/tools/tuner_commands/tuner_commands.h"
+#include "device/command_reports.h"
 #include "app/form_mngr.h"
 #include "app/main_form.h"
 #include "app/tools/sys_info/sys_info_form.h"
@@ -36,10 +37,7 @@ void miAtActiveClick()
 
 void miMrefreshClick()
 {
-    if (id_blocked(76)) {
-        ShowCmdResult(MotRefreshName, IdBlockedErr);
-        return;
-    }
+    if (CommandRefused(76, MotRefreshName)) return;
     if (!ZmWin) return;
     const Word old = ZmWin->MotRefreshMs;
     const Word now = Word(InputIntClamp(QStringLiteral("Period [ms] of sending motors data"), old, 0, 65535));

@@ -94,7 +94,6 @@ TTxTimingForm::TTxTimingForm(QWidget* Owner) : QDialog(Owner)
     groups->addWidget(gbMask);
     top->addLayout(groups);
     top->addLayout(buttons);
-    edMotPeri->setEnabled(true);
 
     connect(bApply, &QPushButton::clicked, this, [this] { bApplyClick(); });
     connect(bDefaults, &QPushButton::clicked, this, [this] { bDefaultsClick(); });

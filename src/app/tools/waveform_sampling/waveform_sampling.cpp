@@ -72,11 +72,6 @@ private:
     bool oneShotEnabled_ = false, oneShotDown_ = false;
 };
 
-void ErrorBox(const QString& Text)
-{
-    CurrentPrompts().MessageDlg(QString(), Text, MsgKind::Error, {BtnOK}, 0);
-}
-
 } // namespace
 
 bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QString& Error)
@@ -149,8 +144,8 @@ void WaveformSampling(TForm1& F)
             r.TcntUs = steps[i].TcntUs;
             QString err;
             if (!MeasureAndSaveTxt(F, files[i], QString::fromLatin1(steps[i].Comment), err)) {
-                ErrorBox(QStringLiteral("Waveform sampling stopped at \"") + QString::fromLatin1(steps[i].Comment) +
-                         QStringLiteral("\":\r\n") + err);
+                ErrorBox(QString(), QStringLiteral("Waveform sampling stopped at \"") +
+                                        QString::fromLatin1(steps[i].Comment) + QStringLiteral("\":\r\n") + err);
                 return;
             }
         }
@@ -158,9 +153,10 @@ void WaveformSampling(TForm1& F)
         const int32_t z = ZipFiles(files, zipName, &err);
         if (z != 0) {
             // The text files stay where they are, so nothing measured is lost.
-            ErrorBox(QStringLiteral("The archive \"") + zipName + QStringLiteral("\" could not be written") +
-                     (err.isEmpty() ? QString() : QStringLiteral(": ") + err) +
-                     QStringLiteral(".\r\nThe sampled files are kept in the user folder."));
+            ErrorBox(QString(), QStringLiteral("The archive \"") + zipName +
+                                    QStringLiteral("\" could not be written") +
+                                    (err.isEmpty() ? QString() : QStringLiteral(": ") + err) +
+                                    QStringLiteral(".\r\nThe sampled files are kept in the user folder."));
             return;
         }
         for (const QString& f : files) {
