@@ -1,4 +1,5 @@
 #include "device/line_guard.h"
+#include <QCoreApplication>
 
 namespace {
 int g_depth = 0;
@@ -10,3 +11,9 @@ TLineWaitEvents::~TLineWaitEvents() { --g_depth; }
 bool LineBusy() { return g_depth > 0; }
 
 TZmLink* CommandLink() { return LineBusy() ? nullptr : CurrentLink(); }
+
+void PumpLineWaitEvents()
+{
+    TLineWaitEvents busy;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

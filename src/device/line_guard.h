@@ -18,6 +18,11 @@ public:
 // True while an event is handled inside a wait on the line.
 bool LineBusy();
 
+// The one way a wait on the line handles the GUI thread's events: paints, exposes
+// and timers go through, user input stays queued for the run loop's pump, and a
+// command that a timer starts meanwhile is refused (nothing is sent).
+void PumpLineWaitEvents();
+
 // The link a command may use now: null while the line is busy, so that a command
 // started then ends at once as one without a link would, having sent nothing.
 TZmLink* CommandLink();
