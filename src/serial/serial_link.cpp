@@ -439,8 +439,8 @@ int32_t TZmLinkSerial::set_hyst(Byte Deg, Byte& DevDeg, int32_t Tout_ms)
 {
     SendText(96, QStringLiteral("TSO 1 ") + Num(Deg) + QStringLiteral("\r\n"), true);
     Byte st = 255;
-    if (!WaitAck(96, GetMeaTout(Tout_ms), st)) return 2;
-    if (st != 0) return 1;
+    // No acknowledge or a refusal: either way the command failed.
+    if (!WaitAck(96, GetMeaTout(Tout_ms), st) || st != 0) return 1;
     DevDeg = Deg;
     return 0;
 }

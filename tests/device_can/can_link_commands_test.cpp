@@ -291,6 +291,11 @@ TEST_F(CanLinkTest, OldServersAndSpecialAnswers)
     Byte deg = 0;
     EXPECT_EQ(link.set_hyst(9, deg, 2000), 1);
     EXPECT_EQ(deg, 0);
+    // No echo at all: the command's own failure, 1.
+    Dev().EchoOverride.erase(96);
+    Dev().NoEchoFor.insert(96);
+    EXPECT_EQ(link.set_hyst(9, deg, 300), 1);
+    EXPECT_EQ(deg, 0);
 }
 
 TEST_F(CanLinkTest, StopRunSendAndHalt)

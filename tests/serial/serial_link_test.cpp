@@ -156,7 +156,7 @@ std::vector<OpCase> Cases()
         {"autotune read", [](TZmLinkSerial& l) { return l.read_at_params(o.At); },
          TextFrame("ATP READ\r\n", 73), 73, false, Bytes(atBytes.begin(), atBytes.end()),
          [] { return o.At.IsOn == 1 && o.At.Toler_mU == 50; }},
-        {"hysteresis", [](TZmLinkSerial& l) { return l.set_hyst(12, o.B1, 2000) == 0 ? 0 : 1; },
+        {"hysteresis", [](TZmLinkSerial& l) { return l.set_hyst(12, o.B1, 2000); },
          TextFrame("TSO 1 12\r\n", 96), 96, true, {}, [] { return o.B1 == 12; }},
         {"hysteresis read", [](TZmLinkSerial& l) { return l.read_hyst(o.B1, 2000); },
          TextFrame("TRO 1\r\n", 97), 97, false, {7}, [] { return o.B1 == 7; }},
@@ -237,6 +237,21 @@ TEST_F(SerialLinkTest, ReadBacksAfterAveragingAndCounter)
     ASSERT_EQ(link.cnt_set(t, on), 0);
     EXPECT_EQ(t, 3200);
     EXPECT_EQ(on, 0);
+}
+
+TEST_F(SerialLinkTest, HysteresisFailsWithOneWhetherRefusedOrUnanswered)
+{
+    struct Case { const char* What; Bytes Answer; };
+    const Case cases[] = {{"refused", peer::Ack(96, 1)}, {"no acknowledge", {}}};
+    for (const Case& c : cases) {
+        line.ClearLog();
+        Com232.Purge();
+        if (c.Answer.empty()) line.SetScript({});
+        else AnswerOn(96, c.Answer);
+        Byte deg = 3;
+        EXPECT_EQ(link.set_hyst(12, deg, 500), 1) << c.What;
+        EXPECT_EQ(deg, 3) << c.What;
+    }
 }
 
 TEST_F(SerialLinkTest, ChunkSizeWantsExactlyOneWord)

@@ -343,7 +343,7 @@ int32_t TZmWinCan::set_hyst(Byte Deg, Byte& DevDeg, int32_t Tout_ms)
 {
     int32_t nrx = 0;
     const Byte p[2] = {1, Deg};
-    if (Command(96, p, 2, Tout_ms, 5, nrx) != 0) return 2;
+    if (const int32_t r = Command(96, p, 2, Tout_ms, 5, nrx); r != 0) return r;
     if (CanEcho[1] != 1) return 1;
     DevDeg = CanEcho[2];
     return 0;
