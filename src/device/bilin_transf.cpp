@@ -58,10 +58,12 @@ void TBilinTransf::SToBilinAll(TArrD& fre, TArrS& SS)
 
 TSParLoadReport TBilinTransf::LoadAndConvert(QString& Path, const std::optional<QString>& Chosen)
 {
-    if (!Chosen) return {};  // cancelled: keep what was loaded and how it was switched
     TArrD ff;
     TArrS SS;
-    TSParLoadReport rep = LoadSParams(Path, *Chosen, ff, SS);
+    TSParLoadReport rep;
+    // A cancelled dialog reads nothing and leaves the transform off; Path keeps its value.
+    if (Chosen) rep = LoadSParams(Path, *Chosen, ff, SS);
+    else FSLoaded = false;
     SToBilinAll(ff, SS);
     return rep;
 }

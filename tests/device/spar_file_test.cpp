@@ -161,19 +161,22 @@ TEST_F(TransformFiles, LoadSwitchesOnAndInterpolates)
     EXPECT_FALSE(bt.GetActive());
 }
 
-TEST_F(TransformFiles, CancelKeepsStateAndAFailedLoadSwitchesOff)
+TEST_F(TransformFiles, ACancelledOrFailedLoadSwitchesTheTransformOff)
 {
     TBilinTransf bt;
     QString path;
     bt.LoadAndConvert(path, Good());
-    bt.SetActive(false);
+    ASSERT_TRUE(bt.GetActive());
     QString before = path;
     TSParLoadReport rep = bt.LoadAndConvert(path, std::nullopt);  // dialog cancelled
-    EXPECT_EQ(rep.kind, TSParLoadReport::None);
-    EXPECT_TRUE(bt.Enabled());
-    EXPECT_FALSE(bt.FActive);
+    EXPECT_EQ(rep.kind, TSParLoadReport::None) << "nothing read, nothing reported";
+    EXPECT_FALSE(bt.Enabled());
+    EXPECT_FALSE(bt.GetActive());
+    EXPECT_FALSE(bt.FSLoaded);
     EXPECT_EQ(path, before);
-    EXPECT_EQ(bt.FBis.ff.size(), 2u);
+    EXPECT_EQ(bt.FBis.ff.size(), 2u) << "the tables stay until the next load";
+    bt.SetActive(true);
+    EXPECT_FALSE(bt.GetActive()) << "nothing to switch on";
 
     rep = bt.LoadAndConvert(path, Write("bad.txt", "# MHZ S11.RE\r\n1 2\r\n"));
     EXPECT_EQ(rep.kind, TSParLoadReport::Error);

@@ -143,9 +143,20 @@ TEST_F(PlaneTransform, TransformMenuFollowsLoadActiveAndClear)
     Choose("miBilinLoad");
     EXPECT_EQ(prompts.Of(K::OpenFile).back().InitialDir, QFileInfo(Good()).absolutePath());
     EXPECT_EQ(prompts.Of(K::OpenFile).back().Value, "good.txt");
-    EXPECT_TRUE(ZmWin->BiTr->GetActive()) << "a cancelled dialog changes nothing";
+    EXPECT_FALSE(ZmWin->BiTr->Enabled()) << "a cancelled dialog leaves the transform off";
+    EXPECT_FALSE(ZmWin->BiTr->GetActive());
+    EXPECT_EQ(transformChanges, 4);
+    m = Shown();
+    EXPECT_FALSE(m.activeEnabled);
+    EXPECT_EQ(m.load, "Load");
+    EXPECT_EQ(res->gbRfl->title(), inputCaption);
 
     // Clear asks first; No keeps the transform.
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    ASSERT_TRUE(ZmWin->BiTr->GetActive());
+    ASSERT_TRUE(Shown().clearEnabled);
     prompts.QueueButton(BtnNo);
     Choose("miBilinClear");
     EXPECT_EQ(prompts.MessageTexts().back(), "Clear the transform of input reflection coefficient?");
@@ -168,6 +179,7 @@ TEST_F(PlaneTransform, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)
     prompts.QueueButton(0);
     Choose("miBilinLoad");
     ASSERT_TRUE(ZmWin->BiTr->GetActive());
+    ASSERT_TRUE(Shown().clearEnabled);
     prompts.QueueOpenFile(Write("bad.txt", "# MHZ S11.RE\r\n1 2\r\n"));
     prompts.QueueButton(0);
     Choose("miBilinLoad");
