@@ -1,5 +1,6 @@
 // Measured scenario runs and the tuner test against the scripted link: the
 // device's record of every measurement command is set by the command's answer.
+#include "common/files.h"
 #include "common/format.h"
 #include "device/device_object.h"
 #include "device/measurement_texts.h"
@@ -99,6 +100,26 @@ TEST_F(Run, MeasuredRunWritesResultsAndStatisticsWithMeansAndSampleDeviations)
     EXPECT_EQ(form->FSceMeasFile, home.file("out.txt"));
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     EXPECT_FALSE(form->SceBezi);
+}
+
+TEST_F(Run, StartAndStopLinesGiveTheDateAndTimeWithoutTheTimeZone)
+{
+    const QDateTime at(QDate(2026, 3, 4), QTime(6, 5, 9));
+    clock.SetWallMs(at.toMSecsSinceEpoch());
+    FillRows(2);
+    QueueMeasurement(Rec(2.45e9, 1000, 100, 20, 0, 0.1));
+    QueueMeasurement(Rec(2.45e9, 1000, 100, 20, 0, 0.1));
+    StartMeasuredRun(home.file("t.txt"), "c");
+    const QStringList res = Lines(home.file("t.txt"));
+    ASSERT_GE(res.size(), 6);
+    EXPECT_EQ(res[4], "");
+    const QString line = res[5];
+    ASSERT_TRUE(line.startsWith("Start: ")) << line.toStdString();
+    EXPECT_FALSE(line.contains(at.timeZoneAbbreviation())) << line.toStdString();
+    EXPECT_EQ(line.count("6:05:09"), 2) << line.toStdString();
+    if (LocaleFmt().name() == QLatin1String("C")) {
+        EXPECT_EQ(line, "Start: 4 Mar 2026 06:05:09  Stop: 4 Mar 2026 06:05:09");
+    }
 }
 
 TEST_F(Run, AFailedCommandIsAnInvalidMeasurementAndAbortEndsTheRun)

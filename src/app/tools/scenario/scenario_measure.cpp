@@ -4,6 +4,7 @@
 #include "app/main_form.h"
 #include "app/main_run_host.h"
 #include "app/tools/num_results/num_results.h"
+#include "app/tools/results_files/results_text.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/scenario/scenario_form.h"
@@ -41,15 +42,9 @@ constexpr Byte CmdMeasure = 85, RespOneRecord = 1;
 QDateTime WallNow() { return QDateTime::fromMSecsSinceEpoch(CurrentClock().WallMs()); }
 
 // Local date and time as days since 30 December 1899 with the fraction of the day.
-double DayNumber(const QDateTime& T)
+double LocalDayNumber(const QDateTime& T)
 {
     return double(QDate(1899, 12, 30).daysTo(T.date())) + T.time().msecsSinceStartOfDay() / 86400000.0;
-}
-
-QString LocaleStamp(const QDateTime& T)
-{
-    return LocaleFmt().toString(T.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-        + LocaleFmt().toString(T.time(), QLocale::LongFormat);
 }
 
 void PutLine(QFile* F, const QString& Line)
@@ -185,7 +180,7 @@ bool TKaSceForm::OpenOutputFiles()
 void TKaSceForm::WriteEndBlock(QFile* Out, const QString& StartText, const QString& EndText)
 {
     if (!Out) return;
-    PutLine(Out, Format("\r\nStart: %s  Stop: %s", {StartText, LocaleStamp(WallNow())}));
+    PutLine(Out, Format("\r\nStart: %s  Stop: %s", {StartText, LocaleDateTimeText(WallNow())}));
     PutLine(Out, EndText);
     PutLine(Out, GetSaveTxtInfo());
     PutLine(Out, QString());
@@ -234,7 +229,7 @@ void TKaSceForm::RunMeasuredScenario()
     g->IteratedRow = 1;
     g->Playing = true;
     g->ScrollToRow(0);
-    const QString startText = LocaleStamp(WallNow());
+    const QString startText = LocaleDateTimeText(WallNow());
     do {
         ++pass;
         PisSBar1(Format("Progress: %d of %d", {g->IteratedRow, g->LastRow}));
@@ -244,7 +239,7 @@ void TKaSceForm::RunMeasuredScenario()
         int32_t dwell = 0;
         if (!TryStrToInt(g->Cell(g->IteratedRow, 4), dwell)) dwell = 0;
         SleepMs(dwell);
-        const double stamp = DayNumber(WallNow());
+        const double stamp = LocalDayNumber(WallNow());
         for (int k = 0; k < FMeasPerPosit && !aborted; ++k) {
             ++measNo;
             for (;;) {
