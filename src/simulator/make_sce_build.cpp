@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -37,7 +36,11 @@ struct TSavedSearch {
 
 QStringList TMakeSceForm::MemoLines(const QPlainTextEdit* M)
 {
-    return M->toPlainText().isEmpty() ? QStringList() : M->toPlainText().split(QLatin1Char('\n'));
+    // A final line break ends the last line and opens no new one.
+    QString text = M->toPlainText();
+    if (text.isEmpty()) return {};
+    if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+    return text.split(QLatin1Char('\n'));
 }
 
 bool TMakeSceForm::BuildScenario(bool Append)
@@ -64,11 +67,7 @@ bool TMakeSceForm::BuildScenario(bool Append)
         ++records;
         if (!comment.isEmpty()) comment += QStringLiteral(". ");
         if (lbFile->text() == NoFile) comment += CreatedListInfo();
-        // A list without a frequency column is made for the model's frequency.
-        std::vector<double> freq = r.Freq;
-        for (double& f : freq)
-            if (std::isnan(f)) f = ModelFreqHz();
-        WriteSceRecord(records, comment, Append, r.Rho, freq, dwell);
+        WriteSceRecord(records, comment, Append, r.Rho, r.Freq, dwell);
     }
     if (!whole) return false;
     if (records == 0) {

@@ -7,7 +7,6 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 void HzToMHzText(QString& S, double F)
 {
@@ -139,7 +138,7 @@ bool ParseRhoList(const QStringList& Lines, std::vector<TRhoRecord>& Records, co
     TRhoRecord rec;
     QString info;
     bool valid = false, faulty = false, inComment = false;
-    int comp = -1, freqCol = -1;
+    int comp = -1;
     auto endRecord = [&] {
         if (valid && !faulty && !rec.Rho.empty()) {
             rec.Info = info;
@@ -188,9 +187,6 @@ bool ParseRhoList(const QStringList& Lines, std::vector<TRhoRecord>& Records, co
                     return false;
                 continue;
             }
-            freqCol = -1;
-            for (int i = 0; i < int(head.Words.size()); ++i)
-                if (head.Words[i] == colFreq) freqCol = i;
             valid = true;
             continue;
         }
@@ -219,9 +215,8 @@ bool ParseRhoList(const QStringList& Lines, std::vector<TRhoRecord>& Records, co
                 return false;
             continue;
         }
-        // The frequency is read from its own column; a list without one leaves it
-        // to the caller (the second number would be a reflection component there).
-        rec.Freq.push_back(freqCol >= 0 ? nums[freqCol] * head.Factor : std::numeric_limits<double>::quiet_NaN());
+        // The frequency is the second number of the row, whatever the header names there.
+        rec.Freq.push_back(nums[1] * head.Factor);
         const double a = nums[comp], b = nums[comp + 1];
         const TColumn kind = head.Words[comp], second = head.Words[comp + 1];
         if (kind == colRe) {

@@ -23,7 +23,7 @@ QStringList CreateRhoList(const TRhoListParams& P);
 
 struct TRhoRecord {
     std::vector<complex> Rho;
-    std::vector<double> Freq;  // Hz; NaN when the header names no frequency column
+    std::vector<double> Freq;  // Hz: the second number of each row times the header's unit
     QString Info;              // the "*INFO" comment in force at the record's end
 };
 

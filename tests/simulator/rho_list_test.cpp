@@ -119,6 +119,24 @@ TEST(RhoList, ConvertsEachColumnKind)
     EXPECT_NEAR(r[1].Rho[0].re, -0.5, 1e-9);
 }
 
+TEST(RhoList, TheFrequencyIsTheSecondNumberOfARowTimesTheUnit)
+{
+    struct Case { const char* name; QStringList lines; double hz; };
+    const Case cases[] = {
+        {"unit column second", {"# No GHz Rfl_Re Rfl_Im", "1 2.45 0.1 0.2", "End"}, 2.45e9},
+        {"unit column first", {"# MHz No Rfl_Re Rfl_Im", "2450 7 0.1 0.2", "End"}, 7e6},
+        {"three words with a unit", {"# Rfl_Re Rfl_Im kHz", "0.1 0.2 900", "End"}, 200},
+        {"three words without a unit: megahertz", {"# No Rfl_Mag Rfl_Deg", "1 0.5 45", "End"}, 5e5},
+    };
+    for (const Case& c : cases) {
+        std::vector<TRhoRecord> r;
+        ASSERT_TRUE(ParseRhoList(c.lines, r, [](const QString&) { return false; })) << c.name;
+        ASSERT_EQ(r.size(), 1u) << c.name;
+        ASSERT_EQ(r[0].Freq.size(), 1u) << c.name;
+        EXPECT_DOUBLE_EQ(r[0].Freq[0], c.hz) << c.name;
+    }
+}
+
 TEST(RhoList, ErrorTextsNameTheLine)
 {
     std::vector<TRhoRecord> r;

@@ -114,6 +114,34 @@ TEST_F(MakerScenario, SeveralRecordsMakeTheLastOrAppendAll)
     }
 }
 
+TEST_F(MakerScenario, AFinalLineBreakOpensNoEmptyLastLine)
+{
+    const QString list = "# No MHz Rfl_Re Rfl_Im\n1 2450 0.1 0.2\n2 2450 0.3 0.1";
+    struct Case { const char* name; QString text; int rows; };
+    const Case cases[] = {
+        // The last line is the second row: it ends the record and is not read.
+        {"no End, one line break", list + "\n", 1},
+        {"End and a line break", list + "\nEnd\n", 2},
+        // An empty last line ends nothing, so the record never ends.
+        {"no End, an empty last line", list + "\n\n", 0},
+    };
+    for (const Case& c : cases) {
+        maker->bClrSceClick();
+        maker->meIn->setPlainText(c.text);
+        const size_t before = prompts.Log().size();
+        if (c.rows == 0) prompts.QueueButton(0);
+        EXPECT_EQ(maker->BuildScenario(false), c.rows > 0) << c.name;
+        if (c.rows > 0) {
+            EXPECT_EQ(prompts.Log().size(), before) << c.name;
+            EXPECT_EQ(Rows().size(), c.rows) << c.name;
+        } else {
+            ASSERT_EQ(prompts.Log().size(), before + 1) << c.name;
+            EXPECT_EQ(prompts.Log().back().Text, "No valid data found.\r\nConsult Help for correct file structure.");
+        }
+    }
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
 TEST_F(MakerScenario, AnalysisErrorsAreAnsweredOkOrAbort)
 {
     const QString header = "# No MHz Rfl_Re Rfl_Im";
