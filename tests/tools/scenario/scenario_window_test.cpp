@@ -226,6 +226,30 @@ TEST_F(Window, SaveAndOpenAndAnInvalidFileLeavesThePages)
     EXPECT_EQ(form->SceInfo, "the comment");
 }
 
+TEST_F(Window, ValidatingAFileTakesItsCommentAndEmptiesTheAuxiliaryTexts)
+{
+    FillRows(2);
+    struct Case { const char* name; QByteArray text; bool ok; int boxes; QString info; QStringList aux; };
+    const Case cases[] = {
+        {"good file", "[Scenario Info]\nSceInfo=from file\n[P]\n1=1 2 3 4 aux\n", true, 0, "from file", {}},
+        {"faulty section", "[Scenario Info]\nSceInfo=\n[P]\n1=x 2 3 4\n", false, 1, "(none)", {}},
+        {"no comment section", "[P]\n1=1 2 3 4 aux\n", true, 0, "before", {}},
+        {"no section at all", "", false, 1, "before", {"a", "b"}},
+    };
+    for (const Case& c : cases) {
+        form->SceInfo = "before";
+        form->AuxilSceStrings = QStringList{"a", "b"};
+        testenv::writeFile(home.file("v.sce"), c.text);
+        for (int i = 0; i < c.boxes; ++i) prompts.QueueButton(0);
+        EXPECT_EQ(form->ReadSceFile(home.file("v.sce"), true), c.ok) << c.name;
+        EXPECT_EQ(form->SceInfo, c.info) << c.name;
+        EXPECT_EQ(form->AuxilSceStrings, c.aux) << c.name;
+        EXPECT_EQ(form->PageNames(), QStringList{"Page1"}) << c.name << ": the pages stay";
+        EXPECT_EQ(form->Grid(0)->LastRow, 2) << c.name;
+    }
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
 TEST_F(Window, SavingAnEmptyScenarioIsRefused)
 {
     prompts.QueueButton(0);

@@ -440,10 +440,16 @@ bool TKaSceForm::ReadSceFile(const QString& FileName, bool ValidateOnly)
     TSceFile s;
     s.SceInfo = SceInfo;
     QStringList errors;
-    const bool ok = ::ReadSceFile(FileName, ValidateOnly, s, errors);
+    // Read whole even to validate: validating also takes the file's comment and
+    // empties the auxiliary texts (the reading pass that follows refills them).
+    const bool ok = ::ReadSceFile(FileName, false, s, errors);
     for (const QString& e : errors) ErrorBox(QString(), e);
-    if (ValidateOnly || errors.contains(SceInvalidText)) return ok;
+    if (errors.contains(SceInvalidText)) return ok;
     SceInfo = s.SceInfo;
+    if (ValidateOnly) {
+        AuxilSceStrings.clear();
+        return ok;
+    }
     AuxilSceStrings = s.AuxilSceStrings;
     for (const TScePage& p : s.Pages) {
         TPositSGrid* g = AddPage(p.Caption);
