@@ -62,7 +62,13 @@ struct FakeHost : TRunLoopHost {
     bool suspended = false;
     bool ReceptionSuspended() override { return suspended; }
     void BeforeStart() override { events << "before-start"; }
-    void ShowResults(const TZresults& Res) override { results.push_back(Tag(Res)); }
+    void ShowResults(const TZresults& Res) override
+    {
+        results.push_back(Tag(Res));
+        // Publication comes just before: the text each record left on the item.
+        if (dde) ddeTexts << dde->ZeltoDdeItem.Text();
+    }
+    QStringList ddeTexts;
     void ShowMotorData() override { ++motor; }
     void LogRecord(const TZresults& Res) override { logged.push_back(Tag(Res)); }
 };
@@ -353,8 +359,15 @@ TEST_F(RunLoopFixture, DdePublishesEveryRecordWithoutAWait)
     dde.SetDdeOn(true);
     host.dde = &dde;
     Run({{1}, {2}, {777}, Gap}, 1);
-    EXPECT_EQ(dde.DdeStr, dde.BuildDdeText(ZmWin->Mdo[0], ZmWin->Res));
-    EXPECT_TRUE(dde.DdeStr.contains("777")) << dde.DdeStr.toStdString();
+    // Status 0, no error, 2450 MHz, 0.5 + j0 measured, nothing at the load, the
+    // tag as incident power and a quarter of it reflected, 0 degrees, stubs at 0,
+    // each field closed by CR LF.
+    auto text = [](const char* Pinc, const char* Prfl) {
+        return QStringLiteral("0\r\n0\r\n2450.000\r\n0.500\r\n0.0\r\n0.000\r\n0.0\r\n%1\r\n%2\r\n0.0\r\n"
+                              "0.00\r\n0.00\r\n0.00\r\n0\r\n0\r\n").arg(QLatin1String(Pinc), QLatin1String(Prfl));
+    };
+    EXPECT_EQ(host.ddeTexts, QStringList({text("1", "0.25"), text("2", "0.5"), text("777", "194.25")}));
+    EXPECT_EQ(dde.DdeStr, text("777", "194.25"));
 }
 
 // While a stub is dragged nothing is received: the loop waits between pumps

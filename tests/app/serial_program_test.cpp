@@ -109,8 +109,13 @@ TEST_F(SerialProgram, KaRsMeasuresShowsAndPublishesThroughSilenceAndDamagedRecor
     QProcess ka, mon;
     ka.setProcessEnvironment(Env());
     mon.setProcessEnvironment(Env());
+    // The device falls silent again before the run ends, and the count is taken
+    // once the program has read everything on the line: a slow program then
+    // cannot leave records unread at the stop.
+    int64_t sentAtEnd = -1;
+    bool drained = false;
     ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--wait-dde-client=20000",
-                                          "--run-ms=6000", "--quit-save"});
+                                          "--run-ms=8000", "--quit-save"});
     ASSERT_TRUE(ka.waitForStarted(10000));
     QByteArray out, monOut;
     bool monStarted = false;
@@ -130,13 +135,22 @@ TEST_F(SerialProgram, KaRsMeasuresShowsAndPublishesThroughSilenceAndDamagedRecor
             sentBeforeSpoil = dev.RecordsSent();
             dev.SpoilNext(40);
             phase = 4;
+        } else if (phase == 4 && sinceStart.elapsed() > 4600 && dev.SpoilLeft() == 0) {
+            dev.SetSilent(true);
+            sentAtEnd = dev.RecordsSent();
+            phase = 5;
+        } else if (phase == 5 && dev.Line().PendingToPc() == 0) {
+            drained = true;
+            phase = 6;
         }
     });
     ASSERT_TRUE(ended) << out.constData();
     EXPECT_EQ(ka.exitCode(), 0);
     ASSERT_TRUE(monStarted) << out.constData();
     ASSERT_TRUE(Finish(mon, monOut, 30000)) << monOut.constData();
-    ASSERT_EQ(phase, 4) << out.constData();
+    ASSERT_EQ(phase, 6) << out.constData();
+    EXPECT_TRUE(drained);
+    EXPECT_EQ(dev.RecordsSent(), sentAtEnd) << "nothing after the silence";
 
     const Output o(out);
     EXPECT_EQ(o["startup"], "done") << out.constData();
@@ -144,10 +158,8 @@ TEST_F(SerialProgram, KaRsMeasuresShowsAndPublishesThroughSilenceAndDamagedRecor
     // Every good record arrived and was decoded; the damaged ones were skipped.
     const int records = o["records"].toInt();
     EXPECT_GT(sentBeforeSpoil, 100);
-    EXPECT_LE(records, dev.RecordsSent() - 40) << out.constData();
-    // Records on the line when the run starts (the port is purged) and when it
-    // stops are the only others that may go missing.
-    EXPECT_GE(records, 0.9 * double(dev.RecordsSent() - 40)) << out.constData();
+    EXPECT_LE(records, sentAtEnd - 40) << out.constData();
+    EXPECT_GE(records, sentAtEnd - 40) << out.constData();
     EXPECT_GT(records, sentBeforeSpoil) << "good records after the damaged ones still count";
     // The device's values in the result and in the Mag display's trace.
     auto r = o.Fields("last_result");

@@ -45,6 +45,8 @@ public:
     bool Silent() const { return silent_; }
     // The next N records go out with a wrong byte sum.
     void SpoilNext(int N) { spoil_ = N; }
+    // Spoiled records still to go out (0 once the last one was sent).
+    int SpoilLeft() const { return spoil_ + (nextSpoiled_ && !next_.empty() ? 1 : 0); }
     // Closes the line: the PC's end sees a hang-up.
     void HangUp();
 

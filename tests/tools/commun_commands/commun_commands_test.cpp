@@ -179,7 +179,7 @@ TEST_F(CommunCommands, ComPortDialogWarnsUnlessItEndsWithAWorkingSetting)
         EXPECT_TRUE(messageAtShow.isEmpty()) << "the message line starts empty";
         EXPECT_EQ(int(prompts.MessageTexts().size()), boxes + (r == 1 ? 0 : 1));
         if (r != 1) {
-            const auto& box = prompts.Of(K::Message).back();
+            const auto box = prompts.Of(K::Message).back();
             EXPECT_EQ(box.Text, "Communication test failed or skipped.");
             EXPECT_EQ(box.Type, MsgKind::Warning);
             EXPECT_EQ(box.Buttons, QStringList{BtnOK});

@@ -225,7 +225,7 @@ TEST_F(DeviceService, ReinstallSendsTheListWithRetries)
     f->Item("miReinstall")->trigger();
     Flush();
 
-    const auto& open = prompts.Of(ScriptedPrompts::Kind::OpenFile).at(0);
+    const auto open = prompts.Of(ScriptedPrompts::Kind::OpenFile).at(0);
     EXPECT_EQ(open.Caption, "Reinstall ZELTO: Open FileList");
     EXPECT_EQ(open.Filter, "FileList files (*.txt)|*.txt|Any file (*.*)|*.*");
     EXPECT_EQ(open.Value, "FileList.txt");
@@ -409,7 +409,7 @@ TEST_F(DeviceService, MakeFileListWritesTheListInTheReinstallFolder)
     const QString target = UserDir + "Reinstall/Mine.txt";
     prompts.QueueSaveFile(target);
     f->Item("miMakeFileList")->trigger();
-    const auto& save = prompts.Of(ScriptedPrompts::Kind::SaveFile).at(0);
+    const auto save = prompts.Of(ScriptedPrompts::Kind::SaveFile).at(0);
     EXPECT_EQ(save.Caption, "Save FileList");
     EXPECT_EQ(save.InitialDir, UserDir + "Reinstall");
     EXPECT_EQ(save.DefaultExt, "txt");

@@ -4,7 +4,6 @@
 #include "app/form_mngr.h"
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/results_window/results_window.h"
-#include "common/quantity_texts.h"
 #include "device/bilin_transf.h"
 #include "device/plane_ext.h"
 #include "main_form_fixture.h"
@@ -71,9 +70,11 @@ TEST_F(PlaneTransform, PlaneExtensionStoresTheAnswerAndShowsIt)
     Choose("miViewResMaxi");
     auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
     ASSERT_NE(res, nullptr);
-    struct Case { const char* item; const char* answer; double value; };  // null answer: Cancel
-    const Case cases[] = {{"PlaneExt1", "12.5", 12.5}, {"sbPlaneExt", "-3", -3}, {"PlaneExt1", nullptr, -3},
-                          {"sbPlaneExt", "0", 0}, {"PlaneExt1", "2.5k", 2500}};
+    // A null answer is Cancel; msg is the extension's text in the results window and the hint.
+    struct Case { const char* item; const char* answer; double value; const char* msg; };
+    const Case cases[] = {{"PlaneExt1", "12.5", 12.5, "12.5 mm"}, {"sbPlaneExt", "-3", -3, "-3 mm"},
+                          {"PlaneExt1", nullptr, -3, "-3 mm"}, {"sbPlaneExt", "0", 0, "0 mm"},
+                          {"PlaneExt1", "2.5k", 2500, "2.5 m"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " " + (c.answer ? c.answer : "cancel"));
         if (c.answer) prompts.QueueInput(QString::fromLatin1(c.answer));
@@ -81,7 +82,7 @@ TEST_F(PlaneTransform, PlaneExtensionStoresTheAnswerAndShowsIt)
         Choose(c.item);
         EXPECT_TRUE(prompts.Of(K::Input).back().Text.endsWith("Measurement plane extension (mm):"));
         EXPECT_DOUBLE_EQ(ZmWin->PlaneExt->Value(), c.value);
-        const QString msg = MetersToStr(c.value / 1000);
+        const QString msg = QString::fromLatin1(c.msg);
         EXPECT_EQ(ZmWin->PlaneExt->Msg(), msg);
         EXPECT_EQ(res->lbExt->text(), msg);
         EXPECT_EQ(form->Item("sbPlaneExt")->property("Hint").toString(), "Plane extension  (" + msg + ")|");

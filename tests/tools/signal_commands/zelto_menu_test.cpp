@@ -1,8 +1,5 @@
 // The "&Zelto" menu: its captions at each opening, its enabled states before,
 // during and after a run, and the "More" submenu's suspend switch.
-#include "common/frequency.h"
-#include "common/quantity_texts.h"
-#include "common/string_conversion.h"
 #include "signal_fixture.h"
 #include <QMenu>
 #include <QTimer>
@@ -24,17 +21,18 @@ protected:
 
 TEST_F(ZeltoMenu, OpeningShowsTheCurrentValues)
 {
-    struct Case { TWaveform wf; int32_t us; const char* countTime; };
+    struct Case { TWaveform wf; const char* countTime; };
     const Case cases[] = {
-        {wfCw, 335, "Count &Time CW  ("},
-        {wfRectified, 2992, "Count &Time Rectif  ("},
-        {wfPulsed, 48, "Count &Time Pulsed  ("},
+        {wfCw, "Count &Time CW  (335 us)"},
+        {wfRectified, "Count &Time Rectif  (2.992 ms)"},
+        {wfPulsed, "Count &Time Pulsed  (48 us)"},
     };
     TVarPar& vp = ZmWin->VarPar;
     vp.FdeltaMHz = 61;
     vp.FsubstKHz = 2450000;
     ZmWin->PtsPerSwp = 300;
     ZmWin->UserPowCorr = 1.25f;
+    ZmWin->PlaneExt->SetValue(12.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.wf));
         vp.Waveform = c.wf;
@@ -43,16 +41,15 @@ TEST_F(ZeltoMenu, OpeningShowsTheCurrentValues)
         ZmWin->Pulsed.TcntUs = 48;
         vp.IsCntOn = c.wf == wfRectified ? 0 : 1;
         form->mZelto->aboutToShow();
-        EXPECT_EQ(Caption("miCntTime"), c.countTime + TimeUsToStr(c.us, 7) + ")");
+        EXPECT_EQ(Caption("miCntTime"), c.countTime);
         EXPECT_EQ(CountTimeCaption("Count &Time"), Caption("miCntTime"));
         EXPECT_EQ(Caption("miCntOn"), vp.IsCntOn ? "C&ounter  (ON)" : "C&ounter  (OFF)");
         EXPECT_EQ(form->Item("miCntOn")->isChecked(), vp.IsCntOn == 1);
     }
-    EXPECT_EQ(Caption("PlaneExt1"), "Plane &Ext  (" + ZmWin->PlaneExt->Msg() + ")");
+    EXPECT_EQ(Caption("PlaneExt1"), "Plane &Ext  (12.5 mm)");
     EXPECT_EQ(Caption("miPtsPerSweep"), "&Points per Sweep  (300)");
     EXPECT_EQ(Caption("miFToler"), "&Freq Toler  (61 MHz)");
-    EXPECT_EQ(Caption("miPowCal"), "&Pow Cal Factor  (" + FloatToStr3(1.25) + ")");
-    EXPECT_EQ(Caption("miFsubst"), "Su&bstit Freq  (" + FreLongToStr(245000000, true) + ")");
+    EXPECT_EQ(Caption("miPowCal"), "&Pow Cal Factor  (1.25)");
     EXPECT_EQ(Caption("miFsubst"), "Su&bstit Freq  (2.45 GHz)");
 }
 
@@ -144,7 +141,7 @@ TEST_F(ZeltoMenu, ServiceEditionHasTheSameCommands)
     ZmWin->VarPar.Waveform = wfRectified;
     ZmWin->Rectif.TcntUs = 2992;
     f->mZelto->aboutToShow();
-    EXPECT_EQ(Caption("miCntTime"), "Count &Time Rectif  (" + TimeUsToStr(2992, 7) + ")");
+    EXPECT_EQ(Caption("miCntTime"), "Count &Time Rectif  (2.992 ms)");
     link.ClearCalls();
     Mark();
     prompts.QueueInputCancel();
