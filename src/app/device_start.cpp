@@ -214,9 +214,11 @@ void TForm1::ShowIdentityState()
 void TForm1::UpdateDeviceMenus()
 {
     PoZmeneWform(*this);
-    if (ZmWin && ZmWin->PlaneExt)
-        Item("sbPlaneExt")->setProperty("Hint", QStringLiteral("Measurement plane extension (") + ZmWin->PlaneExt->Msg()
-                                                    + QStringLiteral(")|"));
+    if (ZmWin && ZmWin->PlaneExt) {
+        const QString hint = QStringLiteral("Measurement plane extension (") + ZmWin->PlaneExt->Msg() + QStringLiteral(")|");
+        Item("sbPlaneExt")->setProperty("Hint", hint);
+        Item("sbPlaneExt")->setToolTip(hint.left(hint.indexOf(QLatin1Char('|'))));
+    }
     mTuner->menuAction()->setEnabled(TunerPresent);
     Item("sbTun")->setVisible(TunerPresent);
     if (!profile_.service) Item("miReprogMot")->setVisible(false);

@@ -52,14 +52,14 @@ public:
                              const QString& DefaultExt, QString& FileName) = 0;
     virtual bool SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                              const QString& DefaultExt, QString& FileName) = 0;
-    // The open dialog with multiple selection: Files := the chosen absolute paths
-    // in selection order. True = at least one file was chosen.
+    // The open dialog with multiple selection, proposing FileName: Files := the
+    // chosen absolute paths in selection order. True = at least one file was chosen.
     virtual bool OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
-                              QStringList& Files)
+                              const QString& DefaultExt, const QString& FileName, QStringList& Files)
     {
-        QString one;
+        QString one = FileName;
         Files.clear();
-        if (OpenFileDlg(Title, InitialDir, Filter, QString(), one) && !one.isEmpty()) Files << one;
+        if (OpenFileDlg(Title, InitialDir, Filter, DefaultExt, one) && !one.isEmpty()) Files << one;
         return !Files.isEmpty();
     }
     // The save dialog with a filter entry preselected: FilterIndex (0-based) comes

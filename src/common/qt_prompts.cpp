@@ -131,7 +131,7 @@ bool QtPrompts::OpenFileDlg(const QString& Title, const QString& InitialDir, con
 }
 
 bool QtPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
-                             QStringList& Files)
+                             const QString& DefaultExt, const QString& FileName, QStringList& Files)
 {
     Files.clear();
     QFileDialog dlg(QApplication::activeWindow(), Title, InitialDir);
@@ -139,6 +139,8 @@ bool QtPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, co
     dlg.setFileMode(QFileDialog::ExistingFiles);
     const QStringList filters = FilterToQt(Filter);
     if (!filters.isEmpty()) dlg.setNameFilters(filters);
+    if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
+    if (!FileName.isEmpty()) dlg.selectFile(FileName);
     if (dlg.exec() == QDialog::Accepted) Files = dlg.selectedFiles();
     return !Files.isEmpty();
 }

@@ -137,11 +137,11 @@ bool ScriptedPrompts::FileDlg(std::deque<QString>& q, Kind K, const QString& Tit
 }
 
 bool ScriptedPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
-                                   QStringList& Files)
+                                   const QString& DefaultExt, const QString& FileName, QStringList& Files)
 {
-    QString all;
+    QString all = FileName;
     Files.clear();
-    if (OpenFileDlg(Title, InitialDir, Filter, QString(), all))
+    if (OpenFileDlg(Title, InitialDir, Filter, DefaultExt, all))
         Files = all.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return !Files.isEmpty();
 }

@@ -77,7 +77,7 @@ public:
     bool SaveFileDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
                      const QString& DefaultExt, QString& FileName) override;
     bool OpenFilesDlg(const QString& Title, const QString& InitialDir, const QString& Filter,
-                      QStringList& Files) override;
+                      const QString& DefaultExt, const QString& FileName, QStringList& Files) override;
     bool SaveFileDlgFilter(const QString& Title, const QString& InitialDir, const QString& Filter,
                            const QString& DefaultExt, QString& FileName, int& FilterIndex) override;
     bool FontDlg(QFont& Font) override;

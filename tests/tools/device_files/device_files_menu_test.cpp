@@ -174,6 +174,31 @@ TEST_F(DeviceFilesMenuTest, UpdateServerEndsTheProgramOnlyAfterSuccess)
     EXPECT_TRUE(!form || !form->isVisible());  // and the program ends
 }
 
+TEST_F(DeviceFilesMenuTest, UpdateServerOffersSrvZeAndReportsEveryOtherCodeAsAFailure)
+{
+    struct Case { uint8_t path; const char* line; };
+    const Case cases[] = {
+        {138, "SRVZE.EXE :   FAIL (138)"},
+        {139, "SRVZE.EXE :   FAIL (139)"},
+        {5, "SRVZE.EXE :   FAIL (5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        script.PathStatus = c.path;
+        prompts.QueueOpenFile(Local("SrvZe.exe"));
+        prompts.QueueButton(Yes);
+        Click("miUpdSrv");
+        const auto dlg = prompts.Of(ScriptedPrompts::Kind::OpenFile).back();
+        EXPECT_EQ(dlg.Caption, "Send Server to ZELTO");
+        EXPECT_EQ(dlg.Filter, "Server program SrvZe.exe|SrvZe.exe|");
+        EXPECT_EQ(dlg.DefaultExt, "exe");
+        EXPECT_EQ(dlg.Value, "SrvZe.exe");
+        EXPECT_EQ(dlg.InitialDir, UserDir);
+        EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\n") + QString::fromLatin1(c.line));
+        EXPECT_FALSE(form->MustTerminate);
+    }
+}
+
 TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
 {
     TZmLinkSim sim;

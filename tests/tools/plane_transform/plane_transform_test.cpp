@@ -91,6 +91,14 @@ TEST_F(PlaneTransform, PlaneExtensionStoresTheAnswerAndShowsIt)
     EXPECT_EQ(link.TrafficNames(), QStringList());
 }
 
+TEST_F(PlaneTransform, TheDeviceMenuRefreshSetsTheExtensionButtonsHintAndTooltip)
+{
+    ZmWin->PlaneExt->SetValue(25);
+    form->UpdateDeviceMenus();
+    EXPECT_EQ(form->Item("sbPlaneExt")->property("Hint").toString(), "Measurement plane extension (25 mm)|");
+    EXPECT_EQ(form->Item("sbPlaneExt")->toolTip(), "Measurement plane extension (25 mm)");
+}
+
 TEST_F(PlaneTransform, TransformMenuFollowsLoadActiveAndClear)
 {
     Choose("miViewResMaxi");

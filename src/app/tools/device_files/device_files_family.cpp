@@ -59,6 +59,8 @@ public:
     ~ProgressInBusyWindow() { SetXferProgress({}); }
 };
 
+QString FailLine(const QString& N, int32_t R) { return N + QStringLiteral(" :   FAIL (") + QString::number(R) + QLatin1Char(')'); }
+
 QString ReportLine(const QString& N, int32_t R)
 {
     switch (R) {
@@ -66,7 +68,7 @@ QString ReportLine(const QString& N, int32_t R)
     case 10: return N + FailDiskFull;
     case rcUploadForbidden: return N + QStringLiteral(" :   Upload forbidden - use ZelTool");
     case rcIdentityError: return N + QStringLiteral(" :   File rejected - ZELTO Identity Error");
-    default: return N + QStringLiteral(" :   FAIL (") + QString::number(R) + QLatin1Char(')');
+    default: return FailLine(N, R);
     }
 }
 
@@ -88,7 +90,7 @@ void miSendToZeltoClick(TForm1& F)
     if (NotApplicable(F)) return;
     QStringList files;
     CurrentPrompts().OpenFilesDlg(QStringLiteral("Send Files to ZELTO: Select all source files"), UserDir,
-                                  SendFilter, files);
+                                  SendFilter, QString(), QString(), files);
     if (files.isEmpty()) {
         ShowMessage(QStringLiteral("No files selected - operation cancelled"));
         return;
@@ -175,7 +177,8 @@ int32_t SendServer(TForm1& F)
     try {
         QStringList files;
         CurrentPrompts().OpenFilesDlg(QStringLiteral("Send Server to ZELTO"), UserDir,
-                                      QStringLiteral("Server program SrvZe.exe|SrvZe.exe|"), files);
+                                      QStringLiteral("Server program SrvZe.exe|SrvZe.exe|"), QStringLiteral("exe"),
+                                      QStringLiteral("SrvZe.exe"), files);
         if (files.size() != 1 || !AskYesNo(QStringLiteral("Are you sure you wish to continue")) ||
             !stop_all_or_abort()) {
             ShowMessage(QStringLiteral("Operation aborted"));
@@ -190,9 +193,12 @@ int32_t SendServer(TForm1& F)
             BusyInfo(QStringLiteral("Sending SrvZe.exe"));
             ProgressInBusyWindow progress;
             R = SendFileToZelto(files.front(), QStringLiteral("C:\\SRV\\SRVZE.EXE"));
-            report = R == 0 ? N + Pass + "\r\n" + "\r\n" + QStringLiteral("ZELTO will now be restarted.") + "\r\n" +
-                                  QStringLiteral("ZelSoft will now terminate.")
-                            : ReportLine(N, R);
+            // Only pass, disk full and the code: the upload has no lines of its own for 138 and 139.
+            if (R == 0)
+                report = N + Pass + "\r\n" + "\r\n" + QStringLiteral("ZELTO will now be restarted.") + "\r\n" +
+                         QStringLiteral("ZelSoft will now terminate.");
+            else
+                report = R == 10 ? N + FailDiskFull : FailLine(N, R);
         }
         FreeBusy();
         ShowMessage(QStringLiteral("File Transfer Report:\r\n") + report);
