@@ -80,6 +80,9 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     MdiArea = new QMdiArea(this);
+    // A child placed or dragged outside the client area stays reachable.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->viewport()->installEventFilter(this);
     setCentralWidget(MdiArea);
     CreateMenus();
