@@ -526,7 +526,14 @@ void TForm1::RefreshXaxis()
     }
 }
 
-int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }
+int32_t TForm1::PointsPerSweep() const
+{
+    if (!ZmWin) return 0;
+    // The wanted count of the current sweep: with samples sent it is the burst's
+    // sample count. A sweep not sized yet falls back to the points per sweep.
+    const int32_t wanted = ZmWin->LastSwp ? ZmWin->LastSwp->Nwanted() : 0;
+    return wanted > 0 ? wanted : ZmWin->PtsPerSwp;
+}
 
 int TForm1::CopySampleFiles(const QString& FromDir)
 {
