@@ -286,6 +286,8 @@ int TForm1::DisplWindowCount() const { return int(DisplayWindows().size()); }
 
 void TForm1::LoadDisplStp(TIniFile& Ini)
 {
+    // The service edition has no display windows: none restored, none made.
+    if (profile_.service) return;
     QStringList sections;
     Ini.ReadSections(sections);
     for (const QString& s : sections)
@@ -383,6 +385,17 @@ void TForm1::ServiceNotice()
                                                "This notice is not shown again."),
                                 MsgKind::Warning, {BtnOK}, 0);
     ShowToolWarning = false;
+    noticeShown_ = true;
+}
+
+void TForm1::KeepNoticeShown()
+{
+    // The notice says it is not shown again: a close that leaves the setup as it
+    // was (a failed start-up, "Exit (no setup)") still remembers that.
+    if (!noticeShown_) return;
+    TIniFile ini(NewStyleIniFPath);
+    ini.WriteBool(MainSection, QStringLiteral("ShowToolWarning"), false);
+    if (!ini.UpdateFile()) ini.DiscardChanges();
 }
 
 bool TForm1::eventFilter(QObject* O, QEvent* E)
@@ -491,6 +504,7 @@ void TForm1::FinishWithoutSaving()
                                     MsgKind::Warning, {BtnOK}, 0);
     }
     if (!keepUndo) DeleteFileRO(TempIniFPath);
+    KeepNoticeShown();
 }
 
 void TForm1::miExitClick()

@@ -209,6 +209,8 @@ private:
     void ApplyEdition();
     void PrepareSetupFile();
     void ServiceNotice();
+    // After a close without saving: the shown notice stays shown.
+    void KeepNoticeShown();
     void OnTunerMenuShow();
     // FormClose step 2: whether to close and whether to save.
     bool DecideClose(bool& Save);
@@ -240,6 +242,7 @@ private:
     bool closing_ = false;
     bool inStartUp_ = false;
     bool versionAbort_ = false;
+    bool noticeShown_ = false;   // the service notice was shown in this run
     CloseOutcome closeOutcome_ = CloseOutcome::None;
 };
 
