@@ -7,6 +7,7 @@
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_run_host.h"
+#include "app/main_form_shortcuts.h"
 #include "app/setup_file_names.h"
 #include "common/busy_window.h"
 #include "common/files.h"
@@ -85,6 +86,7 @@ void TForm1::FormCreate()
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->viewport()->installEventFilter(this);
     setCentralWidget(MdiArea);
+    new TMainShortcuts(*this);
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();

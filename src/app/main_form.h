@@ -85,6 +85,8 @@ public:
     QMenu* mHelp = nullptr;
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
     QAction* Item(const QString& Name) const { return items_.value(Name); }
+    // Every menu item and tool button of the main window itself.
+    QList<QAction*> Items() const { return items_.values(); }
     // Binds Handler to the item Name, which is enabled from then on: an item does
     // something because a handler is bound to it. An empty handler binds an item
     // whose checked state is all it does.
