@@ -9,13 +9,16 @@
 #include "app/starters/serial_starter.h"
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/single_shot/single_shot.h"
+#include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "simulator/make_sce_form.h"
+#include "simulator/model_tuner_loads.h"
 #include "simulator/model_window.h"
+#include "simulator/tuner_memory_file.h"
 #include "simulator/rho_chart.h"
 #include "simulator/simulated_link.h"
 #include <QPointer>
@@ -177,6 +180,16 @@ int main(int argc, char** argv)
     OnRflCaptionsRefreshed = [&shell] {
         if (shell.Maker) shell.Maker->FrmCaption();
     };
+    // The system info window's tuner loads and maximum insertion act on the model.
+    TSysInfoForm::LoadMemIntoModel = [&shell](const QString& Path) {
+        return shell.Mdl ? LoadMemIntoModel(shell.Mdl->Model, Path) : int32_t(kMemFileNotFound);
+    };
+    TSysInfoForm::SetModelMaxInsertion = [&shell](double Mm) {
+        if (shell.Mdl) SetModelMaxInsertion(shell.Mdl->Model, Mm);
+    };
+    TSysInfoForm::DrawChartWatermark = [&shell] {
+        if (shell.Mdl) shell.Mdl->DrawChartWatermark();
+    };
     TProgramParts parts;
     parts.MakeStarter = [&shell] {
         FormMngr.RegisterZeMdlForm({[&shell](QWidget* Owner) { return shell.MakeModelWindow(Owner); },
@@ -222,6 +235,9 @@ int main(int argc, char** argv)
         TTrgForm::ArmModelTune = nullptr;
         OnBilinTransformChanged = nullptr;
         OnRflCaptionsRefreshed = nullptr;
+        TSysInfoForm::LoadMemIntoModel = nullptr;
+        TSysInfoForm::SetModelMaxInsertion = nullptr;
+        TSysInfoForm::DrawChartWatermark = nullptr;
         FormMngr.RegisterZeMdlForm({});
     };
     return RunMainProgram(argc, argv, TBuildProfile{TBuildProfile::Sim, false}, parts);

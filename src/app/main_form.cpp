@@ -7,6 +7,7 @@
 #include "app/form_mngr.h"
 #include "app/link_starter.h"
 #include "app/main_run_host.h"
+#include "app/main_form_shortcuts.h"
 #include "app/setup_file_names.h"
 #include "common/busy_window.h"
 #include "common/files.h"
@@ -80,8 +81,12 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     MdiArea = new QMdiArea(this);
+    // A child placed or dragged outside the client area stays reachable.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->viewport()->installEventFilter(this);
     setCentralWidget(MdiArea);
+    new TMainShortcuts(*this);
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
@@ -283,6 +288,8 @@ int TForm1::DisplWindowCount() const { return int(DisplayWindows().size()); }
 
 void TForm1::LoadDisplStp(TIniFile& Ini)
 {
+    // The service edition has no display windows: none restored, none made.
+    if (profile_.service) return;
     QStringList sections;
     Ini.ReadSections(sections);
     for (const QString& s : sections)
@@ -380,6 +387,17 @@ void TForm1::ServiceNotice()
                                                "This notice is not shown again."),
                                 MsgKind::Warning, {BtnOK}, 0);
     ShowToolWarning = false;
+    noticeShown_ = true;
+}
+
+void TForm1::KeepNoticeShown()
+{
+    // The notice says it is not shown again: a close that leaves the setup as it
+    // was (a failed start-up, "Exit (no setup)") still remembers that.
+    if (!noticeShown_) return;
+    TIniFile ini(NewStyleIniFPath);
+    ini.WriteBool(MainSection, QStringLiteral("ShowToolWarning"), false);
+    if (!ini.UpdateFile()) ini.DiscardChanges();
 }
 
 bool TForm1::eventFilter(QObject* O, QEvent* E)
@@ -488,6 +506,7 @@ void TForm1::FinishWithoutSaving()
                                     MsgKind::Warning, {BtnOK}, 0);
     }
     if (!keepUndo) DeleteFileRO(TempIniFPath);
+    KeepNoticeShown();
 }
 
 void TForm1::miExitClick()
@@ -523,7 +542,14 @@ void TForm1::RefreshXaxis()
     }
 }
 
-int32_t TForm1::PointsPerSweep() const { return ZmWin ? ZmWin->PtsPerSwp : 0; }
+int32_t TForm1::PointsPerSweep() const
+{
+    if (!ZmWin) return 0;
+    // The wanted count of the current sweep: with samples sent it is the burst's
+    // sample count. A sweep not sized yet falls back to the points per sweep.
+    const int32_t wanted = ZmWin->LastSwp ? ZmWin->LastSwp->Nwanted() : 0;
+    return wanted > 0 ? wanted : ZmWin->PtsPerSwp;
+}
 
 int TForm1::CopySampleFiles(const QString& FromDir)
 {

@@ -85,6 +85,8 @@ public:
     QMenu* mHelp = nullptr;
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
     QAction* Item(const QString& Name) const { return items_.value(Name); }
+    // Every menu item and tool button of the main window itself.
+    QList<QAction*> Items() const { return items_.values(); }
     // Binds Handler to the item Name, which is enabled from then on: an item does
     // something because a handler is bound to it. An empty handler binds an item
     // whose checked state is all it does.
@@ -209,6 +211,8 @@ private:
     void ApplyEdition();
     void PrepareSetupFile();
     void ServiceNotice();
+    // After a close without saving: the shown notice stays shown.
+    void KeepNoticeShown();
     void OnTunerMenuShow();
     // FormClose step 2: whether to close and whether to save.
     bool DecideClose(bool& Save);
@@ -240,6 +244,7 @@ private:
     bool closing_ = false;
     bool inStartUp_ = false;
     bool versionAbort_ = false;
+    bool noticeShown_ = false;   // the service notice was shown in this run
     CloseOutcome closeOutcome_ = CloseOutcome::None;
 };
 

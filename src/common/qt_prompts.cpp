@@ -14,6 +14,15 @@
 
 namespace {
 
+// The window a box belongs to: the modal dialog in front when there is one (a
+// box asked for by a dialog, which may stay on top, is its child and so is
+// shown above it), else the active window.
+QWidget* BoxParent()
+{
+    if (QWidget* m = QApplication::activeModalWidget()) return m;
+    return QApplication::activeWindow();
+}
+
 QMessageBox::Icon KindIcon(MsgKind Kind)
 {
     switch (Kind) {
@@ -37,7 +46,7 @@ QString ShownText(QString S)
 bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QString& InitialDir,
                 const QString& Filter, const QString& DefaultExt, QString& FileName, int* FilterIndex = nullptr)
 {
-    QFileDialog dlg(QApplication::activeWindow(), Title, InitialDir);
+    QFileDialog dlg(BoxParent(), Title, InitialDir);
     dlg.setAcceptMode(Mode);
     dlg.setFileMode(Mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                     : QFileDialog::ExistingFile);
@@ -80,7 +89,7 @@ int QtPrompts::MessageDlg(const QString& Caption, const QString& Text, MsgKind K
                           const QStringList& Buttons, int DefaultButton, const QString& HelpTopic)
 {
     for (;;) {
-        QMessageBox box(QApplication::activeWindow());
+        QMessageBox box(BoxParent());
         box.setWindowTitle(Caption.isEmpty() ? MsgKindCaption(Kind) : Caption);
         box.setText(ShownText(Text));
         box.setIcon(KindIcon(Kind));
@@ -116,7 +125,7 @@ int QtPrompts::MessageDlg(const QString& Caption, const QString& Text, MsgKind K
 
 bool QtPrompts::InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
 {
-    TInputForm form(QApplication::activeWindow());
+    TInputForm form(BoxParent());
     form.Setup(Caption, Prompt, Value);
     if (form.exec() != QDialog::Accepted)
         return false;
@@ -134,7 +143,7 @@ bool QtPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, co
                              const QString& DefaultExt, const QString& FileName, QStringList& Files)
 {
     Files.clear();
-    QFileDialog dlg(QApplication::activeWindow(), Title, InitialDir);
+    QFileDialog dlg(BoxParent(), Title, InitialDir);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     const QStringList filters = FilterToQt(Filter);
@@ -160,7 +169,7 @@ bool QtPrompts::SaveFileDlgFilter(const QString& Title, const QString& InitialDi
 bool QtPrompts::FontDlg(QFont& Font)
 {
     bool ok = false;
-    const QFont f = QFontDialog::getFont(&ok, Font, QApplication::activeWindow());
+    const QFont f = QFontDialog::getFont(&ok, Font, BoxParent());
     if (ok)
         Font = f;
     return ok;
@@ -168,7 +177,7 @@ bool QtPrompts::FontDlg(QFont& Font)
 
 bool QtPrompts::ColorDlg(QColor& Color)
 {
-    const QColor c = QColorDialog::getColor(Color, QApplication::activeWindow());
+    const QColor c = QColorDialog::getColor(Color, BoxParent());
     if (!c.isValid())
         return false;
     Color = c;
@@ -178,6 +187,7 @@ bool QtPrompts::ColorDlg(QColor& Color)
 void QtPrompts::TimedMsg(const QString& Msg, int Ms)
 {
     // A notice box kept by someone else is reused and left alive.
+    // (It stays on top by itself, above any dialog that does.)
     std::unique_ptr<TMsgForm> own;
     if (!MsgForm) {
         own = std::make_unique<TMsgForm>();

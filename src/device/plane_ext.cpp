@@ -2,12 +2,7 @@
 #include "common/quantity_texts.h"
 #include <cmath>
 
-void TPlaneExt::Init()
-{
-    Extension = 0;
-    ExtFactor = 0;
-    Bexten = false;
-}
+void TPlaneExt::Init() { SetValue(0); }
 
 void TPlaneExt::SetValue(double X)
 {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -127,6 +128,50 @@ TEST_F(MainMenus, ServiceEditionDiffers)
     shown = 0;
     for (const auto& m : prompts.Of(K::Message)) shown += m.Text.startsWith("ZelTool is the service tool");
     EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(TIniFile(IniPath("KaTool_rs.ini")).ReadBool("ZeltoForm", "ShowToolWarning", true));
+}
+
+TEST_F(MainMenus, ServiceEditionHasNoDisplayWindow)
+{
+    // Not even from a setup that holds one.
+    WriteIni("[DForm_0]\r\nTop=10\r\nLeft=10\r\n[ZeltoForm]\r\nShowToolWarning=0\r\n", "KaTool_rs.ini");
+    TForm1* f = Started(Service);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->DisplWindowCount(), 0);
+    for (QMdiSubWindow* s : f->MdiArea->subWindowList())
+        EXPECT_NE(s->windowTitle(), "Mag - Input") << "a display window";
+    CloseWith(Yes);
+    EXPECT_FALSE(TIniFile(IniPath("KaTool_rs.ini")).SectionExists("DForm_0"));
+    // The full edition makes its first one.
+    ScriptHealthyDevice(60);
+    EXPECT_EQ(Started(Serial)->DisplWindowCount(), 1);
+    CloseWith(NoSave);
+}
+
+TEST_F(MainMenus, ServiceNoticeIsShownOnceEvenWhenTheStartFails)
+{
+    auto notices = [this] {
+        int n = 0;
+        for (const auto& m : prompts.Of(K::Message)) n += m.Text.startsWith("ZelTool is the service tool");
+        return n;
+    };
+    // Two failed starts (no COM port), then a good one that is left without saving.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 0) prompts.QueueButton("&OK");   // the notice
+        prompts.QueueButton("&OK");                 // the failure
+        Start(Make(Service, false, true));
+        EXPECT_TRUE(form.isNull()) << "the start-up failed";
+        EXPECT_EQ(notices(), 1);
+        EXPECT_FALSE(TIniFile(IniPath("KaTool_rs.ini")).ReadBool("ZeltoForm", "ShowToolWarning", true));
+    }
+    ScriptHealthyDevice(60);
+    TForm1* f = Started(Service);
+    ASSERT_TRUE(f);
+    EXPECT_FALSE(f->ShowToolWarning);
+    EXPECT_EQ(notices(), 1) << "not again";
+    f->miExitNoIniClick();
+    Flush();
     EXPECT_FALSE(TIniFile(IniPath("KaTool_rs.ini")).ReadBool("ZeltoForm", "ShowToolWarning", true));
 }
 

@@ -3,6 +3,8 @@
 #include "app/tools/acq_setup/daq_range_lists.h"
 #include "app/tools/acq_setup/mstp_form.h"
 #include "dialog_fixture.h"
+#include "device/device_object.h"
+#include "xvfb_shot.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -95,6 +97,81 @@ TEST_F(MstpForm, RangeListsAndValuesFromTheDevice)
     // A second showing keeps the lists it built.
     dlg.FormShow();
     EXPECT_EQ(Items(dlg.rgOnRng).size(), 5);
+}
+
+// Every text of the dialog shows whole inside its group.
+void ExpectUnclipped(const QWidget* W)
+{
+    const QWidget* p = W->parentWidget();
+    const QRect inside = p->contentsRect();
+    EXPECT_TRUE(inside.contains(W->geometry()))
+        << W->metaObject()->className() << " \"" << W->property("text").toString().toStdString() << "\" leaves its group";
+    EXPECT_GE(W->width(), W->sizeHint().width())
+        << W->metaObject()->className() << " \"" << W->property("text").toString().toStdString() << "\" is cut";
+}
+
+TEST_F(MstpForm, ShownTheRangesAreThereWithTheCurrentOneCheckedAndNoTextIsCut)
+{
+    for (int nRanges : {4, 8, 1}) {
+        SCOPED_TRACE(nRanges);
+        ZmWin->Dq.Info.NRanges = Byte(nRanges);
+        ZmWin->Dq.Info.RangeNames = {"5 mV", "50 mV", "500 mV", "5 V"};  // the rest by number
+        ZmWin->DaqStp.OnRnge = 0;
+        ZmWin->DaqStp.OfsRnge = -1;
+        TMstpForm dlg(nullptr);
+        dlg.show();
+        QCoreApplication::processEvents();
+        for (QGroupBox* g : {dlg.rgOnRng, dlg.rgOfsRng}) {
+            const auto buttons = g->findChildren<QRadioButton*>();
+            ASSERT_EQ(buttons.size(), nRanges + 1);
+            EXPECT_EQ(buttons[0]->text(), "Auto");
+            for (int i = 0; i < buttons.size(); ++i) {
+                QRadioButton* b = buttons[i];
+                EXPECT_TRUE(b->isVisible()) << b->text().toStdString() << " is not on screen";
+                EXPECT_TRUE(g->rect().contains(b->geometry())) << b->text().toStdString() << " leaves its group";
+                EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString() << " is cut";
+                EXPECT_GE(b->y(), g->fontMetrics().height()) << b->text().toStdString() << " on the title";
+                if (i > 0) {
+                    EXPECT_GE(b->y(), buttons[i - 1]->geometry().bottom()) << b->text().toStdString() << " overlaps";
+                }
+            }
+            EXPECT_EQ(buttons[0]->isChecked(), g == dlg.rgOfsRng) << "offset: Auto";
+            EXPECT_EQ(buttons[1]->isChecked(), g == dlg.rgOnRng) << "signal: the first range";
+        }
+        for (QLabel* l : dlg.findChildren<QLabel*>())
+            if (l->isVisible()) ExpectUnclipped(l);
+        EXPECT_TRUE(dlg.cbEqual->isVisible());
+        ExpectUnclipped(dlg.cbEqual);
+        for (QGroupBox* g : {dlg.gbSignal, dlg.gbOffset, dlg.gbFreq, dlg.gbTemp})
+            EXPECT_TRUE(dlg.rect().contains(g->geometry())) << g->title().toStdString();
+    }
+}
+
+TEST(MstpPicture, ChildShowsTheDialog)
+{
+    const QString path = xvfbshot::ChildShotPath();
+    if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
+    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ZmWin->Dq.Info.NRanges = 4;
+    ZmWin->Dq.Info.RangeNames = {"5 mV", "50 mV", "500 mV", "5 V"};
+    ZmWin->DaqStp.OnRnge = 2;
+    ZmWin->DaqStp.OfsRnge = -1;
+    {
+        TMstpForm dlg(nullptr);
+        dlg.move(40, 40);
+        EXPECT_TRUE(xvfbshot::SaveWindowShot(&dlg, path));
+    }
+    FreeDeviceObject();
+}
+
+TEST(MstpPicture, ScreenshotOnAnXServer)
+{
+    if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/daq_setup_dialog.png";
+    const QImage img = xvfbshot::ShotOnXvfb("MstpPicture.ChildShowsTheDialog", path);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }
 
 TEST_F(MstpForm, StoredRangeOutsideTheListSelectsNothingAndApplyKeepsIt)

@@ -199,4 +199,28 @@ TEST_F(PlaneTransform, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)
     EXPECT_EQ(Shown().load, "Load");
 }
 
+TEST(PlaneExtText, ANewOrClearedExtensionReadsAsZero)
+{
+    TPlaneExt p;
+    EXPECT_EQ(p.Msg(), "0 mm");
+    p.SetValue(12.5);
+    EXPECT_EQ(p.Msg(), "12.5 mm");
+    p.Init();
+    EXPECT_EQ(p.Msg(), "0 mm");
+    EXPECT_FALSE(p.Bexten);
+    EXPECT_EQ(p.Value(), 0.0);
+}
+
+TEST_F(PlaneTransform, CaptionReadsTheSameAtTheFirstStartAndAfterARestart)
+{
+    // The fixture started without a setup file: the first start.
+    emit form->mZelto->aboutToShow();
+    EXPECT_EQ(form->Item("PlaneExt1")->text(), "Plane &Ext  (0 mm)");
+    CloseWith(Yes);
+    ScriptHealthyDevice(60);
+    Started();
+    emit form->mZelto->aboutToShow();
+    EXPECT_EQ(form->Item("PlaneExt1")->text(), "Plane &Ext  (0 mm)") << "after the restart";
+}
+
 } // namespace

@@ -1,6 +1,10 @@
 // The power calibration dialog driven by its buttons against the scripted link.
 #include "app/tools/power_cal/pow_cal_dialog.h"
+#include "common/qt_prompts.h"
 #include "dialog_fixture.h"
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -155,6 +159,37 @@ TEST_F(PowCal, IdentityErrorRefusesTheDialog)
     ShowPowCalDialog(nullptr);
     ASSERT_EQ(prompts.MessageTexts().size(), 1);
     EXPECT_TRUE(prompts.MessageTexts()[0].contains("Power Calib Factor")) << prompts.MessageTexts()[0].toStdString();
+}
+
+// With the real message boxes: each box the dialog opens while it runs (the
+// question, then the report) is the dialog's child, so it is shown above the
+// dialog, which stays on top.
+TEST_F(PowCal, TheBoxesItOpensAreItsChildren)
+{
+    SetFactor(1.0f);
+    QtPrompts real;
+    ScopedPrompts guard(&real);
+    TPowCal dlg(nullptr);
+    struct Seen { QString text; QWidget* parent; };
+    std::vector<Seen> seen;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        seen.push_back({box->text(), box->parentWidget()});
+        box->buttons().constFirst()->click();   // "&Yes", then "&OK"
+    });
+    watch.start();
+    QTimer::singleShot(0, &dlg, [&] { dlg.bWrite->click(); });
+    QTimer::singleShot(20000, &dlg, [&] { dlg.reject(); });   // a box that never came
+    dlg.exec();
+    watch.stop();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].text.startsWith("Confirm: Write CAL factor multiplier")) << seen[0].text.toStdString();
+    EXPECT_EQ(seen[1].text, "CAL factor written successfully");
+    for (const Seen& s : seen) EXPECT_EQ(s.parent, &dlg) << s.text.toStdString();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // error, and the tool bar brought in line with the device after a success.
 #include "common/wait_window.h"
 #include "signal_fixture.h"
+#include "plots/gdispl_form.h"
+#include "plots/raster.h"
 #include <QProgressBar>
 #include <QToolBar>
 
@@ -139,6 +141,32 @@ TEST_F(SignalSetup, ApplySamplingSetupSendsInOrder)
     ApplySamplingSetup(*form);
     EXPECT_EQ(Boxes(), QStringList{Refused("Waveform")});
     EXPECT_EQ(link.Count("send_wfrm_all"), 0);
+}
+
+TEST_F(SignalSetup, ASentBurstSpansTheXAxis)
+{
+    // Points per sweep stays at its own value; the burst of samples is longer.
+    ZmWin->PtsPerSwp = 101;
+    auto* d = qobject_cast<TGDisplForm*>(form->DisplayWindows().value(0));
+    ASSERT_NE(d, nullptr);
+    struct Case { TWaveform wf; bool samples; int32_t count; double xmax; };
+    const Case cases[] = {
+        {wfPulsed, true, 201, 200.0},
+        {wfRectified, true, 1001, 1000.0},
+        {wfPulsed, false, 201, 100.0},
+        {wfCw, false, 0, 100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << int(c.wf) << " samples " << c.samples);
+        ZmWin->VarPar.Waveform = c.wf;
+        ZmWin->Pulsed.Bsamples = ZmWin->Rectif.Bsamples = c.samples;
+        if (c.wf == wfPulsed) ZmWin->Pulsed.Nvzoriek = Word(c.count);
+        if (c.wf == wfRectified) ZmWin->Rectif.Nvzoriek = Word(c.count);
+        ApplySamplingSetup(*form);
+        EXPECT_EQ(form->PointsPerSweep(), c.samples ? c.count : 101);
+        EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MaxAsk, c.xmax) << "the X axis ends at the last sample";
+        EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MinAsk, 0.0);
+    }
 }
 
 } // namespace

@@ -2,10 +2,12 @@
 // the autotune table against the scripted link, and its setup section.
 #include "app/tools/sys_info/sys_info_form.h"
 #include "dialog_fixture.h"
+#include "device/tuner_state.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -173,6 +175,55 @@ TEST_F(SysInfo, SetupSectionWithPlacementBounds)
     EXPECT_EQ(ini.ReadInteger("SysInfoForm", "Left", -1), 70);
     EXPECT_EQ(ini.ReadString("SysInfoForm", "TunTnsPath", ""), "Tun.tns");
     ini.DiscardChanges();
+}
+
+TEST_F(SysInfo, EveryTabIsReachedByAClickInThe300PixelWindow)
+{
+    TSysInfoForm f(nullptr);
+    f.show();
+    QCoreApplication::processEvents();
+    QTabBar* bar = f.pcTunStp->tabBar();
+    EXPECT_LE(f.pcTunStp->width(), 300);
+    // Tuner first: afterwards the others must still be there to click.
+    for (int i : {1, 0, 2, 3, 4, 1, 4, 0}) {
+        const QRect r = bar->tabRect(i);
+        SCOPED_TRACE(bar->tabText(i).toStdString());
+        ASSERT_TRUE(bar->rect().contains(r)) << "the tab is cut off";
+        EXPECT_LE(bar->mapTo(&f, r.topRight()).x(), f.width()) << "outside the window";
+        EXPECT_GE(r.width(), bar->fontMetrics().horizontalAdvance(bar->tabText(i))) << "its text is cut";
+        QTest::mouseClick(bar, Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(f.pcTunStp->currentIndex(), i);
+    }
+}
+
+TEST_F(SysInfo, SketchLabelsStandClearOfTheGuideAndTheStubsAndOfEachOther)
+{
+    // Long values: the widest the labels get.
+    TunSendPar.Basic.Ltot_um = 1234567;
+    TunSendPar.Basic.Lcal_um = 1234567;
+    TunSendPar.Basic.Din_um = {0, 1, 2, 3};
+    TSysInfoForm f(nullptr);
+    f.pcTunStp->setCurrentWidget(f.tsSketch);
+    f.show();
+    QCoreApplication::processEvents();
+    const QImage img = f.imSketch->pixmap().toImage();
+    const QList<QLabel*> labels = {f.lbD1, f.lbD2, f.lbD3, f.lbLtotal, f.lbLcal, f.lbHmax};
+    for (QLabel* l : labels) {
+        SCOPED_TRACE(l->objectName().toStdString() + " \"" + l->text().toStdString() + "\"");
+        EXPECT_FALSE(l->text().isEmpty());
+        const QRect r = l->geometry().intersected(img.rect());
+        int covered = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                covered += c == SketchGuideColor || c == SketchStubColor;
+            }
+        EXPECT_EQ(covered, 0) << "the label hides part of the guide or a stub";
+        for (QLabel* o : labels) {
+            if (o == l) continue;
+            EXPECT_FALSE(l->geometry().intersects(o->geometry())) << o->objectName().toStdString();
+        }
+    }
 }
 
 TEST(PeakPow, Texts)

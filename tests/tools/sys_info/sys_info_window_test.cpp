@@ -77,4 +77,27 @@ TEST(SysInfoPicture, ScreenshotOnAnXServer)
     EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }
 
+TEST(SysInfoPicture, ChildShowsTheSketch)
+{
+    const QString path = xvfbshot::ChildShotPath();
+    if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
+    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    auto* f = new TSysInfoForm(nullptr);
+    f->pcTunStp->setCurrentWidget(f->tsSketch);
+    f->move(40, 40);
+    EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));
+    delete f;
+    FreeDeviceObject();
+}
+
+TEST(SysInfoPicture, SketchOnAnXServer)
+{
+    if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sys_info_sketch.png";
+    const QImage img = xvfbshot::ShotOnXvfb("SysInfoPicture.ChildShowsTheSketch", path);
+    ASSERT_FALSE(img.isNull());
+    EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
+}
+
 } // namespace

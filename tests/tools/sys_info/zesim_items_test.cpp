@@ -7,7 +7,17 @@
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
 #include "main_form_fixture.h"
+#include "simulator/model_tuner_loads.h"
+#include "simulator/model_window.h"
 #include "simulator/simulated_link.h"
+#include "device/tuner_state.h"
+#include "support/test_env.h"
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -101,6 +111,150 @@ TEST_F(ZeSimItems, EveryItemOfTheseWindowsWorks)
     Flush();
     EXPECT_EQ(SysInfoForm(), nullptr);
     CloseWith(NoSave);
+}
+
+// ZeSim with its model window: the system info window's "Load &Mem" and motor
+// row 1 act on the model, and the main window's Alt shortcuts come first.
+class ZeSimModel : public ZeSimItems {
+protected:
+    void SetUp() override
+    {
+        ZeSimItems::SetUp();
+        FormMngr.RegisterZeMdlForm({[this](QWidget*) {
+                                        auto* m = new TZeMdlForm(D, St, Dev, Form1->NewStyleIniFPath);
+                                        m->Model.Tuner.KA_MdlDerivedData();
+                                        m->ShowInMdiArea(Form1->MdiArea);
+                                        mdl = m;
+                                        sim.SetModel(&m->Model);
+                                        return static_cast<QWidget*>(m);
+                                    },
+                                    {}, {}});
+        TSysInfoForm::LoadMemIntoModel = [this](const QString& P) { return LoadMemIntoModel(mdl->Model, P); };
+        TSysInfoForm::SetModelMaxInsertion = [this](double Mm) { SetModelMaxInsertion(mdl->Model, Mm); };
+    }
+    void TearDown() override
+    {
+        if (form) CloseWith(NoSave);
+        TSysInfoForm::LoadMemIntoModel = nullptr;
+        TSysInfoForm::SetModelMaxInsertion = nullptr;
+        FormMngr.RegisterZeMdlForm({});
+        sim.SetModel(nullptr);
+        ZeSimItems::TearDown();
+    }
+    TSysInfoForm* OpenSysInfo()
+    {
+        form->Item("sbZmMem")->trigger();
+        Flush();
+        return SysInfoForm();
+    }
+    void ClickMotorRow(TSysInfoForm* S, int Row)
+    {
+        S->pcTunStp->setCurrentWidget(S->sgMot->parentWidget());
+        QTest::mouseClick(S->sgMot->viewport(), Qt::LeftButton, {}, QPoint(20, S->sgMot->rowViewportPosition(Row) + 3));
+    }
+    TTunerDescr D = TTunerDescr::Defaults();
+    TTunerState St = TTunerState::Defaults();
+    TModelDevice Dev = TModelDevice::Defaults();
+    QPointer<TZeMdlForm> mdl;
+};
+
+TEST_F(ZeSimModel, LoadMemLoadsATunerMemoryFileIntoTheModel)
+{
+    StartSim();
+    ASSERT_TRUE(FormMngr.ZeMdlFormAssigned);
+    TSysInfoForm* s = OpenSysInfo();
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->bLoadMem->isVisible());
+    EXPECT_EQ(s->bLoadMem->text(), "Load &Mem");
+    EXPECT_TRUE(s->bLoadTns->isHidden());
+    EXPECT_EQ(TunSendPar.M_MaxSteps, 4540) << "the model's own motor";
+    EXPECT_EQ(s->sgMot->item(1, 1)->text(), "4540 / 22.7 mm");
+
+    // The sample of the first version: 3000 steps of 0.004 mm.
+    const QString folder = home.path() + "/TunMem";
+    QDir().mkpath(folder);
+    const QString mem = folder + "/Ka915.mem";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZEL_MEM_SAMPLE), mem));
+    s->TunMemPath = folder + "/Old.mem";
+    prompts.QueueOpenFile(mem);
+    QTest::mouseClick(s->bLoadMem, Qt::LeftButton);
+    const auto asked = prompts.Of(ScriptedPrompts::Kind::OpenFile);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].Caption, "Load Tuner Memory File (binary)");
+    EXPECT_EQ(asked[0].InitialDir, folder) << "the folder of the last file";
+    EXPECT_EQ(asked[0].Value, "Old.mem");
+    EXPECT_EQ(asked[0].DefaultExt, "mem");
+    EXPECT_EQ(asked[0].Filter, "Tuner memory file (*.mem)|*.mem|Any file (*.*)|*.*");
+    EXPECT_EQ(s->TunMemPath, mem);
+    EXPECT_EQ(D.TunSendPar.Basic.Nickname, "MemNick") << "the model's tuner";
+    EXPECT_EQ(D.TunSendPar.M_MaxSteps, 3000);
+    EXPECT_EQ(TunSendPar.M_MaxSteps, 3000) << "the stubs' limits follow";
+    EXPECT_DOUBLE_EQ(TunSendPar.M_MmPerStep, 0.004);
+    EXPECT_DOUBLE_EQ(FullTravelMm, 12.0);
+    EXPECT_EQ(s->sgMot->item(1, 1)->text(), "3000 / 12 mm");
+    EXPECT_EQ(s->sgKaDev->item(0, 1)->text(), "MemNick");
+
+    // A damaged file: its error box, and the model keeps what it has.
+    const QString bad = folder + "/Bad.mem";
+    ASSERT_TRUE(testenv::writeFile(bad, QByteArray(520, 'x')));
+    prompts.QueueOpenFile(bad);
+    prompts.QueueButton(BtnOK);
+    QTest::mouseClick(s->bLoadMem, Qt::LeftButton);
+    ASSERT_FALSE(prompts.MessageTexts().isEmpty());
+    EXPECT_TRUE(prompts.MessageTexts().last().endsWith(": " + bad)) << prompts.MessageTexts().last().toStdString();
+    EXPECT_EQ(TunSendPar.M_MaxSteps, 3000);
+    EXPECT_EQ(D.TunSendPar.Basic.Nickname, "MemNick");
+    // Cancel loads nothing.
+    prompts.QueueOpenFile(QString());
+    QTest::mouseClick(s->bLoadMem, Qt::LeftButton);
+    EXPECT_EQ(TunSendPar.M_MaxSteps, 3000);
+}
+
+TEST_F(ZeSimModel, MotorRowOneSetsTheMaximumStubInsertion)
+{
+    StartSim();
+    TSysInfoForm* s = OpenSysInfo();
+    ASSERT_NE(s, nullptr);
+    struct Case { const char* answer; Word steps; const char* row; };
+    const Case cases[] = {{"10", 2000, "2000 / 10 mm"}, {"0", 4540, "4540 / 22.7 mm"}, {"100", 8636, "8636 / 43.18 mm"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        prompts.QueueInput(c.answer);
+        ClickMotorRow(s, 1);
+        EXPECT_EQ(TunSendPar.M_MaxSteps, c.steps);
+        EXPECT_EQ(D.TunSendPar.M_MaxSteps, c.steps) << "the model's motor range";
+        EXPECT_EQ(s->sgMot->item(1, 1)->text(), c.row);
+    }
+    const auto asked = prompts.Of(ScriptedPrompts::Kind::Input);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_TRUE(asked[0].Text.contains("Max. stub insertion (mm), 0=default")) << asked[0].Text.toStdString();
+    EXPECT_EQ(asked[1].Value.toDouble(), 10.0) << "the present travel offered";
+    // The other rows ask nothing.
+    ClickMotorRow(s, 0);
+    ClickMotorRow(s, 2);
+    EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Input).size(), 3u);
+}
+
+TEST_F(ZeSimModel, AltAWithTheModelWindowActiveLeavesAsExitNoSetupDoes)
+{
+    StartSim();
+    ASSERT_FALSE(mdl.isNull());
+    auto* sub = qobject_cast<QMdiSubWindow*>(mdl->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    form->MdiArea->setActiveSubWindow(sub);
+    form->activateWindow();
+    mdl->bApply->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->MdiArea->activeSubWindow(), sub);
+    int applied = 0;
+    QObject::connect(mdl->bApply, &QPushButton::clicked, [&] { ++applied; });
+    QPointer<TForm1> f = form.data();
+    QTest::keyClick(mdl->bApply, Qt::Key_A, Qt::AltModifier);
+    Flush();
+    EXPECT_EQ(applied, 0) << "the model's \"&Apply\" was not pressed";
+    EXPECT_TRUE(f.isNull()) << "the program left";
+    EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << "without a question";
+    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Quarix/ZeSim/ZeSim.ini")) << "and without saving a setup";
 }
 
 } // namespace

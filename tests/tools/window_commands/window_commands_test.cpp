@@ -14,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -264,6 +265,75 @@ TEST_F(WindowCommands, ServiceToolPutsItsToolWindowsInTheirPlaces)
     EXPECT_FALSE(FormMngr.OpenSysInfoForm) << "made now, not wished for";
     EXPECT_EQ(f->width(), r < ArrangeNarrowLimit ? ArrangeMinWidth : r + ArrangeMargin);
     EXPECT_EQ(f->height(), std::max(b, ArrangeMinHeight) + Bars(f) + ArrangeMargin);
+    CloseWith(NoSave);
+}
+
+TEST_F(WindowCommands, AChildOutsideTheAreaIsReachedByScrolling)
+{
+    TForm1* f = Started();
+    QMdiArea* area = f->MdiArea;
+    f->resize(1200, 900);
+    QMdiSubWindow* sub = FrameOf(Displays(f)[0]);
+    ASSERT_NE(sub, nullptr);
+    sub->move(0, 0);
+    Flush();
+    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "nothing outside yet";
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    // Beyond the right and the bottom edge, as a stored place on a smaller screen leaves it.
+    const QRect view = area->viewport()->rect();
+    sub->move(view.width() + 100, view.height() + 50);
+    Flush();
+    ASSERT_TRUE(area->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(area->verticalScrollBar()->isVisible());
+    area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    Flush();
+    EXPECT_TRUE(area->viewport()->rect().contains(sub->geometry()))
+        << "the whole window is in view: " << sub->geometry().x() << "," << sub->geometry().y();
+    CloseWith(NoSave);
+}
+
+TEST_F(WindowCommands, WindowMenuListsTheChildrenAndActivatesOne)
+{
+    TForm1* f = Started();
+    DisplaysUpTo(f, 3);
+    const QList<QMdiSubWindow*> subs = f->MdiArea->subWindowList(QMdiArea::CreationOrder);
+    ASSERT_EQ(subs.size(), 3);
+    subs[0]->setWindowTitle("First");
+    subs[1]->setWindowTitle("Second");
+    subs[2]->setWindowTitle("Third");
+    f->MdiArea->setActiveSubWindow(subs[2]);
+    // A child buried far outside the area.
+    subs[0]->move(-2000, -2000);
+    auto listed = [f] {
+        QList<QAction*> out;
+        for (QAction* a : f->mWindow->actions())
+            if (!a->isSeparator() && a->property("zelWindowList").toBool()) out << a;
+        return out;
+    };
+    for (int opening = 0; opening < 2; ++opening) {
+        emit f->mWindow->aboutToShow();
+        const QList<QAction*> l = listed();
+        ASSERT_EQ(l.size(), 3) << "listed once, however often the menu opens";
+        EXPECT_EQ(l[0]->text(), "&1 First");
+        EXPECT_EQ(l[1]->text(), "&2 Second");
+        EXPECT_EQ(l[2]->text(), "&3 Third");
+        EXPECT_TRUE(l[2]->isChecked()) << "the active one";
+        EXPECT_FALSE(l[0]->isChecked());
+    }
+    EXPECT_EQ(f->mWindow->actions()[f->mWindow->actions().size() - 4]->isSeparator(), true)
+        << "after the commands, behind a separator";
+    listed()[0]->trigger();
+    Flush();
+    EXPECT_EQ(f->MdiArea->activeSubWindow(), subs[0]);
+    EXPECT_TRUE(f->MdiArea->viewport()->rect().contains(subs[0]->geometry().topLeft())) << "and brought into view";
+    // A closed window leaves the list.
+    subs[1]->close();
+    Flush();
+    emit f->mWindow->aboutToShow();
+    ASSERT_EQ(listed().size(), 2);
+    EXPECT_EQ(listed()[1]->text(), "&2 Third");
+    EXPECT_TRUE(listed()[0]->isChecked());
     CloseWith(NoSave);
 }
 

@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,16 +24,23 @@ constexpr int GroupW = 120, EditW = 50, RowH = 21, ButtonW = 75, ButtonH = 25;
 int Bottom(const QWidget* W) { return W->y() + W->height(); }
 int Right(const QWidget* W) { return W->x() + W->width(); }
 
-// "Period:" with its edit and unit at the top of a group.
+int LabelWidth(const QFontMetrics& M)
+{
+    return std::max({48, M.horizontalAdvance(QStringLiteral("Period:")) + 6, M.horizontalAdvance(QStringLiteral("Avrg:")) + 6});
+}
+int UnitWidth(const QFontMetrics& M) { return std::max(20, M.horizontalAdvance(QStringLiteral("ms")) + 6); }
+
+// "Period:" with its edit and unit at the top of a group, each as wide as its
+// text needs in the dialog's font.
 QLineEdit* PeriodRow(QGroupBox* G, const char* Name, const QString& Label, const QString& Unit, int Top)
 {
     auto* l = new QLabel(Label, G);
-    l->setGeometry(8, Top + 2, 48, RowH);
+    l->setGeometry(8, Top + 2, LabelWidth(G->fontMetrics()), RowH);
     auto* e = new QLineEdit(G);
     e->setObjectName(Name);
-    e->setGeometry(56, Top, EditW, RowH);
+    e->setGeometry(Right(l), Top, EditW, RowH);
     auto* u = new QLabel(Unit, G);
-    u->setGeometry(56 + EditW + 4, Top + 2, 20, RowH);
+    u->setGeometry(Right(e) + 4, Top + 2, UnitWidth(G->fontMetrics()), RowH);
     return e;
 }
 
@@ -139,8 +147,10 @@ void TMstpForm::BuildRangeLists()
         for (int i = 0; i < Ranges.Items.size(); ++i) {
             auto* rb = new QRadioButton(Ranges.Items[i], box);
             rb->setObjectName(QStringLiteral("%1_%2").arg(box->objectName()).arg(i));
-            rb->setGeometry(8, 18 + 28 * i, 88, 20);
+            rb->resize(std::max(88, rb->sizeHint().width()), rb->sizeHint().height());
             group->addButton(rb, i);
+            // Made after the dialog's children were shown: shown with them.
+            rb->show();
         }
     }
     LayOut();
@@ -148,18 +158,32 @@ void TMstpForm::BuildRangeLists()
 
 void TMstpForm::LayOut()
 {
-    const int rgH = Ranges.MaxItIndex * 28 + 21;
-    rgOnRng->setGeometry(8, 18 + RowH + 6, GroupW - 16, rgH);
-    rgOfsRng->setGeometry(8, 18 + RowH + 6, GroupW - 16, rgH);
-    cbEqual->setGeometry(8, Bottom(rgOfsRng) + 4, GroupW - 12, 20);
+    // Every group as wide as its widest row needs, at least GroupW.
+    int groupW = GroupW;
+    groupW = std::max(groupW, 8 + LabelWidth(fontMetrics()) + EditW + 4 + UnitWidth(fontMetrics()) + 8);
+    groupW = std::max(groupW, 8 + cbEqual->sizeHint().width() + 8);
+    for (QAbstractButton* b : onRngButtons->buttons()) groupW = std::max(groupW, 8 + 8 + b->width() + 8 + 8);
+    // The items share the group's height below its title, as a radio group
+    // spreads them; a group too low for its items at their own height (one or
+    // two items) grows to the least height that holds them.
+    const int items = Ranges.MaxItIndex + 1;
+    const int title = rgOnRng->fontMetrics().height() + 2;
+    const int itemH = onRngButtons->buttons().isEmpty() ? 20 : onRngButtons->buttons().first()->height();
+    const int rgH = std::max(Ranges.MaxItIndex * 28 + 21, title + items * itemH + 5);
+    const int pitch = (rgH - title - 5) / items;
+    for (QButtonGroup* g : {onRngButtons, ofsRngButtons})
+        for (QAbstractButton* b : g->buttons()) b->move(8, title + 1 + g->id(b) * pitch + (pitch - b->height()) / 2);
+    rgOnRng->setGeometry(8, 18 + RowH + 6, groupW - 16, rgH);
+    rgOfsRng->setGeometry(8, 18 + RowH + 6, groupW - 16, rgH);
+    cbEqual->setGeometry(8, Bottom(rgOfsRng) + 4, groupW - 12, cbEqual->sizeHint().height());
     lbMethod->setGeometry(8, Bottom(cbEqual) + 4, 48, 16);
     lbHowOnOff->setGeometry(56, Bottom(cbEqual) + 4, 56, 16);
     const int groupH = Bottom(lbMethod) + 4;
-    gbSignal->setGeometry(4, 4, GroupW, groupH);
-    gbOffset->setGeometry(Right(gbSignal) + 4, 4, GroupW, groupH);
-    gbFreq->setGeometry(Right(gbOffset) + 4, 4, GroupW, 18 + RowH + 10);
+    gbSignal->setGeometry(4, 4, groupW, groupH);
+    gbOffset->setGeometry(Right(gbSignal) + 4, 4, groupW, groupH);
+    gbFreq->setGeometry(Right(gbOffset) + 4, 4, groupW, 18 + RowH + 10);
     const int tempH = 18 + 2 * RowH + 16;
-    gbTemp->setGeometry(gbFreq->x(), Bottom(gbOffset) - tempH, GroupW, tempH);
+    gbTemp->setGeometry(gbFreq->x(), Bottom(gbOffset) - tempH, groupW, tempH);
     const int bTop = std::max(Bottom(gbOffset), Bottom(gbTemp)) + 4;
     bHelp->move(4, bTop);
     bDefaults->move(Right(bHelp) + 4, bTop);

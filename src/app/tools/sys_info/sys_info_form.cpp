@@ -10,16 +10,22 @@
 #include "device/run_events.h"
 #include "device/tuner_state.h"
 #include "platform/ini_file.h"
+#include "platform/known_folders.h"
+#include "common/prompts.h"
+#include <QDir>
+#include <QFileInfo>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace {
 
@@ -27,36 +33,102 @@ const QString Section = QStringLiteral("SysInfoForm");
 constexpr int WindowWidth = 300;
 QPointer<TSysInfoForm> TheForm;
 
-// The tuner as the sketch page shows it: generator side, guide, three stubs, load.
+// The tuner as the sketch page shows it: the guide with its three stubs at the
+// top, and below it one dimension line per length, each measured to the load
+// end at the right. The value labels stand at fixed places on these lines (a
+// label hides the piece of line behind its text); the guide and the stubs stay
+// clear of them.
 QPixmap TunerSketch(const QSize& S)
 {
     QPixmap pm(S);
     pm.fill(Qt::white);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int guideTop = 120, guideH = 26, left = 20, right = S.width() - 20;
+    const int guideTop = 30, guideH = 26, left = 90, right = S.width() - 10, cal = 108;
+    const int guideBottom = guideTop + guideH;
     p.setPen(QPen(Qt::black, 2));
-    p.setBrush(QColor(210, 210, 230));
+    p.setBrush(SketchGuideColor);
     p.drawRect(left, guideTop, right - left, guideH);
-    const int stubX[3] = {140, 165, 190};
-    for (int k = 0; k < 3; ++k) {
-        p.setBrush(QColor(150, 150, 170));
-        p.drawRect(stubX[k] - 4, guideTop - 60 + 18 * k, 8, 60 - 18 * k + guideH / 2);
-    }
-    p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
-    p.drawLine(left, guideTop + guideH + 30, right, guideTop + guideH + 30);
-    p.drawLine(right, guideTop + guideH, right, guideTop + guideH + 40);
-    p.drawLine(left + 100, guideTop + guideH, left + 100, guideTop + guideH + 20);
+    p.drawLine(12, guideTop + guideH / 2, left, guideTop + guideH / 2);   // from the generator
     p.setPen(Qt::black);
-    p.drawText(QRect(0, guideTop - 4, left - 2, guideH), Qt::AlignCenter, QStringLiteral("G"));
-    p.drawText(QRect(right + 2, guideTop - 4, 18, guideH), Qt::AlignCenter, QStringLiteral("L"));
+    p.drawText(QRect(0, guideTop, 12, guideH), Qt::AlignCenter, QStringLiteral("G"));
+    p.drawText(QRect(right - 14, guideTop, 14, guideH), Qt::AlignCenter, QStringLiteral("L"));
+    // Stubs 1..3 from the top into the guide, each left of its distance label
+    // (lbD1 at x 125, lbD2 at 150, lbD3 at 175).
+    const int stubX[3] = {118, 143, 168};
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(SketchStubColor);
+    for (int x : stubX) p.drawRect(x - 3, guideTop - 20, 6, 20 + guideH / 2);
+    // The dimension lines in the middle of their labels' rows: D3, D2, D1, Lcal, Ltotal.
+    struct Dim { int x, y; };
+    const Dim dims[] = {{stubX[2], 107}, {stubX[1], 125}, {stubX[0], 144}, {cal, 163}, {left, 182}};
+    const int witnessTop = 97;   // below the row of lbHmax (y 79)
+    p.setPen(QPen(Qt::darkGray, 1, Qt::DashLine));
+    p.drawLine(right, guideBottom, right, 186);
+    p.drawLine(cal, guideBottom, cal, guideBottom + 6);   // the calibration plane
+    for (const Dim& d : dims) p.drawLine(d.x, d.x == left ? guideBottom : witnessTop, d.x, d.y);
+    p.setPen(QPen(Qt::black, 1));
+    for (const Dim& d : dims) {
+        p.drawLine(d.x, d.y, right, d.y);
+        p.drawLine(d.x, d.y, d.x + 4, d.y - 3);
+        p.drawLine(d.x, d.y, d.x + 4, d.y + 3);
+        p.drawLine(right, d.y, right - 4, d.y - 3);
+        p.drawLine(right, d.y, right - 4, d.y + 3);
+    }
+    // The stub travel, left of lbHmax.
+    const int hx = 130, h0 = guideBottom + 6, h1 = 92;
+    p.drawLine(hx, h0, hx, h1);
+    p.drawLine(hx, h0, hx - 3, h0 + 4);
+    p.drawLine(hx, h0, hx + 3, h0 + 4);
+    p.drawLine(hx, h1, hx - 3, h1 - 4);
+    p.drawLine(hx, h1, hx + 3, h1 - 4);
     return pm;
+}
+
+// Tabs whose side padding is set here: narrow enough for all five pages to fit
+// the window's width.
+class TFitTabsStyle : public QProxyStyle {
+public:
+    int HSpace = -1;
+    int pixelMetric(PixelMetric M, const QStyleOption* O, const QWidget* W) const override
+    {
+        if (M == PM_TabBarTabHSpace && HSpace >= 0) return HSpace;
+        return QProxyStyle::pixelMetric(M, O, W);
+    }
+};
+
+// Every visible tab within Width: the padding shrinks as far as the texts need,
+// and a font too large for even that elides the texts rather than hiding tabs
+// behind scroll arrows.
+void FitTabs(QTabWidget* P, int Width, QObject* Owner)
+{
+    QTabBar* bar = P->tabBar();
+    auto* style = new TFitTabsStyle;
+    style->setParent(Owner);
+    const QFontMetrics fm(bar->font());
+    int texts = 0, visible = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) {
+            texts += fm.horizontalAdvance(bar->tabText(i));
+            ++visible;
+        }
+    const int natural = style->QProxyStyle::pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    const int room = visible > 0 ? (Width - 8 - texts) / visible : natural;
+    style->HSpace = std::clamp(room, 4, natural);
+    bar->setStyle(style);
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideRight);
+    bar->setExpanding(false);
 }
 
 QLabel* SketchLabel(QWidget* Parent, const char* Name, int Left, int Top)
 {
     auto* l = new QLabel(Parent);
     l->setObjectName(Name);
+    // On white, over the dimension line it names.
+    l->setAutoFillBackground(true);
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    l->setPalette(pal);
     l->move(Left, Top);
     return l;
 }
@@ -85,6 +157,7 @@ TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("
     tsSketch = page("tsSketch", QStringLiteral("Sketch"));
     page("tsElectrical", QStringLiteral("Electrical"));
     pcTunStp->setTabVisible(5, false);
+    FitTabs(pcTunStp, WindowWidth, this);
 
     imSketch = new QLabel(tsSketch);
     imSketch->setObjectName("imSketch");
@@ -103,6 +176,10 @@ TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("
     bLoadTns->setObjectName("bLoadTns");
     bLoadMem->hide();
     bLoadTns->hide();
+    // The simulator loads tuner memory files into its model.
+    if (DeviceBuildProfile().IsSim()) bLoadMem->show();
+    bLoadMem->resize(bLoadMem->sizeHint());
+    connect(bLoadMem, &QPushButton::clicked, this, [this] { bLoadMemClick(); });
 
     // Every grid in the page control's font, each row tall enough for it.
     QFont f = pcTunStp->font();
@@ -255,6 +332,16 @@ void TSysInfoForm::AutotuneRowClicked(int Row)
 
 bool TSysInfoForm::eventFilter(QObject* O, QEvent* E)
 {
+    if (O == sgMot->viewport() && (E->type() == QEvent::MouseMove || E->type() == QEvent::MouseButtonRelease)) {
+        const int row = sgMot->rowAt(static_cast<QMouseEvent*>(E)->position().toPoint().y());
+        const bool edit = row == MaxStepsRow && SimEdits();
+        if (E->type() == QEvent::MouseMove) {
+            sgMot->viewport()->setCursor(edit ? Qt::PointingHandCursor : Qt::ArrowCursor);
+            return false;
+        }
+        if (edit) SetMaxStubInsertion();
+        return true;
+    }
     const bool autoGrid = O == sgAuto->viewport(), tunGrid = O == sgKaDev->viewport();
     if (autoGrid || tunGrid) {
         auto* w = static_cast<QWidget*>(O);
@@ -305,6 +392,46 @@ void TSysInfoForm::AtSetMaxMag()
     const int32_t old = MaxMag_mU;
     MaxMag_mU = InputIntClamp(QStringLiteral("Max. magnitude to tune (milliunits)"), std::max(old, 0), 0, 1000);
     if (MaxMag_mU != old) UpdateAtAndKaPicParams();
+}
+
+void TSysInfoForm::TunerChangedInModel()
+{
+    Word small = 0, large = 0;
+    ApplyMotorRange(small, large);
+    FillSgAll();
+    if (DrawChartWatermark) DrawChartWatermark();
+    // The tuner view takes the step sizes and shows the positions and the autotune switch.
+    emit RunEvents().TunerParams(small, large);
+    emit RunEvents().MotorRecord();
+    emit RunEvents().AutotuneChanged();
+}
+
+void TSysInfoForm::SetMaxStubInsertion()
+{
+    if (!SimEdits() || !SetModelMaxInsertion) return;
+    const double travel = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
+    double factor = 1;
+    QChar prefix;
+    const double mm = InputValueClamp(QStringLiteral("Max. stub insertion (mm), 0=default"), factor, prefix, travel, 0,
+                                      TunSendPar.Basic.WgB_um / 1000.0);
+    SetModelMaxInsertion(mm);
+    TunerChangedInModel();
+}
+
+void TSysInfoForm::bLoadMemClick()
+{
+    if (!SimEdits() || !LoadMemIntoModel) return;
+    // The folder of the last file, or the user folder when it has none or is gone.
+    const QFileInfo last(TunMemPath);
+    const QString dir = last.path() != QLatin1String(".") && last.dir().exists() ? last.path() : UserDir;
+    QString name = last.fileName().isEmpty() ? QStringLiteral("Tun.mem") : last.fileName();
+    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load Tuner Memory File (binary)"), dir,
+                                      QStringLiteral("Tuner memory file (*.mem)|*.mem|Any file (*.*)|*.*"),
+                                      QStringLiteral("mem"), name))
+        return;
+    TunMemPath = name;
+    if (LoadMemIntoModel(name) != 0) return;   // the error box was shown
+    TunerChangedInModel();
 }
 
 void TSysInfoForm::ReadStp(TIniFile& Ini)

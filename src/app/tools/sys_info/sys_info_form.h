@@ -5,6 +5,8 @@
 // changes that setting. Section "SysInfoForm".
 #include "app/tools/sys_info/sys_info_tables.h"
 #include "app/tools/tool_window.h"
+#include <QColor>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -42,6 +44,19 @@ public:
     void AtSetMaxMag();
     // What a mouse release on row Row of the autotune table does (-1: below the rows).
     void AutotuneRowClicked(int Row);
+    // The simulator's motor row 1: the maximum stub insertion of the model.
+    void SetMaxStubInsertion();
+    // The simulator's "Load &Mem": a tuner memory file into the model.
+    void bLoadMemClick();
+
+    // The simulator's model, reached through what its program sets here (unset
+    // in the other programs): loading a ".mem" file into it (0, or the code of
+    // the failure it reported), setting its maximum stub insertion in mm (0:
+    // the motor's full travel), and redrawing the chart's watermark. The first
+    // two leave the tuner records as the model now has them.
+    static inline std::function<int32_t(const QString& Path)> LoadMemIntoModel;
+    static inline std::function<void(double Mm)> SetModelMaxInsertion;
+    static inline std::function<void()> DrawChartWatermark;
     void ReadStp(TIniFile& Ini) override;
     void WriteStp(TIniFile& Ini) override;
 
@@ -71,7 +86,13 @@ private:
     void ShowRows(QTableWidget* G, const TInfoRows& Rows);
     void pcTunStpChange();
     bool SimEdits() const;
+    // After the model's tuner changed: motor range, tables, watermark, tuner view.
+    void TunerChangedInModel();
 };
+
+// The fill colours of the sketch's guide and stubs.
+inline const QColor SketchGuideColor{210, 210, 230};
+inline const QColor SketchStubColor{150, 150, 170};
 
 // The window while it exists.
 TSysInfoForm* SysInfoForm();

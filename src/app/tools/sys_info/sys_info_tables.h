@@ -23,4 +23,6 @@ TInfoRows AutotuneRows(const TAutoTun& A, const TSearchStp& S, int32_t MaxMag_mU
 
 // The autotune row that only shows a value and cannot be clicked.
 inline constexpr int MaxMagRow = 7;
+// The motor table's row of the maximum steps and travel.
+inline constexpr int MaxStepsRow = 1;
 inline constexpr int AutotuneRowCount = 9;

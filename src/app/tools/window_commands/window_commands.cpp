@@ -2,10 +2,12 @@
 #include "app/main_form.h"
 #include "app/main_run_host.h"
 #include "app/tools/window_commands/arrange.h"
+#include "app/tools/window_commands/window_list.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <functional>
 
 void miNewDispClick(TForm1& F)
@@ -39,4 +41,5 @@ void RegisterWindowCommands(TForm1& F)
     bindBoth("miClrAll", "sbBlankAll", [feeder] { feeder().ClearAll(); });
     bindBoth("Redraw1", "sbRefresh", [feeder] { feeder().RedrawAll(); });
     F.Bind(QStringLiteral("sbPreTrg"), [&F, feeder] { feeder().AskPreTrigger(F.n_pretrg); });
+    QObject::connect(F.mWindow, &QMenu::aboutToShow, &F, [&F] { FillWindowList(F); });
 }

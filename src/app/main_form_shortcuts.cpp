@@ -1,0 +1,50 @@
+#include "app/main_form_shortcuts.h"
+#include "app/main_form.h"
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+
+TMainShortcuts::TMainShortcuts(TForm1& F) : QObject(&F), form_(F) { qApp->installEventFilter(this); }
+
+QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const
+{
+    // Mnemonics are Alt keys; the child windows keep their own Ctrl and
+    // function-key shortcuts (a display's Ctrl+D is its "&Default").
+    if ((K.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QKeySequence key(K.keyCombination());
+    for (QAction* a : form_.Items())
+        if (a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() && a->shortcut() == key) return a;
+    return nullptr;
+}
+
+bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
+{
+    const QEvent::Type t = E->type();
+    if (asking_ || (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)) return false;
+    auto* w = qobject_cast<QWidget*>(O);
+    if (!w || w->window() != &form_) return false;
+    auto* k = static_cast<QKeyEvent*>(E);
+    if (t == QEvent::KeyPress) {
+        if (!pending_ || ItemFor(*k) != pending_) return false;
+        // Triggered only now, after the key has left the shortcut map.
+        QPointer<QAction> a = pending_;
+        pending_ = nullptr;
+        a->trigger();
+        return true;
+    }
+    pending_ = nullptr;
+    QAction* a = ItemFor(*k);
+    if (!a) return false;
+    // The control in focus (and its parents) decide first whether the key is theirs.
+    k->ignore();
+    asking_ = true;
+    QCoreApplication::sendEvent(w, k);
+    asking_ = false;
+    if (k->isAccepted()) return true;
+    // Claiming the key here keeps it from the shortcuts of the child windows;
+    // it comes back as a key press, which triggers the item.
+    k->accept();
+    pending_ = a;
+    return true;
+}
