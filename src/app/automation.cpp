@@ -3,6 +3,7 @@
 #include "app/form_mngr.h"
 #include "app/main_form.h"
 #include "app/main_run_host.h"
+#include "common/wait_window.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "device/zm_link.h"
@@ -12,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -126,8 +128,23 @@ void PrepareAutomation(const TAutomation& A, TLinkStarter* Starter)
     Print(QStringLiteral("extra_port=") + Starter->UseAutomationPort(A.ExtraPort));
 }
 
+namespace {
+// Prints the wait window's message each time it is shown.
+class TWaitWindowWatch : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* O, QEvent* E) override
+    {
+        if (E->type() == QEvent::Show && Cakaj && O == Cakaj)
+            Print(QStringLiteral("wait_window=") + QString(Cakaj->FullMsg).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        return false;
+    }
+};
+} // namespace
+
 void WatchPanels(TForm1& F)
 {
+    qApp->installEventFilter(new TWaitWindowWatch(&F));
     auto* t = new QTimer(&F);
     QObject::connect(t, &QTimer::timeout, &F, [&F, last = QString()]() mutable {
         const QString now = F.SBarPanel0 ? F.SBarPanel0->text() : QString();

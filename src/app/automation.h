@@ -11,7 +11,8 @@
 //   --quit-save          end the program, saving the setup ("close=Saved")
 // A run prints what it did ("records=", "stored=", "last_result=") and what every
 // display window holds ("display=..."); every change of the warning panel is
-// printed as "panel0=<text>" while the program runs. While any of these is given,
+// printed as "panel0=<text>" while the program runs, and the wait window's message
+// each time it is shown as "wait_window=<text>". While any of these is given,
 // every question is answered with its default button and every message is
 // printed instead of shown.
 #include "common/prompts.h"

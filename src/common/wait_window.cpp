@@ -71,6 +71,10 @@ void ShowWait(const QString& Caption, const QString& Msg, TCommonAVI Avi, int St
     w->setWindowTitle(Caption.isEmpty() ? QStringLiteral("Wait please...") : Caption);
     w->FullMsg = Msg;
     w->lbSprava->setText(ShownText(Msg));
+    // Measured with the font and style it is shown with, so that the window that
+    // maps first is already as wide as its text.
+    w->ensurePolished();
+    w->lbSprava->ensurePolished();
     // The window is as wide as the message's longest line.
     const int labelW = w->lbSprava->sizeHint().width();
     const int clientW = std::max(labelW + 8, w->Animate->width() + 8);

@@ -5,8 +5,10 @@
 #include "platform/ini_file.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
+#include "x_window_grab.h"
 #include <QCanBus>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -63,7 +65,17 @@ protected:
         const quint16 port = FreePort();
         ASSERT_NE(port, 0);
         url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
-        peer.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1,2,3", "--rate", "100"});
+        StartPeer("1,2,3");
+    }
+    // The device peer with these nodes on the bus (a second call after the first
+    // peer ended: the bus's server comes back).
+    void StartPeer(const QString& Nodes)
+    {
+        if (peer.state() != QProcess::NotRunning) {
+            peer.kill();
+            peer.waitForFinished(5000);
+        }
+        peer.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", Nodes, "--rate", "100"});
         ASSERT_TRUE(peer.waitForStarted(10000));
         QByteArray out;
         while (!out.contains("ready") && peer.waitForReadyRead(10000)) out += peer.readAllStandardOutput();
@@ -78,7 +90,7 @@ protected:
     }
     QString UserFile(const QString& Name) const { return prof.Data + "/Quarix/ZelSoft/" + Name; }
     // The adapter on the virtual bus, the device list of three, a Mag display.
-    void WriteSetup(const QString& IniName, bool ListWindow)
+    void WriteSetup(const QString& IniName, bool ListWindow, const QByteArray& List = "1 2 3")
     {
         {
             TIniFile set(UserFile(IniName));
@@ -92,7 +104,7 @@ protected:
         }
         QFile list(UserFile("ZeltoList.cfg"));
         ASSERT_TRUE(list.open(QIODevice::WriteOnly));
-        list.write("[ZeltoList]\r\nZELTO_LIST=1 2 3\r\n");
+        list.write("[ZeltoList]\r\nZELTO_LIST=" + List + "\r\n");
     }
 
     testenv::ProgramProfile prof;
@@ -200,6 +212,90 @@ TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
     EXPECT_GT(o["records"].toInt(), 0) << out.constData();
     EXPECT_EQ(o["close"], "Saved");
     EXPECT_TRUE(QFile::exists(UserFile("KaTool_can.ini")));
+}
+
+// A window the program has drawn: more than a few colours (text, a bar), and no
+// column left black, as a part the program has not painted stays on Xvfb.
+static bool Painted(const QImage& Shot)
+{
+    if (testenv::DistinctColours(Shot) <= 4) return false;
+    for (int x = 0; x < Shot.width(); ++x) {
+        bool drawn = false;
+        for (int y = 0; y < Shot.height() && !drawn; ++y) drawn = (Shot.pixel(x, y) & 0xFFFFFF) != 0;
+        if (!drawn) return false;
+    }
+    return true;
+}
+
+// The start-up's wait windows on a real X server: the first listed device is
+// absent (its 2 s stop test shows "Establishing communication (...)..."), then the
+// CAN bus dialog comes and is closed, the next two are found, the last listed one
+// is absent again ("Checking ZELTO #4 of 4..."). While each long wait runs, the
+// server holds a painted window, not a black or empty one.
+TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
+{
+    if (!testenv::CanGrabXWindows()) GTEST_SKIP() << "built without the X client library";
+    testenv::XvfbServer x;
+    if (!x.Start()) {
+        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+        FAIL() << x.Error().toStdString();
+    }
+    const QString display = x.Env(QProcessEnvironment()).value("DISPLAY");
+    StartPeer("2,3");
+    WriteSetup("Ka_can.ini", false, "1 2 3 4");
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+
+    const QString establishing = "Establishing communication (ZELTO #1, Addr=1)...";
+    const QString checking = "Checking ZELTO #4 of 4...";
+    std::map<QString, int> grabs, painted, lapsed;   // by the message shown
+    QString shown;
+    QByteArray out;
+    bool dialogClosed = false;
+    const QString artefacts = QStringLiteral(ZEL_ARTEFACT_DIR);
+    QDir().mkpath(artefacts);
+    QElapsedTimer every, sinceClose;
+    every.start();
+    sinceClose.start();
+    const bool ended = testenv::FinishProgram(ka, out, 120000, [&] {
+        if (every.elapsed() < 40) return;
+        every.restart();
+        const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        for (const QString& l : lines)
+            if (l.startsWith("wait_window=")) shown = l.mid(12).trimmed();
+        const testenv::XWindowShot w = testenv::GrabXWindow(display, "Wait please...");
+        if (w.Found && !shown.isEmpty()) {
+            ++grabs[shown];
+            if (Painted(w.Image)) {
+                if (painted[shown]++ == 0)
+                    w.Image.save(artefacts + (shown == checking ? "/wait_checking.png" : "/wait_establishing.png"));
+            } else if (painted[shown] > 0) {
+                ++lapsed[shown];   // painted once, then no longer
+            }
+        }
+        // The dialog the failed first device opens: closed by its close box (asked
+        // again while it stays, as a close sent while it maps may go unheard).
+        if ((!dialogClosed || sinceClose.elapsed() > 1000) && testenv::CloseXWindow(display, "CAN Bus Setting")) {
+            dialogClosed = true;
+            sinceClose.restart();
+        }
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    const Output o(out);
+    ASSERT_EQ(o.Values("wait_window").value(0), establishing)
+        << "exit " << ka.exitCode() << " " << out.constData() << ka.readAllStandardError().constData();
+    EXPECT_TRUE(o.Values("wait_window").contains(checking)) << out.constData();
+    EXPECT_TRUE(dialogClosed);
+    EXPECT_EQ(o["devices"], "2 selected=1 addr=2") << out.constData();
+    EXPECT_GT(grabs[establishing], 0) << out.constData();
+    EXPECT_GT(painted[establishing], 0) << "grabbed " << grabs[establishing] << " times, never painted";
+    EXPECT_GT(grabs[checking], 0) << out.constData();
+    EXPECT_GT(painted[checking], 0) << "grabbed " << grabs[checking] << " times, never painted";
+    EXPECT_EQ(lapsed[establishing], 0);
+    EXPECT_EQ(lapsed[checking], 0);
+    EXPECT_EQ(o["close"], "Saved");
 }
 
 #endif

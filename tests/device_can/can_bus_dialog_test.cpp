@@ -5,6 +5,7 @@
 #include "common/help_dispatcher.h"
 #include "common/scripted_prompts.h"
 #include "device/can/can_bus_dialog.h"
+#include "device/line_guard.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -47,17 +48,25 @@ protected:
     }
     // The device hears only at this speed (kBd).
     void DeviceAt(int kBd) { Dev().OnlyAtBitRate = kBd * 1000; }
-    // Runs Action once, from the dialog's own event loop, right after the bus was set to kBd.
+    // Runs Action once, from the dialog's own event loop, right after the bus was set
+    // to kBd. Like a user's click it waits while a wait on the bus lets events through.
     void WhenBusSetTo(int kBd, std::function<void()> Action)
     {
         auto inner = bus.OnWrite;
         bus.OnWrite = [this, kBd, inner, Action, fired = false](const CanBusFrame& F) mutable {
             if (!fired && !bus.BitRates.empty() && bus.BitRates.back() == kBd * 1000) {
                 fired = true;
-                QMetaObject::invokeMethod(dlg.get(), Action, Qt::QueuedConnection);
+                PostAsInput(dlg.get(), Action);
             }
             inner(F);
         };
+    }
+    static void PostAsInput(QObject* To, std::function<void()> Action)
+    {
+        QMetaObject::invokeMethod(To, [To, Action] {
+            if (LineBusy()) PostAsInput(To, Action);
+            else Action();
+        }, Qt::QueuedConnection);
     }
     std::vector<int> RatesKBd() const
     {

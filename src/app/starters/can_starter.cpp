@@ -9,17 +9,20 @@
 #include "device/can/verud_ave_form.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
+#include "device/line_guard.h"
 #include "device/run_events.h"
 #include "device/tuner_operations.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
@@ -46,6 +49,30 @@ public:
 private:
     TForm1& f_;
 };
+// A lost adapter is told once, by a box shown where the window's own commands
+// run (never inside a wait on the bus); the next Run or command opens it again.
+QString g_lostText;
+
+void ShowLostAdapter()
+{
+    if (g_lostText.isEmpty()) return;
+    if (LineBusy()) {
+        QTimer::singleShot(50, qApp, &ShowLostAdapter);
+        return;
+    }
+    const QString text = Format("CAN Adapter: %s.\r\nCOMMUNICATION FAIL\r\n%s.\r\n\r\n"
+                                "The adapter is opened again by the next Run or command.",
+                                {CanHwNames().value(CanHW), g_lostText});
+    g_lostText.clear();
+    CurrentPrompts().MessageDlg(QString(), text, MsgKind::Warning, {BtnOK}, 0);
+}
+
+void TellLostAdapter(const QString& Why)
+{
+    const bool pending = !g_lostText.isEmpty();
+    g_lostText = Why;
+    if (!pending) QTimer::singleShot(0, qApp, &ShowLostAdapter);
+}
 } // namespace
 
 bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count)
@@ -85,10 +112,11 @@ struct TCanStarter::Impl {
     std::unique_ptr<TMainWindowHost> Host;
 };
 
-TCanStarter::TCanStarter() : impl_(std::make_unique<Impl>()) {}
+TCanStarter::TCanStarter() : impl_(std::make_unique<Impl>()) { SetCanLostSink(&TellLostAdapter); }
 
 TCanStarter::~TCanStarter()
 {
+    SetCanLostSink(nullptr);
     if (CurrentLink() == &impl_->Link) SetCurrentLink(nullptr);
     FreeCanApi();
 }

@@ -145,6 +145,7 @@ bool TZmWinCan::cakaj_dekod_zm(int32_t Tout_ms)
     do {
         citaj_dekod();
         err = TimedOut(start, Tout_ms);
+        if (!zm_complete && !err) CanWaitIdle();
     } while (!zm_complete && !err);
     if (ZmWin) ZmWin->PcComErr = err;
     if (!zm_complete || err) return false;
@@ -213,7 +214,10 @@ int32_t TZmWinCan::Command(Byte Cmd, const Byte* Param, int32_t ParSize, int32_t
 bool TZmWinCan::ReceiveObject(Word wait_ms)
 {
     const uint32_t start = GetTickCount();
-    while (!obj_came && !TimedOut(start, wait_ms)) citaj_dekod();
+    while (!obj_came && !TimedOut(start, wait_ms)) {
+        citaj_dekod();
+        if (!obj_came) CanWaitIdle();
+    }
     return obj_came;
 }
 

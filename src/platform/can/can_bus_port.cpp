@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <QtDebug>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -82,32 +85,43 @@ private:
 
 // ---- Qt SerialBus in the driver thread ----
 
-// The waits of the system poll on the GUI thread without pumping events, while
-// Qt's backends deliver frames through an event loop. So every Qt device lives
-// in one thread of this layer, for the whole run: Qt's virtual bus keeps its
-// in-process server in the thread that first opened it, and that thread must
-// outlive every later device on the same port.
+// The waits of the system poll on the GUI thread, while Qt's backends deliver
+// frames through an event loop. So every Qt device lives in one thread of this
+// layer, for the whole run: Qt's virtual bus keeps its in-process server in the
+// thread that first opened it, and that thread must outlive every later device
+// on the same port.
 class DriverThread {
 public:
-    static QThread* Get()
+    // Null once the thread has stopped (at the application's end).
+    static DriverThread* Get()
     {
         static DriverThread* d = nullptr;
-        if (!d) {
+        if (!d && !stopped_) {
             d = new DriverThread;
             qAddPostRoutine(&DriverThread::Stop);
         }
-        return &d->thread_;
+        return stopped_ ? nullptr : d;
     }
+    QThread* Thread() { return &thread_; }
+    // Lives in the driver thread: the calls that create and delete a port's
+    // objects run on it, never on an object they delete.
+    QObject* Worker() { return worker_; }
 
 private:
     DriverThread()
     {
         thread_.setObjectName(QStringLiteral("CAN driver"));
+        worker_ = new QObject;
+        worker_->moveToThread(&thread_);
         thread_.start();
     }
     static void Stop();
+    static inline std::atomic<bool> stopped_{false};
     QThread thread_;
+    QObject* worker_ = nullptr;
 };
+
+CanNoticeSink g_lostSink = nullptr;
 
 CanBusFrame FromQt(const QCanBusFrame& Q)
 {
@@ -165,6 +179,11 @@ QSet<QtCanPort*>& Ports()
     return *p;
 }
 
+// How long an empty read waits for the next frame.
+constexpr auto ReadWait = std::chrono::milliseconds(1);
+// A lost interface is opened again by a write at most this often.
+constexpr auto ReopenEvery = std::chrono::milliseconds(500);
+
 class QtCanPort : public CanBusPort {
 public:
     QtCanPort()
@@ -182,34 +201,40 @@ public:
     }
 
     // Closes the device in its thread; a port left open past the program's end
-    // is closed there, so that nothing waits on a thread that has stopped.
+    // is closed there, so that nothing waits on a thread that has stopped. The
+    // deletes run on the thread's worker, not inside a call on the context.
     void Close()
     {
         if (!context_)
             return;
-        QMetaObject::invokeMethod(context_, [this] {
-            if (device_) {
-                device_->disconnectDevice();
-                delete device_;
-                device_ = nullptr;
-            }
-            delete context_;
-            context_ = nullptr;
-        }, Qt::BlockingQueuedConnection);
+        QObject* context = context_;
+        context_ = nullptr;
+        if (DriverThread* d = DriverThread::Get())
+            QMetaObject::invokeMethod(d->Worker(), [this, context] {
+                if (device_) {
+                    device_->disconnectDevice();
+                    delete device_;
+                    device_ = nullptr;
+                }
+                delete context;
+            }, Qt::BlockingQueuedConnection);
     }
 
     bool Open(const CanBusTarget& T, int BitRate, bool SetRate, QString& Err)
     {
-        context_ = new QObject;
-        context_->moveToThread(DriverThread::Get());
-        bool ok = false;
-        QMetaObject::invokeMethod(context_, [&] { ok = openHere(T, BitRate, SetRate, Err); },
-                                  Qt::BlockingQueuedConnection);
-        return ok;
+        target_ = T;
+        bitRate_ = BitRate;
+        setRate_ = SetRate;
+        return openNow(Err);
     }
 
     bool Write(const CanBusFrame& F) override
     {
+        if (lost_.load()) {
+            tellLost();
+            if (!reopen())
+                return false;
+        }
         bool ok = false;
         if (!context_)
             return false;
@@ -222,9 +247,13 @@ public:
 
     bool Read(CanBusFrame& F) override
     {
-        std::lock_guard lock(mutex_);
-        if (queue_.empty())
+        std::unique_lock lock(mutex_);
+        if (queue_.empty() && !cv_.wait_for(lock, ReadWait, [this] { return !queue_.empty(); })) {
+            lock.unlock();
+            if (lost_.load())
+                tellLost();
             return false;
+        }
         F = queue_.front();
         queue_.pop_front();
         return true;
@@ -244,20 +273,88 @@ public:
         }, Qt::BlockingQueuedConnection);
     }
 
+    bool Lost() const override { return lost_.load(); }
+    uint64_t Dropped() const override { return dropped_.load(); }
+
 private:
-    bool openHere(const CanBusTarget& T, int BitRate, bool SetRate, QString& Err)
+    bool openNow(QString& Err)
+    {
+        DriverThread* d = DriverThread::Get();
+        if (!d) {
+            Err = QStringLiteral("the CAN driver has stopped");
+            return false;
+        }
+        bool ok = false;
+        QMetaObject::invokeMethod(d->Worker(), [&] {
+            context_ = new QObject;
+            ok = openHere(Err);
+        }, Qt::BlockingQueuedConnection);
+        if (ok) {
+            lost_ = false;
+            told_ = false;
+        }
+        return ok;
+    }
+
+    // A write after the loss: the old device goes, a new one is opened.
+    bool reopen()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (triedReopen_ && now - lastReopen_ < ReopenEvery)
+            return false;
+        triedReopen_ = true;
+        lastReopen_ = now;
+        Close();
+        QString err;
+        if (openNow(err))
+            return true;
+        Close();
+        lost_ = true;
+        lostWhy_ = err;
+        return false;
+    }
+
+    void tellLost()
+    {
+        if (told_)
+            return;
+        told_ = true;
+        QString why;
+        {
+            std::lock_guard lock(mutex_);
+            why = lostWhy_;
+        }
+        const QString text = QStringLiteral("CAN interface %1 (%2) lost: %3").arg(target_.Interface, target_.Plugin, why);
+        (g_lostSink ? g_lostSink : g_sink)(text);
+    }
+
+    // Driver thread: the interface has gone.
+    void markLost(const QString& Why)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (lost_.load())
+                return;
+            lostWhy_ = Why.isEmpty() ? QStringLiteral("disconnected") : Why;
+        }
+        lost_ = true;
+        cv_.notify_all();
+    }
+
+    // Driver thread, with context_ made there.
+    bool openHere(QString& Err)
     {
         QString e;
-        device_ = QCanBus::instance()->createDevice(T.Plugin, T.Interface, &e);
+        device_ = QCanBus::instance()->createDevice(target_.Plugin, target_.Interface, &e);
         if (!device_) {
-            Err = e.isEmpty() ? QStringLiteral("CAN plugin %1 not available").arg(T.Plugin) : e;
+            Err = e.isEmpty() ? QStringLiteral("CAN plugin %1 not available").arg(target_.Plugin) : e;
             return false;
         }
         device_->setParent(context_);
         // Our own frames must never come back as if the device had sent them.
         device_->setConfigurationParameter(QCanBusDevice::ReceiveOwnKey, QVariant(false));
-        if (SetRate && BitRate > 0)
-            device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(BitRate));
+        if (setRate_ && bitRate_ > 0)
+            device_->setConfigurationParameter(QCanBusDevice::BitRateKey, QVariant(bitRate_));
         QObject::connect(device_, &QCanBusDevice::framesReceived, context_, [this] { take(); });
         if (!device_->connectDevice()) {
             Err = device_->errorString();
@@ -278,28 +375,59 @@ private:
         if (device_->state() != QCanBusDevice::ConnectedState) {
             Err = device_->errorString();
             if (Err.isEmpty())
-                Err = QStringLiteral("CAN interface %1 did not connect").arg(T.Interface);
+                Err = QStringLiteral("CAN interface %1 did not connect").arg(target_.Interface);
             return false;
         }
+        // From now on a device that leaves its connected state, or fails to
+        // read or to reach its interface, has gone.
+        QCanBusDevice* dev = device_;
+        QObject::connect(dev, &QCanBusDevice::stateChanged, context_, [this, dev](QCanBusDevice::CanBusDeviceState s) {
+            if (s == QCanBusDevice::UnconnectedState)
+                markLost(dev->errorString());
+        });
+        QObject::connect(dev, &QCanBusDevice::errorOccurred, context_, [this, dev](QCanBusDevice::CanBusError e) {
+            if (e == QCanBusDevice::ReadError || e == QCanBusDevice::ConnectionError)
+                markLost(dev->errorString());
+        });
         return true;
     }
 
+    // Driver thread: what the device has received goes to the queue; a full
+    // queue (a reader held up in a dialog) keeps the newest frames.
     void take()
     {
+        bool any = false;
         while (device_ && device_->framesAvailable()) {
             const QCanBusFrame q = device_->readFrame();
             if (q.hasLocalEcho())
                 continue;
             const CanBusFrame f = FromQt(q);
             std::lock_guard lock(mutex_);
+            if (queue_.size() >= CanReceiveQueueLimit) {
+                queue_.pop_front();
+                ++dropped_;
+            }
             queue_.push_back(f);
+            any = true;
         }
+        if (any)
+            cv_.notify_one();
     }
 
+    CanBusTarget target_;
+    int bitRate_ = 0;
+    bool setRate_ = false;
     QObject* context_ = nullptr;       // lives in the driver thread
     QCanBusDevice* device_ = nullptr;  // driver thread only
     std::mutex mutex_;
+    std::condition_variable cv_;
     std::deque<CanBusFrame> queue_;
+    std::atomic<bool> lost_{false};
+    std::atomic<uint64_t> dropped_{0};
+    QString lostWhy_;                  // under mutex_
+    bool told_ = false;                // the reader's thread only
+    bool triedReopen_ = false;
+    std::chrono::steady_clock::time_point lastReopen_;
 };
 
 void DriverThread::Stop()
@@ -312,9 +440,12 @@ void DriverThread::Stop()
     }
     for (QtCanPort* p : open)
         p->Close();
-    QThread* t = Get();
-    t->quit();
-    t->wait();
+    DriverThread* d = Get();
+    stopped_ = true;
+    if (!d)
+        return;
+    d->thread_.quit();
+    d->thread_.wait();
 }
 
 } // namespace
@@ -403,3 +534,10 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink)
 void CanNotice(const QString& Text) { g_sink(Text); }
 
 void ResetCanSpeedNotices() { g_told.clear(); }
+
+CanNoticeSink SetCanLostSink(CanNoticeSink Sink)
+{
+    CanNoticeSink prev = g_lostSink;
+    g_lostSink = Sink;
+    return prev;
+}

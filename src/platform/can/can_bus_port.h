@@ -1,6 +1,7 @@
 #pragma once
 // One open CAN interface as the adapter call layers see it: write a frame,
-// pop a received frame without blocking, empty the receive queue. Behind it
+// pop a received frame (an empty read waits at most 1 ms for one), empty the
+// receive queue. Behind it
 // sits either Qt SerialBus (in the layer's driver thread) or
 // the in-process fake bus of the tests; which one is chosen by the target's
 // plugin name, like every other backend.
@@ -38,12 +39,22 @@ inline const QString FakeCanPlugin = QStringLiteral("fake");
 class CanBusPort {
 public:
     virtual ~CanBusPort() = default;
-    // The write's own result: false when the backend refused the frame.
+    // The write's own result: false when the backend refused the frame. A write
+    // on a lost interface first opens it again (at most twice a second).
     virtual bool Write(const CanBusFrame& F) = 0;
-    // Pops the oldest received frame; false at once when none is waiting.
+    // Pops the oldest received frame. When none is waiting, the Qt backends wait
+    // for one, at most 1 ms, so that a poll takes no core and every time-out holds.
     virtual bool Read(CanBusFrame& F) = 0;
     virtual void Clear() = 0;
+    // The interface has gone (taken down, unplugged, the virtual bus's server
+    // ended) and not come back yet.
+    virtual bool Lost() const { return false; }
+    // Frames thrown away because the reader left the receive queue full.
+    virtual uint64_t Dropped() const { return 0; }
 };
+
+// Received frames a port keeps for its reader; beyond, the oldest go.
+inline constexpr size_t CanReceiveQueueLimit = 16384;
 
 // Opens the target. BitRate 0 leaves the interface's speed alone; otherwise
 // the speed is set where the backend lets the program set it, and where it
@@ -60,3 +71,7 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink);
 void CanNotice(const QString& Text);
 // Forgets which interfaces were already told about (tests, a new setup).
 void ResetCanSpeedNotices();
+
+// Where a lost interface is reported, once per loss, on the thread that reads or
+// writes the port (default: the notice sink). Returns the previous sink.
+CanNoticeSink SetCanLostSink(CanNoticeSink Sink);

@@ -342,7 +342,7 @@ void CanDeviceNode::Take(const CanBusFrame& F, int64_t NowMs, Frames& Out)
     }
 }
 
-void CanDeviceNode::Tick(int64_t NowMs, Frames& Out)
+void CanDeviceNode::Tick(int64_t NowMs, Frames& Out, bool WithOthers)
 {
     if (Silent || Deaf()) return;
     nowMs_ = NowMs;
@@ -358,8 +358,12 @@ void CanDeviceNode::Tick(int64_t NowMs, Frames& Out)
         moveDoneMs_ = -1;
         Out.push_back(MotorFrame(fMotorDone));
     }
-    const bool streaming = Run == 1 && (Send == 1 || SingleShot);
-    if (!streaming || RecordsPerSecond <= 0) return;
+    const bool streaming = (Run == 1 && (Send == 1 || SingleShot)) || WithOthers;
+    if (!streaming || RecordsPerSecond <= 0) {
+        // A stream that starts again starts now, not with the records it missed.
+        nextRecordMs_ = -1;
+        return;
+    }
     if (nextRecordMs_ < 0) nextRecordMs_ = NowMs;
     const double period = 1000.0 / RecordsPerSecond;
     int burst = 0;
@@ -396,7 +400,9 @@ void CanDevicePeer::Take(const CanBusFrame& F, int64_t NowMs, Frames& Out)
 
 void CanDevicePeer::Tick(int64_t NowMs, Frames& Out)
 {
-    for (CanDeviceNode& n : Nodes) n.Tick(NowMs, Out);
+    bool any = false;
+    for (const CanDeviceNode& n : Nodes) any |= n.Streaming();
+    for (CanDeviceNode& n : Nodes) n.Tick(NowMs, Out, StreamTogether && any);
 }
 
 } // namespace peer

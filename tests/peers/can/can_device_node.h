@@ -102,8 +102,9 @@ public:
 
     // The node's answers to one frame of the PC at time NowMs.
     void Take(const CanBusFrame& F, int64_t NowMs, Frames& Out);
-    // What is due by NowMs: records of the stream, ends of stub moves.
-    void Tick(int64_t NowMs, Frames& Out);
+    // What is due by NowMs: records of the stream, ends of stub moves. WithOthers:
+    // the node streams whatever its own state.
+    void Tick(int64_t NowMs, Frames& Out, bool WithOthers = false);
     // Forgets the late answers not yet sent.
     void DropLate() { late_.clear(); }
     bool Streaming() const { return !Silent && Run == 1 && Send == 1; }
@@ -143,6 +144,9 @@ public:
     explicit CanDevicePeer(std::vector<uint8_t> Addrs = {1});
     std::vector<CanDeviceNode> Nodes;
     CanDeviceNode* Node(uint8_t Addr);
+    // Every node streams while one of them is started and sending (a bus full of
+    // running devices while the PC runs one).
+    bool StreamTogether = false;
     void Take(const CanBusFrame& F, int64_t NowMs, Frames& Out);
     void Tick(int64_t NowMs, Frames& Out);
 };

@@ -2,7 +2,8 @@
 // on loopback in the tests): one or more device nodes that answer the PC and
 // stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
-//                   [--nodes 1,2] [--rate RECORDS_PER_S]
+//                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
+// With --together 1 every node streams while one of them is started and sending.
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
@@ -10,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <cstdio>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -18,11 +18,13 @@ int main(int argc, char** argv)
     QString plugin = QStringLiteral("virtualcan"), bus;
     std::vector<uint8_t> nodes{1};
     double rate = 100;
+    bool together = false;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--bus")) bus = a[i + 1];
         else if (a[i] == QLatin1String("--plugin")) plugin = a[i + 1];
         else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
+        else if (a[i] == QLatin1String("--together")) together = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--nodes")) {
             nodes.clear();
             for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
@@ -35,6 +37,7 @@ int main(int argc, char** argv)
         return 2;
     }
     peer::CanDevicePeer peer(nodes);
+    peer.StreamTogether = together;
     // Each node measures at a frequency of its own (2450 MHz + address - 1), so
     // that a test sees whose records arrive.
     for (auto& n : peer.Nodes) {
@@ -48,13 +51,9 @@ int main(int argc, char** argv)
     for (;;) {
         peer::Frames out;
         CanBusFrame f;
-        bool busy = false;
-        while (port->Read(f)) {
-            peer.Take(f, clock.elapsed(), out);
-            busy = true;
-        }
+        // An empty read waits for the next frame (at most 1 ms): no spinning.
+        while (port->Read(f)) peer.Take(f, clock.elapsed(), out);
         peer.Tick(clock.elapsed(), out);
         for (const CanBusFrame& o : out) port->Write(o);
-        if (!busy && out.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 }

@@ -1,0 +1,27 @@
+#pragma once
+// What a program really shows on an X server: its top-level windows found by
+// title and their pixels as the server holds them (not as the program would
+// render them), for the cases that must see that a window was painted.
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+namespace testenv {
+
+// False where the tests were built without the X client library.
+bool CanGrabXWindows();
+
+struct XWindowShot {
+    bool Found = false;   // a viewable window with that title
+    QRect Rect;           // on the screen
+    QImage Image;         // its pixels on the server
+};
+
+// The first viewable top-level window of display Display (":N") titled Title.
+XWindowShot GrabXWindow(const QString& Display, const QString& Title);
+// Asks the window titled Title to close, as a window manager's close box does.
+bool CloseXWindow(const QString& Display, const QString& Title);
+// The number of distinct colours of an image.
+int DistinctColours(const QImage& Image);
+
+} // namespace testenv
