@@ -11,6 +11,8 @@
 #include "plots/gdispl_form.h"
 #include <QLabel>
 #include <QAction>
+#include <QApplication>
+#include <QToolBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QApplication>
@@ -63,12 +65,71 @@ void PrintRunResults(TForm1& F)
     }
 }
 
-void RunForMs(TForm1& F, int Ms)
+// The single-shot window's status of the last command ("\"Fetch\" OK").
+void PrintToolStatus()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("SBarPanel2") && w->window()->findChild<QWidget*>(QStringLiteral("bFetch")))
+            if (auto* l = qobject_cast<QLabel*>(w)) Print(QStringLiteral("trg_status=") + l->text());
+}
+
+// The control a user clicks for Name: a button of a tool window, or the tool bar
+// button of a main-window item.
+QWidget* ControlNamed(TForm1& F, const QString& Name)
+{
+    if (QAction* a = F.Item(Name))
+        for (QToolBar* t : F.findChildren<QToolBar*>())
+            if (QWidget* w = t->widgetForAction(a)) return w;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == Name && w->isVisible()) return w;
+    return nullptr;
+}
+
+// Where on the screen each named control can be clicked ("widget=<name> x y"),
+// or that it cannot ("widget=<name> missing" or "covered").
+void PrintControls(TForm1& F, const QStringList& Names)
+{
+    for (const QString& n : Names) {
+        QWidget* w = ControlNamed(F, n);
+        if (!w) {
+            Print(QStringLiteral("widget=%1 missing").arg(n));
+            continue;
+        }
+        const QPoint c = w->mapToGlobal(w->rect().center());
+        const bool seen = QApplication::widgetAt(c) == w;
+        Print(seen ? QStringLiteral("widget=%1 %2 %3").arg(n).arg(c.x()).arg(c.y())
+                   : QStringLiteral("widget=%1 covered").arg(n));
+    }
+}
+
+void RunForMs(TForm1& F, int Ms, const QStringList& Show = {})
 {
     if (!ZmWin) return;
     // The loop pumps messages between records: the timer ends it from inside.
     QTimer::singleShot(Ms, &F, [&F] { F.KonciSweep(); });
+    QMetaObject::Connection shown, status;
+    if (!Show.isEmpty()) {
+        // Once records stream, the controls to click; after every command the
+        // single-shot window's status.
+        shown = QObject::connect(&RunEvents(), &TRunEvents::Result, &F, [&F, &shown, Show, n = 0]() mutable {
+            if (++n < 20) return;
+            QObject::disconnect(shown);
+            PrintControls(F, Show);
+        });
+        auto* watch = new QTimer(&F);
+        QObject::connect(watch, &QTimer::timeout, &F, [last = QString()]() mutable {
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == QLatin1String("SBarPanel2"))
+                    if (auto* l = qobject_cast<QLabel*>(w); l && l->text() != last) {
+                        last = l->text();
+                        PrintToolStatus();
+                    }
+        });
+        watch->start(20);
+        QObject::connect(&RunEvents(), &TRunEvents::RunEnded, watch, &QObject::deleteLater);
+    }
     F.miSweepClick();
+    QObject::disconnect(shown);
     PrintRunResults(F);
 }
 
@@ -105,6 +166,8 @@ TAutomation TAutomation::FromArgs(const QStringList& Args)
         else if (s.startsWith(QLatin1String("--wait-dde-client="))) a.WaitDdeClientMs = s.mid(18).toInt();
         else if (s.startsWith(QLatin1String("--screenshot="))) a.Screenshot = s.mid(13);
         else if (s.startsWith(QLatin1String("--switch-to="))) a.SwitchTo = s.mid(12).toInt();
+        else if (s.startsWith(QLatin1String("--show-during-run=")))
+            a.ShowDuringRun = s.mid(18).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (s == QLatin1String("--quit-save")) a.QuitSave = true;
     }
     return a;
@@ -169,7 +232,7 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         Print(QStringLiteral("dde_clients=%1").arg(F.Dde.ZeltoDdeTopic.ClientCount()));
     }
     if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
-    if (A.RunMs > 0) RunForMs(F, A.RunMs);
+    if (A.RunMs > 0) RunForMs(F, A.RunMs, A.ShowDuringRun);
     if (A.SwitchTo > 0) {
         F.SwitchToZelto(A.SwitchTo);
         Print(QStringLiteral("selected=%1 addr=%2").arg(CurrentZmIndex()).arg(CurrentZmAddr()));

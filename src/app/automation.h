@@ -5,6 +5,11 @@
 //   --run-sweeps=N       after the start-up, run the loop for N whole sweeps
 //   --run-ms=MS          after the start-up, run the loop for MS ms
 //   --wait-dde-client=MS before the run, wait up to MS ms for a DDE subscriber
+//   --show-during-run=A,B,...  once that run streams, where on the screen the
+//                        named controls can be clicked ("widget=<name> x y";
+//                        main-window items by their tool bar button), and the
+//                        single-shot window's status whenever it changes
+//                        ("trg_status=...")
 //   --switch-to=N        after that run, select device N of the bus list and run
 //                        again as long ("selected=N addr=A")
 //   --screenshot=FILE    save a picture of the screen (all windows) as FILE
@@ -28,6 +33,7 @@ struct TAutomation {
     int RunMs = 0;
     int WaitDdeClientMs = 0;
     int SwitchTo = 0;
+    QStringList ShowDuringRun;
     QString Screenshot;
     bool QuitSave = false;
 

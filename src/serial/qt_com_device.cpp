@@ -3,9 +3,11 @@
 #include "device/line_guard.h"
 #include "platform/clock.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <algorithm>
 
-TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()) {}
+TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()) { wake_.setSingleShot(true); }
 TQtComDevice::~TQtComDevice() { Close(); }
 
 int32_t TQtComDevice::Open(const QString& Path)
@@ -55,26 +57,36 @@ bool TQtComDevice::WriteByte(Byte B)
 
 namespace {
 
-// The GUI thread's events, handled while a read waits; they cannot start a
-// command of their own meanwhile.
-void PumpWaitEvents()
-{
-    TLineWaitEvents busy;
-    QCoreApplication::processEvents();
-}
+// The longest a byte wait sleeps before it looks at its time-out again (the
+// clock of the time-outs may be another than the event loop's).
+constexpr int32_t WaitSliceMs = 100;
 
 // A line that has failed (hung up, unplugged) fails every read at once. The read
 // still takes its time-out, as a read of a silent line would, so that a caller
-// trying again does not spin; the GUI thread stays responsive meanwhile.
+// trying again does not spin; the windows are painted meanwhile.
 void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
 {
     while (!TimedOut(Start, TimeoutMs)) {
-        PumpWaitEvents();
+        PumpLineWaitEvents();
         SleepMs(5);
     }
 }
 
 } // namespace
+
+void TQtComDevice::WaitForLine(int32_t Ms)
+{
+    if (!QCoreApplication::instance()) {
+        port_->waitForReadyRead(Ms);
+        return;
+    }
+    // The port's read notifier, a paint or a timer wakes the event loop; user input
+    // does not, and a command that a timer starts meanwhile is refused.
+    wake_.start(Ms);
+    TLineWaitEvents busy;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    wake_.stop();
+}
 
 bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
 {
@@ -89,17 +101,17 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
             B = Byte(c);
             return true;
         }
-        if (TimedOut(start, TimeoutMs)) return false;
-        // Let the rest of the GUI thread run, then wait briefly on the line itself.
-        PumpWaitEvents();
-        if (port_->bytesAvailable() > 0) continue;
-        if (!port_->waitForReadyRead(1)) {
-            if (port_->error() == QSerialPort::ResourceError) {
-                WaitOutFailedRead(start, TimeoutMs);
-                return false;
-            }
-            SleepMs(1);
+        if (port_->error() == QSerialPort::ResourceError || !port_->isOpen()) {
+            WaitOutFailedRead(start, TimeoutMs);
+            return false;
         }
+        if (TimedOut(start, TimeoutMs)) return false;
+        const int32_t left = TimeoutMs - TicksSince(start);
+        QElapsedTimer waited;
+        waited.start();
+        WaitForLine(std::clamp(left, int32_t(1), WaitSliceMs));
+        // A clock other than the real one (a test's) is moved on by the time waited.
+        if (!dynamic_cast<SteadyClock*>(&CurrentClock())) SleepMs(int(std::max<qint64>(1, waited.elapsed())));
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// A serial line through QSerialPort. Reads wait on the line while letting the
-// event loop run, so that everything else on the GUI thread keeps going.
+// A serial line through QSerialPort. A byte wait sleeps in the event loop until
+// the port has data or the time-out passes: the port's own readiness wakes it, and
+// so do the paints and timers of the windows, which go through meanwhile as in
+// every wait on the line; user input stays queued for the run loop's pump.
 #include "serial/com_device.h"
+#include <QTimer>
 
 class QSerialPort;
 
@@ -20,5 +23,9 @@ public:
     int32_t ClearError() override;
 
 private:
+    // Sleeps until the port has data, an event of the display comes or at most Ms pass.
+    void WaitForLine(int32_t Ms);
+
     std::unique_ptr<QSerialPort> port_;
+    QTimer wake_;  // ends a wait at its time-out when nothing else comes
 };

@@ -5,11 +5,16 @@
 #include "support/program_run.h"
 #include "process_cpu.h"
 #include "streaming_device.h"
+#include "support/xvfb_server.h"
+#ifdef ZEL_X_MOUSE
+#include "x_mouse.h"
+#endif
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -234,6 +239,129 @@ TEST_F(SerialProgram, KaRsSurvivesAHungUpLineAndClosesCleanly)
     EXPECT_LT(cpuShare, 0.5) << "CPU share of one core while the line was hung up";
     EXPECT_EQ(o["close"], "Saved") << out.constData();
 }
+
+#ifdef ZEL_X_MOUSE
+// During a run the windows' commands go out between records and get their
+// answers: the user clicks, on the real windows under Xvfb, "T1" (a single tune),
+// "Fetch", "Read Stubs", a stub step and, last, "Stop Zelto", which ends the run
+// with the device stopped.
+TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
+{
+    testenv::XvfbServer x;
+    if (!x.Start(1600, 1200)) {
+        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+        FAIL() << x.Error().toStdString();
+    }
+    const QProcessEnvironment env = x.Env(Env());
+    XMouse mouse;
+    ASSERT_TRUE(mouse.Open(env.value("DISPLAY"))) << mouse.Error().toStdString();
+    {
+        // The windows side by side, none covering another's buttons.
+        TIniFile set(Ini("Ka_rs.ini"));
+        set.WriteInteger("ZeltoForm", "Top", 0);
+        set.WriteInteger("ZeltoForm", "Left", 0);
+        set.WriteInteger("ZeltoForm", "Width", 1500);
+        set.WriteInteger("ZeltoForm", "Height", 1100);
+        set.WriteBool("ZeltoForm", "OpenTunPicForm", true);
+        set.WriteBool("ZeltoForm", "OpenTrgForm", true);
+        set.WriteInteger("TunPic", "Top", 0);
+        set.WriteInteger("TunPic", "Left", 0);
+        set.WriteInteger("TrgForm", "Top", 0);
+        set.WriteInteger("TrgForm", "Left", 700);
+        set.WriteInteger("DForm_0", "Top", 500);
+        set.WriteInteger("DForm_0", "Left", 0);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    dev.TunedStubs = std::array<int16_t, 3>{300, 400, 500};
+    size_t from = 0;
+    bool streamed = false;
+    dev.OnStreaming = [&](bool On) {
+        if (On && !streamed) {
+            streamed = true;
+            from = dev.Line().Messages().size();
+        }
+    };
+    // What each click must bring to the device, in turn.
+    using Is = std::function<bool(const peer::Message&)>;
+    struct Step { const char* Control; Is Sent; };
+    const std::vector<Step> steps = {
+        {"sbTune1", [](const peer::Message& m) {
+             const auto w = peer::TextWords(m.Data);
+             return m.IsFrame && m.Code == 72 && w.size() >= 2 && w[1] == "S";
+         }},
+        {"bFetch", [](const peer::Message& m) { return !m.IsFrame && m.Code == 39; }},
+        {"bReadStubs", [](const peer::Message& m) { return !m.IsFrame && m.Code == 74; }},
+        {"sbDn1", [](const peer::Message& m) { return m.IsFrame && m.Code == 71; }},
+        {"sbZmStop", [](const peer::Message& m) { return !m.IsFrame && m.Code == 18; }},
+    };
+    QStringList names;
+    for (const Step& st : steps) names << st.Control;
+
+    QProcess ka;
+    ka.setProcessEnvironment(env);
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--run-ms=60000",
+                                          "--show-during-run=" + names.join(','), "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    size_t next = 0;              // the step to click
+    bool clicked = false;         // ... and whether it has been clicked
+    std::vector<size_t> reached;  // where in the device's log each step's command is
+    QElapsedTimer sinceReached, runTime;
+    QString missing;
+    const bool ended = Finish(ka, out, 120000, [&] {
+        if (next >= steps.size() || !missing.isEmpty()) return;
+        const Output o(out);
+        const QString name = names[int(next)];
+        if (o.IndexOf("widget=" + name + " missing") >= 0 || o.IndexOf("widget=" + name + " covered") >= 0)
+            missing = name;
+        if (!streamed) return;
+        const auto& msgs = dev.Line().Messages();
+        if (!clicked) {
+            // Half a second after the previous command's frame, so that it has its answer.
+            if (!reached.empty() && sinceReached.elapsed() < 500) return;
+            const QString line = o.Lines.filter(QRegularExpression("^widget=" + name + " \\d+ \\d+$")).value(0);
+            if (line.isEmpty()) return;
+            const QStringList f = line.split(' ');
+            if (!runTime.isValid()) runTime.start();
+            mouse.Click(f[1].toInt(), f[2].toInt());
+            clicked = true;
+            return;
+        }
+        const size_t start = reached.empty() ? from : reached.back();
+        for (size_t i = start; i < msgs.size(); ++i)
+            if (steps[next].Sent(msgs[i])) {
+                reached.push_back(i + 1);
+                sinceReached.start();
+                ++next;
+                clicked = false;
+                return;
+            }
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString() << " cannot be clicked\n" << out.constData();
+    ASSERT_TRUE(streamed) << out.constData();
+    // Each click's command reached the device, in the order clicked, while it streamed.
+    ASSERT_EQ(reached.size(), steps.size()) << "the device got the commands up to "
+                                            << (next < steps.size() ? steps[next].Control : "") << "\n" << out.constData();
+    const Output o(out);
+    // ... and got its answer.
+    EXPECT_GE(o.IndexOf("trg_status=\"Fetch\" OK"), 0) << out.constData();
+    EXPECT_GE(o.IndexOf("trg_status=\"Read Stubs\" OK"), 0) << out.constData();
+    EXPECT_GE(o.IndexOf("notice=ZELTO Stop OK"), 0) << out.constData();
+    EXPECT_FALSE(out.contains("command fail")) << out.constData();
+    EXPECT_FALSE(out.contains("Start measurement first")) << out.constData();
+    EXPECT_EQ(dev.Stubs[1], 400) << "the single tune set the stubs";
+    EXPECT_EQ(dev.Stubs[2], 500);
+    EXPECT_GT(dev.Stubs[0], 300) << "and the step moved stub 1 on from there";
+    // Stop ended the run long before its 60 s, with the device stopped.
+    EXPECT_LT(runTime.elapsed(), 50000) << out.constData();
+    EXPECT_EQ(dev.Script.Run, 0);
+    EXPECT_FALSE(dev.Streaming());
+    EXPECT_GT(o["records"].toInt(), 20) << out.constData();
+    EXPECT_EQ(o["close"], "Saved") << out.constData();
+}
+#endif
 
 TEST_F(SerialProgram, ToolRsStartsUpAndClosesWithItsOwnSetup)
 {

@@ -83,6 +83,11 @@ void StreamingDevice::OnMessage(const Message& M)
             return;
         }
     }
+    if (!M.IsFrame && (M.Code == 39 || M.Code == 85)) {
+        // Fetch and Measure: the latest results, as one record.
+        line_.Send(NextRecord());
+        return;
+    }
     if (!M.IsFrame && M.Code == 74) {
         line_.Send(RecordFrame(MotorRecord(!Moving())));
         return;

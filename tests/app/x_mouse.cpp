@@ -1,0 +1,37 @@
+#include "x_mouse.h"
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+
+XMouse::~XMouse()
+{
+    if (dpy_) XCloseDisplay(static_cast<Display*>(dpy_));
+    if (lib_) dlclose(lib_);
+}
+
+bool XMouse::Open(const QString& Name)
+{
+    // Only the library of the extension is installed, not its headers: its two
+    // calls are looked up by name.
+    lib_ = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!lib_) {
+        error_ = QStringLiteral("libXtst.so.6 is not installed");
+        return false;
+    }
+    motion_ = reinterpret_cast<decltype(motion_)>(dlsym(lib_, "XTestFakeMotionEvent"));
+    button_ = reinterpret_cast<decltype(button_)>(dlsym(lib_, "XTestFakeButtonEvent"));
+    dpy_ = XOpenDisplay(Name.toLocal8Bit().constData());
+    if (!dpy_ || !motion_ || !button_) {
+        error_ = QStringLiteral("display %1 or its test extension cannot be had").arg(Name);
+        return false;
+    }
+    return true;
+}
+
+void XMouse::Click(int X, int Y)
+{
+    if (!dpy_) return;
+    motion_(dpy_, 0, X, Y, 0);
+    button_(dpy_, 1, True, 0);
+    button_(dpy_, 1, False, 0);
+    XFlush(static_cast<Display*>(dpy_));
+}
