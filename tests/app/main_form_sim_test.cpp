@@ -2,6 +2,7 @@
 // server) and the simulator's shell: its notices, sample files and model window.
 #include "app/main_run_host.h"
 #include "main_form_fixture.h"
+#include "platform/ini_file.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
 #include <QDir>
@@ -70,6 +71,57 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     EXPECT_FALSE(f->IsSweeping());
     EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
     CloseWith(NoSave);
+}
+
+// Closing the main window during a run asks first: "&No" lets the run go on; an
+// answer that closes ends the run, and the window closes once the loop has
+// unwound, saving or restoring the setup as answered.
+TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound)
+{
+    struct Case { QString Button; bool Saves; int PreTrig; };
+    for (const Case& c : {Case{Yes, true, 7}, Case{NoSave, false, 9}}) {
+        SCOPED_TRACE(c.Button.toStdString());
+        // Each case starts a program of its own on a fresh device.
+        FreeDeviceObject();
+        SetCurrentLink(nullptr);
+        InitDeviceObject(Serial);
+        ScriptHealthyDevice(60);
+        const int before = TIniFile(IniPath()).ReadInteger("ZeltoForm", "PreTrig", -1);
+        TForm1* f = Started();
+        link.PriradZmBuf(&ZmWin->Mdo);
+        ZmWin->VarPar.Waveform = wfCw;
+        const auto asked0 = prompts.MessageTexts().count("Terminate ZelSoft?");
+        int ticks = 0;
+        bool runningAfterNo = false, runningAfterYes = false, aliveInLoop = false;
+        QTimer t;
+        t.setInterval(0);
+        QObject::connect(&t, &QTimer::timeout, f, [&] {
+            ++ticks;
+            if (ticks == 1) {
+                f->n_pretrg = c.PreTrig;
+                prompts.QueueButton(QStringLiteral("&No"));
+                f->close();
+                runningAfterNo = f->IsSweeping() && ZmWin && !ZmWin->MaKoncit;
+            } else if (ticks == 3) {
+                prompts.QueueButton(c.Button);
+                f->close();
+                aliveInLoop = !form.isNull();
+                runningAfterYes = f->IsSweeping();
+                t.stop();
+            }
+        });
+        t.start();
+        f->Item("miSweep")->trigger();
+        EXPECT_TRUE(runningAfterNo) << "\"&No\" keeps the run going";
+        EXPECT_TRUE(aliveInLoop);
+        EXPECT_TRUE(runningAfterYes) << "the loop ends at its own test, after the handler";
+        Flush();
+        Flush();
+        EXPECT_TRUE(form.isNull()) << "closed once the loop had returned";
+        EXPECT_EQ(prompts.MessageTexts().count("Terminate ZelSoft?") - asked0, 2) << "asked once per close, not again after the run";
+        TIniFile back(IniPath());
+        EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), c.Saves ? c.PreTrig : before);
+    }
 }
 
 TEST_F(MainFormRun, SimulatorShellNamesNoticesAndItems)

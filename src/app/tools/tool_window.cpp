@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 
 void SetHint(QWidget* W, const QString& Hint)
 {
@@ -74,8 +76,42 @@ void TToolWindow::ShowInFrame()
     if (Frame() != this) show();
 }
 
+namespace {
+QList<QPointer<TToolWindow>> g_looping;  // one entry per running loop
+} // namespace
+
+TToolWindow::TLoop::TLoop(TToolWindow& W) : w_(W)
+{
+    ++w_.loops_;
+    g_looping << QPointer<TToolWindow>(&W);
+}
+
+TToolWindow::TLoop::~TLoop()
+{
+    g_looping.removeOne(QPointer<TToolWindow>(&w_));
+    if (--w_.loops_ > 0 || !w_.closeWanted_) return;
+    w_.closeWanted_ = false;
+    // Closed from the event loop, once the handler that ran the loop has returned.
+    QTimer::singleShot(0, &w_, [w = &w_] { w->close(); });
+}
+
+int TToolWindow::LoopsRunning() { return int(g_looping.size()); }
+
+void TToolWindow::StopAllLoops()
+{
+    for (const QPointer<TToolWindow>& w : g_looping)
+        if (w) w->StopLoop();
+}
+
 void TToolWindow::closeEvent(QCloseEvent* E)
 {
+    if (loops_ > 0) {
+        // Freeing the window now would pull it from under its loop.
+        closeWanted_ = true;
+        StopLoop();
+        E->ignore();
+        return;
+    }
     if (TIniFile* ini = SetupIni()) WriteStp(*ini);
     E->accept();
     closed_ = true;
