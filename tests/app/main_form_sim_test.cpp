@@ -1,6 +1,7 @@
 // The main window's own run path (Run-Pause, its display windows and the DDE
 // server) and the simulator's shell: its notices, sample files and model window.
 #include "app/main_run_host.h"
+#include "device/file_transfer.h"
 #include "main_form_fixture.h"
 #include "platform/ini_file.h"
 #include "plots/displ.h"
@@ -122,6 +123,61 @@ TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound
         TIniFile back(IniPath());
         EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), c.Saves ? c.PreTrig : before);
     }
+}
+
+// A link whose file send goes block by block, letting the windows paint between
+// the blocks as every transfer does.
+class BlockSendingLink : public ScriptedLink {
+public:
+    int Blocks = 0;
+    int32_t SendFileCmd(Byte, const QString&) override { return 0; }
+    int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath) override
+    {
+        TFileSendOps ops;
+        ops.SendBlock = [this](const Byte*, int32_t, Byte, Byte& Status) {
+            ++Blocks;
+            Status = xsAccepted;
+            return true;
+        };
+        ops.SendClosing = [](const TFileInfo&, Byte& Status) {
+            Status = 0;
+            return true;
+        };
+        return SendFileWith(*this, LocalPath, DevicePath, ops);
+    }
+};
+
+// "&Run-Pause" (F9) that comes between the blocks of a transfer starts no run.
+TEST_F(MainFormRun, RunPauseDuringAFileTransferStartsNoRun)
+{
+    TForm1* f = Started();
+    BlockSendingLink xfer;
+    SetCurrentLink(&xfer);
+    const QString src = home.file("send.bin");
+    ASSERT_TRUE(testenv::writeFile(src, QByteArray(6 * 1018, 'x')));
+    int tries = 0;
+    bool ran = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        if (xfer.Blocks == 0) return;
+        ++tries;
+        f->Item("miSweep")->trigger();
+        if (f->IsSweeping()) {
+            ran = true;
+            f->KonciSweep();
+        }
+    });
+    t.start();
+    EXPECT_EQ(SendFileToZelto(src, QStringLiteral("C:\\A.BIN")), 0);
+    t.stop();
+    EXPECT_GT(tries, 0) << "Run-Pause came during the transfer";
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(f->IsSweeping());
+    EXPECT_EQ(xfer.Count("zel_start") + xfer.Count("zel_stop"), 0) << "nothing of a run went out";
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    SetCurrentLink(&link);
+    CloseWith(NoSave);
 }
 
 TEST_F(MainFormRun, SimulatorShellNamesNoticesAndItems)
