@@ -1,6 +1,8 @@
 // The main window's own run path (Run-Pause, its display windows and the DDE
 // server) and the simulator's shell: its notices, sample files and model window.
 #include "app/main_run_host.h"
+#include "app/form_mngr.h"
+#include "app/tools/results_window/results_window.h"
 #include "device/file_transfer.h"
 #include "main_form_fixture.h"
 #include "platform/ini_file.h"
@@ -10,6 +12,8 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -123,6 +127,42 @@ TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound
         TIniFile back(IniPath());
         EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), c.Saves ? c.PreTrig : before);
     }
+}
+
+// A tool window closed during the run it started itself (the results window's
+// "Start/Stop") goes from the screen at once and is freed once the loop is done.
+TEST_F(MainFormRun, AWindowClosedDuringTheRunItStartedIsFreedAfterTheRun)
+{
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    Choose("miViewResMaxi");
+    QPointer<TZeResForm> res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
+    ASSERT_FALSE(res.isNull());
+    int ticks = 0;
+    bool hiddenInRun = false, aliveInRun = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        if (++ticks == 2) {
+            res->bClose->click();
+        } else if (ticks == 4) {
+            aliveInRun = !res.isNull();
+            hiddenInRun = aliveInRun && !res->isVisible() && res->Closed();
+            t.stop();
+            f->KonciSweep();
+        }
+    });
+    t.start();
+    res->bStartStop->click();
+    EXPECT_TRUE(aliveInRun);
+    EXPECT_TRUE(hiddenInRun);
+    EXPECT_FALSE(f->IsSweeping());
+    Flush();
+    Flush();
+    EXPECT_TRUE(res.isNull()) << "freed once the run had ended";
+    EXPECT_FALSE(FormMngr.ZeResFormAssigned);
+    CloseWith(NoSave);
 }
 
 // A link whose file send goes block by block, letting the windows paint between

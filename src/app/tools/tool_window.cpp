@@ -2,6 +2,7 @@
 #include "common/screen_size.h"
 #include "app/main_form.h"
 #include "common/numeric_helpers.h"
+#include "device/run_events.h"
 #include "platform/ini_file.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -112,7 +113,22 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         E->ignore();
         return;
     }
-    if (TIniFile* ini = SetupIni()) WriteStp(*ini);
+    if (Form1 && Form1->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+        // The run loop may have been started from this window (its Start/Stop): the
+        // window closes now and is freed once the loop has unwound.
+        if (!closed_) {
+            if (TIniFile* ini = SetupIni()) WriteStp(*ini);
+            closed_ = true;
+            if (QWidget* f = Frame(); f != this) f->hide();
+            hide();
+            connect(&RunEvents(), &TRunEvents::RunEnded, this,
+                    [this] { QTimer::singleShot(0, this, &QWidget::close); }, Qt::SingleShotConnection);
+        }
+        E->ignore();
+        return;
+    }
+    // A window closed during a run has written its section already.
+    if (TIniFile* ini = SetupIni(); ini && !closed_) WriteStp(*ini);
     E->accept();
     closed_ = true;
     if (QWidget* f = Frame(); f != this) f->hide();
