@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -171,6 +172,45 @@ TEST_F(ScenarioMainWindow, ACloseDuringPlayOrAMeasuredRunWaitsForTheRun)
         link.ResetScript();
     }
     CloseWith(NoSave);
+}
+
+// Closing the main window while a scenario plays asks first, stops the play after
+// its row and closes everything, saving, once the play has returned.
+TEST_F(ScenarioMainWindow, ClosingTheMainWindowDuringPlayWaitsForThePlay)
+{
+    TForm1* f = Started();
+    TunSendPar.M_MmPerStep = 0.01;
+    TunSendPar.M_MaxSteps = 1000;
+    TKaSceForm* w = Open(f);
+    ASSERT_NE(w, nullptr);
+    QPointer<TKaSceForm> sce(w);
+    for (int r = 1; r <= 30; ++r) w->ActiveGrid()->AppendRow(SceRow(r / 10.0, 0, 0, 10));
+    w->sbCyclic->setChecked(true);
+    w->Tdwell_ms = 321;
+    int moves = 0;
+    bool bothAliveAfterClose = false;
+    Ans move = Ans::Ok();
+    move.Side = [&] {
+        if (++moves == 2)
+            QTimer::singleShot(0, f, [&] {
+                prompts.QueueButton(Yes);
+                f->close();
+                bothAliveAfterClose = !form.isNull() && !sce.isNull();
+            });
+    };
+    link.SetDefault("set_mot", move);
+    w->sbPlay->click();
+    EXPECT_EQ(moves, 2) << "the play ended after the row of the close";
+    EXPECT_TRUE(bothAliveAfterClose);
+    ASSERT_FALSE(form.isNull()) << "the main window waits for the play to return";
+    for (int i = 0; i < 100 && !form.isNull(); ++i) {
+        QTest::qWait(10);
+        Flush();
+    }
+    EXPECT_TRUE(form.isNull()) << "closed once the play had returned";
+    EXPECT_TRUE(sce.isNull());
+    EXPECT_EQ(TIniFile(IniPath()).ReadInteger("KaSceForm", "Tdwell_ms", 0), 321) << "saved as answered";
+    link.ResetScript();
 }
 
 } // namespace
