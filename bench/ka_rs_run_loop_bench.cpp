@@ -1,6 +1,6 @@
 // links: device_peers Qt6::Core
 // The serial program's run loop against a device that streams records as fast as a
-// 115200 Bd line carries them. This process hosts the device on a pseudo-terminal
+// 115200 Bd line carries them, and at 200 records/s. This process hosts the device on a pseudo-terminal
 // and starts the real Ka_rs in a profile of its own; while Ka_rs runs its loop, its
 // CPU time (user + system, all threads) is read from /proc and set against the wall
 // time. Counters: cpu_pct (of one core), records_per_s (what the loop took in),
@@ -36,14 +36,14 @@ struct Outcome {
     int64_t Records = 0, Stored = 0, Sent = 0, Dropped = 0;
 };
 
-Outcome RunKaRs(int RunMs)
+Outcome RunKaRs(int RunMs, double RecordsPerSecond)
 {
     Outcome o;
 #ifndef KA_RS_EXE
     o.Error = QStringLiteral("built without the Ka_rs program");
     return o;
 #else
-    peer::StreamingDevice dev(0);
+    peer::StreamingDevice dev(RecordsPerSecond);
     if (!dev.Ok()) {
         o.Error = QStringLiteral("no pseudo-terminal");
         return o;
@@ -141,10 +141,11 @@ Outcome RunKaRs(int RunMs)
 #endif
 }
 
-void BM_KaRsRunLoopAtLineRate(benchmark::State& state)
+// range(0): the run's length in ms; range(1): records per second (0: line rate).
+void BM_KaRsRunLoop(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Outcome o = RunKaRs(int(state.range(0)));
+        const Outcome o = RunKaRs(int(state.range(0)), double(state.range(1)));
         if (!o.Error.isEmpty()) {
             state.SkipWithError(o.Error.toStdString().c_str());
             break;
@@ -158,7 +159,9 @@ void BM_KaRsRunLoopAtLineRate(benchmark::State& state)
     }
 }
 // One run of the given length in ms; a program start is too heavy to repeat.
-BENCHMARK(BM_KaRsRunLoopAtLineRate)->Arg(5000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// At the line's rate and at the device's usual 200 records/s.
+BENCHMARK(BM_KaRsRunLoop)->Args({5000, 0})->Args({5000, 200})->ArgNames({"ms", "rate"})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "app/main_run_host.h"
 #include "app/main_form_shortcuts.h"
 #include "app/setup_file_names.h"
+#include "app/tools/tool_window.h"
 #include "common/busy_window.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -18,6 +19,7 @@
 #include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
+#include "device/line_guard.h"
 #include "device/tuner_state.h"
 #include "platform/known_folders.h"
 #include <QAction>
@@ -434,22 +436,39 @@ void TForm1::closeEvent(QCloseEvent* E)
         E->accept();
         return;
     }
-    if (Sweeping) {
-        // Only ask the loop to end; the close goes on once it has unwound.
-        if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
+    if (LineBusy()) {
+        // A close from the window system inside a command's wait on the line: the
+        // command holds this window's state; the close is handled once it has ended.
+        E->ignore();
+        QTimer::singleShot(CloseRetryMs, this, &QWidget::close);
+        return;
+    }
+    if (!closeDecided_) {
+        ClearReadOnly(NewStyleIniFPath);
+        bool save = false;
+        if (!DecideClose(save)) {
+            E->ignore();
+            return;
+        }
+        closeDecided_ = true;
+        closeSave_ = save;
+    }
+    // The run loop and every tool window's loop end at their next check.
+    if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
+    TToolWindow::StopAllLoops();
+    if (Sweeping || TToolWindow::LoopsRunning() > 0) {
+        // Freeing the windows now would pull them from under the loops: the close
+        // goes on, as decided, once they have unwound.
         closeAfterRun_ = true;
         E->ignore();
+        QTimer::singleShot(CloseRetryMs, this, [this] {
+            if (closeAfterRun_) close();
+        });
         return;
     }
-    ClearReadOnly(NewStyleIniFPath);
-    bool save = false;
-    if (!DecideClose(save)) {
-        E->ignore();
-        return;
-    }
+    closeAfterRun_ = false;
     closing_ = true;
-    if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
-    if (save)
+    if (closeSave_)
         SaveAtClose();
     else
         FinishWithoutSaving();
@@ -576,6 +595,5 @@ void TForm1::RunLoopFinished()
     Sweeping = false;
     EnableMenusForRun(false);
     if (!closeAfterRun_) return;
-    closeAfterRun_ = false;
     QTimer::singleShot(0, this, &QWidget::close);
 }

@@ -240,7 +240,10 @@ private:
     bool startUpDone_ = false;
     bool iniExistedAtStart_ = false;
     bool undoCopyMade_ = false;
-    bool closeAfterRun_ = false;
+    bool closeAfterRun_ = false;   // decided to close; waiting for the loops to unwind
+    bool closeDecided_ = false;    // the close box has been answered (closeSave_)
+    bool closeSave_ = false;
+    static constexpr int CloseRetryMs = 50;
     bool closing_ = false;
     bool inStartUp_ = false;
     bool versionAbort_ = false;

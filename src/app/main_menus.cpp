@@ -423,6 +423,8 @@ void TForm1::EnableMenusForRun(bool Running)
     const QList<QAction*> z = mZelto->actions();
     for (int i = 2; i < z.size(); ++i) {
         if (z[i]->property(BuiltProp).isValid()) z[i]->setEnabled(!Running && allowed(z[i]));
+        // A submenu that is no command of its own ("Transform") closes for the run too.
+        else if (z[i]->menu()) z[i]->setEnabled(!Running);
         // The items of a submenu follow it (the suspend switch of "More").
         if (QMenu* sub = z[i]->menu())
             for (QAction* a : sub->actions())

@@ -1,9 +1,9 @@
 #include "device/file_transfer.h"
 #include "common/error_codes.h"
 #include "common/numeric_helpers.h"
+#include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "device/zm_link.h"
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -21,7 +21,9 @@ void SetXferProgress(TXferProgress P) { g_progress = std::move(P); }
 void XferPump(int64_t Done, int64_t Total)
 {
     if (g_progress) g_progress(Done, Total);
-    QCoreApplication::processEvents();
+    // The transfer holds the line: the windows are painted, but no click or timer
+    // can send a command (or start a run) between its blocks.
+    PumpLineWaitEvents();
 }
 
 int32_t AppendBlockTrailer(Byte* Buf, int32_t N)
@@ -156,7 +158,8 @@ bool ApplyReceivedInfo(const QString& LocalPath, const TFileInfo& Info)
 
 int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
 {
-    TZmLink* L = CurrentLink();
+    // A transfer is a command: none starts inside another one's wait.
+    TZmLink* L = CommandLink();
     if (!L) return xrNotResponding;
     L->ClearXferErr();
     const bool hadEarlier = QFileInfo::exists(LocalPath);
@@ -175,7 +178,7 @@ int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
 
 int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath)
 {
-    TZmLink* L = CurrentLink();
+    TZmLink* L = CommandLink();
     return L ? L->SendFileToZelto(LocalPath, DevicePath) : xrNotResponding;
 }
 

@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "serial/frame_receiver.h"
 #include "serial/serial_link.h"
-#include <QCoreApplication>
 
 namespace {
 
@@ -74,10 +73,8 @@ int32_t TZmLinkSerial::ReceiveFile(QFile& F, TFileInfo& Info)
         Byte b = 0;
         bool ctrl = false;
         Com232.GetEsc(b, ctrl);
-        if (Com232.ErrCode != 0) {
-            QCoreApplication::processEvents();
-            continue;
-        }
+        // A silent line's read has let the windows paint already (a line wait).
+        if (Com232.ErrCode != 0) continue;
         if (ctrl) {
             switch (b) {
             case xcDataEnd: {
@@ -109,7 +106,6 @@ int32_t TZmLinkSerial::ReceiveFile(QFile& F, TFileInfo& Info)
             else
                 overrun = true;
         }
-        QCoreApplication::processEvents();
     }
     return result;
 }

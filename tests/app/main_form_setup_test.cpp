@@ -272,25 +272,26 @@ TEST_F(SetupFile, AfterServiceWorkTheCloseOffersOkOrNoSave)
     EXPECT_TRUE(QFileInfo::exists(IniPath()));
 }
 
-// A close during the run loop only asks the loop to end; the question comes when
-// the loop has unwound.
+// A close during the run loop asks first and then only asks the loop to end; the
+// window closes, as answered, once the loop has unwound.
 TEST_F(SetupFile, CloseDuringTheRunLoopWaitsForTheLoop)
 {
     TForm1* f = Started();
     f->Sweeping = true;
+    prompts.QueueButton(Yes);
     f->close();
     Flush();
     ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(prompts.MessageTexts().isEmpty());
+    EXPECT_EQ(prompts.MessageTexts().last(), "Terminate ZelSoft?");
     EXPECT_TRUE(ZmWin->Skonci && ZmWin->MaKoncit && ZmWin->MozeKoncit);
     EXPECT_TRUE(f->CloseRequested());
 
-    prompts.QueueButton(Yes);
+    const auto asked = prompts.MessageTexts().size();
     f->RunLoopFinished();
     Flush();
     Flush();
     EXPECT_TRUE(form.isNull());
-    EXPECT_EQ(prompts.MessageTexts().last(), "Terminate ZelSoft?");
+    EXPECT_EQ(prompts.MessageTexts().size(), asked) << "the answer holds; no second question";
     EXPECT_TRUE(QFileInfo::exists(IniPath()));
 }
 

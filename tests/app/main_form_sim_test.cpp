@@ -1,13 +1,19 @@
 // The main window's own run path (Run-Pause, its display windows and the DDE
 // server) and the simulator's shell: its notices, sample files and model window.
 #include "app/main_run_host.h"
+#include "app/form_mngr.h"
+#include "app/tools/results_window/results_window.h"
+#include "device/file_transfer.h"
 #include "main_form_fixture.h"
+#include "platform/ini_file.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
 #include <QDir>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -69,6 +75,148 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     f->Item("ZmStop1")->trigger();
     EXPECT_FALSE(f->IsSweeping());
     EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    CloseWith(NoSave);
+}
+
+// Closing the main window during a run asks first: "&No" lets the run go on; an
+// answer that closes ends the run, and the window closes once the loop has
+// unwound, saving or restoring the setup as answered.
+TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound)
+{
+    struct Case { QString Button; bool Saves; int PreTrig; };
+    for (const Case& c : {Case{Yes, true, 7}, Case{NoSave, false, 9}}) {
+        SCOPED_TRACE(c.Button.toStdString());
+        // Each case starts a program of its own on a fresh device.
+        FreeDeviceObject();
+        SetCurrentLink(nullptr);
+        InitDeviceObject(Serial);
+        ScriptHealthyDevice(60);
+        const int before = TIniFile(IniPath()).ReadInteger("ZeltoForm", "PreTrig", -1);
+        TForm1* f = Started();
+        link.PriradZmBuf(&ZmWin->Mdo);
+        ZmWin->VarPar.Waveform = wfCw;
+        const auto asked0 = prompts.MessageTexts().count("Terminate ZelSoft?");
+        int ticks = 0;
+        bool runningAfterNo = false, runningAfterYes = false, aliveInLoop = false;
+        QTimer t;
+        t.setInterval(0);
+        QObject::connect(&t, &QTimer::timeout, f, [&] {
+            ++ticks;
+            if (ticks == 1) {
+                f->n_pretrg = c.PreTrig;
+                prompts.QueueButton(QStringLiteral("&No"));
+                f->close();
+                runningAfterNo = f->IsSweeping() && ZmWin && !ZmWin->MaKoncit;
+            } else if (ticks == 3) {
+                prompts.QueueButton(c.Button);
+                f->close();
+                aliveInLoop = !form.isNull();
+                runningAfterYes = f->IsSweeping();
+                t.stop();
+            }
+        });
+        t.start();
+        f->Item("miSweep")->trigger();
+        EXPECT_TRUE(runningAfterNo) << "\"&No\" keeps the run going";
+        EXPECT_TRUE(aliveInLoop);
+        EXPECT_TRUE(runningAfterYes) << "the loop ends at its own test, after the handler";
+        Flush();
+        Flush();
+        EXPECT_TRUE(form.isNull()) << "closed once the loop had returned";
+        EXPECT_EQ(prompts.MessageTexts().count("Terminate ZelSoft?") - asked0, 2) << "asked once per close, not again after the run";
+        TIniFile back(IniPath());
+        EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), c.Saves ? c.PreTrig : before);
+    }
+}
+
+// A tool window closed during the run it started itself (the results window's
+// "Start/Stop") goes from the screen at once and is freed once the loop is done.
+TEST_F(MainFormRun, AWindowClosedDuringTheRunItStartedIsFreedAfterTheRun)
+{
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    Choose("miViewResMaxi");
+    QPointer<TZeResForm> res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
+    ASSERT_FALSE(res.isNull());
+    int ticks = 0;
+    bool hiddenInRun = false, aliveInRun = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        if (++ticks == 2) {
+            res->bClose->click();
+        } else if (ticks == 4) {
+            aliveInRun = !res.isNull();
+            hiddenInRun = aliveInRun && !res->isVisible() && res->Closed();
+            t.stop();
+            f->KonciSweep();
+        }
+    });
+    t.start();
+    res->bStartStop->click();
+    EXPECT_TRUE(aliveInRun);
+    EXPECT_TRUE(hiddenInRun);
+    EXPECT_FALSE(f->IsSweeping());
+    Flush();
+    Flush();
+    EXPECT_TRUE(res.isNull()) << "freed once the run had ended";
+    EXPECT_FALSE(FormMngr.ZeResFormAssigned);
+    CloseWith(NoSave);
+}
+
+// A link whose file send goes block by block, letting the windows paint between
+// the blocks as every transfer does.
+class BlockSendingLink : public ScriptedLink {
+public:
+    int Blocks = 0;
+    int32_t SendFileCmd(Byte, const QString&) override { return 0; }
+    int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath) override
+    {
+        TFileSendOps ops;
+        ops.SendBlock = [this](const Byte*, int32_t, Byte, Byte& Status) {
+            ++Blocks;
+            Status = xsAccepted;
+            return true;
+        };
+        ops.SendClosing = [](const TFileInfo&, Byte& Status) {
+            Status = 0;
+            return true;
+        };
+        return SendFileWith(*this, LocalPath, DevicePath, ops);
+    }
+};
+
+// "&Run-Pause" (F9) that comes between the blocks of a transfer starts no run.
+TEST_F(MainFormRun, RunPauseDuringAFileTransferStartsNoRun)
+{
+    TForm1* f = Started();
+    BlockSendingLink xfer;
+    SetCurrentLink(&xfer);
+    const QString src = home.file("send.bin");
+    ASSERT_TRUE(testenv::writeFile(src, QByteArray(6 * 1018, 'x')));
+    int tries = 0;
+    bool ran = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        if (xfer.Blocks == 0) return;
+        ++tries;
+        f->Item("miSweep")->trigger();
+        if (f->IsSweeping()) {
+            ran = true;
+            f->KonciSweep();
+        }
+    });
+    t.start();
+    EXPECT_EQ(SendFileToZelto(src, QStringLiteral("C:\\A.BIN")), 0);
+    t.stop();
+    EXPECT_GT(tries, 0) << "Run-Pause came during the transfer";
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(f->IsSweeping());
+    EXPECT_EQ(xfer.Count("zel_start") + xfer.Count("zel_stop"), 0) << "nothing of a run went out";
+    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    SetCurrentLink(&link);
     CloseWith(NoSave);
 }
 

@@ -7,6 +7,7 @@
 #include "device/device_object.h"
 #include "device/file_transfer.h"
 #include "device/link_mode.h"
+#include "device/tuner_operations.h"
 #include "platform/clock.h"
 #include "serial/com_ports.h"
 #include "serial/serial_link.h"
@@ -138,6 +139,49 @@ TEST_F(PtyFileTransferTest, RoundTripsEverySizeByteForByte)
         EXPECT_TRUE(QFileInfo(dst).isWritable());
         EXPECT_EQ(QFileInfo(dst).lastModified(), when);
     }
+}
+
+// A transfer holds the line from its first frame to its last: a timer that fires
+// between its blocks cannot send a command of its own (it is refused), so the
+// device sees nothing but the transfer, and a transfer is not started inside
+// another command's wait either.
+TEST_F(PtyFileTransferTest, ATimersCommandDuringATransferIsRefusedAndNothingComesBetweenBlocks)
+{
+    const QByteArray data = Pattern(5 * 1018 + 3);
+    const QString src = Local("src.bin"), dst = Local("dst.bin");
+    WriteFile(src, data);
+    bool transferring = false;
+    int firedInTransfer = 0, sentAnyway = 0, nestedTransfers = 0;
+    SetXferProgress([&](int64_t, int64_t) { transferring = true; });
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, [&] {
+        if (!transferring) return;
+        ++firedInTransfer;
+        if (read_stubs() == 0) ++sentAnyway;  // "Tuner > Read": code 74
+        if (firedInTransfer == 1 && SendFileToZelto(src, QStringLiteral("C:\\OTHER.CFG")) != xrNotResponding)
+            ++nestedTransfers;
+    });
+    t.start();
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "to the device" : "from the device");
+        transferring = false;
+        firedInTransfer = 0;
+        dev.ClearLog();
+        const int32_t r = way == 0 ? SendFileToZelto(src, DevPath) : LoadFileFromZelto(DevPath, dst);
+        transferring = false;
+        EXPECT_EQ(r, 0);
+        EXPECT_GT(firedInTransfer, 0) << "the timer fired during the transfer";
+        EXPECT_EQ(sentAnyway, 0);
+        EXPECT_EQ(nestedTransfers, 0);
+        EXPECT_EQ(Count(74), 0) << "no foreign frame between the blocks";
+        for (const auto& m : dev.Messages())
+            EXPECT_TRUE(m.Raw || (m.Code >= 21 && m.Code <= 28)) << "code " << int(m.Code);
+    }
+    t.stop();
+    SetXferProgress({});
+    EXPECT_EQ(script.Disk[DevPath.toStdString()].Data, ToBytes(data));
+    EXPECT_EQ(ReadFile(dst), data);
 }
 
 TEST_F(PtyFileTransferTest, DeviceVerdictsOnTheBlocksOfASend)

@@ -2,6 +2,7 @@
 #include "common/screen_size.h"
 #include "app/main_form.h"
 #include "common/numeric_helpers.h"
+#include "device/run_events.h"
 #include "platform/ini_file.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -9,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
+#include <QPointer>
+#include <QTimer>
 
 void SetHint(QWidget* W, const QString& Hint)
 {
@@ -74,9 +77,58 @@ void TToolWindow::ShowInFrame()
     if (Frame() != this) show();
 }
 
+namespace {
+QList<QPointer<TToolWindow>> g_looping;  // one entry per running loop
+} // namespace
+
+TToolWindow::TLoop::TLoop(TToolWindow& W) : w_(W)
+{
+    ++w_.loops_;
+    g_looping << QPointer<TToolWindow>(&W);
+}
+
+TToolWindow::TLoop::~TLoop()
+{
+    g_looping.removeOne(QPointer<TToolWindow>(&w_));
+    if (--w_.loops_ > 0 || !w_.closeWanted_) return;
+    w_.closeWanted_ = false;
+    // Closed from the event loop, once the handler that ran the loop has returned.
+    QTimer::singleShot(0, &w_, [w = &w_] { w->close(); });
+}
+
+int TToolWindow::LoopsRunning() { return int(g_looping.size()); }
+
+void TToolWindow::StopAllLoops()
+{
+    for (const QPointer<TToolWindow>& w : g_looping)
+        if (w) w->StopLoop();
+}
+
 void TToolWindow::closeEvent(QCloseEvent* E)
 {
-    if (TIniFile* ini = SetupIni()) WriteStp(*ini);
+    if (loops_ > 0) {
+        // Freeing the window now would pull it from under its loop.
+        closeWanted_ = true;
+        StopLoop();
+        E->ignore();
+        return;
+    }
+    if (Form1 && Form1->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+        // The run loop may have been started from this window (its Start/Stop): the
+        // window closes now and is freed once the loop has unwound.
+        if (!closed_) {
+            if (TIniFile* ini = SetupIni()) WriteStp(*ini);
+            closed_ = true;
+            if (QWidget* f = Frame(); f != this) f->hide();
+            hide();
+            connect(&RunEvents(), &TRunEvents::RunEnded, this,
+                    [this] { QTimer::singleShot(0, this, &QWidget::close); }, Qt::SingleShotConnection);
+        }
+        E->ignore();
+        return;
+    }
+    // A window closed during a run has written its section already.
+    if (TIniFile* ini = SetupIni(); ini && !closed_) WriteStp(*ini);
     E->accept();
     closed_ = true;
     if (QWidget* f = Frame(); f != this) f->hide();

@@ -34,6 +34,24 @@ public:
     // Closed, and only waiting to be freed.
     bool Closed() const { return closed_; }
 
+    // Held while a loop of the window runs with the window on its stack (a
+    // scenario play handles events once per row): a close meanwhile only asks the
+    // loop to stop, and the window closes once the loop has returned.
+    class TLoop {
+    public:
+        explicit TLoop(TToolWindow& W);
+        ~TLoop();
+        TLoop(const TLoop&) = delete;
+        TLoop& operator=(const TLoop&) = delete;
+    private:
+        TToolWindow& w_;
+    };
+    bool LoopRunning() const { return loops_ > 0; }
+    // Loops of any tool window that have not returned yet.
+    static int LoopsRunning();
+    // Asks every running loop to stop (the main window closes).
+    static void StopAllLoops();
+
 protected:
     // "Top" and "Left" of Section, each clamped to 0 .. the screen's size - 500.
     void ReadPlace(TIniFile& Ini, const QString& Section, int DefTop, int DefLeft);
@@ -45,9 +63,13 @@ protected:
     // An MDI child shows itself when it is made, as the window manager expects.
     void ShowInFrame();
     void closeEvent(QCloseEvent* E) override;
+    // Asks the window's running loop to end at its next check.
+    virtual void StopLoop() {}
 
 private:
     bool closed_ = false;
+    int loops_ = 0;
+    bool closeWanted_ = false;  // a close came while a loop ran
 };
 
 // The window manager's kind of a tool window made by Create: its section is

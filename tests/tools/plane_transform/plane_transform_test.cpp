@@ -5,6 +5,7 @@
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/results_window/results_window.h"
 #include "device/bilin_transf.h"
+#include "device/device_object.h"
 #include "device/plane_ext.h"
 #include "main_form_fixture.h"
 #include "plots/gdispl_form.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -180,6 +182,40 @@ TEST_F(PlaneTransform, TransformMenuFollowsLoadActiveAndClear)
     EXPECT_EQ(res->gbRfl->title(), inputCaption);
     EXPECT_TRUE(prompts.AllUsed());
     EXPECT_EQ(link.TrafficNames(), QStringList());
+}
+
+// A loaded transform cannot be switched or cleared in the middle of a run: its
+// submenu and every item stay disabled throughout, also when the submenu opens.
+TEST_F(PlaneTransform, TransformItemsStayDisabledThroughoutARun)
+{
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    ASSERT_TRUE(ZmWin->BiTr->Enabled());
+    ASSERT_TRUE(Shown().activeEnabled) << "usable before the run";
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    int ticks = 0;
+    std::vector<bool> seen;  // submenu, Load, Active, Clear at every tick
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, form, [&] {
+        const Menu m = Shown();
+        for (bool b : {form->Item("miBilinTransf")->isEnabled(), form->Item("miBilinLoad")->isEnabled(),
+                       m.activeEnabled, m.clearEnabled})
+            seen.push_back(b);
+        if (++ticks == 5) {
+            t.stop();
+            form->KonciSweep();
+        }
+    });
+    t.start();
+    form->Item("miSweep")->trigger();
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(seen, std::vector<bool>(20, false));
+    EXPECT_TRUE(form->Item("miBilinTransf")->isEnabled()) << "back after the run";
+    EXPECT_TRUE(Shown().activeEnabled);
+    EXPECT_TRUE(Shown().clearEnabled);
 }
 
 TEST_F(PlaneTransform, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)

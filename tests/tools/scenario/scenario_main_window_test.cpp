@@ -12,6 +12,9 @@
 #include "main_form_fixture.h"
 #include "platform/ini_file.h"
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -98,6 +101,116 @@ TEST_F(ScenarioMainWindow, MeasuredRunUsesTheExportSeparatorAndRestoresThePoint)
     w->sbPlay->click();
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     CloseWith(NoSave);
+}
+
+// Closing the window while it plays (by its close box, or by "&Scenario..."
+// again) or while it measures only asks the run to stop after its row: the
+// window closes once the run has returned, writing its section and its file.
+TEST_F(ScenarioMainWindow, ACloseDuringPlayOrAMeasuredRunWaitsForTheRun)
+{
+    struct Case { const char* Name; bool Measure; bool ByMenu; };
+    const Case cases[] = {{"close box during play", false, false},
+                          {"menu item during play", false, true},
+                          {"close box during a measured run", true, false}};
+    TForm1* f = Started();
+    TunSendPar.M_MmPerStep = 0.01;
+    TunSendPar.M_MaxSteps = 1000;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKaSceForm* w = Open(f);
+        ASSERT_NE(w, nullptr);
+        QPointer<TKaSceForm> alive(w);
+        for (int r = 1; r <= 30; ++r) w->ActiveGrid()->AppendRow(SceRow(r / 10.0, 0, 0, 10));
+        w->sbCyclic->setChecked(true);
+        w->Tdwell_ms = Word(200 + ++n);
+        int moves = 0;
+        bool closedInRun = false;
+        Ans move = Ans::Ok();
+        move.Side = [&] {
+            // The close comes from the event loop, as a click on the close box does.
+            if (++moves == 2)
+                QTimer::singleShot(0, f, [&] {
+                    if (c.ByMenu)
+                        f->Item("miScenario")->trigger();
+                    else
+                        w->Frame()->close();
+                    closedInRun = alive && w->SceBezi;
+                });
+        };
+        link.SetDefault("set_mot", move);
+        if (c.Measure) {
+            Ans rec;
+            rec.Side = [] {
+                TZresults r;
+                r.je_zm = r.zm_ok = true;
+                r.FreD = 2.45e9;
+                ZmWin->Res = r;
+            };
+            link.SetDefault("Command", rec);
+            w->sbMeasure->setChecked(true);
+            prompts.QueueButton(Yes);
+            prompts.QueueSaveFile(home.file(QString("run%1.txt").arg(n)));
+            prompts.QueueInput("c");
+        } else {
+            w->sbMeasure->setChecked(false);
+        }
+        w->sbPlay->click();
+        EXPECT_TRUE(closedInRun) << "the close came while the run was going";
+        EXPECT_EQ(moves, 2) << "the run ended after the row of the close";
+        ASSERT_FALSE(alive.isNull()) << "not freed under its run";
+        Flush();
+        Flush();
+        EXPECT_TRUE(alive.isNull()) << "freed once the run had returned";
+        EXPECT_EQ(FormMngr.Form(tfKaSce), nullptr);
+        EXPECT_FALSE(FormMngr.KaSceFormAssigned);
+        EXPECT_EQ(f->AutoIniFile->ReadInteger("KaSceForm", "Tdwell_ms", 0), 200 + n) << "its section was written";
+        EXPECT_TRUE(testenv::readFile(UserFolder() + "Ze0.sce").contains("\t=\t0.100\t0.000\t0.000\t10\r\n"));
+        if (c.Measure) {
+            EXPECT_TRUE(testenv::readFile(home.file(QString("run%1.txt").arg(n))).contains("Scenario aborted"));
+        }
+        link.ResetScript();
+    }
+    CloseWith(NoSave);
+}
+
+// Closing the main window while a scenario plays asks first, stops the play after
+// its row and closes everything, saving, once the play has returned.
+TEST_F(ScenarioMainWindow, ClosingTheMainWindowDuringPlayWaitsForThePlay)
+{
+    TForm1* f = Started();
+    TunSendPar.M_MmPerStep = 0.01;
+    TunSendPar.M_MaxSteps = 1000;
+    TKaSceForm* w = Open(f);
+    ASSERT_NE(w, nullptr);
+    QPointer<TKaSceForm> sce(w);
+    for (int r = 1; r <= 30; ++r) w->ActiveGrid()->AppendRow(SceRow(r / 10.0, 0, 0, 10));
+    w->sbCyclic->setChecked(true);
+    w->Tdwell_ms = 321;
+    int moves = 0;
+    bool bothAliveAfterClose = false;
+    Ans move = Ans::Ok();
+    move.Side = [&] {
+        if (++moves == 2)
+            QTimer::singleShot(0, f, [&] {
+                prompts.QueueButton(Yes);
+                f->close();
+                bothAliveAfterClose = !form.isNull() && !sce.isNull();
+            });
+    };
+    link.SetDefault("set_mot", move);
+    w->sbPlay->click();
+    EXPECT_EQ(moves, 2) << "the play ended after the row of the close";
+    EXPECT_TRUE(bothAliveAfterClose);
+    ASSERT_FALSE(form.isNull()) << "the main window waits for the play to return";
+    for (int i = 0; i < 100 && !form.isNull(); ++i) {
+        QTest::qWait(10);
+        Flush();
+    }
+    EXPECT_TRUE(form.isNull()) << "closed once the play had returned";
+    EXPECT_TRUE(sce.isNull());
+    EXPECT_EQ(TIniFile(IniPath()).ReadInteger("KaSceForm", "Tdwell_ms", 0), 321) << "saved as answered";
+    link.ResetScript();
 }
 
 } // namespace

@@ -47,11 +47,14 @@ void miBilinTransfClick(TForm1& F)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     const TBilinTransf& bt = *ZmWin->BiTr;
+    // A run keeps the items disabled: the transform is not switched or cleared
+    // in the middle of a sweep.
+    const bool usable = bt.Enabled() && !F.IsSweeping();
     QAction* active = F.Item(QStringLiteral("miBilinActive"));
-    active->setEnabled(bt.Enabled());
+    active->setEnabled(usable);
     active->setText(bt.GetActive() ? QStringLiteral("Active") : QStringLiteral("Active (NO)"));
     active->setChecked(bt.GetActive());
-    F.Item(QStringLiteral("miBilinClear"))->setEnabled(bt.Enabled());
+    F.Item(QStringLiteral("miBilinClear"))->setEnabled(usable);
     const QString name = QFileInfo(bt.Path).fileName();
     F.Item(QStringLiteral("miBilinLoad"))
         ->setText(bt.Enabled() && !name.isEmpty() ? QStringLiteral("Load (%1)").arg(name) : QStringLiteral("Load"));

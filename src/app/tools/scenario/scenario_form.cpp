@@ -514,6 +514,8 @@ void TKaSceForm::sbPlayClick()
 
 void TKaSceForm::RunScenario(bool Measure)
 {
+    // The rows' pump may bring a close of this window: it waits for the play to end.
+    TLoop loop(*this);
     struct Restore {
         TKaSceForm* w;
         ~Restore()

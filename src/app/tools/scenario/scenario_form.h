@@ -120,6 +120,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* E) override;
+    // A close during a play ends the play after the current row.
+    void StopLoop() override { SceMaKoncit = true; }
 
 private:
     void BuildToolBar();

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -168,10 +169,14 @@ void TTrgForm::Connect()
             [this] { MeasureCmd(89, RecordAndMotors, true, QStringLiteral("Measure-Tune-Measure"), true); });
     connect(bClrFifo, &QPushButton::clicked, this, [this] {
         int32_t nrx = 0;
-        ShowCmdStatus(QStringLiteral("Clear Zelto FIFO"), zm_command(84, nullptr, 0, nrx, Echo, -1) == 0);
+        QPointer<TTrgForm> self(this);
+        const bool ok = zm_command(84, nullptr, 0, nrx, Echo, -1) == 0;
+        if (self) ShowCmdStatus(QStringLiteral("Clear Zelto FIFO"), ok);
     });
     connect(bReadStubs, &QPushButton::clicked, this, [this] {
+        QPointer<TTrgForm> self(this);
         const bool ok = read_stubs() == 0;
+        if (!self) return;
         if (ok) {
             RefreshResDisp();
             if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowMotPositAll(true);
@@ -180,13 +185,19 @@ void TTrgForm::Connect()
     });
     connect(bRefresh, &QPushButton::clicked, this, [this] { RefreshResDisp(); });
     connect(bSetRS, &QPushButton::clicked, this, [this] { SetRunSend(); });
-    connect(bQueryRS, &QPushButton::clicked, this, [this] { ShowCmdStatus(QStringLiteral("Query Run/Send"), QueryRunSend()); });
+    connect(bQueryRS, &QPushButton::clicked, this, [this] {
+        QPointer<TTrgForm> self(this);
+        const bool ok = QueryRunSend();
+        if (self) ShowCmdStatus(QStringLiteral("Query Run/Send"), ok);
+    });
     connect(bQueryTout, &QPushButton::clicked, this, [this] { QueryTimeouts(); });
     connect(bSetAt, &QPushButton::clicked, this, [this] { Autotune(Checked(cbAutotune), QStringLiteral("Autotune ON/OFF")); });
     connect(bQueryAt, &QPushButton::clicked, this, [this] { Autotune(2, QStringLiteral("Query Autotune")); });
     connect(bPing, &QPushButton::clicked, this, [this] {
         Byte v = 25;
-        ShowCmdStatus(QStringLiteral("Ping"), ping_zm(v, true) == 0);
+        QPointer<TTrgForm> self(this);
+        const bool ok = ping_zm(v, true) == 0;
+        if (self) ShowCmdStatus(QStringLiteral("Ping"), ok);
     });
 }
 
@@ -246,7 +257,8 @@ bool TTrgForm::QueryRunSend()
 {
     if (IsSim()) return true;
     Byte run = 0, send = 0;
-    if (query_run_send(run, send, -1) != 0) return false;
+    QPointer<TTrgForm> self(this);
+    if (query_run_send(run, send, -1) != 0 || !self) return false;
     cbRunning->setCheckState(run == 1 ? Qt::Checked : Qt::Unchecked);
     cbSending->setCheckState(send == 1 ? Qt::Checked : Qt::Unchecked);
     SetHint(bRunStop, run == 1 ? QStringLiteral("Pause monitoring (ZELTO remains running)") : QStringLiteral("Start ZELTO"));
@@ -260,10 +272,15 @@ void TTrgForm::bRunStopClick()
     QString steps;
     Byte run = 0, send = 0;
     bool running = true;  // a device that does not answer is assumed to run, so it is stopped
+    // Each command waits on the line; the window may be gone when it returns.
+    QPointer<TTrgForm> self(this);
     if (query_run_send(run, send, -1) != 0) steps += QLatin1Char('G');
     else running = run == 1;
+    if (!self) return;
     if (zm_run_stop_dlg(true, running ? 0 : 1, -1, true) != 0) steps += QLatin1Char('S');
+    else if (!self) return;
     else if (!QueryRunSend()) steps += QLatin1Char('Q');
+    if (!self) return;
     const bool ok = steps.isEmpty();
     if (!ok) steps += QLatin1Char(' ');
     ShowCmdStatus(steps + QStringLiteral("Run/Stop"), ok);
@@ -272,6 +289,8 @@ void TTrgForm::bRunStopClick()
 void TTrgForm::MeasureCmd(Byte Cmd, Byte ExpResp, bool Stopped, const QString& Name, bool Tune)
 {
     int32_t nrx = 0;
+    // The command waits on the line; the window may be gone when it returns.
+    QPointer<TTrgForm> self(this);
     int32_t r = Stopped ? zm_command_stopped(Cmd, nullptr, 0, nrx, ExpResp, -1, true)
                         : zm_command(Cmd, nullptr, 0, nrx, ExpResp, -1);
     bool ok = r == 0;
@@ -280,6 +299,7 @@ void TTrgForm::MeasureCmd(Byte Cmd, Byte ExpResp, bool Stopped, const QString& N
         if (Tune && ArmModelTune) ArmModelTune();
         ok = ZmWin && rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
     }
+    if (!self) return;
     if (ok) RefreshResDisp();
     ShowCmdStatus(Name, ok);
 }
@@ -288,7 +308,9 @@ void TTrgForm::SetRunSend()
 {
     if (IsSim()) return;
     NulaAzDva run = Checked(cbRunning), send = Checked(cbSending);
+    QPointer<TTrgForm> self(this);
     const bool ok = zm_run_send(run, send, -1) == 0;
+    if (!self) return;
     if (ok) RememberRunSend(Byte(Checked(cbRunning)), Byte(Checked(cbSending)));
     ShowCmdStatus(QStringLiteral("Set Run/Send"), ok);
 }
@@ -301,7 +323,9 @@ void TTrgForm::QueryTimeouts()
         t1 = Word(GetMeaTout(-1));
         t2 = Word(TunSendPar.M_TimeOut);
     } else {
+        QPointer<TTrgForm> self(this);
         ok = query_timeouts(true, t1, t2) == 0;
+        if (!self) return;
     }
     if (ok) {
         lbToutZm->setText(QString::number(t1));
@@ -312,7 +336,9 @@ void TTrgForm::QueryTimeouts()
 
 void TTrgForm::Autotune(Byte Cmd, const QString& Name)
 {
+    QPointer<TTrgForm> self(this);
     const bool ok = set_autotune(Cmd) == 0;
+    if (!self) return;
     const bool on = GetAtOn(AtunPar) != 0;
     cbAutotune->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowAutotuneState();
