@@ -188,6 +188,37 @@ TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
     EXPECT_TRUE(main.contains(model)) << "the model window is a child of the main window";
 }
 
+// The first start (no setup file) on screens of two sizes: the pictures are kept
+// as artefacts; the model window stands in the main window, and what of it lies
+// below the main window's edge is reached by the client area's scroll bars.
+TEST_F(ZeSimProgram, FirstStartScreenshotsOnTwoScreenSizes)
+{
+    for (const QSize screen : {QSize(1600, 1000), QSize(800, 800)}) {
+        SCOPED_TRACE(::testing::Message() << screen.width() << "x" << screen.height());
+        testenv::ProgramProfile fresh;
+        ASSERT_TRUE(fresh.Make("Quarix/ZeSim"));
+        testenv::XvfbServer x;
+        if (!x.Start(screen.width(), screen.height())) {
+            if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+            FAIL() << x.Error().toStdString();
+        }
+        const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) +
+                             QStringLiteral("/zesim_first_start_%1x%2.png").arg(screen.width()).arg(screen.height());
+        QByteArray out;
+        ASSERT_TRUE(x.RunForScreenshot(fresh.Env("xcb"), QStringLiteral(ZESIM_EXE), {}, shot, out, 60000))
+            << out.constData();
+        Lines s = Parse(out);
+        ASSERT_EQ(s["screenshot"], "saved") << out.constData();
+        const QImage img(shot);
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.size(), screen);
+        const QRect main = RectOf(s["main_window"]), model = RectOf(s["model_window"]);
+        ASSERT_FALSE(model.isEmpty()) << out.constData();
+        EXPECT_TRUE(main.contains(model.topLeft())) << "the model window is a child of the main window";
+        EXPECT_LT(BlackShare(img, main), 0.05);
+    }
+}
+
 } // namespace
 
 #endif

@@ -6,6 +6,7 @@
 #include "common/string_conversion.h"
 #include "device/tuner_state.h"
 #include "main_form_fixture.h"
+#include "platform/ini_file.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,9 @@ protected:
         Flush();
         ScriptHealthyDevice(60);
         SetCurrentLink(nullptr);
-        if (P.service) prompts.QueueButton(BtnOK);   // the service tool's first-start notice
+        // The service tool's first-start notice, until a start has shown it.
+        if (P.service && TIniFile(IniPath(QStringLiteral("KaTool_rs.ini"))).ReadBool("ZeltoForm", "ShowToolWarning", true))
+            prompts.QueueButton(BtnOK);
         TForm1* f = Started(P);
         disk.Clock = &clock;
         SetCurrentLink(&disk);

@@ -18,7 +18,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -75,6 +77,12 @@ TEST_F(ZeSimItems, EveryItemOfTheseWindowsWorks)
     EXPECT_EQ(ZmWin->DaqStp.OnPeriod_ms, 123) << "the simulated device took the setup";
 
     WithModal<TMstpForm>("miDaqSetup", [](TMstpForm& d) {
+        // Both range groups list "Auto" and the model's four ranges, on screen.
+        for (QGroupBox* g : {d.rgOnRng, d.rgOfsRng}) {
+            const auto buttons = g->findChildren<QRadioButton*>();
+            EXPECT_EQ(buttons.size(), 5);
+            for (QRadioButton* b : buttons) EXPECT_TRUE(b->isVisible()) << b->text().toStdString();
+        }
         d.edOfsPeri->setText("45");
         d.bApply->click();
     });
