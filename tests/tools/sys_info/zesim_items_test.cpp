@@ -6,6 +6,8 @@
 #include "app/tools/sampling_setup/sampling_dialog.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
+#include "device/about_texts.h"
+#include "device/tuner_state.h"
 #include "main_form_fixture.h"
 #include "simulator/simulated_link.h"
 #include <QLineEdit>
@@ -100,6 +102,27 @@ TEST_F(ZeSimItems, EveryItemOfTheseWindowsWorks)
     f->Item("miViewSysInfo")->trigger();
     Flush();
     EXPECT_EQ(SysInfoForm(), nullptr);
+    CloseWith(NoSave);
+}
+
+// The start-up's parameter queries store nothing in the simulator, and the
+// motor period entered in TX Timing is the one kept, 65535 included.
+TEST_F(ZeSimItems, StartUpKeepsThePeakPowerAndTxTimingKeepsTheMotorPeriod)
+{
+    MaxMag_mU = 1000;
+    TForm1* f = StartSim();
+    ASSERT_TRUE(f->StartUpFinished());
+    EXPECT_EQ(ZmWin->PowMax_Win, 10000.0);
+    EXPECT_EQ(MaxMag_mU, 1000);
+    EXPECT_EQ(GetAboutStrings().AuxInfo, "Peak power=10 kW");
+
+    for (const char* typed : {"70000", "65535", "1200"}) {
+        WithModal<TTxTimingForm>("miTxTiming", [typed](TTxTimingForm& d) {
+            d.edMotPeri->setText(QString::fromLatin1(typed));
+            d.bApply->click();
+        });
+        EXPECT_EQ(ZmWin->MotRefreshMs, QByteArray(typed) == "1200" ? 1200 : 65535) << typed;
+    }
     CloseWith(NoSave);
 }
 
