@@ -14,6 +14,7 @@
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
+#include "serial/port_object.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "simulator/make_sce_form.h"
 #include "simulator/model_tuner_loads.h"
@@ -148,6 +149,8 @@ public:
 protected:
     bool OpenLink(const TIniFile&, QStringList&) override
     {
+        // The COM-port dialog's tests succeed at once.
+        Com232.Simulated = true;
         shell_.Link.SetModel(shell_.Mdl ? &shell_.Mdl->Model : nullptr);
         SetCurrentLink(&shell_.Link);
         if (shell_.Mdl) shell_.Link.AdoptModelDevice();

@@ -133,7 +133,7 @@ void TForm1::CreateMenus()
     QAction* susp = AddItem(more, "miSuspend", "S&uspend on Low Signal", "");
     susp->setCheckable(true);
     connect(susp, &QAction::toggled, this, [this](bool on) { SuspOnLow = on; });
-    AddItem(mZelto, "miPowCal", "&Pow Cal Factor", "");
+    AddItem(more, "miPowCal", "&Pow Cal Factor", "");
     AddItem(more, "miStopSrv", "&Halt Server", "");
     AddItem(more, "miRstSrv", "&Restart Server", "F7");
     AddItem(mZelto, "miDaqSetup", "DAQ Setup...", "Ctrl+D");

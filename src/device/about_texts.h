@@ -4,7 +4,8 @@
 #include <QString>
 
 struct TAbout {
-    QString ExePath, ExeInfo, Title, PgmName, PgmInfo, HwInfo, FwInfo, AuxInfo;
+    // OptInfo is the about box's option line; nothing fills it yet.
+    QString ExePath, ExeInfo, Title, PgmName, PgmInfo, HwInfo, FwInfo, OptInfo, AuxInfo;
 };
 
 TAbout GetAboutStrings();

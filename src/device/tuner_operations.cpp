@@ -206,6 +206,7 @@ int32_t parse_param_reply(const QString& Text)
 namespace {
 int32_t QueryAndParse(const char* Name, bool WaitFlag, int32_t BadCode)
 {
+    if (Link() && !Link()->AnswersParamQueries()) return 0;
     QString reply;
     query_param_text(QString::fromLatin1(Name), WaitFlag, reply);
     return parse_param_reply(reply) == 0 ? 0 : BadCode;

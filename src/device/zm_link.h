@@ -160,6 +160,9 @@ public:
     // ---- queries and service ----
     // Sends the text query Name + "?" and receives the reply text. 0/1.
     virtual int32_t query_param_text(const QString& Name, QString& Reply, int32_t Tout_ms) = 0;
+    // False where "MaxMag", "Pmax" and "HwEIP" are not asked (the simulator): their
+    // queries then succeed and store nothing, so the values stay as the link set them.
+    virtual bool AnswersParamQueries() const { return true; }
     // Ping with Value; Count := answer bytes (0 or 1), Answer := the byte. 0 when
     // the command went through (whatever the answer), 1 when it failed.
     virtual int32_t ping_zm(Byte Value, Byte& Answer, int32_t& Count, int32_t Tout_ms) = 0;

@@ -47,6 +47,7 @@ bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs)
 
 int32_t TestLink()
 {
+    if (Com232.Simulated) return 0;
     Com232.Purge();
     Com232.Purge();
     Com232.SendTextFrame(LinkTestText, EchoCode);

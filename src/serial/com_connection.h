@@ -18,8 +18,8 @@ void WriteRs232Stp(TIniFile& Ini);
 // when the PC has no COM port at all.
 bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs);
 
-// 0 the device echoed the test text, 5 sending it failed, 7 no answer, 117 a
-// different answer.
+// 0 the device echoed the test text (or the port is the simulator's), 5 sending
+// it failed, 7 no answer, 117 a different answer.
 int32_t TestLink();
 
 // The start-up connection: stop the device, test the link and, when that fails,

@@ -42,6 +42,10 @@ int32_t T232::OpenCom(int32_t Port, int32_t Speed, int32_t AParity, const TComTi
     Parity = Byte(Clamp(0, AParity, 4));
     SpeedIndex = Byte(Clamp(0, Speed, 9));
     Close();
+    if (Simulated) {
+        Timeouts = ATimeouts;
+        return 0;
+    }
     const QString name = ComName();
     const QString path = ComPortPath(PortIndex);
     if (!PortNames.contains(name) || path.isEmpty()) {
@@ -111,6 +115,7 @@ void T232::SelectFirstPort()
 bool T232::PutByte(Byte B)
 {
     ErrCode = 0;
+    if (Simulated) return true;
     if (Handle && Handle->WriteByte(B)) return true;
     ErrCode = 5;
     ClearError();
@@ -121,6 +126,7 @@ bool T232::PutByte(Byte B)
 Byte T232::GetByte()
 {
     ErrCode = 0;
+    if (Simulated) return 1;
     Byte b = 0;
     // A one-byte read waits the total constant plus one multiplier step.
     const int32_t tout = int32_t(std::min<Cardinal>(Timeouts[2] + Timeouts[1], 0x7FFFFFFF));

@@ -25,6 +25,9 @@ public:
     Byte PortIndex = 0;   // 0..100; the port is "COM" + (PortIndex + 1)
     Byte SpeedIndex = 9;  // into ComRateTable
     Byte Parity = 0;      // 0 none, 1 odd, 2 even, 3 mark, 4 space
+    // The simulator's port: opening opens nothing, a byte write writes nothing, a
+    // byte read gives 1, and the link test passes; each at once and without error.
+    bool Simulated = false;
 
     T232();
     ~T232() override;

@@ -49,10 +49,14 @@ bool TQtComDevice::IsOpen() const { return port_->isOpen(); }
 bool TQtComDevice::WriteByte(Byte B)
 {
     if (!port_->isOpen()) return false;
+    // The port only buffers what it is given: the flush is the line's own write,
+    // and its error is what tells a hung-up or vanished line.
+    port_->clearError();
     const char c = char(B);
     if (port_->write(&c, 1) != 1) return false;
     port_->flush();
-    return true;
+    const QSerialPort::SerialPortError e = port_->error();
+    return e != QSerialPort::WriteError && e != QSerialPort::ResourceError;
 }
 
 namespace {

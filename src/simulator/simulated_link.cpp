@@ -162,10 +162,9 @@ int32_t TZmLinkSim::send_daq_setup(const TDaqStp_win& Stp, Byte, int32_t)
     return 0;
 }
 
-bool TZmLinkSim::mot_refresh(Word& T_ms)
+bool TZmLinkSim::mot_refresh(Word&)
 {
-    if (T_ms == 65535 && ZmWin) T_ms = ZmWin->MotRefreshMs;  // a read only
-    return true;
+    return true;  // every period is taken as given, 65535 too: the simulated device is never asked
 }
 
 bool TZmLinkSim::reprog_mot(Byte& Ep, Byte& Ez, Byte& Ei)

@@ -89,6 +89,8 @@ public:
     int32_t read_hyst(Byte&, int32_t) override { return 0; }
 
     int32_t query_param_text(const QString& Name, QString& Reply, int32_t Tout_ms) override;
+    // The peak power and the maximum tune magnitude are the model's.
+    bool AnswersParamQueries() const override { return false; }
     int32_t ping_zm(Byte Value, Byte& Answer, int32_t& Count, int32_t Tout_ms) override;
     int32_t zm_reset(Byte, Byte, Byte&, Cardinal&) override { return 0; }
     void srv_halt(Byte) override {}

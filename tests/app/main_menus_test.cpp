@@ -45,6 +45,16 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     QStringList tops;
     for (QAction* a : f->menuBar()->actions()) tops << a->text();
     EXPECT_EQ(tops, (QStringList{"&File", "&Zelto", "T&uner", "&Window", "&View", "Co&mmun", "T&ools", "H&elp"}));
+    // "More" holds the suspend switch, then the power calibration and the server items.
+    auto names = [](const QMenu* M) {
+        QStringList n;
+        for (const QAction* a : M->actions()) n << a->objectName();
+        return n;
+    };
+    const QStringList more = names(f->Item("miMore")->menu());
+    EXPECT_EQ(more.indexOf("miPowCal"), more.indexOf("miSuspend") + 1) << more.join(' ').toStdString();
+    EXPECT_EQ(more.indexOf("miStopSrv"), more.indexOf("miPowCal") + 1) << more.join(' ').toStdString();
+    EXPECT_FALSE(names(f->mZelto).contains("miPowCal"));
     // Until a device with a tuner is initialised the tuner menu stays off.
     EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
     // The items this edition never offers are there, hidden and off for good.

@@ -4,7 +4,9 @@
 // tries again does not spin. The fake clock shows the time each read took.
 #include "pty_peer.h"
 #include "platform/clock.h"
+#include "serial/port_object.h"
 #include "serial/qt_com_device.h"
+#include "serial/com_ports.h"
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,45 @@ TEST(FailedLineTest, EveryReadTakesItsTimeOut)
             EXPECT_GE(clock.TickCount() - t0, 500u) << c.what << ", read " << i;
         }
     }
+}
+
+// A write that the line refuses fails there and then, although the port only
+// buffers the byte: on a hung-up line every byte write fails.
+TEST(FailedLineTest, AByteWriteToAHungUpLineFails)
+{
+    peer::PtyPeer dev;
+    ASSERT_TRUE(dev.Ok());
+    TQtComDevice line;
+    ASSERT_EQ(line.Open(dev.SlavePath()), 0);
+    ASSERT_TRUE(line.WriteLine(115200, 0));
+    EXPECT_TRUE(line.WriteByte(0x41)) << "a live line takes the byte";
+    dev.HangUp();
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(line.WriteByte(0x42)) << "write " << i;
+}
+
+// The port object sees it: error 5 on each byte write, and a frame sent on such
+// a line ends as a block sent with write errors.
+TEST(FailedLineTest, ThePortObjectReportsAFailedByteWriteAsErrorFive)
+{
+    peer::PtyPeer dev;
+    ASSERT_TRUE(dev.Ok());
+    SetSystemPortsListed(false);
+    const int32_t port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
+    RefreshComPorts();
+    Com232.Init();
+    ASSERT_EQ(Com232.OpenCom(port, 9, 0, DefaultComTimeouts), 0);
+    EXPECT_TRUE(Com232.PutByte(0x41));
+    EXPECT_EQ(Com232.ErrCode, 0);
+    dev.HangUp();
+    EXPECT_FALSE(Com232.PutByte(0x41));
+    EXPECT_EQ(Com232.ErrCode, 5);
+    const Byte block[3] = {1, 2, 3};
+    Com232.SendBlock(block, 3);
+    EXPECT_EQ(Com232.ErrCode, 2);
+    Com232.Close();
+    UnregisterExtraPort(dev.SlavePath());
+    SetSystemPortsListed(true);
+    RefreshComPorts();
 }
 
 } // namespace

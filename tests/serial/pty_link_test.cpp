@@ -350,6 +350,42 @@ TEST_F(PtyLinkTest, DialogWithoutPorts)
     EXPECT_TRUE(d.bConnect->isEnabled());
 }
 
+// The simulator's port: the dialog's Connect, Auto-find and closing checks
+// succeed at once on a line whose device never answers, and nothing is sent.
+TEST_F(PtyLinkTest, TheSimulatorsPortPassesEveryTestOfTheDialogAtOnce)
+{
+    script.OnlyAtBaud = 1;  // the device answers nothing
+    struct SimulatedPort {
+        SimulatedPort() { Com232.Simulated = true; }
+        ~SimulatedPort() { Com232.Simulated = false; }
+    } simulated;
+    const uint32_t t0 = clock.TickCount();
+    EXPECT_EQ(TestLink(), 0);
+    TDlgComPort d;
+    d.show();
+    QTest::mouseClick(d.bConnect, Qt::LeftButton);
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("CONNECTION ESTABLISHED"));
+    d.Connected = false;
+    QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(d.cbBaudRate->currentText(), QStringLiteral("115200")) << "the first rate tried";
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("CONNECTION ESTABLISHED"));
+    d.Connected = false;
+    QTest::mouseClick(d.bReturn, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+    TDlgComPort c;
+    c.show();
+    QTest::mouseClick(c.bCancel, Qt::LeftButton);
+    EXPECT_EQ(c.result(), 1) << "the old setting answers too";
+    EXPECT_TRUE(dev.Received().empty());
+    EXPECT_EQ(clock.TickCount(), t0);
+    Com232.PutByte(0x41);
+    EXPECT_EQ(Com232.ErrCode, 0);
+    EXPECT_EQ(Com232.GetByte(), 1);
+    EXPECT_EQ(Com232.ErrCode, 0);
+}
+
 TEST_F(PtyLinkTest, AutoFindFindsTheRateAndTheSetupIsWrittenBack)
 {
     ASSERT_EQ(Com232.OpenCom(Port, 5, 0, DefaultComTimeouts), 0);  // 9600

@@ -1,5 +1,6 @@
 #include "simulator/simulated_link.h"
 #include "common/scripted_prompts.h"
+#include "device/about_texts.h"
 #include "device/command_layer.h"
 #include "device/zm_link.h"
 #include "device/device_object.h"
@@ -70,6 +71,26 @@ TEST_F(SimLinkFixture, RunStopAndSendStatesAreKept)
     EXPECT_TRUE(prompts.Log().empty()) << "no start/stop dialog in the simulator";
 }
 
+// The text queries store nothing: the peak power and the model's maximum tune
+// magnitude stay, as do the EtherNet/IP flag and what the texts built from them say.
+TEST_F(SimLinkFixture, ParameterQueriesSucceedAndStoreNothing)
+{
+    ASSERT_EQ(MaxMag_mU, 1000) << "the model's";
+    ASSERT_EQ(ZmWin->PowMax_Win, 10000.0);
+    ZmWin->HwEIP_Win = 0;
+    for (const Word srv : {Word(0), Word(60)}) {
+        ZmWin->SrvVerNum = srv;
+        EXPECT_EQ(query_pmax(true), 0) << srv;
+        EXPECT_EQ(query_max_mag(true), 0) << srv;
+        EXPECT_EQ(query_hweip(true), 0) << srv;
+        EXPECT_EQ(ZmWin->PowMax_Win, 10000.0) << srv;
+        EXPECT_EQ(MaxMag_mU, 1000) << srv;
+        EXPECT_EQ(ZmWin->HwEIP_Win, 0) << srv;
+    }
+    EXPECT_EQ(GetAboutStrings().AuxInfo, "Peak power=10 kW");
+    EXPECT_TRUE(prompts.Log().empty());
+}
+
 TEST_F(SimLinkFixture, SettingsStoreWhatTheModelReadsBack)
 {
     EXPECT_EQ(set_averaging(7, 3, true), 0);
@@ -82,6 +103,11 @@ TEST_F(SimLinkFixture, SettingsStoreWhatTheModelReadsBack)
 
     EXPECT_EQ(set_mot_refresh(250, false), 0);
     EXPECT_EQ(ZmWin->MotRefreshMs, 250);
+    // Every period is stored as given; no value is taken for a read.
+    for (const Word ms : {Word(65535), Word(32768), Word(0), Word(1000)}) {
+        EXPECT_EQ(set_mot_refresh(SmallInt(ms), false), 0) << ms;
+        EXPECT_EQ(ZmWin->MotRefreshMs, ms) << ms;
+    }
 
     TDaqStp_win stp = ZmWin->DaqStp;
     stp.OnPeriod_ms = 321;

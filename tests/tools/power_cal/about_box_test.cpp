@@ -1,5 +1,6 @@
 // The about box's texts from the device object and its layout rules.
 #include "app/tools/power_cal/about_box.h"
+#include "device/about_texts.h"
 #include "dialog_fixture.h"
 #include <QFrame>
 #include <QLabel>
@@ -31,6 +32,8 @@ TEST_F(AboutBox, LabelsShowTheAboutStrings)
     EXPECT_TRUE(box.lbExeInfo->text().startsWith('(') && box.lbExeInfo->text().endsWith(')'));
     EXPECT_EQ(box.lbHwInfo->text(), "HW: ZT40 2.1/117 ");
     EXPECT_EQ(box.lbFwInfo->text(), "FW: V 60\r\n   (ServerV60)");
+    EXPECT_EQ(GetAboutStrings().OptInfo, "") << "no option text is known";
+    EXPECT_EQ(box.lbOptInfo->text(), GetAboutStrings().OptInfo);
     EXPECT_EQ(box.lbAuxInfo->text(), "Peak power=Unknown");
     EXPECT_EQ(box.lbServer->text(), "ZELTO");
     EXPECT_TRUE(box.lbBestSrv->isHidden());

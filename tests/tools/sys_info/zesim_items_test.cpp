@@ -6,11 +6,12 @@
 #include "app/tools/sampling_setup/sampling_dialog.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
+#include "device/about_texts.h"
+#include "device/tuner_state.h"
 #include "main_form_fixture.h"
 #include "simulator/model_tuner_loads.h"
 #include "simulator/model_window.h"
 #include "simulator/simulated_link.h"
-#include "device/tuner_state.h"
 #include "support/test_env.h"
 #include <QDir>
 #include <QFile>
@@ -263,6 +264,27 @@ TEST_F(ZeSimModel, AltAWithTheModelWindowActiveLeavesAsExitNoSetupDoes)
     EXPECT_TRUE(f.isNull()) << "the program left";
     EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << "without a question";
     EXPECT_FALSE(QFileInfo::exists(home.path() + "/Quarix/ZeSim/ZeSim.ini")) << "and without saving a setup";
+}
+
+// The start-up's parameter queries store nothing in the simulator, and the
+// motor period entered in TX Timing is the one kept, 65535 included.
+TEST_F(ZeSimItems, StartUpKeepsThePeakPowerAndTxTimingKeepsTheMotorPeriod)
+{
+    MaxMag_mU = 1000;
+    TForm1* f = StartSim();
+    ASSERT_TRUE(f->StartUpFinished());
+    EXPECT_EQ(ZmWin->PowMax_Win, 10000.0);
+    EXPECT_EQ(MaxMag_mU, 1000);
+    EXPECT_EQ(GetAboutStrings().AuxInfo, "Peak power=10 kW");
+
+    for (const char* typed : {"70000", "65535", "1200"}) {
+        WithModal<TTxTimingForm>("miTxTiming", [typed](TTxTimingForm& d) {
+            d.edMotPeri->setText(QString::fromLatin1(typed));
+            d.bApply->click();
+        });
+        EXPECT_EQ(ZmWin->MotRefreshMs, QByteArray(typed) == "1200" ? 1200 : 65535) << typed;
+    }
+    CloseWith(NoSave);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ void TZeAbt::FormShow()
     lbExeInfo->setText(QStringLiteral("(") + a.ExeInfo + QStringLiteral(")"));
     lbHwInfo->setText(a.HwInfo);
     lbFwInfo->setText(a.FwInfo);
-    lbOptInfo->setText(QString());  // the device object has no option text to show
+    lbOptInfo->setText(a.OptInfo);
     lbAuxInfo->setText(a.AuxInfo);
 
     lbBestSrv->clear();
