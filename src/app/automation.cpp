@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -68,6 +69,7 @@ void RunForMs(TForm1& F, int Ms)
     if (!ZmWin) return;
     // The loop pumps messages between records: the timer ends it from inside.
     QTimer::singleShot(Ms, &F, [&F] { F.KonciSweep(); });
+    Print(QStringLiteral("run=start"));
     F.miSweepClick();
     PrintRunResults(F);
 }
@@ -102,6 +104,7 @@ TAutomation TAutomation::FromArgs(const QStringList& Args)
         if (s.startsWith(QLatin1String("--extra-port="))) a.ExtraPort = s.mid(13);
         else if (s.startsWith(QLatin1String("--run-sweeps="))) a.RunSweeps = s.mid(13).toInt();
         else if (s.startsWith(QLatin1String("--run-ms="))) a.RunMs = s.mid(9).toInt();
+        else if (s.startsWith(QLatin1String("--idle-ms="))) a.IdleMs = s.mid(10).toInt();
         else if (s.startsWith(QLatin1String("--wait-dde-client="))) a.WaitDdeClientMs = s.mid(18).toInt();
         else if (s.startsWith(QLatin1String("--screenshot="))) a.Screenshot = s.mid(13);
         else if (s.startsWith(QLatin1String("--switch-to="))) a.SwitchTo = s.mid(12).toInt();
@@ -167,6 +170,14 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         while (F.Dde.ZeltoDdeTopic.ClientCount() == 0 && t.elapsed() < A.WaitDdeClientMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         Print(QStringLiteral("dde_clients=%1").arg(F.Dde.ZeltoDdeTopic.ClientCount()));
+    }
+    if (A.IdleMs > 0) {
+        // The program's own idle: its event loop sleeps until something happens.
+        Print(QStringLiteral("idle=start"));
+        QEventLoop idle;
+        QTimer::singleShot(A.IdleMs, &idle, &QEventLoop::quit);
+        idle.exec();
+        Print(QStringLiteral("idle=done"));
     }
     if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
     if (A.RunMs > 0) RunForMs(F, A.RunMs);
