@@ -1,7 +1,8 @@
 #pragma once
 // What the CAN benchmarks share: the CAN link with one device at address 1
-// behind the in-process fake bus, opened as the program opens it, and a main()
-// with the Qt application the adapter layer needs.
+// behind the in-process fake bus or a Qt CAN bus (Target), opened as the program
+// opens it (at 500 kbit/s, speed index 5), and a main() with the Qt application
+// the adapter layer needs.
 #include "device/can/can_link.h"
 #include "device/device_object.h"
 #include "platform/can/can_bus_targets.h"
@@ -12,13 +13,14 @@
 
 class CanBenchLink {
 public:
-    explicit CanBenchLink(const QString& BusName) : Bus(BusName)
+    static constexpr int SpeedIndex = 5;
+    explicit CanBenchLink(const QString& BusName, const CanBusTarget& Target = {}) : Bus(BusName)
     {
         SetCanNoticeSink([](const QString&) {});
-        SetCanBusTarget(chwPcanUsb, Bus.Target());
+        SetCanBusTarget(chwPcanUsb, Target.IsSet() ? Target : Bus.Target());
         CanHW = chwPcanUsb;
         QString msg;
-        ok_ = OpenCanAdapter(msg) && InitCanSpeed(5) == 0;
+        ok_ = OpenCanAdapter(msg) && InitCanSpeed(SpeedIndex) == 0;
         InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
         TZeltoItem dev;
         dev.Addr = 1;

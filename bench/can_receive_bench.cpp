@@ -1,13 +1,24 @@
-// links: device_can can_peers
+// links: device_can can_peers device_peers Qt6::Network
 // The CAN link's receive path: frames through the adapter layer and its backend,
 // the link's dispatcher, record assembly and the decoding of every complete
-// record, as the run loop drives them. The device streams records whose values
-// wander as a measurement does, with a motor frame now and then; frames per
-// second. A saturated 1 Mbit/s bus carries about 8,000 frames/s.
+// record, as the run loop drives them; frames per second. A saturated 1 Mbit/s
+// bus carries about 8,000 frames/s.
+// - CanReceivePath: the in-process fake bus, the link's own cost: the device
+//   streams records whose values wander as a measurement does, with a motor
+//   frame now and then.
+// - CanReceivePathVirtualBus: the whole road on Qt's virtual bus: the device
+//   peer program in another process streams 5 devices at 1,000 records/s each
+//   (15,000 frames/s; the selected one's records are decoded)
+//   over virtualcan's TCP loopback into the adapter layer's driver thread and
+//   its QCanBusDevice; wall-clock frames/s, and this process's CPU share.
 #include "can_bench_link.h"
 #include "can_device_node.h"
 #include "device/tuner_state.h"
 #include "peer_device_records.h"
+#include "process_cpu.h"
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTcpServer>
 #include <random>
 
 namespace {
@@ -68,5 +79,72 @@ static void BM_CanReceivePath(benchmark::State& state)
     state.counters["records"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_CanReceivePath)->Unit(benchmark::kMillisecond);
+
+static void BM_CanReceivePathVirtualBus(benchmark::State& state)
+{
+#ifndef CAN_DEVICE_PEER_EXE
+    state.SkipWithError("built without the CAN device peer");
+#else
+    QTcpServer free;
+    if (!free.listen(QHostAddress::LocalHost, 0)) {
+        state.SkipWithError("no loopback port");
+        return;
+    }
+    const QString url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(free.serverPort());
+    free.close();
+    constexpr int Devices = 5, RecordsPerS = 1000;
+    QProcess dev;
+    dev.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1,2,3,4,5", "--rate", QString::number(RecordsPerS),
+                                                    "--together", "1"});
+    QByteArray ready;
+    while (dev.waitForStarted(10000) && !ready.contains("ready") && dev.waitForReadyRead(10000))
+        ready += dev.readAllStandardOutput();
+    if (!ready.contains("ready")) {
+        state.SkipWithError("the device peer did not start");
+        return;
+    }
+    {
+        CanBenchLink can(QStringLiteral("bench-vbus"), {QStringLiteral("virtualcan"), url});
+        TZmWinCan& link = can.Link;
+        NulaAzDva run = 1, send = 1;
+        if (!can.Ok() || link.set_run_send(run, send, 2000) != 0) {
+            state.SkipWithError("the device did not start");
+        } else {
+            ZmWin->f_cutoff = 0;
+            constexpr int FramesPerPass = 3000;
+            int64_t frames = 0, records = 0;
+            const qint64 pid = QCoreApplication::applicationPid();
+            const double cpu0 = peer::ProcessCpuSeconds(pid);
+            QElapsedTimer wall;
+            wall.start();
+            for (auto _ : state) {
+                link.ClrRecordFlags();
+                for (int n = 0; n < FramesPerPass;) {
+                    if (!CanFrameCame()) continue;
+                    ++n;
+                    link.decod_rcvr();
+                    if (link.zm_complete) {
+                        if (ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res)) ++records;
+                        link.ClrRecordFlags();
+                    }
+                }
+                frames += FramesPerPass;
+            }
+            const double s = double(wall.nsecsElapsed()) * 1e-9;
+            state.SetItemsProcessed(frames);
+            state.counters["frames_per_s"] = double(frames) / s;
+            state.counters["records_per_s"] = double(records) / s;
+            state.counters["offered_frames_per_s"] = 3.0 * RecordsPerS * Devices;
+            state.counters["cpu_pct"] = 100.0 * (peer::ProcessCpuSeconds(pid) - cpu0) / s;
+            run = 0;
+            send = 0;
+            link.set_run_send(run, send, 2000);
+        }
+    }
+    dev.kill();
+    dev.waitForFinished(5000);
+#endif
+}
+BENCHMARK(BM_CanReceivePathVirtualBus)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return RunCanBenchmarks(argc, argv); }

@@ -1,19 +1,21 @@
-// links: device_can can_peers serial device_peers
-// A 64 KiB file to the device and back, against the scripted device's disk: the
-// link's own cost of the transfer (blocks, echoes, acknowledges, byte sums, the
-// file on this computer), in bytes per second, beside what the real line
-// carries at best ("line_limit_B/s").
-// - CAN, on the in-process bus: a real 1 Mbit/s bus carries about 8,000
-//   frames/s, one acknowledged 8-byte data frame at a time: some 30 KB/s each
-//   way at best.
-// - Serial, on a pseudo-terminal (which does not pace the bytes): a real line
-//   at 115,200 Bd carries 10 bits a byte, about 11 KB/s before the framing's
-//   escapes.
+// links: device_can can_peers serial device_peers Qt6::Network
+// A 64 KiB file to the device and back, against the scripted device's disk, in
+// wall-clock bytes per second, beside what the line carries at best
+// ("line_limit_B/s") and as a share of it ("line_ratio").
+// - CAN, at the 500 kbit/s the link opens, on Qt's virtual bus through the real
+//   adapter layer and its driver thread, the device peer program at the other
+//   end pacing the bus at 500 kbit/s: one acknowledged 8-byte data frame at a
+//   time, 111 + 47 bits on the bus (no stuffing), about 25.3 KB/s each way at best.
+// - Serial, on a pseudo-terminal (which does not pace the bytes, so the figure
+//   may pass the real line's): a line at 115,200 Bd carries 10 bits a byte,
+//   about 11.5 KB/s before the framing's escapes.
 #include "can_bench_link.h"
 #include "device/file_transfer.h"
-#include "fake_bus_peer.h"
 #include "serial_bench_link.h"
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -49,9 +51,14 @@ void RunRoundTrips(benchmark::State& state, double LineLimit, const std::functio
         return;
     }
     int64_t bytes = 0;
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
-        if (SendFileToZelto(files.Src, files.DevPath) != 0 || LoadFileFromZelto(files.DevPath, files.Dst) != 0) {
-            state.SkipWithError("transfer failed");
+        const int32_t sent = SendFileToZelto(files.Src, files.DevPath);
+        const int32_t loaded = sent == 0 ? LoadFileFromZelto(files.DevPath, files.Dst) : -1;
+        if (sent != 0 || loaded != 0) {
+            const std::string why = "transfer failed: send " + std::to_string(sent) + ", load " + std::to_string(loaded);
+            state.SkipWithError(why.c_str());
             return;
         }
         bytes += 2 * files.Data.size();
@@ -62,28 +69,51 @@ void RunRoundTrips(benchmark::State& state, double LineLimit, const std::functio
         state.SkipWithError("the file came back different");
         return;
     }
+    const double perS = double(bytes) / (double(wall.nsecsElapsed()) * 1e-9);
     state.SetBytesProcessed(bytes);
+    state.counters["wall_B/s"] = perS;
     state.counters["line_limit_B/s"] = LineLimit;
+    state.counters["line_ratio"] = perS / LineLimit;
 }
 
 void BM_CanFileRoundTrip64K(benchmark::State& state)
 {
-    FakeClock clock(1000);
-    ScopedClock guard(&clock);
-    CanBenchLink can(QStringLiteral("bench-files"));
-    if (!can.Ok()) {
-        state.SkipWithError("adapter");
+#ifndef CAN_DEVICE_PEER_EXE
+    state.SkipWithError("built without the CAN device peer");
+#else
+    QTcpServer free;
+    if (!free.listen(QHostAddress::LocalHost, 0)) {
+        state.SkipWithError("no loopback port");
         return;
     }
-    peer::CanDevicePeer peer({1});
-    peer::AttachToFakeBus(peer, can.Bus, clock);
-    state.SetLabel("1 Mbit/s bus: about 30 KB/s");
-    RunRoundTrips(state, 30000, [&] {
-        can.Bus.Written.clear();
-        for (auto& n : peer.Nodes) n.Received.clear();
-    });
+    const QString url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(free.serverPort());
+    free.close();
+    constexpr int BitRate = 500000;
+    static_assert(CanSpeeds[CanBenchLink::SpeedIndex] * 1000 == BitRate);
+    QProcess dev;
+    dev.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1", "--pace", QString::number(BitRate)});
+    QByteArray ready;
+    while (dev.waitForStarted(10000) && !ready.contains("ready") && dev.waitForReadyRead(10000))
+        ready += dev.readAllStandardOutput();
+    if (!ready.contains("ready")) {
+        state.SkipWithError("the device peer did not start");
+        return;
+    }
+    {
+        CanBenchLink can(QStringLiteral("bench-files"), {QStringLiteral("virtualcan"), url});
+        if (!can.Ok()) {
+            state.SkipWithError("adapter");
+        } else {
+            state.SetLabel("500 kbit/s bus, paced: about 25.3 KB/s each way");
+            // Per 8 data bytes a data frame of 111 bits and an acknowledge of 47.
+            RunRoundTrips(state, 8.0 * BitRate / (111 + 47), [] {});
+        }
+    }
+    dev.kill();
+    dev.waitForFinished(5000);
+#endif
 }
-BENCHMARK(BM_CanFileRoundTrip64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CanFileRoundTrip64K)->Iterations(2)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_SerialFileRoundTrip64K(benchmark::State& state)
 {
@@ -94,10 +124,10 @@ void BM_SerialFileRoundTrip64K(benchmark::State& state)
         state.SkipWithError("pseudo-terminal line");
         return;
     }
-    state.SetLabel("115,200 Bd line: about 11 KB/s");
+    state.SetLabel("115,200 Bd line (pseudo-terminal, not paced): about 11.5 KB/s");
     RunRoundTrips(state, 11520, [&] { serial.ClearLogs(); });
 }
-BENCHMARK(BM_SerialFileRoundTrip64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialFileRoundTrip64K)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

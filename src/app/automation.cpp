@@ -9,17 +9,17 @@
 #include "device/zm_link.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
-#include <QLabel>
 #include <QAction>
 #include <QApplication>
-#include <QToolBar>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <cstdio>
 
 namespace {
@@ -128,6 +128,7 @@ void RunForMs(TForm1& F, int Ms, const QStringList& Show = {})
         watch->start(20);
         QObject::connect(&RunEvents(), &TRunEvents::RunEnded, watch, &QObject::deleteLater);
     }
+    Print(QStringLiteral("run=start"));
     F.miSweepClick();
     QObject::disconnect(shown);
     PrintRunResults(F);
@@ -163,6 +164,7 @@ TAutomation TAutomation::FromArgs(const QStringList& Args)
         if (s.startsWith(QLatin1String("--extra-port="))) a.ExtraPort = s.mid(13);
         else if (s.startsWith(QLatin1String("--run-sweeps="))) a.RunSweeps = s.mid(13).toInt();
         else if (s.startsWith(QLatin1String("--run-ms="))) a.RunMs = s.mid(9).toInt();
+        else if (s.startsWith(QLatin1String("--idle-ms="))) a.IdleMs = s.mid(10).toInt();
         else if (s.startsWith(QLatin1String("--wait-dde-client="))) a.WaitDdeClientMs = s.mid(18).toInt();
         else if (s.startsWith(QLatin1String("--screenshot="))) a.Screenshot = s.mid(13);
         else if (s.startsWith(QLatin1String("--switch-to="))) a.SwitchTo = s.mid(12).toInt();
@@ -230,6 +232,14 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         while (F.Dde.ZeltoDdeTopic.ClientCount() == 0 && t.elapsed() < A.WaitDdeClientMs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         Print(QStringLiteral("dde_clients=%1").arg(F.Dde.ZeltoDdeTopic.ClientCount()));
+    }
+    if (A.IdleMs > 0) {
+        // The program's own idle: its event loop sleeps until something happens.
+        Print(QStringLiteral("idle=start"));
+        QEventLoop idle;
+        QTimer::singleShot(A.IdleMs, &idle, &QEventLoop::quit);
+        idle.exec();
+        Print(QStringLiteral("idle=done"));
     }
     if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
     if (A.RunMs > 0) RunForMs(F, A.RunMs, A.ShowDuringRun);

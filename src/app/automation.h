@@ -3,7 +3,9 @@
 //   --extra-port=PATH    lists PATH (a pseudo-terminal, say) as the only COM port,
 //                        so that the start-up opens it ("extra_port=COM<n>")
 //   --run-sweeps=N       after the start-up, run the loop for N whole sweeps
-//   --run-ms=MS          after the start-up, run the loop for MS ms
+//   --idle-ms=MS         after the start-up, leave the program idle for MS ms
+//                        ("idle=start", "idle=done"), before any run
+//   --run-ms=MS          after the start-up, run the loop for MS ms ("run=start")
 //   --wait-dde-client=MS before the run, wait up to MS ms for a DDE subscriber
 //   --show-during-run=A,B,...  once that run streams, where on the screen the
 //                        named controls can be clicked ("widget=<name> x y";
@@ -31,6 +33,7 @@ struct TAutomation {
     QString ExtraPort;
     int RunSweeps = 0;
     int RunMs = 0;
+    int IdleMs = 0;
     int WaitDdeClientMs = 0;
     int SwitchTo = 0;
     QStringList ShowDuringRun;
@@ -39,7 +42,7 @@ struct TAutomation {
 
     bool Active() const
     {
-        return !ExtraPort.isEmpty() || RunSweeps > 0 || RunMs > 0 || !Screenshot.isEmpty() || QuitSave;
+        return !ExtraPort.isEmpty() || RunSweeps > 0 || RunMs > 0 || IdleMs > 0 || !Screenshot.isEmpty() || QuitSave;
     }
     static TAutomation FromArgs(const QStringList& Args);
 };

@@ -298,4 +298,59 @@ TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
     EXPECT_EQ(o["close"], "Saved");
 }
 
+// The bus's server goes away during a run (the peer that hosts Qt's virtual bus
+// ends) and comes back: the user is told once, and after Pause and Run the
+// records come again, without the CAN bus dialog.
+TEST_F(CanProgram, KaCanTellsALostAdapterOnceAndRunsAgainAfterItCameBack)
+{
+    StartPeer("1");
+    WriteSetup("Ka_can.ini", false, "1");
+    QProcess ka;
+    ka.setProcessEnvironment(prof.Env());
+    // A run, then the same device selected again and a second run.
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--run-ms=5000", "--switch-to=1", "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    QElapsedTimer since;
+    enum { Starting, Running, Gone, Back } stage = Starting;
+    const bool ended = testenv::FinishProgram(ka, out, 120000, [&] {
+        switch (stage) {
+        case Starting:
+            if (out.contains("startup=done")) {
+                stage = Running;
+                since.start();
+            }
+            break;
+        case Running:
+            if (since.elapsed() > 1500) {
+                peer.kill();
+                peer.waitForFinished(5000);
+                stage = Gone;
+                since.restart();
+            }
+            break;
+        case Gone:
+            if (since.elapsed() > 1000) {
+                StartPeer("1");
+                stage = Back;
+            }
+            break;
+        case Back: break;
+        }
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(stage, Back) << out.constData();
+    const Output o(out);
+    EXPECT_EQ(o["devices"], "1 selected=1 addr=1") << out.constData();
+    int told = 0;
+    for (const QString& m : o.Values("message"))
+        if (m.contains("COMMUNICATION FAIL")) ++told;
+    EXPECT_EQ(told, 1) << out.constData();
+    const QStringList records = o.Values("records");
+    ASSERT_EQ(records.size(), 2) << out.constData();
+    EXPECT_GT(records[0].toInt(), 20) << out.constData();
+    EXPECT_GT(records[1].toInt(), 100) << "no records after Run again: " << out.constData();
+    EXPECT_EQ(o["close"], "Saved");
+}
+
 #endif

@@ -361,6 +361,45 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
     EXPECT_EQ(f.Data[0], 9);
 }
 
+// A reader held up (a modal dialog while devices stream) keeps the newest frames
+// up to the queue's limit and counts what it lost; an empty read waits for the
+// next frame instead of returning at once.
+TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
+    QString err;
+    auto host = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(host) << err.toStdString();
+    auto peer = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+
+    CanBusFrame f;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(host->Read(f));
+    EXPECT_GE(t.nsecsElapsed(), 900000) << "an empty read returned at once";
+
+    const uint32_t extra = 500, total = uint32_t(CanReceiveQueueLimit) + extra;
+    for (uint32_t i = 0; i < total; ++i)
+        ASSERT_TRUE(peer->Write(Data(i % 2000, {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16)})));
+    // The last frame written is the marker that all have come.
+    ASSERT_TRUE(peer->Write(Data(2001, {})));
+    QElapsedTimer limit;
+    limit.start();
+    while (host->Dropped() < extra + 1 && limit.elapsed() < 30000) QThread::msleep(5);
+    EXPECT_EQ(host->Dropped(), extra + 1);
+    ASSERT_TRUE(host->Read(f));
+    const uint32_t first = f.Data[0] | f.Data[1] << 8 | f.Data[2] << 16;
+    EXPECT_EQ(first, extra + 1) << "the oldest frames go, the newest stay";
+    size_t n = 1;
+    while (host->Read(f) && f.Id != 2001) ++n;
+    EXPECT_EQ(f.Id, 2001u);
+    EXPECT_EQ(n + 1, CanReceiveQueueLimit);
+    EXPECT_FALSE(host->Lost());
+}
+
 TEST_F(CanLayers, FakeBusGoneLeavesADeadPort)
 {
     std::unique_ptr<CanBusPort> p;

@@ -4,6 +4,7 @@
 #include "device/can/can_frames.h"
 #include "device/line_guard.h"
 #include "device/link_mode.h"
+#include "platform/can/can_bus_port.h"
 #include "platform/clock.h"
 #include <QCoreApplication>
 #include <algorithm>
@@ -11,7 +12,12 @@
 Byte TxAddr = 1;
 TRcvBlockState RcvBlock;
 
-void SetTxAddr(Byte Addr) { TxAddr = Addr; }
+void SetTxAddr(Byte Addr)
+{
+    TxAddr = Addr;
+    // Only the addressed device's frames can answer a wait or feed a record.
+    SetCanWakeIds(CanId(0, Addr), CanId(99, Addr));
+}
 Byte GetTxAddr() { return TxAddr; }
 
 Word CanId(Byte Func, Byte Node)

@@ -122,6 +122,9 @@ private:
 };
 
 CanNoticeSink g_lostSink = nullptr;
+// Identifiers whose arrival wakes a waiting reader at once; the others wait in the
+// queue for the reader's next wake-up (at most 1 ms away).
+std::atomic<uint32_t> g_wakeLo{0}, g_wakeHi{0xFFFFFFFFu};
 
 CanBusFrame FromQt(const QCanBusFrame& Q)
 {
@@ -179,8 +182,11 @@ QSet<QtCanPort*>& Ports()
     return *p;
 }
 
-// How long an empty read waits for the next frame.
+// How long an empty read waits for the next frame. While the interface is lost
+// nothing can come, and a wait may end a little later than its time-out: the
+// wake-ups then come ten times rarer.
 constexpr auto ReadWait = std::chrono::milliseconds(1);
+constexpr auto LostReadWait = std::chrono::milliseconds(10);
 // A lost interface is opened again by a write at most this often.
 constexpr auto ReopenEvery = std::chrono::milliseconds(500);
 
@@ -248,7 +254,8 @@ public:
     bool Read(CanBusFrame& F) override
     {
         std::unique_lock lock(mutex_);
-        if (queue_.empty() && !cv_.wait_for(lock, ReadWait, [this] { return !queue_.empty(); })) {
+        if (queue_.empty() &&
+            !cv_.wait_for(lock, lost_.load() ? LostReadWait : ReadWait, [this] { return !queue_.empty(); })) {
             lock.unlock();
             if (lost_.load())
                 tellLost();
@@ -408,7 +415,7 @@ private:
                 ++dropped_;
             }
             queue_.push_back(f);
-            any = true;
+            any |= f.Id >= g_wakeLo.load(std::memory_order_relaxed) && f.Id <= g_wakeHi.load(std::memory_order_relaxed);
         }
         if (any)
             cv_.notify_one();
@@ -534,6 +541,12 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink)
 void CanNotice(const QString& Text) { g_sink(Text); }
 
 void ResetCanSpeedNotices() { g_told.clear(); }
+
+void SetCanWakeIds(uint32_t Lo, uint32_t Hi)
+{
+    g_wakeLo = Lo;
+    g_wakeHi = Hi;
+}
 
 CanNoticeSink SetCanLostSink(CanNoticeSink Sink)
 {

@@ -43,7 +43,8 @@ public:
     // on a lost interface first opens it again (at most twice a second).
     virtual bool Write(const CanBusFrame& F) = 0;
     // Pops the oldest received frame. When none is waiting, the Qt backends wait
-    // for one, at most 1 ms, so that a poll takes no core and every time-out holds.
+    // for one, at most 1 ms (10 ms while the interface is lost), so that a poll
+    // takes no core and every time-out holds.
     virtual bool Read(CanBusFrame& F) = 0;
     virtual void Clear() = 0;
     // The interface has gone (taken down, unplugged, the virtual bus's server
@@ -71,6 +72,11 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink);
 void CanNotice(const QString& Text);
 // Forgets which interfaces were already told about (tests, a new setup).
 void ResetCanSpeedNotices();
+
+// The identifiers a waiting reader is woken for at once (default: all). Frames of
+// other identifiers are still queued and read; they only wait for the reader's
+// next wake-up, so that a bus full of other devices does not wake it per frame.
+void SetCanWakeIds(uint32_t Lo, uint32_t Hi);
 
 // Where a lost interface is reported, once per loss, on the thread that reads or
 // writes the port (default: the notice sink). Returns the previous sink.

@@ -3,14 +3,21 @@
 // stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
+//                   [--pace BITS_PER_S]
 // With --together 1 every node streams while one of them is started and sending.
+// With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
+// of the PC is taken, and a frame of the device delivered, only when it would have
+// passed on a real bus of that speed, both sharing the one bus.
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -19,12 +26,14 @@ int main(int argc, char** argv)
     std::vector<uint8_t> nodes{1};
     double rate = 100;
     bool together = false;
+    double pace = 0;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--bus")) bus = a[i + 1];
         else if (a[i] == QLatin1String("--plugin")) plugin = a[i + 1];
         else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--together")) together = a[i + 1].toInt() != 0;
+        else if (a[i] == QLatin1String("--pace")) pace = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--nodes")) {
             nodes.clear();
             for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
@@ -48,12 +57,30 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QElapsedTimer clock;
     clock.start();
+    // The time the bus is busy until, and a frame's time on it: 47 bits of a
+    // standard frame's frame and gaps, 8 a data byte (no stuffing).
+    using Steady = std::chrono::steady_clock;
+    Steady::time_point busFree = Steady::now();
+    auto onBus = [&](const CanBusFrame& F) {
+        if (pace <= 0) return;
+        const auto len = std::chrono::duration_cast<Steady::duration>(
+            std::chrono::duration<double>((47.0 + 8.0 * F.Len) / pace));
+        busFree = std::max(busFree, Steady::now()) + len;
+        std::this_thread::sleep_until(busFree);
+    };
     for (;;) {
         peer::Frames out;
         CanBusFrame f;
-        // An empty read waits for the next frame (at most 1 ms): no spinning.
-        while (port->Read(f)) peer.Take(f, clock.elapsed(), out);
+        // Each frame is answered at once; an empty read waits for the next frame
+        // (at most 1 ms): no spinning.
+        if (port->Read(f)) {
+            onBus(f);
+            peer.Take(f, clock.elapsed(), out);
+        }
         peer.Tick(clock.elapsed(), out);
-        for (const CanBusFrame& o : out) port->Write(o);
+        for (const CanBusFrame& o : out) {
+            onBus(o);
+            port->Write(o);
+        }
     }
 }
