@@ -23,6 +23,15 @@ namespace {
 // it; a line is not a file, so the mark is kept as a character.
 QString DecodeLine(const QByteArray& raw)
 {
+    // Plain ASCII, by far the most common line, needs no decoder.
+    bool ascii = true;
+    for (const char c : raw)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(raw);
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString s = utf8.decode(raw);
@@ -36,7 +45,7 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString TrimBlanks(const QString& s)
+QStringView TrimmedView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && IsBlank(s[b]))
@@ -44,6 +53,12 @@ QString TrimBlanks(const QString& s)
     while (e > b && IsBlank(s[e - 1]))
         --e;
     return s.mid(b, e - b);
+}
+
+QString TrimBlanks(const QString& s)
+{
+    const QStringView v = TrimmedView(s);
+    return v.size() == s.size() ? s : v.toString();
 }
 
 // Integer text as the class library reads it: optional sign, then decimal
@@ -134,13 +149,13 @@ QString ShortestFloatText(double v)
 
 bool IsBlankLine(const QString& s)
 {
-    return TrimBlanks(s).isEmpty();
+    return TrimmedView(s).isEmpty();
 }
 
 // The form in which names are looked up: trimmed, letter case folded.
 QString NameKey(const QString& s)
 {
-    return TrimBlanks(s).toCaseFolded();
+    return TrimmedView(s).toString().toCaseFolded();
 }
 
 // What identifies the file on disk as it was read: a replaced or rewritten file
@@ -166,16 +181,19 @@ DiskStamp StampOf(const QString& path)
 
 struct Line {
     QByteArray raw;      // bytes as read, without the line end; used while !changed
-    QString text;        // the line as text
+    QString text;        // the line as text; for a key line as read, see TextOf
+    bool bom = false;    // raw starts with the file's byte-order mark
     bool changed = false;
     bool isKey = false;
     QString key;         // trimmed, as spelt in the file
     QString value;
+    bool first = false;  // the first line of its key in its section: the one that is read
 };
 
 struct Block {
     Line header;
     QString name;        // trimmed, as spelt in the file; empty: reached by no name
+    QString nameKey;     // the name as looked up
     std::list<Line> lines;
 };
 
@@ -185,22 +203,27 @@ Line MakeLine(const QByteArray& raw, bool first)
     l.raw = raw;
     // Only the file's first line may start with a byte-order mark; it is cut from
     // the bytes, so a first line in Latin-1 loses it too.
-    const bool bom = first && raw.startsWith("\xEF\xBB\xBF");
-    const QString t = DecodeLine(bom ? raw.mid(3) : raw);
-    l.text = t;
-    const QString lead = TrimBlanks(t);
-    if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')))
-        return l;
+    l.bom = first && raw.startsWith("\xEF\xBB\xBF");
+    QString t = DecodeLine(l.bom ? raw.mid(3) : raw);
+    const QStringView lead = TrimmedView(t);
     const qsizetype eq = t.indexOf(QLatin1Char('='));
-    if (eq < 0)
+    const QStringView key = eq < 0 ? QStringView() : TrimmedView(QStringView(t).left(eq));
+    if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')) || key.isEmpty()) {
+        l.text = std::move(t);
         return l;
-    const QString key = TrimBlanks(t.left(eq));
-    if (key.isEmpty())
-        return l;
+    }
+    // A key line keeps its parts only; its text is made again when asked for.
     l.isKey = true;
-    l.key = key;
+    l.key = key.toString();
     l.value = t.mid(eq + 1);
     return l;
+}
+
+QString TextOf(const Line& l)
+{
+    if (l.changed || !l.isKey)
+        return l.text;
+    return DecodeLine(l.bom ? l.raw.mid(3) : l.raw);
 }
 
 Line MakeKeyLine(const QString& key, const QString& value)
@@ -224,25 +247,28 @@ Line MakeTextLine(const QString& text)
 
 bool IsCommentOrBlank(const Line& l)
 {
-    const QString t = TrimBlanks(l.text);
+    const QString text = TextOf(l);
+    const QStringView t = TrimmedView(text);
     return t.isEmpty() || t.startsWith(QLatin1Char(';'));
 }
 
 } // namespace
 
-// The content of one file path, shared by every TIniFile on it. Each section
-// keeps an index of its blocks and of the first line of each key, so that a
-// lookup does not scan the file.
+// The content of one file path, shared by every TIniFile on it. An index of
+// each section's blocks and of the first line of each key spares every lookup
+// a scan of the file.
 struct TIniFile::Document {
     struct Section {
         std::vector<std::list<Block>::iterator> blocks;   // in file order
-        QHash<QString, Line*> keys;                        // the first line of each key
+        int keyCount = 0;                                  // different keys
     };
+    using KeyIndex = QHash<std::pair<QString, QString>, Line*>;   // (section, key) -> first line
 
     QString path;
     std::vector<Line> preamble;   // lines before the first section
     std::list<Block> blocks;
     QHash<QString, Section> sections;
+    KeyIndex keys;
     bool dirty = false;
     bool written = false;         // something was written since the file was read
     bool loadFailed = false;      // the file exists but could not be read
@@ -254,6 +280,7 @@ struct TIniFile::Document {
         preamble.clear();
         blocks.clear();
         sections.clear();
+        keys.clear();
         dirty = written = loadFailed = false;
         loadError.clear();
         stamp = StampOf(path);
@@ -270,6 +297,7 @@ struct TIniFile::Document {
 
     void Parse(const QByteArray& data)
     {
+        keys.reserve(data.count('\n') + 1);
         qsizetype start = 0;
         bool first = true;
         const qsizetype n = data.size();
@@ -286,11 +314,12 @@ struct TIniFile::Document {
 
             // A header needs its closing bracket; "[name" alone is kept as a plain
             // line, so the entries after it stay in the section they were in.
-            const QString t = TrimBlanks(line.text);
+            const QStringView t = TrimmedView(line.text);
             const qsizetype close = t.indexOf(QLatin1Char(']'));
             if (!line.isKey && t.startsWith(QLatin1Char('[')) && close > 0) {
                 Block b;
-                b.name = TrimBlanks(t.mid(1, close - 1));
+                b.name = TrimmedView(t.mid(1, close - 1)).toString();
+                b.nameKey = NameKey(b.name);
                 b.header = std::move(line);
                 blocks.push_back(std::move(b));
                 IndexBlock(std::prev(blocks.end()));
@@ -307,17 +336,19 @@ struct TIniFile::Document {
     void IndexBlock(std::list<Block>::iterator b)
     {
         if (!b->name.isEmpty())
-            sections[NameKey(b->name)].blocks.push_back(b);
+            sections[b->nameKey].blocks.push_back(b);
     }
 
     void IndexLine(const Block& b, Line& l)
     {
         if (!l.isKey || b.name.isEmpty())
             return;
-        Section& s = sections[NameKey(b.name)];
-        const QString k = NameKey(l.key);
-        if (!s.keys.contains(k))
-            s.keys.insert(k, &l);
+        Line*& slot = keys[{b.nameKey, NameKey(l.key)}];
+        if (slot)
+            return;
+        slot = &l;
+        l.first = true;
+        ++sections[b.nameKey].keyCount;
     }
 
     const Section* Find(const QString& Name) const
@@ -328,10 +359,7 @@ struct TIniFile::Document {
 
     Line* FindKey(const QString& Name, const QString& Ident) const
     {
-        const Section* s = Find(Name);
-        if (!s)
-            return nullptr;
-        return s->keys.value(NameKey(Ident), nullptr);
+        return keys.value({NameKey(Name), NameKey(Ident)}, nullptr);
     }
 
     // Visits the lines of every block of the section in file order.
@@ -341,7 +369,7 @@ struct TIniFile::Document {
         if (const Section* s = Find(Name))
             for (const auto& b : s->blocks)
                 for (const Line& l : b->lines)
-                    f(l, *s);
+                    f(l);
     }
 
     QByteArray Serialize() const
@@ -486,16 +514,18 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
     if (Line* l = d.FindKey(sec, key)) {
         if (l->value != value) {   // an unchanged value keeps its line as it was
             *l = MakeKeyLine(l->key, value);
+            l->first = true;   // the line found is the one that is read
             d.dirty = d.written = true;
         }
         return;
     }
-    auto& index = d.sections[NameKey(sec)];
+    const QString secKey = NameKey(sec);
+    auto& index = d.sections[secKey];
     if (index.blocks.empty()) {
         // A new section goes at the end, set off by an empty line.
         const bool needGap = !d.blocks.empty()
-                                 ? (d.blocks.back().lines.empty() || !IsBlankLine(d.blocks.back().lines.back().text))
-                                 : (!d.preamble.empty() && !IsBlankLine(d.preamble.back().text));
+                                 ? (d.blocks.back().lines.empty() || !IsBlankLine(TextOf(d.blocks.back().lines.back())))
+                                 : (!d.preamble.empty() && !IsBlankLine(TextOf(d.preamble.back())));
         if (needGap) {
             if (d.blocks.empty())
                 d.preamble.push_back(MakeTextLine(QString()));
@@ -504,6 +534,7 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
         }
         Block b;
         b.name = sec;
+        b.nameKey = secKey;
         b.header = MakeTextLine(QLatin1Char('[') + sec + QLatin1Char(']'));
         d.blocks.push_back(std::move(b));
         index.blocks.push_back(std::prev(d.blocks.end()));
@@ -511,14 +542,16 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
     // A new key goes after the last non-empty line of the section's first block.
     auto& lines = index.blocks.front()->lines;
     auto pos = lines.end();
-    while (pos != lines.begin() && IsBlankLine(std::prev(pos)->text))
+    while (pos != lines.begin() && IsBlankLine(TextOf(*std::prev(pos))))
         --pos;
     // Blanks after the key are part of some files' layout (scenario rows put a
     // TAB there), so a new line keeps them; lookups still use the trimmed key.
     Line l = MakeKeyLine(key, value);
     l.text = key + Ident.mid(Ident.indexOf(key) + key.size()) + QLatin1Char('=') + value;
+    l.first = true;
     const auto at = lines.insert(pos, std::move(l));
-    index.keys.insert(NameKey(key), &*at);
+    d.keys.insert({secKey, NameKey(key)}, &*at);
+    ++index.keyCount;
     d.dirty = d.written = true;
 }
 
@@ -540,7 +573,7 @@ void TIniFile::WriteFloat(const QString& Section, const QString& Ident, double V
 bool TIniFile::SectionExists(const QString& Section) const
 {
     const Document::Section* s = doc_->Find(Section);
-    return s && !s->keys.isEmpty();
+    return s && s->keyCount > 0;
 }
 
 bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const
@@ -551,8 +584,8 @@ bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const
 void TIniFile::ReadSection(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
-    doc_->ForEachLine(Section, [&](const Line& l, const Document::Section& s) {
-        if (l.isKey && s.keys.value(NameKey(l.key)) == &l)
+    doc_->ForEachLine(Section, [&](const Line& l) {
+        if (l.isKey && l.first)
             Strings.append(l.key);
     });
 }
@@ -572,8 +605,8 @@ void TIniFile::ReadSections(QStringList& Strings) const
 void TIniFile::ReadSectionValues(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
-    doc_->ForEachLine(Section, [&](const Line& l, const Document::Section& s) {
-        if (l.isKey && s.keys.value(NameKey(l.key)) == &l)
+    doc_->ForEachLine(Section, [&](const Line& l) {
+        if (l.isKey && l.first)
             Strings.append(l.key + QLatin1Char('=') + l.value);
     });
 }
@@ -581,12 +614,12 @@ void TIniFile::ReadSectionValues(const QString& Section, QStringList& Strings) c
 void TIniFile::ReadSectionLines(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
-    doc_->ForEachLine(Section, [&](const Line& l, const Document::Section& s) {
+    doc_->ForEachLine(Section, [&](const Line& l) {
         if (l.isKey) {
-            if (s.keys.value(NameKey(l.key)) == &l)
+            if (l.first)
                 Strings.append(l.key + QLatin1Char('=') + l.value);
         } else if (!IsCommentOrBlank(l)) {
-            Strings.append(l.text);
+            Strings.append(TextOf(l));
         }
     });
 }
@@ -598,8 +631,12 @@ void TIniFile::EraseSection(const QString& Section)
     if (it == d.sections.end())
         return;
     const bool any = !it->blocks.empty();
-    for (const auto& b : it->blocks)
+    for (const auto& b : it->blocks) {
+        for (const Line& l : b->lines)
+            if (l.first)
+                d.keys.remove({b->nameKey, NameKey(l.key)});
         d.blocks.erase(b);
+    }
     d.sections.erase(it);
     if (any)
         d.dirty = d.written = true;
@@ -612,8 +649,9 @@ void TIniFile::DeleteKey(const QString& Section, const QString& Ident)
     if (it == d.sections.end())
         return;
     const QString key = NameKey(Ident);
-    if (!it->keys.remove(key))
+    if (!d.keys.remove({it.key(), key}))
         return;
+    --it->keyCount;
     for (const auto& b : it->blocks)
         b->lines.remove_if([&](const Line& l) { return l.isKey && NameKey(l.key) == key; });
     d.dirty = d.written = true;
@@ -650,11 +688,11 @@ QStringList TIniFile::ReadRawLines() const
 {
     QStringList out;
     for (const Line& l : doc_->preamble)
-        out.append(l.text);
+        out.append(TextOf(l));
     for (const Block& b : doc_->blocks) {
-        out.append(b.header.text);
+        out.append(TextOf(b.header));
         for (const Line& l : b.lines)
-            out.append(l.text);
+            out.append(TextOf(l));
     }
     return out;
 }

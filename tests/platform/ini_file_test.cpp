@@ -450,6 +450,9 @@ TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)
         EXPECT_EQ(a.ReadString("zmkastp2", "points", "-"), "222");
         a.WriteString("ZmKaStp2", "Points", "223");
         EXPECT_EQ(b.ReadInteger("ZmKaStp2", "Points", 0), 223);
+        QStringList values;
+        b.ReadSectionValues("ZmKaStp2", values);
+        EXPECT_EQ(values, QStringList({"Points=223"})) << "a changed key is still listed";
         EXPECT_TRUE(b.Modified());
     }
     EXPECT_FALSE(QFileInfo::exists(p)) << "no destructor writes";
