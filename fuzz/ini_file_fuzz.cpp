@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ini.ReadSection(s, keys);
             ini.ReadSectionValues(s, lines);
             if (lines.size() != keys.size()) fuzz::Fail("ReadSectionValues and ReadSection differ");
+            // Every key line is among the section's lines, in the same order.
+            QStringList all;
+            ini.ReadSectionLines(s, all);
+            qsizetype at = 0;
+            for (const QString& l : all)
+                if (at < lines.size() && l == lines[at]) ++at;
+            if (at != lines.size()) fuzz::Fail("ReadSectionLines misses a key line");
             for (const QString& k : keys) {
                 (void)ini.ReadInteger(s, k, 0);
                 (void)ini.ReadFloat(s, k, 0);

@@ -135,8 +135,6 @@ void TFormMngr::CitajSetupy(const QString& Cesta)
     for (TToolForm f : StartOrder)
         if (forms_[f] && kinds_[f].ReadStp) kinds_[f].ReadStp(forms_[f], ini);
     if (mdl_ && mdlKind_.ReadStp) mdlKind_.ReadStp(mdl_, Cesta);
-    // Reading must leave the file as it was.
-    ini.DiscardChanges();
 }
 
 void TFormMngr::WriteToolStps(TIniFile& Ini)

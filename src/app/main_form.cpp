@@ -21,6 +21,7 @@
 #include "device/device_setup_section.h"
 #include "device/line_guard.h"
 #include "device/tuner_state.h"
+#include "platform/atomic_save.h"
 #include "platform/known_folders.h"
 #include <QAction>
 #include <algorithm>
@@ -34,7 +35,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -52,13 +52,8 @@ bool CopyOver(const QString& From, const QString& To)
     QFile src(From);
     if (!src.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = src.readAll();
-    QSaveFile dst(To);
-    if (!dst.open(QIODevice::WriteOnly)) return false;
-    if (dst.write(bytes) != bytes.size()) {
-        dst.cancelWriting();
-        return false;
-    }
-    return dst.commit();
+    if (src.error() != QFileDevice::NoError) return false;
+    return SaveFileAtomically(To, bytes);
 }
 }
 
@@ -159,11 +154,11 @@ void TForm1::PrepareSetupFile()
     iniExistedAtStart_ = QFileInfo::exists(NewStyleIniFPath);
     undoCopyMade_ = false;
     if (iniExistedAtStart_) {
-        undoCopyMade_ = QFile::copy(NewStyleIniFPath, TempIniFPath);
+        undoCopyMade_ = CopyOver(NewStyleIniFPath, TempIniFPath);
         return;
     }
     const QString old = GetOldStyleIniFPath(profile_);
-    if (QFileInfo::exists(old) && QFile::copy(old, NewStyleIniFPath))
+    if (QFileInfo::exists(old) && CopyOver(old, NewStyleIniFPath))
         ShowMessage(Format("Old style ini file\r\n   %s\r\ncopied to New style ini file\r\n   %s",
                            {old, NewStyleIniFPath}));
 }
@@ -580,7 +575,7 @@ int TForm1::CopySampleFiles(const QString& FromDir)
             const QString dst = ToDir + name;
             // A file the user already has is never replaced; a failed copy is let go.
             if (QFileInfo::exists(dst)) continue;
-            if (QFile::copy(from.filePath(name), dst)) ++copied;
+            if (CopyOver(from.filePath(name), dst)) ++copied;
         }
     };
     copyAll(QStringLiteral("ZeSim*.ini"), UserDir);

@@ -5,7 +5,6 @@
 #include "device/device_checks.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
-#include <QFileInfo>
 
 namespace {
 QString SectionName(int32_t Indx) { return QStringLiteral("ZmKaStp") + QString::number(Indx); }
@@ -106,7 +105,8 @@ void WriteStp(int32_t ZmIndx, TIniFile& Stp, const QString& Info)
 
 void ReadZeltoStp(TIniFile& Stp, QString& Info)
 {
-    if (!ZmWin || !QFileInfo::exists(Stp.FileName())) return;
+    // A file written in this program exists for it, on disk or not yet.
+    if (!ZmWin || !Stp.FileExists()) return;
     TZmWin& Z = *ZmWin;
     TVarPar& V = Z.VarPar;
     TDaqStp_win& D = Z.DaqStp;

@@ -4,6 +4,7 @@
 #include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "device/zm_link.h"
+#include "platform/atomic_save.h"
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -168,6 +169,8 @@ int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
     int32_t rc = L->SendFileCmd(xcPathFromDevice, DevicePath);
     TFileInfo info;
     if (rc == 0) rc = L->ReceiveFile(f, info);
+    // The received file counts only once all of it is on the disk.
+    if (rc == 0 && (f.error() != QFileDevice::NoError || !SyncFileToDisk(LocalPath))) rc = xrUnspecified;
     if (rc != 0) {
         PutBackEarlier(f, LocalPath, hadEarlier);
         return rc;

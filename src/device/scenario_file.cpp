@@ -30,12 +30,14 @@ bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error)
                             tab + c[0] + tab + c[1] + tab + c[2] + tab + c[3]);
             if (!ini.LastError().isEmpty()) {
                 Error = ini.LastError();
+                ini.DiscardChanges();   // the file stays as it was
                 return false;
             }
         }
     }
     if (!ini.UpdateFile()) {
         Error = ini.LastError();
+        ini.DiscardChanges();
         return false;
     }
     return true;
@@ -124,8 +126,9 @@ bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStr
         TScePage page;
         page.Caption = sections[si];
         QStringList aux;
+        // Every line counts, so that one without a key makes the section faulty.
         QStringList lines;
-        ini.ReadSectionValues(sections[si], lines);
+        ini.ReadSectionLines(sections[si], lines);
         QString bad;
         int n = 0;
         for (const QString& asRead : lines) {

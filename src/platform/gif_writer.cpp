@@ -1,6 +1,6 @@
 #include "platform/gif_writer.h"
 #include <QByteArray>
-#include <QSaveFile>
+#include "platform/atomic_save.h"
 #include <gif_lib.h>
 
 namespace {
@@ -54,8 +54,6 @@ bool SaveGif(const TGifPicture& Pic, const QString& Path, QString* Error)
     QString why;
     QByteArray bytes;
     if (!Encode(Pic, bytes, why)) return fail(why);
-    QSaveFile f(Path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        return fail(f.errorString());
+    if (!SaveFileAtomically(Path, bytes, &why)) return fail(why);
     return true;
 }

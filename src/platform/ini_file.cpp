@@ -1,19 +1,21 @@
 #include "platform/ini_file.h"
 
+#include "platform/atomic_save.h"
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
 #include <QStringDecoder>
 #include <charconv>
 #include <cmath>
+#include <list>
+#include <map>
+#include <mutex>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
-
-bool SameName(const QString& a, const QString& b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 // Text of one line: UTF-8 when the bytes are valid UTF-8, else Latin-1, so that
 // old files written in a single-byte code page still read sensibly.
@@ -21,6 +23,15 @@ bool SameName(const QString& a, const QString& b)
 // it; a line is not a file, so the mark is kept as a character.
 QString DecodeLine(const QByteArray& raw)
 {
+    // Plain ASCII, by far the most common line, needs no decoder.
+    bool ascii = true;
+    for (const char c : raw)
+        if (uchar(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(raw);
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString s = utf8.decode(raw);
@@ -34,7 +45,7 @@ bool IsBlank(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
-QString TrimBlanks(const QString& s)
+QStringView TrimmedView(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && IsBlank(s[b]))
@@ -42,6 +53,12 @@ QString TrimBlanks(const QString& s)
     while (e > b && IsBlank(s[e - 1]))
         --e;
     return s.mid(b, e - b);
+}
+
+QString TrimBlanks(const QString& s)
+{
+    const QStringView v = TrimmedView(s);
+    return v.size() == s.size() ? s : v.toString();
 }
 
 // Integer text as the class library reads it: optional sign, then decimal
@@ -129,99 +146,87 @@ QString ShortestFloatText(double v)
     return QString::fromStdString(out);
 }
 
+
 bool IsBlankLine(const QString& s)
 {
-    return TrimBlanks(s).isEmpty();
+    return TrimmedView(s).isEmpty();
 }
 
-} // namespace
-
-TIniFile::TIniFile(const QString& FileName) : fileName_(FileName)
+// The form in which names are looked up: trimmed, letter case folded.
+QString NameKey(const QString& s)
 {
-    Load();
+    return TrimmedView(s).toString().toCaseFolded();
 }
 
-TIniFile::~TIniFile()
+// What identifies the file on disk as it was read: a replaced or rewritten file
+// differs in one of these.
+struct DiskStamp {
+    bool exists = false;
+    qint64 size = 0, inode = 0, mtimeNs = 0;
+    bool operator==(const DiskStamp&) const = default;
+};
+
+DiskStamp StampOf(const QString& path)
 {
-    if (dirty_)
-        UpdateFile();   // nowhere to report a failure here
+    DiskStamp d;
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return d;
+    d.exists = true;
+    d.size = qint64(st.st_size);
+    d.inode = qint64(st.st_ino);
+    d.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return d;
 }
 
-void TIniFile::Load()
-{
-    preamble_.clear();
-    blocks_.clear();
-    dirty_ = false;
-    loadFailed_ = false;
-    if (fileName_.isEmpty() || !QFileInfo::exists(fileName_))
-        return;
-    QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly)) {
-        loadFailed_ = true;
-        lastError_ = QStringLiteral("Cannot read \"%1\": %2").arg(fileName_, f.errorString());
-        return;
-    }
-    Parse(f.readAll());
-}
+struct Line {
+    QByteArray raw;      // bytes as read, without the line end; used while !changed
+    QString text;        // the line as text; for a key line as read, see TextOf
+    bool bom = false;    // raw starts with the file's byte-order mark
+    bool changed = false;
+    bool isKey = false;
+    QString key;         // trimmed, as spelt in the file
+    QString value;
+    bool first = false;  // the first line of its key in its section: the one that is read
+};
 
-void TIniFile::Parse(const QByteArray& data)
-{
-    qsizetype start = 0;
-    bool first = true;
-    const qsizetype n = data.size();
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
-        Line line = MakeLine(data.mid(start, end - start), first);
-        first = false;
-        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
-            start = end + 2;
-        else
-            start = end + 1;
+struct Block {
+    Line header;
+    QString name;        // trimmed, as spelt in the file; empty: reached by no name
+    QString nameKey;     // the name as looked up
+    std::list<Line> lines;
+};
 
-        // A header needs its closing bracket; "[name" alone is kept as a plain
-        // line, so the entries after it stay in the section they were in.
-        const QString t = TrimBlanks(line.text);
-        const qsizetype close = t.indexOf(QLatin1Char(']'));
-        if (!line.isKey && t.startsWith(QLatin1Char('[')) && close > 0) {
-            Block b;
-            b.name = TrimBlanks(t.mid(1, close - 1));
-            b.header = std::move(line);
-            blocks_.push_back(std::move(b));
-        } else if (blocks_.empty()) {
-            preamble_.push_back(std::move(line));
-        } else {
-            blocks_.back().lines.push_back(std::move(line));
-        }
-    }
-}
-
-TIniFile::Line TIniFile::MakeLine(const QByteArray& raw, bool first)
+Line MakeLine(const QByteArray& raw, bool first)
 {
     Line l;
     l.raw = raw;
     // Only the file's first line may start with a byte-order mark; it is cut from
     // the bytes, so a first line in Latin-1 loses it too.
-    const bool bom = first && raw.startsWith("\xEF\xBB\xBF");
-    const QString t = DecodeLine(bom ? raw.mid(3) : raw);
-    l.text = t;
-    const QString lead = TrimBlanks(t);
-    if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')))
-        return l;
+    l.bom = first && raw.startsWith("\xEF\xBB\xBF");
+    QString t = DecodeLine(l.bom ? raw.mid(3) : raw);
+    const QStringView lead = TrimmedView(t);
     const qsizetype eq = t.indexOf(QLatin1Char('='));
-    if (eq < 0)
+    const QStringView key = eq < 0 ? QStringView() : TrimmedView(QStringView(t).left(eq));
+    if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')) || key.isEmpty()) {
+        l.text = std::move(t);
         return l;
-    const QString key = TrimBlanks(t.left(eq));
-    if (key.isEmpty())
-        return l;
+    }
+    // A key line keeps its parts only; its text is made again when asked for.
     l.isKey = true;
-    l.key = key;
+    l.key = key.toString();
     l.value = t.mid(eq + 1);
     return l;
 }
 
-TIniFile::Line TIniFile::MakeKeyLine(const QString& key, const QString& value)
+QString TextOf(const Line& l)
+{
+    if (l.changed || !l.isKey)
+        return l.text;
+    return DecodeLine(l.bom ? l.raw.mid(3) : l.raw);
+}
+
+Line MakeKeyLine(const QString& key, const QString& value)
 {
     Line l;
     l.changed = true;
@@ -232,7 +237,7 @@ TIniFile::Line TIniFile::MakeKeyLine(const QString& key, const QString& value)
     return l;
 }
 
-TIniFile::Line TIniFile::MakeTextLine(const QString& text)
+Line MakeTextLine(const QString& text)
 {
     Line l;
     l.changed = true;
@@ -240,28 +245,214 @@ TIniFile::Line TIniFile::MakeTextLine(const QString& text)
     return l;
 }
 
-const TIniFile::Line* TIniFile::FindKey(const QString& Section, const QString& Ident) const
+bool IsCommentOrBlank(const Line& l)
 {
-    const QString sec = TrimBlanks(Section), key = TrimBlanks(Ident);
-    for (const Block& b : blocks_) {
-        if (!SameName(b.name, sec))
-            continue;
-        for (const Line& l : b.lines)
-            if (l.isKey && SameName(l.key, key))
-                return &l;
+    const QString text = TextOf(l);
+    const QStringView t = TrimmedView(text);
+    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
+}
+
+} // namespace
+
+// The content of one file path, shared by every TIniFile on it. An index of
+// each section's blocks and of the first line of each key spares every lookup
+// a scan of the file.
+struct TIniFile::Document {
+    struct Section {
+        std::vector<std::list<Block>::iterator> blocks;   // in file order
+        int keyCount = 0;                                  // different keys
+    };
+    using KeyIndex = QHash<std::pair<QString, QString>, Line*>;   // (section, key) -> first line
+
+    QString path;
+    std::vector<Line> preamble;   // lines before the first section
+    std::list<Block> blocks;
+    QHash<QString, Section> sections;
+    KeyIndex keys;
+    bool dirty = false;
+    bool written = false;         // something was written since the file was read
+    bool loadFailed = false;      // the file exists but could not be read
+    QString loadError;
+    DiskStamp stamp;
+
+    void Load()
+    {
+        preamble.clear();
+        blocks.clear();
+        sections.clear();
+        keys.clear();
+        dirty = written = loadFailed = false;
+        loadError.clear();
+        stamp = StampOf(path);
+        if (!stamp.exists)
+            return;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            loadFailed = true;
+            loadError = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+            return;
+        }
+        Parse(f.readAll());
     }
-    return nullptr;
+
+    void Parse(const QByteArray& data)
+    {
+        keys.reserve(data.count('\n') + 1);
+        qsizetype start = 0;
+        bool first = true;
+        const qsizetype n = data.size();
+        while (start < n) {
+            qsizetype end = start;
+            while (end < n && data[end] != '\r' && data[end] != '\n')
+                ++end;
+            Line line = MakeLine(data.mid(start, end - start), first);
+            first = false;
+            if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
+                start = end + 2;
+            else
+                start = end + 1;
+
+            // A header needs its closing bracket; "[name" alone is kept as a plain
+            // line, so the entries after it stay in the section they were in.
+            const QStringView t = TrimmedView(line.text);
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            if (!line.isKey && t.startsWith(QLatin1Char('[')) && close > 0) {
+                Block b;
+                b.name = TrimmedView(t.mid(1, close - 1)).toString();
+                b.nameKey = NameKey(b.name);
+                b.header = std::move(line);
+                blocks.push_back(std::move(b));
+                IndexBlock(std::prev(blocks.end()));
+            } else if (blocks.empty()) {
+                preamble.push_back(std::move(line));
+            } else {
+                Block& b = blocks.back();
+                b.lines.push_back(std::move(line));
+                IndexLine(b, b.lines.back());
+            }
+        }
+    }
+
+    void IndexBlock(std::list<Block>::iterator b)
+    {
+        if (!b->name.isEmpty())
+            sections[b->nameKey].blocks.push_back(b);
+    }
+
+    void IndexLine(const Block& b, Line& l)
+    {
+        if (!l.isKey || b.name.isEmpty())
+            return;
+        Line*& slot = keys[{b.nameKey, NameKey(l.key)}];
+        if (slot)
+            return;
+        slot = &l;
+        l.first = true;
+        ++sections[b.nameKey].keyCount;
+    }
+
+    const Section* Find(const QString& Name) const
+    {
+        const auto it = sections.constFind(NameKey(Name));
+        return it == sections.cend() ? nullptr : &*it;
+    }
+
+    Line* FindKey(const QString& Name, const QString& Ident) const
+    {
+        return keys.value({NameKey(Name), NameKey(Ident)}, nullptr);
+    }
+
+    // Visits the lines of every block of the section in file order.
+    template <typename F>
+    void ForEachLine(const QString& Name, F&& f) const
+    {
+        if (const Section* s = Find(Name))
+            for (const auto& b : s->blocks)
+                for (const Line& l : b->lines)
+                    f(l);
+    }
+
+    QByteArray Serialize() const
+    {
+        QByteArray out;
+        auto put = [&out](const Line& l) {
+            out += l.changed ? l.text.toUtf8() : l.raw;
+            out += "\r\n";
+        };
+        for (const Line& l : preamble)
+            put(l);
+        for (const Block& b : blocks) {
+            put(b.header);
+            for (const Line& l : b.lines)
+                put(l);
+        }
+        return out;
+    }
+};
+
+namespace {
+
+std::mutex& RegistryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+} // namespace
+
+std::shared_ptr<TIniFile::Document> TIniFile::Open(const QString& FileName)
+{
+    const QString path = FileName.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(FileName).absoluteFilePath());
+    if (path.isEmpty()) {
+        auto doc = std::make_shared<Document>();
+        doc->Load();
+        return doc;
+    }
+    static std::map<QString, std::weak_ptr<Document>> registry;
+    std::lock_guard<std::mutex> lock(RegistryMutex());
+    for (auto it = registry.begin(); it != registry.end();)
+        it = it->second.expired() ? registry.erase(it) : std::next(it);
+    std::weak_ptr<Document>& slot = registry[path];
+    if (auto doc = slot.lock()) {
+        // A file replaced on disk meanwhile is read again, unless this program
+        // has changes waiting for it.
+        if (!doc->dirty && StampOf(path) != doc->stamp)
+            doc->Load();
+        return doc;
+    }
+    auto doc = std::make_shared<Document>();
+    doc->path = path;
+    doc->Load();
+    slot = doc;
+    return doc;
+}
+
+TIniFile::TIniFile(const QString& FileName) : fileName_(FileName), doc_(Open(FileName))
+{
+    lastError_ = doc_->loadError;
+}
+
+TIniFile::~TIniFile() = default;
+
+bool TIniFile::FileExists() const
+{
+    return doc_->written || doc_->stamp.exists || (!fileName_.isEmpty() && QFileInfo::exists(fileName_));
+}
+
+bool TIniFile::Modified() const
+{
+    return doc_->dirty;
 }
 
 QString TIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
 {
-    const Line* l = FindKey(Section, Ident);
+    const Line* l = doc_->FindKey(Section, Ident);
     return l ? l->value : Default;
 }
 
 int32_t TIniFile::ReadInteger(const QString& Section, const QString& Ident, int32_t Default) const
 {
-    const Line* l = FindKey(Section, Ident);
+    const Line* l = doc_->FindKey(Section, Ident);
     int32_t v = 0;
     return l && ParseInt32(l->value, v) ? v : Default;
 }
@@ -273,7 +464,7 @@ bool TIniFile::ReadBool(const QString& Section, const QString& Ident, bool Defau
 
 double TIniFile::ReadFloat(const QString& Section, const QString& Ident, double Default) const
 {
-    const Line* l = FindKey(Section, Ident);
+    const Line* l = doc_->FindKey(Section, Ident);
     if (!l)
         return Default;
     QString s = TrimBlanks(l->value);
@@ -317,48 +508,51 @@ void TIniFile::WriteString(const QString& Section, const QString& Ident, const Q
 {
     if (!CheckSectionName(Section) || !CheckKeyName(Ident))
         return;
+    Document& d = *doc_;
     const QString sec = TrimBlanks(Section), key = TrimBlanks(Ident);
     const QString value = NoLineBreaks(Value);
-    Block* firstBlock = nullptr;
-    for (Block& b : blocks_) {
-        if (!SameName(b.name, sec))
-            continue;
-        if (!firstBlock)
-            firstBlock = &b;
-        for (Line& l : b.lines) {
-            if (l.isKey && SameName(l.key, key)) {
-                if (l.value != value) {   // an unchanged value keeps its line as it was
-                    l = MakeKeyLine(l.key, value);
-                    dirty_ = true;
-                }
-                return;
-            }
+    if (Line* l = d.FindKey(sec, key)) {
+        if (l->value != value) {   // an unchanged value keeps its line as it was
+            *l = MakeKeyLine(l->key, value);
+            l->first = true;   // the line found is the one that is read
+            d.dirty = d.written = true;
         }
+        return;
     }
-    if (!firstBlock) {
+    const QString secKey = NameKey(sec);
+    auto& index = d.sections[secKey];
+    if (index.blocks.empty()) {
         // A new section goes at the end, set off by an empty line.
-        std::vector<Line>& last = blocks_.empty() ? preamble_ : blocks_.back().lines;
-        const bool needGap = !blocks_.empty() ? (last.empty() || !IsBlankLine(last.back().text))
-                                              : (!last.empty() && !IsBlankLine(last.back().text));
-        if (needGap)
-            last.push_back(MakeTextLine(QString()));
+        const bool needGap = !d.blocks.empty()
+                                 ? (d.blocks.back().lines.empty() || !IsBlankLine(TextOf(d.blocks.back().lines.back())))
+                                 : (!d.preamble.empty() && !IsBlankLine(TextOf(d.preamble.back())));
+        if (needGap) {
+            if (d.blocks.empty())
+                d.preamble.push_back(MakeTextLine(QString()));
+            else
+                d.blocks.back().lines.push_back(MakeTextLine(QString()));
+        }
         Block b;
         b.name = sec;
+        b.nameKey = secKey;
         b.header = MakeTextLine(QLatin1Char('[') + sec + QLatin1Char(']'));
-        blocks_.push_back(std::move(b));
-        firstBlock = &blocks_.back();
+        d.blocks.push_back(std::move(b));
+        index.blocks.push_back(std::prev(d.blocks.end()));
     }
     // A new key goes after the last non-empty line of the section's first block.
-    auto& lines = firstBlock->lines;
+    auto& lines = index.blocks.front()->lines;
     auto pos = lines.end();
-    while (pos != lines.begin() && IsBlankLine((pos - 1)->text))
+    while (pos != lines.begin() && IsBlankLine(TextOf(*std::prev(pos))))
         --pos;
     // Blanks after the key are part of some files' layout (scenario rows put a
     // TAB there), so a new line keeps them; lookups still use the trimmed key.
     Line l = MakeKeyLine(key, value);
     l.text = key + Ident.mid(Ident.indexOf(key) + key.size()) + QLatin1Char('=') + value;
-    lines.insert(pos, std::move(l));
-    dirty_ = true;
+    l.first = true;
+    const auto at = lines.insert(pos, std::move(l));
+    d.keys.insert({secKey, NameKey(key)}, &*at);
+    ++index.keyCount;
+    d.dirty = d.written = true;
 }
 
 void TIniFile::WriteInteger(const QString& Section, const QString& Ident, int32_t Value)
@@ -378,124 +572,127 @@ void TIniFile::WriteFloat(const QString& Section, const QString& Ident, double V
 
 bool TIniFile::SectionExists(const QString& Section) const
 {
-    QStringList keys;
-    ReadSection(Section, keys);
-    return !keys.isEmpty();
+    const Document::Section* s = doc_->Find(Section);
+    return s && s->keyCount > 0;
 }
 
 bool TIniFile::ValueExists(const QString& Section, const QString& Ident) const
 {
-    return FindKey(Section, Ident) != nullptr;
+    return doc_->FindKey(Section, Ident) != nullptr;
 }
 
 void TIniFile::ReadSection(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
-    const QString sec = TrimBlanks(Section);
-    for (const Block& b : blocks_) {
-        if (!SameName(b.name, sec))
-            continue;
-        for (const Line& l : b.lines)
-            if (l.isKey && !Strings.contains(l.key, Qt::CaseInsensitive))
-                Strings.append(l.key);
-    }
+    doc_->ForEachLine(Section, [&](const Line& l) {
+        if (l.isKey && l.first)
+            Strings.append(l.key);
+    });
 }
 
 void TIniFile::ReadSections(QStringList& Strings) const
 {
     Strings.clear();
-    for (const Block& b : blocks_)
-        if (!Strings.contains(b.name, Qt::CaseInsensitive))
-            Strings.append(b.name);
+    for (auto b = doc_->blocks.begin(); b != doc_->blocks.end(); ++b) {
+        if (b->name.isEmpty())
+            continue;
+        const Document::Section* s = doc_->Find(b->name);
+        if (s && s->blocks.front() == b)
+            Strings.append(b->name);
+    }
 }
 
 void TIniFile::ReadSectionValues(const QString& Section, QStringList& Strings) const
 {
-    QStringList keys;
-    ReadSection(Section, keys);
     Strings.clear();
-    for (const QString& k : keys)
-        Strings.append(k + QLatin1Char('=') + FindKey(Section, k)->value);
+    doc_->ForEachLine(Section, [&](const Line& l) {
+        if (l.isKey && l.first)
+            Strings.append(l.key + QLatin1Char('=') + l.value);
+    });
+}
+
+void TIniFile::ReadSectionLines(const QString& Section, QStringList& Strings) const
+{
+    Strings.clear();
+    doc_->ForEachLine(Section, [&](const Line& l) {
+        if (l.isKey) {
+            if (l.first)
+                Strings.append(l.key + QLatin1Char('=') + l.value);
+        } else if (!IsCommentOrBlank(l)) {
+            Strings.append(TextOf(l));
+        }
+    });
 }
 
 void TIniFile::EraseSection(const QString& Section)
 {
-    const QString sec = TrimBlanks(Section);
-    const auto before = blocks_.size();
-    std::erase_if(blocks_, [&](const Block& b) { return SameName(b.name, sec); });
-    if (blocks_.size() != before)
-        dirty_ = true;
+    Document& d = *doc_;
+    const auto it = d.sections.find(NameKey(Section));
+    if (it == d.sections.end())
+        return;
+    const bool any = !it->blocks.empty();
+    for (const auto& b : it->blocks) {
+        for (const Line& l : b->lines)
+            if (l.first)
+                d.keys.remove({b->nameKey, NameKey(l.key)});
+        d.blocks.erase(b);
+    }
+    d.sections.erase(it);
+    if (any)
+        d.dirty = d.written = true;
 }
 
 void TIniFile::DeleteKey(const QString& Section, const QString& Ident)
 {
-    const QString sec = TrimBlanks(Section), key = TrimBlanks(Ident);
-    for (Block& b : blocks_) {
-        if (!SameName(b.name, sec))
-            continue;
-        const auto n = std::erase_if(b.lines, [&](const Line& l) {
-            return l.isKey && SameName(l.key, key);
-        });
-        if (n)
-            dirty_ = true;
-    }
-}
-
-QByteArray TIniFile::Serialize() const
-{
-    QByteArray out;
-    auto put = [&out](const Line& l) {
-        out += l.changed ? l.text.toUtf8() : l.raw;
-        out += "\r\n";
-    };
-    for (const Line& l : preamble_)
-        put(l);
-    for (const Block& b : blocks_) {
-        put(b.header);
-        for (const Line& l : b.lines)
-            put(l);
-    }
-    return out;
+    Document& d = *doc_;
+    const auto it = d.sections.find(NameKey(Section));
+    if (it == d.sections.end())
+        return;
+    const QString key = NameKey(Ident);
+    if (!d.keys.remove({it.key(), key}))
+        return;
+    --it->keyCount;
+    for (const auto& b : it->blocks)
+        b->lines.remove_if([&](const Line& l) { return l.isKey && NameKey(l.key) == key; });
+    d.dirty = d.written = true;
 }
 
 bool TIniFile::UpdateFile()
 {
-    if (!dirty_)
+    Document& d = *doc_;
+    if (!d.dirty)
         return true;
-    if (loadFailed_) {
+    if (d.loadFailed) {
         // Writing now would replace a file we never saw with our few changes.
         lastError_ = QStringLiteral("\"%1\" could not be read and is not overwritten").arg(fileName_);
         return false;
     }
-    QSaveFile f(fileName_);
-    if (fileName_.isEmpty() || !f.open(QIODevice::WriteOnly)) {
-        lastError_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, f.errorString());
+    QString why;
+    if (fileName_.isEmpty() || !SaveFileAtomically(d.path, d.Serialize(), &why)) {
+        lastError_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, why);
         return false;
     }
-    const QByteArray data = Serialize();
-    if (f.write(data) != data.size() || !f.commit()) {
-        lastError_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, f.errorString());
-        return false;
-    }
-    dirty_ = false;
+    d.dirty = false;
+    d.stamp = StampOf(d.path);
     lastError_.clear();
     return true;
 }
 
 void TIniFile::DiscardChanges()
 {
-    Load();
+    doc_->Load();
+    lastError_ = doc_->loadError;
 }
 
 QStringList TIniFile::ReadRawLines() const
 {
     QStringList out;
-    for (const Line& l : preamble_)
-        out.append(l.text);
-    for (const Block& b : blocks_) {
-        out.append(b.header.text);
+    for (const Line& l : doc_->preamble)
+        out.append(TextOf(l));
+    for (const Block& b : doc_->blocks) {
+        out.append(TextOf(b.header));
         for (const Line& l : b.lines)
-            out.append(l.text);
+            out.append(TextOf(l));
     }
     return out;
 }

@@ -8,13 +8,19 @@
 // value starting with a TAB or holding ';' reads back as written. Key names are
 // trimmed. Lines whose first non-blank character is ';' are comments.
 //
-// The file is read once at construction; any line ending is accepted and no
-// content is ever an error (lines that are neither a header nor key=value are
-// kept as they are and ignored). A UTF-8 byte-order mark is skipped before the
-// first line only; anywhere else it is part of the line. Writes change memory
-// only; UpdateFile() writes the whole file back atomically with CR LF line ends,
-// and the destructor does so when something was changed and not yet written. Lines that were not touched are
-// written back byte for byte; new text is UTF-8.
+// Every object on one file path shares one document: whatever one of them
+// writes, the next read of any other sees, as with the platform's INI files.
+// The document is read when the first object on the path opens it (again when
+// the file on disk has changed meanwhile and nothing is waiting to be written);
+// any line ending is accepted and no content is ever an error (lines that are
+// neither a header nor key=value are kept as they are and read by no key; a
+// header "[]" opens a block that no section name reaches). A UTF-8 byte-order
+// mark is skipped before the first line only; anywhere else it is part of the
+// line. Writes change the document only; UpdateFile() writes the whole file
+// back atomically with CR LF line ends, and nothing else writes it: changes
+// still open when the last object on the path goes are dropped. Lines that
+// were not touched are written back byte for byte; new text is UTF-8. Reads
+// take time in proportion to what they return.
 //
 // When one section appears more than once (in any letter case), its blocks read
 // as one section; of duplicate keys the first one wins.
@@ -22,16 +28,19 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 class TIniFile {
 public:
     explicit TIniFile(const QString& FileName);
-    ~TIniFile();
+    ~TIniFile();   // writes nothing
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;
 
     QString FileName() const { return fileName_; }
+    // True when the file is on disk or something has been written into its
+    // document in this program (for the program the file then exists).
+    bool FileExists() const;
 
     QString ReadString(const QString& Section, const QString& Ident, const QString& Default) const;
     // Decimal, or hexadecimal after "0x" or "$" (up to 8 digits, taken as 32-bit
@@ -62,18 +71,24 @@ public:
     void ReadSections(QStringList& Strings) const;
     // "key=value" for every key of the section, in file order (cleared first).
     void ReadSectionValues(const QString& Section, QStringList& Strings) const;
+    // Every line of the section in file order but blank lines and comments:
+    // "key=value" for each key at its first place, any other line as it stands
+    // (cleared first). For readers that call a line without a key an error.
+    void ReadSectionLines(const QString& Section, QStringList& Strings) const;
     // Removes every block of the section, in every letter case, with its comments.
     void EraseSection(const QString& Section);
     // Removes the key, including any duplicates of it in the section.
     void DeleteKey(const QString& Section, const QString& Ident);
 
-    // Writes the file when it was changed; true on success or when there was
-    // nothing to write. A failure keeps the changes, so a later call may retry.
+    // Writes the file when its document was changed; true on success or when
+    // there was nothing to write. A failure leaves the file as it was and keeps
+    // the changes, so a later call may retry.
     bool UpdateFile();
-    // Drops the changes not yet written and reads the file again, for a caller
-    // that has replaced the file on disk and must not have it overwritten.
+    // Drops the changes not yet written (for every object on the path) and
+    // reads the file again, for a caller that has replaced the file on disk and
+    // must not have it overwritten.
     void DiscardChanges();
-    bool Modified() const { return dirty_; }
+    bool Modified() const;
     QString LastError() const { return lastError_; }
 
     // The lines of the file as they stand now (the file as read, with the changes
@@ -81,34 +96,12 @@ public:
     QStringList ReadRawLines() const;
 
 private:
-    struct Line {
-        QByteArray raw;      // bytes as read, without the line end; used while !changed
-        QString text;        // the line as text
-        bool changed = false;
-        bool isKey = false;
-        QString key;         // trimmed, as spelt in the file
-        QString value;
-    };
-    struct Block {
-        Line header;
-        QString name;        // trimmed, as spelt in the file
-        std::vector<Line> lines;
-    };
-
-    void Load();
-    void Parse(const QByteArray& data);
-    static Line MakeLine(const QByteArray& raw, bool first);
-    static Line MakeKeyLine(const QString& key, const QString& value);
-    static Line MakeTextLine(const QString& text);
-    const Line* FindKey(const QString& Section, const QString& Ident) const;
+    struct Document;
+    static std::shared_ptr<Document> Open(const QString& FileName);
     bool CheckSectionName(const QString& Section);
     bool CheckKeyName(const QString& Ident);
-    QByteArray Serialize() const;
 
     QString fileName_;
-    std::vector<Line> preamble_;   // lines before the first section
-    std::vector<Block> blocks_;
-    bool dirty_ = false;
-    bool loadFailed_ = false;      // the file exists but could not be read
+    std::shared_ptr<Document> doc_;
     QString lastError_;
 };

@@ -1,9 +1,9 @@
 #include "platform/single_instance.h"
+#include "platform/dde/dde_names.h"
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
 
 namespace {
 const QByteArray kRaise = "raise\n";
@@ -13,11 +13,12 @@ const QByteArray kAck = "ok\n";
 TSingleInstance::TSingleInstance(const QString& Name, const QString& Folder, QObject* parent)
     : QObject(parent), name_(Name), folder_(Folder)
 {
+    // The user's own runtime folder, by the rule of the DDE sockets: never the
+    // shared temporary folder, where another user's lock would stop the start.
     if (folder_.isEmpty())
-        folder_ = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder_.isEmpty())
-        folder_ = QDir::tempPath();
-    QDir().mkpath(folder_);
+        folder_ = DdeSocketFolder();
+    else
+        QDir().mkpath(folder_);
 }
 
 TSingleInstance::~TSingleInstance()
@@ -35,6 +36,9 @@ QString TSingleInstance::socketName() const
 
 TSingleInstance::Result TSingleInstance::Claim(int answerTimeoutMs)
 {
+    // Without a private folder there is nowhere safe for a lock: start as if alone.
+    if (folder_.isEmpty())
+        return Result::First;
     lock_ = std::make_unique<QLockFile>(QDir(folder_).filePath(name_ + ".lock"));
     lock_->setStaleLockTime(0);  // only a dead owner's lock is stale
     if (lock_->tryLock(0)) {

@@ -19,7 +19,8 @@ public:
     };
 
     // Name: the executable's base name (without folder and extension).
-    // Folder: where the lock and socket live; empty means the user's runtime folder.
+    // Folder: where the lock and socket live; empty means the user's private runtime
+    // folder, as for the DDE sockets.
     explicit TSingleInstance(const QString& Name, const QString& Folder = QString(), QObject* parent = nullptr);
     ~TSingleInstance() override;
 

@@ -12,6 +12,7 @@
 #include "platform/known_folders.h"
 #include "simulator/model_window.h"
 #include "simulator/rho_list.h"
+#include "platform/atomic_save.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSplitter>
 #include <QTextStream>
@@ -46,17 +46,9 @@ void MemoToClipboard(QPlainTextEdit* M)
 // Writes Lines with CR LF; the error text on failure.
 bool SaveLines(const QString& FileName, const QStringList& Lines, QString& Error)
 {
-    QSaveFile f(FileName);
-    if (!f.open(QIODevice::WriteOnly)) {
-        Error = f.errorString();
-        return false;
-    }
-    for (const QString& l : Lines) f.write((l + QStringLiteral("\r\n")).toLocal8Bit());
-    if (!f.commit()) {
-        Error = f.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    for (const QString& l : Lines) bytes += (l + QStringLiteral("\r\n")).toLocal8Bit();
+    return SaveFileAtomically(FileName, bytes, &Error);
 }
 
 } // namespace

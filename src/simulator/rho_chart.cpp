@@ -11,6 +11,7 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include "simulator/model_window.h"
+#include "platform/atomic_save.h"
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QFile>
@@ -411,11 +412,9 @@ void TRhoChart::bExportAreaClick()
         name = UserDir + QStringLiteral("Area_") + QString::number(n).rightJustified(3, QLatin1Char('0')) +
                QStringLiteral(".txt");
         if (QFile::exists(name)) continue;
-        QFile f(name);
         QByteArray bytes;
         for (const QString& l : lines) bytes += l.toLocal8Bit() + "\r\n";
-        if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush()) {
-            f.close();
+        if (SaveFileAtomically(name, bytes)) {
             CurrentPrompts().MessageDlg(QString(), QStringLiteral("Saved to\r\n") + name, MsgKind::Information,
                                         {BtnOK});
             return;

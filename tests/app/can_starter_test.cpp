@@ -1,7 +1,8 @@
 // The CAN start-up: the device-list file, the adapter prompt with its choices,
-// and the link's keys of the setup file.
+// the link's keys of the setup file, and three devices keeping their own settings.
 #include "app/starters/can_starter.h"
 #include "device/can/can_link.h"
+#include "fake_bus_peer.h"
 #include "main_form_fixture.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/fake_can_bus.h"
@@ -127,4 +128,120 @@ TEST_F(CanStart, TheLinksKeysRoundTrip)
     EXPECT_EQ(out.ReadInteger("ZeltoForm", "CanSpeed", -1), 6);
     EXPECT_EQ(out.ReadString("CanBus", "LightPlugin", ""), "virtualcan");
     FormMngr.OpenVerudAveForm = false;
+}
+
+namespace {
+
+// Ka_can with three devices behind the adapter: each device keeps its own
+// section of the setup through device switches, a saved ".stp" setup and the
+// close, at a first start and with a setup file from an earlier run.
+class CanThreeDevices : public CanStart {
+protected:
+    void SetUp() override
+    {
+        CanStart::SetUp();
+        FreeDeviceObject();
+        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        peer::AttachToFakeBus(peer, pcan, clock);
+        WriteIni("[ZeltoList]\r\nZELTO_LIST=1 2 3\r\n", "ZeltoList.cfg");
+    }
+    TForm1* StartCan()
+    {
+        Start(MakeCan());
+        EXPECT_TRUE(form && form->StartUpDone());
+        EXPECT_EQ(CurrentZmCount(), 3);
+        return form.data();
+    }
+    // The points per sweep of the selected device, as "&Points per Sweep" shows them.
+    static int32_t Points() { return ZmWin ? ZmWin->PtsPerSwp : -1; }
+    static int32_t PointsIn(const QString& Path, int Device)
+    {
+        TIniFile ini(Path);
+        return ini.ReadInteger("ZmKaStp" + QString::number(Device), "Points", -1);
+    }
+    void SaveStp(const QString& Path)
+    {
+        prompts.QueueSaveFile(Path);
+        prompts.QueueInput("three");
+        Choose("miSaveStp");
+    }
+
+    peer::CanDevicePeer peer{{1, 2, 3}};
+};
+
+} // namespace
+
+// With no setup file yet, every device's settings live only in the program:
+// switching back must load the device's own section, the ".stp" must hold each
+// device's own values and the close must write them all.
+TEST_F(CanThreeDevices, FirstStartKeepsEachDevicesSettings)
+{
+    ASSERT_FALSE(QFileInfo::exists(IniPath("Ka_can.ini")));
+    TForm1* f = StartCan();
+    ASSERT_EQ(CurrentZmIndex(), 1);
+    ZmWin->PtsPerSwp = 111;
+    ASSERT_EQ(f->SwitchToZelto(2), 0);
+    ZmWin->PtsPerSwp = 222;
+    ASSERT_EQ(f->SwitchToZelto(3), 0);
+    ZmWin->PtsPerSwp = 333;
+    ASSERT_EQ(f->SwitchToZelto(1), 0);
+    EXPECT_EQ(Points(), 111) << "device 1's section, written before the file is on disk";
+    ASSERT_EQ(f->SwitchToZelto(2), 0);
+    EXPECT_EQ(Points(), 222);
+    ASSERT_EQ(f->SwitchToZelto(1), 0);
+
+    const QString stp = home.file("three.stp");
+    SaveStp(stp);
+    EXPECT_EQ(Points(), 111) << "the selected device keeps its own setting after the save";
+    EXPECT_EQ(PointsIn(stp, 1), 111);
+    EXPECT_EQ(PointsIn(stp, 2), 222);
+    EXPECT_EQ(PointsIn(stp, 3), 333);
+
+    CloseWith(Yes);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 1), 111);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 2), 222);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 3), 333);
+}
+
+// A device that was never selected has no settings of its own in the program
+// yet: the ".stp" gets no section for it rather than another device's values.
+TEST_F(CanThreeDevices, ADeviceNeverSelectedGetsNoOtherDevicesValues)
+{
+    TForm1* f = StartCan();
+    ZmWin->PtsPerSwp = 111;
+    ASSERT_EQ(f->SwitchToZelto(2), 0);
+    ZmWin->PtsPerSwp = 222;
+    const QString stp = home.file("two.stp");
+    SaveStp(stp);
+    EXPECT_EQ(Points(), 222);
+    EXPECT_EQ(PointsIn(stp, 1), 111);
+    EXPECT_EQ(PointsIn(stp, 2), 222);
+    EXPECT_EQ(PointsIn(stp, 3), -1);
+    CloseWith(NoSave);
+}
+
+// The setup of an earlier run: the save reads each other device's section from
+// the setup and must leave the selected device with its own values, in the
+// window and in the setup written at Exit > Yes.
+TEST_F(CanThreeDevices, SaveSetupLeavesTheSelectedDeviceItsOwnSettings)
+{
+    WriteIni("[ZeltoForm]\r\nZmIndex=1\r\n[ZmKaStp1]\r\nPoints=111\r\n[ZmKaStp2]\r\nPoints=222\r\n"
+             "[ZmKaStp3]\r\nPoints=333\r\n",
+             "Ka_can.ini");
+    TForm1* f = StartCan();
+    ASSERT_EQ(CurrentZmIndex(), 1);
+    EXPECT_EQ(Points(), 111);
+    const QString stp = home.file("earlier.stp");
+    SaveStp(stp);
+    EXPECT_EQ(Points(), 111);
+    EXPECT_EQ(PointsIn(stp, 1), 111);
+    EXPECT_EQ(PointsIn(stp, 2), 222);
+    EXPECT_EQ(PointsIn(stp, 3), 333);
+    ASSERT_EQ(f->SwitchToZelto(3), 0);
+    EXPECT_EQ(Points(), 333);
+    ASSERT_EQ(f->SwitchToZelto(1), 0);
+    CloseWith(Yes);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 1), 111);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 2), 222);
+    EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 3), 333);
 }

@@ -141,6 +141,52 @@ TEST_F(SetupFile, AFailedSaveIsReportedAndTheUndoCopyKept)
     EXPECT_EQ(testenv::readFile(IniPath("Ka_rs.tmpini")), original);
 }
 
+// A disk that fills while the setup is saved at the close: the save is reported
+// as failed and the file keeps its old content (not a cut or an empty one).
+TEST_F(SetupFile, ASaveOntoAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    const QByteArray original = "[ZeltoForm]\r\nTop=62\r\nLeft=30\r\n";
+    WriteIni(original);
+    Started();
+    {
+        testenv::FullDisk full(64);
+        prompts.QueueButton(Yes);
+        CloseWith("&OK");
+    }
+    EXPECT_TRUE(form.isNull());
+    const auto msgs = prompts.Of(K::Message);
+    ASSERT_FALSE(msgs.empty());
+    EXPECT_TRUE(msgs.back().Text.startsWith("The setup could not be saved")) << msgs.back().Text.toStdString();
+    EXPECT_EQ(testenv::readFile(IniPath()), original);
+    EXPECT_EQ(testenv::readFile(IniPath("Ka_rs.tmpini")), original);
+    EXPECT_EQ(testenv::FolderEntries(UserFolder()), QStringList({"Ka_rs.ini", "Ka_rs.tmpini"}));
+}
+
+// "Exit (no setup)" puts the undo copy back; when the disk is full that fails
+// and says so, and the setup file stays whole as the run left it.
+TEST_F(SetupFile, ARestoreOntoAFullDiskKeepsTheFileWholeAndSaysSo)
+{
+    QByteArray original = "[ZeltoForm]\r\nTop=63\r\n";
+    for (int i = 0; i < 20; ++i) original += "[KaSceForm" + QByteArray::number(i) + "]\r\nX=" + QByteArray(30, 'x') + "\r\n";
+    WriteIni(original);
+    TForm1* f = Started();
+    f->AutoIniFile->WriteString("Extra", "K", "V");
+    ASSERT_TRUE(f->AutoIniFile->UpdateFile());
+    const QByteArray run = testenv::readFile(IniPath());
+    f->Item("miBackupIni")->setChecked(false);
+    {
+        testenv::FullDisk full(64);
+        prompts.QueueButton("&OK");
+        f->Item("miExitNoIni")->trigger();
+        Flush();
+    }
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(testenv::readFile(IniPath()), run);
+    ASSERT_FALSE(prompts.MessageTexts().isEmpty());
+    EXPECT_TRUE(prompts.MessageTexts().last().contains("could not be restored")) << prompts.MessageTexts().last().toStdString();
+    EXPECT_EQ(testenv::readFile(IniPath("Ka_rs.tmpini")), original) << "the undo copy stays for another try";
+}
+
 TEST_F(SetupFile, OlderFileIsCopiedOnceAndStaysInPlace)
 {
     const QByteArray old = "[ZeltoForm]\r\nTop=77\r\n";

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -63,7 +64,8 @@ TEST_F(IniFileTest, OrderOfSectionsAndKeysKept)
         ini.WriteString("Z", "2", "c");
         ini.WriteString("z", "KEY", "d");
         ini.WriteString("Z", "key", "e");   // same key: value replaced, first spelling kept
-    }   // the destructor writes
+        ASSERT_TRUE(ini.UpdateFile());
+    }
     TIniFile ini(p);
     EXPECT_EQ(sectionKeys(ini, "Z"), (QStringList{"1", "10", "2", "KEY"}));
     QStringList secs, vals;
@@ -116,6 +118,7 @@ TEST_F(IniFileTest, LineBreakInValueCannotSplitTheFile)
         TIniFile ini(p);
         ini.WriteString("S", "a", "one\r\n[Evil]\nx=1");
         ini.WriteString("S", "b", "2");
+        ASSERT_TRUE(ini.UpdateFile());
     }
     TIniFile ini(p);
     QStringList secs;
@@ -296,6 +299,7 @@ TEST_F(IniFileTest, IntegersAndBooleansRead)
         i = 0;
         for (const auto& c : bools)
             ini.WriteString("B", QString::number(i++), QString::fromUtf8(c.text));
+        ASSERT_TRUE(ini.UpdateFile());
     }
     TIniFile ini(p);
     int i = 0;
@@ -314,6 +318,7 @@ TEST_F(IniFileTest, BooleansAndIntegersWritten)
         ini.WriteBool("S", "t", true);
         ini.WriteBool("S", "f", false);
         ini.WriteInteger("S", "n", INT32_MIN);
+        ASSERT_TRUE(ini.UpdateFile());
     }
     EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\r\nt=1\r\nf=0\r\nn=-2147483648\r\n"));
     TIniFile ini(p);
@@ -412,7 +417,7 @@ TEST_F(IniFileTest, FailedWriteIsReportedAndChangesKept)
     EXPECT_FALSE(ini->LastError().isEmpty());
     EXPECT_TRUE(ini->Modified());
     EXPECT_EQ(ini->ReadString("S", "a", "-"), "2");
-    ini.reset();   // the destructor's attempt fails quietly
+    ini.reset();   // the destructor writes nothing
     EXPECT_EQ(testenv::readFile(ro + "/t.ini"), QByteArray("[S]\na=1\n"));
 }
 
@@ -431,6 +436,140 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
     }
     QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\na=1\n"));
+}
+
+TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)
+{
+    const QString p = path("shared.ini");
+    TIniFile a(p);
+    EXPECT_FALSE(a.FileExists());
+    {
+        TIniFile b(dir.path() + "/./shared.ini");   // another spelling of the same path
+        b.WriteString("ZmKaStp2", "Points", "222");
+        EXPECT_TRUE(a.FileExists()) << "a file written in the program exists for it before the save";
+        EXPECT_EQ(a.ReadString("zmkastp2", "points", "-"), "222");
+        a.WriteString("ZmKaStp2", "Points", "223");
+        EXPECT_EQ(b.ReadInteger("ZmKaStp2", "Points", 0), 223);
+        QStringList values;
+        b.ReadSectionValues("ZmKaStp2", values);
+        EXPECT_EQ(values, QStringList({"Points=223"})) << "a changed key is still listed";
+        EXPECT_TRUE(b.Modified());
+    }
+    EXPECT_FALSE(QFileInfo::exists(p)) << "no destructor writes";
+    EXPECT_EQ(a.ReadInteger("ZmKaStp2", "Points", 0), 223);
+    ASSERT_TRUE(a.UpdateFile()) << a.LastError().toStdString();
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[ZmKaStp2]\r\nPoints=223\r\n"));
+}
+
+TEST_F(IniFileTest, ChangesLeftOpenAreDroppedWithTheLastObject)
+{
+    const QString p = put("[S]\r\na=1\r\n");
+    {
+        TIniFile ini(p);
+        ini.WriteString("S", "a", "2");
+    }
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\r\na=1\r\n"));
+    TIniFile again(p);
+    EXPECT_EQ(again.ReadString("S", "a", "-"), "1");
+    EXPECT_FALSE(again.Modified());
+}
+
+TEST_F(IniFileTest, AFileReplacedOnDiskIsReadAgainUnlessChangesWait)
+{
+    const QString p = put("[S]\r\na=1\r\n");
+    TIniFile held(p);
+    ASSERT_TRUE(testenv::writeFile(p, "[S]\r\na=from disk\r\n"));
+    {
+        TIniFile fresh(p);
+        EXPECT_EQ(fresh.ReadString("S", "a", "-"), "from disk");
+        EXPECT_EQ(held.ReadString("S", "a", "-"), "from disk") << "one view of the file";
+    }
+    held.WriteString("S", "b", "mine");
+    ASSERT_TRUE(testenv::writeFile(p, "[S]\r\na=other\r\n"));
+    TIniFile late(p);
+    EXPECT_EQ(late.ReadString("S", "b", "-"), "mine") << "waiting changes are not thrown away";
+}
+
+// The disk fills while the file is written: the save fails, says so, leaves
+// the old file byte for byte and no temporary file beside it, and keeps the
+// changes so that a later save may succeed.
+TEST_F(IniFileTest, ASaveOntoAFullDiskKeepsTheOldFile)
+{
+    const QByteArray old = "[ZeltoForm]\r\nTop=40\r\nLeft=20\r\n";
+    struct Case {
+        const char* name;
+        long long room;
+        int sections;   // about 60 bytes each
+    } cases[] = {{"room for part of a file written in one piece", 4096, 150},
+                 {"room for part of a file written in pieces", 4096, 400},
+                 {"no room at all", 0, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString p = put(old, "full.ini");
+        TIniFile ini(p);
+        for (int i = 0; i < c.sections; ++i)
+            ini.WriteString("DForm_" + QString::number(i), "Caption", QString(40, QChar('x')));
+        {
+            testenv::FullDisk full(c.room);
+            EXPECT_FALSE(ini.UpdateFile());
+        }
+        EXPECT_TRUE(ini.LastError().startsWith("Cannot write")) << ini.LastError().toStdString();
+        EXPECT_EQ(testenv::readFile(p), old);
+        EXPECT_EQ(testenv::FolderEntries(dir.path()), QStringList({"full.ini"}));
+        EXPECT_TRUE(ini.Modified());
+        ASSERT_TRUE(ini.UpdateFile()) << "with room again the same changes are saved";
+        TIniFile back(p);
+        EXPECT_EQ(back.ReadString("DForm_149", "Caption", "-"), QString(40, QChar('x')));
+        EXPECT_EQ(back.ReadInteger("ZeltoForm", "Top", 0), 40);
+        QFile::remove(p);
+    }
+}
+
+// Lines that no key reaches: a header "[]" opens a block no name reaches (so
+// nothing is read there that could not be written), and a section's lines
+// without a key are handed to readers that call them errors.
+TEST_F(IniFileTest, NamelessSectionsAndLinesWithoutAKey)
+{
+    TIniFile ini(put("[]\r\n1=x\r\n[ ]\r\n2=y\r\n[Page]\r\n1\t=\t1\r\n=5\r\n; note\r\n\r\nno key\r\n1=dup\r\n2=b\r\n"));
+    QStringList secs, lines, values;
+    ini.ReadSections(secs);
+    EXPECT_EQ(secs, QStringList({"Page"}));
+    EXPECT_EQ(ini.ReadString("", "1", "-"), "-");
+    ini.ReadSectionLines("page", lines);
+    EXPECT_EQ(lines, QStringList({"1=\t1", "=5", "no key", "2=b"}));
+    ini.ReadSectionValues("Page", values);
+    EXPECT_EQ(values, QStringList({"1=\t1", "2=b"}));
+    ini.WriteString("", "k", "v");
+    EXPECT_FALSE(ini.LastError().isEmpty());
+    EXPECT_FALSE(ini.Modified());
+}
+
+// Many sections and a long section: every answer in file order, each name
+// once, with the first value of a repeated key.
+TEST_F(IniFileTest, LargeFilesReadInOrder)
+{
+    QByteArray big;
+    for (int s = 0; s < 3000; ++s) big += "[S" + QByteArray::number(s % 2000) + "]\r\nk=" + QByteArray::number(s) + "\r\n";
+    big += "[Page]\r\n";
+    for (int r = 1; r <= 5000; ++r) big += QByteArray::number(r) + "\t=\t" + QByteArray::number(r) + "\r\n";
+    TIniFile ini(put(big));
+    QStringList secs, keys, values;
+    ini.ReadSections(secs);
+    ASSERT_EQ(secs.size(), 2001);
+    EXPECT_EQ(secs[1999], "S1999");
+    EXPECT_EQ(secs[2000], "Page");
+    EXPECT_EQ(ini.ReadInteger("s5", "K", -1), 5) << "first block wins";
+    ini.ReadSection("Page", keys);
+    ASSERT_EQ(keys.size(), 5000);
+    EXPECT_EQ(keys[4999], "5000");
+    ini.ReadSectionValues("Page", values);
+    EXPECT_EQ(values[0], "1=\t1");
+    ini.EraseSection("S7");
+    ini.DeleteKey("Page", "3");
+    ini.ReadSection("Page", keys);
+    EXPECT_EQ(keys.size(), 4999);
+    EXPECT_FALSE(ini.SectionExists("s7"));
+    EXPECT_TRUE(ini.SectionExists("s8"));
 }
 
 } // namespace

@@ -1,10 +1,17 @@
 #include "platform/single_instance.h"
+#include "platform/dde/dde_names.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
 
 // The second copy must be a real process: the first one answers from its event
 // loop while the second waits. The child is this test executable running only
@@ -75,4 +82,41 @@ TEST(SingleInstance, LockIsFreedWhenFirstEnds)
     }
     TSingleInstance again("ZeSim", dir.path());
     EXPECT_EQ(again.Claim(), TSingleInstance::Result::First);
+}
+
+// Without XDG_RUNTIME_DIR (and with the shared temporary folder's usual
+// per-user runtime folder unusable) the lock lives in the user's private runtime
+// folder, never in the shared temporary folder: a lock file someone else left
+// there (held, as far as the lock can tell, by a live process) does not stop
+// the start.
+TEST(SingleInstance, WithoutARuntimeFolderTheLockStaysPrivate)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    struct Env {
+        const char* name;
+        QByteArray old;
+        bool had;
+        explicit Env(const char* n) : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {}
+        ~Env() { had ? void(qputenv(name, old)) : void(qunsetenv(name)); }
+    } runtime("XDG_RUNTIME_DIR"), tmpdir("TMPDIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    // Something else already holds the name of the per-user runtime folder.
+    ASSERT_TRUE(QFile(tmp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(pw->pw_name))).open(QIODevice::WriteOnly));
+    const QString name = QStringLiteral("ZeSim");
+    {
+        QFile stranger(tmp.filePath(name + ".lock"));
+        ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+        // A live process that the lock takes for its owner: this one.
+        stranger.write(QByteArray::number(QCoreApplication::applicationPid()) + "\n"
+                       + QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n"
+                       + QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    TSingleInstance si(name);
+    EXPECT_EQ(si.Claim(500), TSingleInstance::Result::First);
+    EXPECT_TRUE(QFileInfo::exists(DdeSocketFolder() + "/" + name + ".lock"));
+    EXPECT_TRUE(DdeSocketFolder().startsWith(tmp.path() + "/zel-runtime-"));
 }

@@ -1,7 +1,10 @@
 #include "test_env.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace testenv {
 
@@ -46,6 +49,35 @@ bool PumpUntil(const std::function<bool()>& done, int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     return true;
+}
+
+} // namespace testenv
+
+namespace testenv {
+
+FullDisk::FullDisk(long long Bytes)
+{
+    oldSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r {};
+    ::getrlimit(RLIMIT_FSIZE, &r);
+    oldCur_ = r.rlim_cur;
+    oldMax_ = r.rlim_max;
+    r.rlim_cur = rlim_t(Bytes);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FullDisk::~FullDisk()
+{
+    struct rlimit r {};
+    r.rlim_cur = rlim_t(oldCur_);
+    r.rlim_max = rlim_t(oldMax_);
+    ::setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, oldSignal_);
+}
+
+QStringList FolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 } // namespace testenv

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
@@ -24,6 +25,24 @@ private:
 
 QByteArray readFile(const QString& path);
 bool writeFile(const QString& path, const QByteArray& bytes);
+
+// A disk that holds no more than Bytes per file for this process while the
+// object lives (the file-size limit of the process, with its signal ignored):
+// every write beyond fails as on a full file system, on any machine and
+// without mounting one.
+class FullDisk {
+public:
+    explicit FullDisk(long long Bytes);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+private:
+    unsigned long long oldCur_ = 0, oldMax_ = 0;
+    void (*oldSignal_)(int) = nullptr;
+};
+
+// The names in a folder, hidden ones too (a save's leftover temporary files).
+QStringList FolderEntries(const QString& folder);
 
 // Pumps the event loop until done() holds; the deadline only guards against a hang.
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000);

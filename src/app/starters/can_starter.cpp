@@ -83,7 +83,6 @@ bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count)
     if (!QFileInfo::exists(Path)) return false;
     TIniFile ini(Path);
     const QString v = ini.ReadString(QStringLiteral("ZeltoList"), QStringLiteral("ZELTO_LIST"), QStringLiteral("1"));
-    ini.DiscardChanges();
     if (v.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
         for (int a = 1; a <= 20; ++a) List[size_t(a - 1)] = Byte(a);
         Count = 20;

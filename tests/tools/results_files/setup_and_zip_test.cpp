@@ -109,3 +109,38 @@ TEST(ZipFilesTest, PacksExistingFilesDeflatedAndCountsMissingOnes)
     EXPECT_EQ(ZipFiles({home.file("a.txt")}, home.file("blocker/out.zip"), &why), ZipWriteFailed);
     EXPECT_FALSE(why.isEmpty());
 }
+
+// An existing archive is replaced only by a complete new one: listing only
+// missing files leaves it alone, and two different files of one name are an
+// error that leaves it alone too (neither entry is silently lost).
+TEST(ZipFilesTest, AnExistingArchiveIsReplacedOnlyByACompleteOne)
+{
+    testenv::TempHome home;
+    const QString zip = home.file("samples.zip");
+    testenv::writeFile(home.file("a.txt"), "first a\r\n");
+    ASSERT_EQ(ZipFiles({home.file("a.txt")}, zip), 0);
+    const QByteArray good = testenv::readFile(zip);
+
+    EXPECT_EQ(ZipFiles({home.file("gone1.txt"), home.file("gone2.txt")}, zip), 2);
+    EXPECT_EQ(testenv::readFile(zip), good) << "nothing to pack: the archive stays";
+
+    QDir().mkpath(home.file("other"));
+    testenv::writeFile(home.file("other/a.txt"), "second a\r\n");
+    QString why;
+    EXPECT_EQ(ZipFiles({home.file("a.txt"), home.file("other/a.txt")}, zip, &why), ZipWriteFailed);
+    EXPECT_TRUE(why.contains("a.txt")) << why.toStdString();
+    EXPECT_EQ(testenv::readFile(zip), good);
+
+    EXPECT_EQ(ZipFiles({home.file("a.txt"), home.file("./a.txt")}, zip), 0) << "one file listed twice is one entry";
+    ASSERT_EQ(ReadZip(zip).size(), 1u);
+
+    QByteArray samples;
+    for (int i = 0; i < 3000; ++i) samples += QByteArray::number((i * 7919) % 100003) + "\r\n";
+    testenv::writeFile(home.file("b.txt"), samples);
+    {
+        testenv::FullDisk full(512);
+        EXPECT_EQ(ZipFiles({home.file("a.txt"), home.file("b.txt")}, zip, &why), ZipWriteFailed);
+    }
+    EXPECT_EQ(ReadZip(zip).size(), 1u) << "a full disk keeps the old archive";
+    EXPECT_EQ(testenv::FolderEntries(home.path()), QStringList({"a.txt", "b.txt", "other", "samples.zip"}));
+}

@@ -83,6 +83,9 @@ TEST(SceFile, ReaderLinesGoodAndBad)
         {"1=1 2 3", false, {}, bad.arg("1=1 2 3")},
         {"1=1,5 2 3 4", false, {}, bad.arg("1=1,5 2 3 4")},
         {"1=1 2;3 4 5", false, {}, bad.arg("1=1 2;3 4 5")},
+        // Lines the INI file reads as no key at all still belong to the section.
+        {"=1 2 3 4", false, {}, bad.arg("=1 2 3 4")},
+        {"1 2 3 4", false, {}, bad.arg("1 2 3 4")},
     };
     testenv::TempHome home;
     for (const Case& c : cases) {
@@ -99,6 +102,61 @@ TEST(SceFile, ReaderLinesGoodAndBad)
             EXPECT_TRUE(r.sce.Pages.empty());
         }
     }
+}
+
+// A header "[]" names no section, so it can never become a page that the
+// writer then refuses (an input the fuzzer found); a line without a key later
+// in a section makes that section faulty at its own row.
+TEST(SceFile, NamelessSectionsAndKeylessLines)
+{
+    testenv::TempHome home;
+    const QByteArray found = QByteArray::fromHex(
+        "5b5363656e6172696f20496e666f550d0a536365496e666f3d74776f2070616765730d0a0d0a5b5d0d0a31013d09332e30303009332e"
+        "30303009332e303030093130300d0a");
+    Read r = ReadText(home, found);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList{"Scenario file invalid"});
+    EXPECT_TRUE(r.sce.Pages.empty());
+
+    r = ReadText(home, "[Page1]\r\n1=1 2 3 4\r\n[]\r\n1=5 5 5 5\r\n[Page2]\r\n1=6 6 6 6\r\n; note\r\n\r\njunk\r\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList{"Error reading scenario file at Section \"Page2\", Row 2.\r\nError line: \"junk\"\r\n"
+                                    "Operation aborted."});
+    ASSERT_EQ(r.sce.Pages.size(), 1u);
+    EXPECT_EQ(r.sce.Pages[0].Caption, "Page1");
+    EXPECT_EQ(r.sce.Pages[0].Rows.size(), 1u);
+    QString err;
+    EXPECT_TRUE(WriteSceFile(home.file("again.sce"), r.sce, err)) << "what was read can be written";
+}
+
+// A save that fails leaves the file it was to replace exactly as it was: a
+// page whose name cannot head a section, and a disk that fills up.
+TEST(SceFile, AFailedSaveKeepsTheOldFile)
+{
+    testenv::TempHome home;
+    const QString path = home.file("kept.sce");
+    const QByteArray old = "[Scenario Info]\r\nSceInfo=old\r\n\r\n[Old]\r\n1\t=\t1.000\t1.000\t1.000\t1\r\n";
+    testenv::writeFile(path, old);
+    TSceFile s = OnePage("Good", {SceRow(1, 2, 3, 4)});
+    s.Pages.push_back({"Bad]Name", {SceRow(5, 5, 5, 5)}});
+    QString err;
+    EXPECT_FALSE(WriteSceFile(path, s, err));
+    EXPECT_FALSE(err.isEmpty());
+    EXPECT_EQ(testenv::readFile(path), old);
+
+    TSceFile big = OnePage("Big", {});
+    for (int r = 0; r < 2000; ++r) big.Pages[0].Rows.push_back(SceRow(r, r, r, r));
+    {
+        testenv::FullDisk full(4096);
+        EXPECT_FALSE(WriteSceFile(path, big, err));
+    }
+    EXPECT_TRUE(err.startsWith("Cannot write")) << err.toStdString();
+    EXPECT_EQ(testenv::readFile(path), old);
+    TSceFile back;
+    QStringList errors;
+    EXPECT_TRUE(ReadSceFile(path, false, back, errors));
+    ASSERT_EQ(back.Pages.size(), 1u);
+    EXPECT_EQ(back.Pages[0].Caption, "Old") << "the program sees the old file too";
 }
 
 TEST(SceFile, FileWithoutSectionsAndFileWithOnlyTheInfo)

@@ -4,9 +4,9 @@
 #include "app/tools/device_service/service_common.h"
 #include "common/prompts.h"
 #include "platform/known_folders.h"
+#include "platform/atomic_save.h"
 #include <QAction>
 #include <QDir>
-#include <QSaveFile>
 
 void MakeFileList()
 {
@@ -19,10 +19,10 @@ void MakeFileList()
         name.isEmpty())
         return;
     // Written whole or not at all: a failed write leaves an earlier list as it was.
-    QSaveFile f(name);
-    if (!f.open(QIODevice::WriteOnly) || f.write(MakeFileListText()) < 0 || !f.commit())
+    QString why;
+    if (!SaveFileAtomically(name, MakeFileListText(), &why))
         ErrorBox(QString(), QStringLiteral("The FileList could not be written to ") + QDir::toNativeSeparators(name) +
-                                QStringLiteral(":\r\n") + f.errorString());
+                                QStringLiteral(":\r\n") + why);
 }
 
 void RegisterDeviceServiceFamily(TForm1& F)

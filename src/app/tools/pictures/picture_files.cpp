@@ -1,13 +1,13 @@
 #include "app/tools/pictures/picture_files.h"
 #include "common/files.h"
 #include "platform/gif_writer.h"
+#include "platform/atomic_save.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QMimeData>
-#include <QSaveFile>
 
 namespace {
 const char* const Exts[] = {"bmp", "gif", "jpg", "png"};
@@ -64,12 +64,11 @@ bool SavePicture(const QImage& Img, int32_t Typ, const QString& Path, QString* E
     const QImage pic = To24Bit(Img);
     if (Typ == ptGif) return SaveGifFile(pic, Path, Error);
     const QByteArray bytes = Encoded(pic, Typ);
-    QSaveFile f(Path);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (Error) *Error = bytes.isEmpty() ? QStringLiteral("the picture could not be encoded") : f.errorString();
+    if (bytes.isEmpty()) {
+        if (Error) *Error = QStringLiteral("the picture could not be encoded");
         return false;
     }
-    return true;
+    return SaveFileAtomically(Path, bytes, Error);
 }
 
 void PictureToClipboard(const QImage& Img, int32_t Typ)

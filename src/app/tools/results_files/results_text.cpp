@@ -6,7 +6,8 @@
 #include "device/device_object.h"
 #include "device/measurement_texts.h"
 #include "device/setup_stamp.h"
-#include <QSaveFile>
+#include "platform/atomic_save.h"
+#include <QFileDevice>
 
 namespace {
 const QString CrLf = QStringLiteral("\r\n");
@@ -47,20 +48,11 @@ QString SaveTxtText(const QString& Info, const TSaveTxtOptions& Opt)
 
 int32_t SaveAsTxt(const QString& Path, const QString& Info, const TSaveTxtOptions& Opt, QString* Error)
 {
-    QSaveFile f(Path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (Error) *Error = f.errorString();
-        return int32_t(f.error());
-    }
     QByteArray bytes;
     {
         ScopedDecimalSeparator sep(Opt.Separ);
         bytes = SaveTxtText(Info, Opt).toLatin1();
     }
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (Error) *Error = f.errorString();
-        f.cancelWriting();
-        return f.error() != QFileDevice::NoError ? int32_t(f.error()) : int32_t(QFileDevice::WriteError);
-    }
+    if (!SaveFileAtomically(Path, bytes, Error)) return int32_t(QFileDevice::WriteError);
     return 0;
 }

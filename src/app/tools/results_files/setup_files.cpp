@@ -54,7 +54,9 @@ bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QStr
     if (ZmWin && count > 1) {
         QString ignored;
         for (int32_t v = 1; v <= count; ++v) {
-            if (v == selected) continue;
+            // A device without a section in the setup has no settings in the
+            // program to save: reading it would hand it another device's.
+            if (v == selected || !F.AutoIniFile->SectionExists(SectionOf(v))) continue;
             SelectZelto(v);
             ReadZeltoStp(*F.AutoIniFile, ignored);
             WriteStp(v, stp, Info);
@@ -83,8 +85,6 @@ void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
     FormMngr.CitajSetupy(FileName);
     FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
-    // Loading must leave the chosen file as it was.
-    stp.DiscardChanges();
     F.RestoreBufferedRunSend();
     F.showNormal();
 }
