@@ -235,18 +235,25 @@ static bool Painted(const QImage& Shot)
 TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
 {
     if (!testenv::CanGrabXWindows()) GTEST_SKIP() << "built without the X client library";
-    testenv::XvfbServer x;
-    if (!x.Start()) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
-    const QString display = x.Env(QProcessEnvironment()).value("DISPLAY");
     StartPeer("2,3");
     WriteSetup("Ka_can.ini", false, "1 2 3 4");
+    // Xvfb servers of other test processes on this machine come and go; a program
+    // that could not reach its server at all is started again on a new one.
+    std::unique_ptr<testenv::XvfbServer> x;
+    QString display;
     QProcess ka;
-    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
-    ka.start(QStringLiteral(KA_CAN_EXE), {"--quit-save"});
-    ASSERT_TRUE(ka.waitForStarted(10000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        x = std::make_unique<testenv::XvfbServer>();
+        if (!x->Start()) {
+            if (x->Missing()) GTEST_SKIP() << x->Error().toStdString();
+            FAIL() << x->Error().toStdString();
+        }
+        display = x->Env(QProcessEnvironment()).value("DISPLAY");
+        ka.setProcessEnvironment(x->Env(prof.Env("xcb")));
+        ka.start(QStringLiteral(KA_CAN_EXE), {"--quit-save"});
+        ASSERT_TRUE(ka.waitForStarted(10000));
+        if (!ka.waitForFinished(700) || !ka.readAllStandardError().contains("could not connect to display")) break;
+    }
 
     const QString establishing = "Establishing communication (ZELTO #1, Addr=1)...";
     const QString checking = "Checking ZELTO #4 of 4...";

@@ -9,12 +9,6 @@
 
 namespace testenv {
 
-namespace {
-bool DisplayTaken(int N)
-{
-    return QFileInfo::exists(QString("/tmp/.X%1-lock").arg(N)) || QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(N));
-}
-} // namespace
 
 XvfbServer::~XvfbServer()
 {
@@ -31,26 +25,26 @@ bool XvfbServer::Start(int Width, int Height)
         error_ = QStringLiteral("Xvfb is not installed");
         return false;
     }
-    // Test processes running side by side must not pick the same display: each
-    // starts its search at a place of its own and moves on when a server beat it.
-    int n = 91 + int(QCoreApplication::applicationPid() % 400);
-    for (int attempt = 0; attempt < 20; ++attempt, ++n) {
-        if (DisplayTaken(n)) continue;
-        display_ = n;
-        x_.start(xvfb, {QString(":%1").arg(n), "-screen", "0", QString("%1x%2x24").arg(Width).arg(Height),
-                        "-nolisten", "tcp"});
-        if (!x_.waitForStarted(10000)) {
-            error_ = QStringLiteral("Xvfb did not start");
-            return false;
-        }
-        QElapsedTimer t;
-        t.start();
-        while (!QFileInfo::exists(QString("/tmp/.X11-unix/X%1").arg(n)) && t.elapsed() < 10000 &&
-               x_.state() == QProcess::Running)
-            x_.waitForFinished(50);
-        if (x_.state() == QProcess::Running) return true;
-        error_ = QString::fromLocal8Bit(x_.readAllStandardError());
+    // The server picks a free display itself and names it once it takes
+    // connections: test processes side by side (of this tree or another) can
+    // never end up on one display, nor on one that is going away.
+    x_.start(xvfb, {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(Width).arg(Height), "-nolisten", "tcp"});
+    if (!x_.waitForStarted(10000)) {
+        error_ = QStringLiteral("Xvfb did not start");
+        return false;
     }
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains('\n') && t.elapsed() < 20000 && x_.state() == QProcess::Running) {
+        x_.waitForReadyRead(100);
+        out += x_.readAllStandardOutput();
+    }
+    bool ok = false;
+    display_ = out.trimmed().toInt(&ok);
+    if (ok && x_.state() == QProcess::Running) return true;
+    error_ = QStringLiteral("Xvfb named no display: ") + QString::fromLocal8Bit(x_.readAllStandardError());
+    display_ = -1;
     return false;
 }
 

@@ -316,8 +316,11 @@ private:
         if (openNow(err))
             return true;
         Close();
+        {
+            std::lock_guard lock(mutex_);
+            lostWhy_ = err;
+        }
         lost_ = true;
-        lostWhy_ = err;
         return false;
     }
 
