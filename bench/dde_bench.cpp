@@ -1,6 +1,7 @@
 // links: platform
-// Publications per second from one DDE server to ten subscribed clients, each
-// in a process of its own, over the real local sockets. The texts vary as a
+// Publications per second from one DDE server to one or ten subscribed clients,
+// each in a process of its own, over the real local sockets, beside the texts
+// that really reached each client. The texts vary as a
 // measurement's do; every client splits each text it gets into its fields and
 // counts the ones that did not arrive whole ("broken", always 0).
 #include "dde_bench_clients.h"
@@ -63,13 +64,24 @@ struct Rig {
     bool WaitAll() { return TBenchClients::WaitUntil([&] { return clients.AllHave(lastHash); }, Pump, 10000); }
 };
 
-void Report(benchmark::State& state, const Rig& rig, int64_t published, uint64_t deliveredBefore)
+// Publications made, beside the texts each client really received: the fewest
+// and the most any one client got (per second), and the share of the
+// publications that the slowest client saw. A publication a client never got
+// is counted only on the "published" side.
+void Report(benchmark::State& state, const Rig& rig, int64_t published, const std::vector<uint64_t>& before)
 {
-    const double delivered = double(rig.clients.Deliveries() - deliveredBefore);
+    const std::vector<uint64_t> now = rig.clients.DeliveriesPerClient();
+    uint64_t least = UINT64_MAX, most = 0;
+    for (size_t i = 0; i < now.size() && i < before.size(); ++i) {
+        least = std::min(least, now[i] - before[i]);
+        most = std::max(most, now[i] - before[i]);
+    }
+    if (now.empty()) least = 0;
     state.SetItemsProcessed(published);
-    state.counters["publications/s"] = benchmark::Counter(double(published), benchmark::Counter::kIsRate);
-    state.counters["texts_delivered/s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
-    state.counters["delivered_share"] = published > 0 ? delivered / (double(published) * rig.clients.Count()) : 0.0;
+    state.counters["published/s"] = benchmark::Counter(double(published), benchmark::Counter::kIsRate);
+    state.counters["received_per_client_min/s"] = benchmark::Counter(double(least), benchmark::Counter::kIsRate);
+    state.counters["received_per_client_max/s"] = benchmark::Counter(double(most), benchmark::Counter::kIsRate);
+    state.counters["slowest_client_share"] = published > 0 ? double(least) / double(published) : 0.0;
     state.counters["broken"] = double(rig.clients.Broken());
 }
 
@@ -81,7 +93,7 @@ void BM_DdePublishEachDelivered(benchmark::State& state)
         state.SkipWithError("DDE rig did not start");
         return;
     }
-    const uint64_t before = rig.clients.Deliveries();
+    const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
     int64_t seq = 0;
     for (auto _ : state) {
         rig.Publish(TextOf(++seq));
@@ -106,7 +118,7 @@ void BM_DdePublishBurst(benchmark::State& state)
         return;
     }
     const int burst = int(state.range(1));
-    const uint64_t before = rig.clients.Deliveries();
+    const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
     int64_t seq = 0;
     for (auto _ : state) {
         for (int i = 0; i < burst; ++i) {

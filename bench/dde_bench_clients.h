@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -62,6 +63,14 @@ public:
     uint64_t Deliveries() const { return Sum(&TBenchClientSlot::Deliveries); }
     uint64_t Accepted() const { return Sum(&TBenchClientSlot::Accepted); }
     uint64_t Broken() const { return Sum(&TBenchClientSlot::Broken); }
+    // Texts received by each client, in slot order.
+    std::vector<uint64_t> DeliveriesPerClient() const
+    {
+        std::vector<uint64_t> v;
+        for (int i = 0; i < Count(); ++i)
+            v.push_back(std::atomic_ref<uint64_t>(slots_[i].Deliveries).load(std::memory_order_acquire));
+        return v;
+    }
 
     // Every client has received the text whose hash is H.
     bool AllHave(uint64_t h) const

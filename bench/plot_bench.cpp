@@ -1,7 +1,11 @@
 // links: plots common platform
-// Cost of a complete redraw of a 20001-point trace on a 1000x700 Smith chart and
-// of one point of incremental drawing during a run: erase the previous sweep's
-// segment, draw the new one, and move the marker that follows the newest point.
+// Cost of a complete redraw of a 1000x700 Smith chart holding four traces of
+// 20001 points each, shaped like measurements (noisy circles, the display
+// window's four default trace attributes), and of one point of incremental
+// drawing during a run: erase the previous sweep's segment, draw the new one,
+// and move the marker that follows the newest point, with each of the default
+// markers of a display window's traces.
+#include "plots/draw_attrib.h"
 #include "plots/smith_raster.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -18,30 +22,6 @@ TOsData Unit()
     return s;
 }
 
-void FillSpiral(TOneTrace& t, double phase)
-{
-    t.VyprazdniJednu();
-    for (int i = 0; i < MaxTracePoints; ++i) {
-        const double a = i * 0.003 + phase, m = 0.95 * (1.0 - i / 25000.0);
-        t.AddXY(m * std::cos(a), m * std::sin(a));
-    }
-}
-
-void BM_SmithFullRedraw(benchmark::State& state)
-{
-    TSmithRaster r(nullptr, Unit(), Unit(), TRozne{});
-    r.resize(1000, 700);
-    TTraces tr;
-    tr.Pridaj("S11", nullptr, 4);
-    FillSpiral(tr[0], 0);
-    r.AssignTraces(&tr);
-    for (auto _ : state) {
-        r.pBox1Paint();
-        benchmark::DoNotOptimize(r.Image().constBits());
-    }
-}
-BENCHMARK(BM_SmithFullRedraw)->Unit(benchmark::kMillisecond);
-
 // One frequency sweep of a load seen through a line: the reflection turns once
 // around a circle off the centre, with measurement noise; every sweep is new.
 void MeasuredSweep(TOneTrace& t, int n, std::mt19937& rng)
@@ -56,6 +36,30 @@ void MeasuredSweep(TOneTrace& t, int n, std::mt19937& rng)
     }
 }
 
+void BM_SmithFullRedraw(benchmark::State& state)
+{
+    TSmithRaster r(nullptr, Unit(), Unit(), TRozne{});
+    r.resize(1000, 700);
+    TTraces tr;
+    std::mt19937 rng(11);
+    const TTracesAttrib attrs = MakeDefaultTracesAttrib();
+    for (int k = 0; k < 4; ++k) {
+        tr.Pridaj(QStringLiteral("S%1").arg(k + 1), nullptr, 4);
+        tr[k].SetAttr(attrs[size_t(k)]);
+        MeasuredSweep(tr[k], MaxTracePoints, rng);
+    }
+    r.AssignTraces(&tr);
+    for (auto _ : state) {
+        r.pBox1Paint();
+        benchmark::DoNotOptimize(r.Image().constBits());
+    }
+    state.counters["points"] = double(4 * MaxTracePoints);
+}
+BENCHMARK(BM_SmithFullRedraw)->Unit(benchmark::kMillisecond);
+
+// Arguments: points per sweep, and which of the display window's four default
+// trace attributes the trace has (each with its own moving marker; the label
+// names its shape and size).
 void BM_MoveTraceSectionPerPoint(benchmark::State& state)
 {
     const int n = int(state.range(0));
@@ -63,7 +67,11 @@ void BM_MoveTraceSectionPerPoint(benchmark::State& state)
     r.resize(1000, 700);
     TTraces tr;
     tr.Pridaj("S11", nullptr, 4);
-    // The trace's own defaults: line on, no marker at every point, the moving marker on.
+    // A display window's defaults: line on, no marker at every point, the moving marker on.
+    const int attr = int(state.range(1));
+    tr[0].SetAttr(MakeDefaultTracesAttrib()[size_t(attr)]);
+    state.SetLabel(QStringLiteral("marker %1 size %2").arg(tr[0].Attr().Dots.Tvar).arg(tr[0].Attr().Dots.Dsize)
+                       .toStdString());
     r.AssignTraces(&tr);
     r.pBox1Paint();
     r.AssignTraces(nullptr);
@@ -93,7 +101,8 @@ void BM_MoveTraceSectionPerPoint(benchmark::State& state)
     state.counters["segment_px"] = gx.size() > 1 ? seg / double(gx.size() - 1) : 0.0;
     if (tr[0].last_x < 0) state.SkipWithError("the moving marker was never drawn");
 }
-BENCHMARK(BM_MoveTraceSectionPerPoint)->Arg(101)->Arg(401)->Arg(1601)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveTraceSectionPerPoint)->ArgNames({"points", "attr"})
+    ->ArgsProduct({{101, 401, 1601}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

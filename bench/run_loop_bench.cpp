@@ -1,32 +1,62 @@
-// links: app simulator plots serial device common platform
-// The whole measurement run loop against the simulated link and the device model,
-// headless: every record is received, decoded, published to the DDE item, stored in
-// the sweep and drawn incrementally in two display windows (a Mag plot and a Smith
-// chart). The model's uncertainties are on, so every record differs and the Smith
-// trace draws real segments; the published texts go to monitor-like clients in
-// processes of their own (second argument: how many), and a run counts as done
-// when its last text has reached every one of them. Reports records per second
-// end to end.
+// links: app serial device_peers plots device common platform
+// The whole measurement run loop as a user has it: a device streams records over
+// a pseudo-terminal in the serial framing (as fast as the program takes them in),
+// every record is received, unescaped, checked, decoded, published to the DDE
+// item, stored in the sweep and drawn incrementally, moving markers included, in
+// four display windows (Mag, Z-Smith, Phase, Power). The records differ as a
+// measurement's do (a noisy circle of reflections over a frequency sweep), so
+// every window draws real segments; the published texts go to monitor-like
+// clients in processes of their own (second argument: how many), and a run
+// counts as done when its last text has reached every one of them. Reports
+// records per second end to end and the texts the slowest client received.
 #include "app/dde_publisher.h"
 #include "dde_bench_clients.h"
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
+#include "peer_device_records.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
-#include "simulator/device_model.h"
-#include "simulator/simulated_link.h"
+#include "serial_bench_link.h"
 #include <QApplication>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <memory>
 #include <random>
 
 namespace {
 
+// Record frames of one device sweep after another: 2400 to 2500 MHz, the
+// reflection on a circle with noise, power and temperature wandering.
+std::vector<peer::Bytes> MeasuredFrames(int N)
+{
+    std::mt19937 rng(20240611u);   // fixed: every run sends the same records
+    std::normal_distribution<double> noise(0.0, 1.0);
+    std::vector<peer::Bytes> v;
+    v.reserve(size_t(N));
+    peer::RecordValues r = peer::StandardRecordValues();
+    r.Motor.reset();
+    r.PrflW.reset();
+    for (int i = 0; i < N; ++i) {
+        const int k = i % 1001;
+        const double a = 2.0 * M_PI * k / 1001.0;
+        const double re = 0.2 + 0.45 * std::cos(a) + 0.004 * noise(rng);
+        const double im = -0.1 + 0.45 * std::sin(a) + 0.004 * noise(rng);
+        r.RhoDevice = {std::hypot(re, im), std::atan2(im, re) * 180.0 / M_PI};
+        r.RhoLoad = {0.9 * std::hypot(re, im), std::atan2(im, re) * 180.0 / M_PI - 20.0};
+        r.FreqHz = 2400e6 + 0.1e6 * k;
+        r.PincW = 250.0 * (1.0 + 0.01 * noise(rng));
+        r.TempC = 31.0 + 0.2 * noise(rng);
+        v.push_back(peer::RecordFrame(peer::BuildSerialRecord(r)));
+    }
+    return v;
+}
+
 struct BenchHost : TRunLoopHost {
     TRunLoop* loop = nullptr;
     TDdePublisher* dde = nullptr;
+    std::function<void()> beforePump;
     int64_t want = 0, shown = 0;
     int32_t preTrg = 0;
 
@@ -37,6 +67,7 @@ struct BenchHost : TRunLoopHost {
     TDdePublisher* Dde() override { return dde; }
     void PumpMessages() override
     {
+        if (beforePump) beforePump();
         QCoreApplication::processEvents();
         if (ZmWin && loop && loop->Stats().Records >= want) loop->KonciSweep();
     }
@@ -60,42 +91,57 @@ struct BenchHost : TRunLoopHost {
 struct Bench {
     ScriptedPrompts prompts;
     ScopedPrompts promptGuard{&prompts};
-    TTunerDescr D = TTunerDescr::Defaults();
-    TTunerState St = TTunerState::Defaults();
-    TModelDevice Dev = TModelDevice::Defaults();
-    std::unique_ptr<TZeModel> model;
-    TZmLinkSim link;
-    TDdePublisher dde{QStringLiteral("ZeSimBench_%1").arg(QCoreApplication::applicationPid())};
+    FakeClock unanswered;   // not installed: only a message the device leaves unanswered moves it
+    SerialBenchLink line{unanswered};
+    std::vector<peer::Bytes> frames = MeasuredFrames(4004);
+    size_t next = 0;
+    TDdePublisher dde{QStringLiteral("KaRsBench_%1").arg(QCoreApplication::applicationPid())};
     TBenchClients clients;
-    std::mt19937 rng{20240611u};   // fixed: every run draws the same noise
-    std::uniform_real_distribution<double> uni{0.0, 1.0};
     std::vector<std::unique_ptr<TGDisplForm>> forms;
     TDisplayFeeder feeder;
     BenchHost host;
     TRunLoop loop{host, feeder};
+    bool ok = false;
+
+    // Keeps the line full while the device is started and sending, as a device
+    // measuring on its own fills it faster than a loaded program reads.
+    void Stream()
+    {
+        if (line.Script.Run != 1) return;
+        constexpr size_t Keep = 8192;
+        if (line.Device.PendingToPc() >= Keep) return;
+        peer::Bytes batch;
+        while (batch.size() < Keep / 2) {
+            const peer::Bytes& f = frames[next++ % frames.size()];
+            batch.insert(batch.end(), f.begin(), f.end());
+        }
+        line.Device.Send(batch);
+    }
 
     explicit Bench(int nClients)
     {
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
-        model = std::make_unique<TZeModel>(D, St, Dev, [this] { return uni(rng); });
-        model->BusyPause = nullptr;
-        // Noise on everything the model draws: reflection, power, frequency, temperature.
-        model->Runcert = 0.05;
-        model->Puncert = 5;
-        model->Funcert = 0.001;
-        model->Temp = 30;
-        model->Tuncert = 0.5;
-        model->Tuner.KA_MdlDerivedData();
-        link.SetModel(model.get());
-        SetCurrentLink(&link);
-        link.AdoptModelDevice();
+        if (!line.Ok()) return;
+        const peer::PeerDeviceRecords r = peer::StandardDeviceRecords();
+        line.Script.Records[63] = r.FixPar;
+        line.Script.Records[64] = r.VarPar;
+        line.Script.Records[65] = r.TunSendPar;
+        line.Script.Records[5] = r.DaqInfo;
+        line.Script.Records[73] = r.AutoTun;
         dde.Open();
-        dde.SetDdeWait_ms(0);  // the simulator's default: every record
+        dde.SetDdeWait_ms(0);  // every record, the heaviest setting
         dde.SetDdeOn(true);
         host.dde = &dde;
         host.loop = &loop;
+        host.beforePump = [this] { Stream(); };
+        // The device answers as the bench link's does, and starts its stream with
+        // the answer to the start command, as a device does.
+        line.Device.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
+            const peer::Bytes a = line.Script.Answer(m);
+            if (!a.empty()) p.Send(a);
+            Stream();
+        });
         InitRasterDepot(DefaultRasterDepot());
-        for (TDispInterv t : {TDispInterv(0), TDispInterv(5)}) {
+        for (TDispInterv t : {TDispInterv(0), TDispInterv(5), TDispInterv(3), TDispInterv(10)}) {
             NewDisplayType = t;
             forms.push_back(std::make_unique<TGDisplForm>(nullptr, nullptr));
             forms.back()->resize(600, 450);
@@ -107,38 +153,38 @@ struct Bench {
             return l;
         };
         for (auto& f : forms) f->AssignData(ZmWin->LastSwp.get());
-        clientsOk = nClients == 0
+        ok = nClients == 0
             || clients.Start(nClients, dde.ZeltoDdeTopic.Service(), DdeTopicName, DdeItemName, dde.DdeDelim(),
                              [] { QCoreApplication::processEvents(); });
     }
-    bool clientsOk = false;
     ~Bench()
     {
         clients.Stop();
-        SetCurrentLink(nullptr);
         forms.clear();
-        FreeDeviceObject();
     }
 };
 
-void RunRecords(benchmark::State& state, Bench& b)
+void BM_RunLoopSerialCw(benchmark::State& state)
 {
-    if (!b.clientsOk) {
-        state.SkipWithError("the DDE clients did not start");
+    Bench b(int(state.range(1)));
+    if (!b.ok) {
+        state.SkipWithError("the line or the DDE clients did not start");
         return;
     }
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->PtsPerSwp = 1001;
+    ZmWin->LastSwp->SetNwanted(1001);
     int64_t records = 0;
-    const uint64_t before = b.clients.Deliveries();
+    const std::vector<uint64_t> before = b.clients.DeliveriesPerClient();
     for (auto _ : state) {
         b.host.want = state.range(0);
         b.loop.miSweepClick();
+        b.line.ClearLogs();
         records += b.loop.Stats().Records;
         if (b.loop.Stats().Records < b.host.want || b.loop.Stats().Timeouts > 0) {
-            state.SkipWithError("the run did not receive every record");
-            break;
-        }
-        if (b.loop.Stats().Sampled && b.loop.Stats().Bursts == 0) {
-            state.SkipWithError("no burst was completed");
+            const std::string why = QStringLiteral("the run received %1 records, %2 time-outs")
+                                        .arg(b.loop.Stats().Records).arg(b.loop.Stats().Timeouts).toStdString();
+            state.SkipWithError(why.c_str());
             break;
         }
         const uint64_t last = BenchTextHash(b.dde.DdeStr);
@@ -151,36 +197,16 @@ void RunRecords(benchmark::State& state, Bench& b)
     state.SetItemsProcessed(records);
     state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
     if (b.clients.Count() > 0) {
-        const double delivered = double(b.clients.Deliveries() - before);
-        state.counters["texts_delivered/s"] = benchmark::Counter(delivered, benchmark::Counter::kIsRate);
-        state.counters["delivered_share"] = records > 0 ? delivered / (double(records) * b.clients.Count()) : 0.0;
+        const std::vector<uint64_t> now = b.clients.DeliveriesPerClient();
+        uint64_t least = UINT64_MAX;
+        for (size_t i = 0; i < now.size(); ++i) least = std::min(least, now[i] - before[i]);
+        // At least 1000/s: a client gets the newest text at least every millisecond.
+        state.counters["slowest_client_texts/s"] = benchmark::Counter(double(least), benchmark::Counter::kIsRate);
         state.counters["broken"] = double(b.clients.Broken());
     }
 }
-
-void BM_RunLoopCw(benchmark::State& state)
-{
-    Bench b(int(state.range(1)));
-    ZmWin->VarPar.Waveform = wfCw;
-    ZmWin->PtsPerSwp = 1001;
-    ZmWin->LastSwp->SetNwanted(1001);
-    RunRecords(state, b);
-}
-BENCHMARK(BM_RunLoopCw)->ArgNames({"records", "clients"})->Args({5000, 0})->Args({5000, 1})->Args({5000, 10})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_RunLoopPulsedBursts(benchmark::State& state)
-{
-    Bench b(int(state.range(1)));
-    ZmWin->VarPar.Waveform = wfPulsed;
-    ZmWin->Pulsed.Bsamples = true;
-    ZmWin->Pulsed.Nvzoriek = 1000;
-    ZmWin->LastSwp->SetNwanted(1000);
-    b.model->SetSmpl(true);
-    RunRecords(state, b);
-}
-BENCHMARK(BM_RunLoopPulsedBursts)->ArgNames({"records", "clients"})->Args({10000, 1})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunLoopSerialCw)->ArgNames({"records", "clients"})->Args({20000, 0})->Args({20000, 1})
+    ->Args({20000, 10})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

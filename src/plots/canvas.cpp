@@ -52,9 +52,19 @@ void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
 {
     if (n <= 0) return;
     bool onePixel = true;
-    for (int i = 1; i < n; ++i) {
-        Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
-        onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
+    if (IsValid() && Pen.Style != psClear && Pen.Width <= 1) {
+        // The thin pen of a long trace: the image looked up once for all segments.
+        const TLineTarget target(Image, Pen.Style);
+        const TPixelPen pen = PixelPen();
+        for (int i = 1; i < n; ++i) {
+            PenLine(target, Clip, pen, xs[i - 1], ys[i - 1], xs[i], ys[i]);
+            onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
+        }
+    } else {
+        for (int i = 1; i < n; ++i) {
+            Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+            onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
+        }
     }
     // Every segment ends short of its last pixel, so points that all fall on one
     // pixel (a steady reflection) would leave nothing. That pixel is set once, in
@@ -88,10 +98,8 @@ void TCanvas::Rectangle(int l, int t, int r, int b)
     if (r - l < 1 || b - t < 1) return;
     if (Pen.Width <= 1) {
         // Each pixel once: a not-XOR rectangle drawn twice vanishes.
-        TMarkerMask mask(l, t, r - l, b - t, 1);
-        mask.Box(l, t, r, b, Brush.Style != bsClear);
-        mask.Apply(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, Pen.Style != psClear, Brush.Style != bsClear,
-                   ToRgb32(Brush.Color), Pen.Mode);
+        PenBox(Image, Clip, l, t, r, b, ToRgb32(Pen.Color), Pen.Mode, Pen.Style != psClear, Brush.Style != bsClear,
+               ToRgb32(Brush.Color), Pen.Mode);
         return;
     }
     QPainter p(&Image);

@@ -1,4 +1,5 @@
 #include "plots/pixel_pen.h"
+#include <array>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -100,7 +101,50 @@ bool ClipSegment(double x0, double y0, double x1, double y1, double l, double t,
     return t0 <= t1;
 }
 
+void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, uint32_t PenRgb, TPenMode PenMode,
+            bool DrawPen, bool Fill, uint32_t BrushRgb, TPenMode BrushMode)
+{
+    if (Img.isNull() || r <= l || b <= t || (!DrawPen && !Fill)) return;
+    uchar* bits = Img.bits();
+    const qsizetype bpl = Img.bytesPerLine();
+    for (int y = std::max(t, 0); y < std::min(b, Img.height()); ++y) {
+        int cl, cr;
+        Clip.Row(y, cl, cr);
+        const int from = std::max({l, cl, 0}), to = std::min({r, cr, Img.width()});
+        if (from >= to) continue;
+        auto* line = reinterpret_cast<uint32_t*>(bits + bpl * y);
+        const bool edgeRow = y == t || y == b - 1;
+        if (edgeRow || !Fill) {
+            if (!DrawPen) continue;
+            if (edgeRow) {
+                for (int x = from; x < to; ++x) ApplyPixel(line[x], PenRgb, PenMode);
+            } else {
+                if (l >= from && l < to) ApplyPixel(line[l], PenRgb, PenMode);
+                if (r - 1 != l && r - 1 >= from && r - 1 < to) ApplyPixel(line[r - 1], PenRgb, PenMode);
+            }
+            continue;
+        }
+        for (int x = from; x < to; ++x) {
+            const bool edge = x == l || x == r - 1;
+            if (!edge) ApplyPixel(line[x], BrushRgb, BrushMode);
+            else if (DrawPen) ApplyPixel(line[x], PenRgb, PenMode);
+        }
+    }
+}
+
+TLineTarget::TLineTarget(QImage& Img, TPenStyle Style)
+    : Bits(Img.bits()), Bpl(Img.bytesPerLine()), W(Img.width()), H(Img.height()), Pattern(DashPattern(Style))
+{
+}
+
 void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1)) return;
+    PenLine(TLineTarget(Img, Pen.Style), Clip, Pen, x0, y0, x1, y1);
+}
+
+void PenLine(const TLineTarget& T, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1,
+             int64_t y1)
 {
     if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1)) return;
     const QRect& B = Clip.Bounds();
@@ -129,22 +173,31 @@ void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
     int64_t n = std::max(adx, ady);
     if (!inside1) ++n;   // include the cut end (it is outside anyway)
-    const std::vector<int>& pat = DashPattern(Pen.Style);
+    const std::vector<int>& pat = T.Pattern;
     const int64_t plen = int64_t(pat.size());
-    uchar* bits = Img.bits();
-    const qsizetype bpl = Img.bytesPerLine();
-    const int W = Img.width(), H = Img.height();
+    uchar* bits = T.Bits;
+    const qsizetype bpl = T.Bpl;
+    const int W = T.W, H = T.H;
     int64_t x = sx0, y = sy0;
     int rl = 0, rr = 0;
     int64_t rowY = INT64_MIN;
+    uint32_t* line = nullptr;
     const bool xMajor = adx >= ady;
     int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;
+    int64_t step = phase % std::max<int64_t>(plen, 1);
     for (int64_t i = 0; i < n; ++i) {
-        if (plen == 0 || pat[size_t((phase + i) % plen)]) {
-            if (y != rowY) { rowY = y; Clip.Row(y, rl, rr); if (y < 0 || y >= H) rl = rr = 0; }
-            if (x >= rl && x < rr && x >= 0 && x < W)
-                ApplyPixel(reinterpret_cast<uint32_t*>(bits + bpl * y)[x], Pen.Rgb, Pen.Mode);
+        if (plen == 0 || pat[size_t(step)]) {
+            if (y != rowY) {
+                rowY = y;
+                Clip.Row(y, rl, rr);
+                if (y < 0 || y >= H) rl = rr = 0;
+                else line = reinterpret_cast<uint32_t*>(bits + bpl * y);
+                rl = std::max(rl, 0);
+                rr = std::min(rr, W);
+            }
+            if (x >= rl && x < rr) ApplyPixel(line[x], Pen.Rgb, Pen.Mode);
         }
+        if (plen != 0 && ++step == plen) step = 0;
         if (xMajor) {
             if (err > 0) { y += sy; err -= 2 * adx; }
             err += 2 * ady;
@@ -251,15 +304,6 @@ TMarkerMask::TMarkerMask(int x0, int y0, int w, int h, int PenWidth)
 {
 }
 
-void TMarkerMask::Set(int x, int y, uint8_t v)
-{
-    x -= x0_;
-    y -= y0_;
-    if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
-    uint8_t& p = m_[size_t(y) * size_t(w_) + size_t(x)];
-    if (v > p) p = v;
-}
-
 void TMarkerMask::Stamp(int x, int y)
 {
     if (r_ == 0) { Set(x, y, 2); return; }
@@ -293,17 +337,34 @@ void TMarkerMask::Line(int x0, int y0, int x1, int y1)
 
 void TMarkerMask::ClosedPolygon(const int* xy, int n, bool Fill)
 {
-    if (Fill) {
-        for (int y = y0_; y < y0_ + h_; ++y)
-            for (int x = x0_; x < x0_ + w_; ++x) {
-                // Even-odd test of the pixel centre.
+    if (Fill && n > 0) {
+        // Even-odd test of each pixel centre, row by row: an edge counts for a row
+        // when it crosses it, and then for every pixel left of where it crosses.
+        // Outside the polygon's extent no pixel is inside (every row has an even
+        // number of crossings, all of them within the extent).
+        int top = xy[1], bottom = xy[1], left = xy[0], right = xy[0];
+        for (int i = 1; i < n; ++i) {
+            top = std::min(top, xy[2 * i + 1]);
+            bottom = std::max(bottom, xy[2 * i + 1]);
+            left = std::min(left, xy[2 * i]);
+            right = std::max(right, xy[2 * i]);
+        }
+        const int xFrom = std::max(x0_, left), xTo = std::min(x0_ + w_, right + 1);
+        std::array<double, 8> cross{};
+        for (int y = std::max(y0_, top); y < std::min(y0_ + h_, bottom + 1); ++y) {
+            int k = 0;
+            for (int i = 0, j = n - 1; i < n && k < int(cross.size()); j = i++) {
+                const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
+                if ((yi > y) != (yj > y)) cross[size_t(k++)] = (xj - xi) * (y - yi) / (yj - yi) + xi;
+            }
+            if (k == 0) continue;
+            for (int x = xFrom; x < xTo; ++x) {
                 bool in = false;
-                for (int i = 0, j = n - 1; i < n; j = i++) {
-                    const double xi = xy[2 * i], yi = xy[2 * i + 1], xj = xy[2 * j], yj = xy[2 * j + 1];
-                    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-                }
+                for (int c = 0; c < k; ++c)
+                    if (x < cross[size_t(c)]) in = !in;
                 if (in) Set(x, y, 1);
             }
+        }
     }
     for (int i = 0; i < n; ++i) {
         const int j = (i + 1) % n;
@@ -346,20 +407,28 @@ void TMarkerMask::Dot(int x, int y)
 }
 
 void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
-                        bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode) const
+                        bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx, int Dy) const
 {
-    for (int j = 0; j < h_; ++j) {
-        const int y = y0_ + j;
-        if (y < 0 || y >= Img.height()) continue;
+    if (usedR_ < usedL_ || Img.isNull()) return;
+    const int x0 = x0_ + Dx, y0 = y0_ + Dy;
+    const int W = Img.width(), H = Img.height();
+    const qsizetype stride = Img.bytesPerLine();
+    uchar* bits = Img.bits();   // detaches once, not at every row
+    // Only the rows and columns that hold a marked pixel.
+    for (int j = usedT_; j <= usedB_; ++j) {
+        const int y = y0 + j;
+        if (y < 0 || y >= H) continue;
         int cl, cr;
         Clip.Row(y, cl, cr);
-        auto* line = reinterpret_cast<uint32_t*>(Img.scanLine(y));
-        for (int i = 0; i < w_; ++i) {
-            const uint8_t v = m_[size_t(j) * size_t(w_) + size_t(i)];
-            const int x = x0_ + i;
-            if (v == 0 || x < cl || x >= cr || x < 0 || x >= Img.width()) continue;
-            if (v == 2) { if (DrawPen) ApplyPixel(line[x], PenRgb, PenMode); }
-            else if (DrawBrush) ApplyPixel(line[x], BrushRgb, BrushMode);
+        const int from = std::max({usedL_, cl - x0, -x0});
+        const int to = std::min({usedR_ + 1, cr - x0, W - x0});
+        auto* line = reinterpret_cast<uint32_t*>(bits + stride * y);
+        const uint8_t* row = m_.data() + size_t(j) * size_t(w_);
+        for (int i = from; i < to; ++i) {
+            const uint8_t v = row[i];
+            if (v == 0) continue;
+            if (v == 2) { if (DrawPen) ApplyPixel(line[x0 + i], PenRgb, PenMode); }
+            else if (DrawBrush) ApplyPixel(line[x0 + i], BrushRgb, BrushMode);
         }
     }
 }

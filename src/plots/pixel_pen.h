@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRect>
 #include <QRegion>
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -61,6 +63,23 @@ void PenPixel(QImage& Img, const TClipRegion& Clip, uint32_t Rgb, TPenMode Mode,
 // Line from (x0, y0) up to, not including, (x1, y1); the dash pattern starts at (x0, y0).
 void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1);
 
+// The box [l, r) x [t, b), each pixel once: its outermost pixels with the pen
+// (when DrawPen), the others with the brush (when Fill), through the clip region.
+void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, uint32_t PenRgb, TPenMode PenMode,
+            bool DrawPen, bool Fill, uint32_t BrushRgb, TPenMode BrushMode);
+
+// What the lines of one drawing need of the image and the pen's dashes, looked
+// up once for a polyline of many short segments rather than at every segment.
+struct TLineTarget {
+    TLineTarget(QImage& Img, TPenStyle Style);
+    uchar* Bits;
+    qsizetype Bpl;
+    int W, H;
+    const std::vector<int>& Pattern;
+};
+void PenLine(const TLineTarget& T, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1,
+             int64_t y1);
+
 // Clips the segment to the rectangle [l, r] x [t, b] (inclusive) in double precision.
 // Returns false when nothing is left; the parameters of the kept part are t0 <= t1.
 bool ClipSegment(double x0, double y0, double x1, double y1, double l, double t, double r, double b,
@@ -84,12 +103,26 @@ public:
     void Box(int l, int t, int r, int b, bool Fill);        // right/bottom exclusive
     void Oval(int l, int t, int r, int b, bool Fill);
     void Dot(int x, int y);
+    // Dx, Dy move the marker before it is drawn.
     void Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
-               bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode) const;
+               bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx = 0, int Dy = 0) const;
 
 private:
-    void Set(int x, int y, uint8_t v);
+    void Set(int x, int y, uint8_t v)
+    {
+        x -= x0_;
+        y -= y0_;
+        if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
+        uint8_t& p = m_[size_t(y) * size_t(w_) + size_t(x)];
+        if (v > p) p = v;
+        usedL_ = std::min(usedL_, x);
+        usedR_ = std::max(usedR_, x);
+        usedT_ = std::min(usedT_, y);
+        usedB_ = std::max(usedB_, y);
+    }
     void Stamp(int x, int y);
     int x0_, y0_, w_, h_, r_;
     std::vector<uint8_t> m_;
+    // Mask coordinates of the pixels set so far (none while right < left).
+    int usedL_ = INT_MAX, usedR_ = INT_MIN, usedT_ = INT_MAX, usedB_ = INT_MIN;
 };

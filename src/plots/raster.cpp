@@ -423,21 +423,13 @@ void TRaster::EraseMovingDot(TTraces& Traces)
     }
 }
 
-void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
+namespace {
+
+// Marker Tvar (0..9) of half size s composed around (x, y).
+TMarkerMask ComposeMarker(TTvar Tvar, int s, int pw, bool fill, int x, int y)
 {
-    if (!Cnv.IsValid() || Tvar < 0 || Tvar > 10) return;
-    // Off-scale points (up to +-2147483647) are far outside any image.
-    if (x < -(1 << 29) || x > (1 << 29) || y < -(1 << 29) || y > (1 << 29)) return;
-    if (Tvar == 10) {
-        // Follows the pen mode, so a not-XOR moving pixel can be erased.
-        Cnv.PenPixelAt(x, y);
-        return;
-    }
-    const int s = std::clamp(Size, 0, 1000);
-    const int pw = std::max(1, Cnv.Pen.Width);
     const int pad = pw + 1;
     TMarkerMask mask(x - s - pad, y - 2 * s - pad, 2 * s + 2 * pad + 2, 4 * s + 2 * pad + 2, pw);
-    const bool fill = Cnv.Brush.Style != bsClear;
     switch (Tvar) {
     case 0: mask.Box(x - s, y - s, x + s + 1, y + s + 1, fill); break;
     case 1: mask.Oval(x - s, y - s, x + s + 1, y + s + 1, fill); break;
@@ -465,9 +457,54 @@ void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
         mask.Line(x, y - s, x, y);
         break;
     case 9: { const int p[] = {x, y + s, x - s, y, x, y - s, x + s, y}; mask.ClosedPolygon(p, 4, fill); break; }
-    default: return;
+    default: break;
     }
+    return mask;
+}
+
+// A marker's pixels depend on where it stands only by a shift (whole-pixel
+// corners, a circle centred on a pixel), so the moving marker of a run is
+// composed once and then only moved. Far off the image, where the arithmetic
+// of the circle is no longer exact, or when it is large, it is composed in place.
+const TMarkerMask* MarkerAtOrigin(TTvar Tvar, int s, int pw, bool fill)
+{
+    struct Entry {
+        TTvar Tvar;
+        int s, pw;
+        bool fill;
+        TMarkerMask mask;
+    };
+    static std::vector<Entry> cache;
+    for (const Entry& e : cache)
+        if (e.Tvar == Tvar && e.s == s && e.pw == pw && e.fill == fill) return &e.mask;
+    if (cache.size() >= 32) cache.clear();   // a few attributes are in use at a time
+    cache.push_back(Entry{Tvar, s, pw, fill, ComposeMarker(Tvar, s, pw, fill, 0, 0)});
+    return &cache.back().mask;
+}
+
+} // namespace
+
+void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
+{
+    if (!Cnv.IsValid() || Tvar < 0 || Tvar > 10) return;
+    // Off-scale points (up to +-2147483647) are far outside any image.
+    if (x < -(1 << 29) || x > (1 << 29) || y < -(1 << 29) || y > (1 << 29)) return;
+    if (Tvar == 10) {
+        // Follows the pen mode, so a not-XOR moving pixel can be erased.
+        Cnv.PenPixelAt(x, y);
+        return;
+    }
+    const int s = std::clamp(Size, 0, 1000);
+    const int pw = std::max(1, Cnv.Pen.Width);
+    const bool fill = Cnv.Brush.Style != bsClear;
     const bool lineShape = Tvar >= 6 && Tvar <= 8;
-    mask.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear,
-               fill && !lineShape, ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode);
+    constexpr int Near = 1 << 20;
+    auto apply = [&](const TMarkerMask& M, int Dx, int Dy) {
+        M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear,
+                fill && !lineShape, ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, Dx, Dy);
+    };
+    if (s <= 64 && x > -Near && x < Near && y > -Near && y < Near)
+        apply(*MarkerAtOrigin(Tvar, s, pw, fill), x, y);
+    else
+        apply(ComposeMarker(Tvar, s, pw, fill, x, y), 0, 0);
 }
