@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -642,7 +643,10 @@ void TGDisplForm::keyPressEvent(QKeyEvent* E)
         if (E->key() == Qt::Key_Space) {
             if (Host) {
                 ++runsFromKey_;
+                QPointer<TGDisplForm> self(this);
                 Host->miSweepClick();
+                // Freed meanwhile by its owner (the main window going): nothing more to do.
+                if (!self) return;
                 if (--runsFromKey_ == 0 && closeWanted_) {
                     closeWanted_ = false;
                     // Closed from the event loop, once this handler has returned
