@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -204,6 +206,13 @@ void TGDisplForm::showEvent(QShowEvent* E)
 
 void TGDisplForm::closeEvent(QCloseEvent* E)
 {
+    if (runsFromKey_ > 0) {
+        // Freeing the window now would pull it from under its key handler.
+        closeWanted_ = true;
+        if (Host && Host->IsSweeping()) Host->miSweepClick();
+        E->ignore();
+        return;
+    }
     StoreAllDisplSettings();
     E->accept();
 }
@@ -632,7 +641,19 @@ void TGDisplForm::keyPressEvent(QKeyEvent* E)
         }
     } else if (m == Qt::NoModifier) {
         if (E->key() == Qt::Key_Space) {
-            if (Host) Host->miSweepClick();
+            if (Host) {
+                ++runsFromKey_;
+                QPointer<TGDisplForm> self(this);
+                Host->miSweepClick();
+                // Freed meanwhile by its owner (the main window going): nothing more to do.
+                if (!self) return;
+                if (--runsFromKey_ == 0 && closeWanted_) {
+                    closeWanted_ = false;
+                    // Closed from the event loop, once this handler has returned
+                    // (with its frame, as the close box closes it).
+                    QTimer::singleShot(0, this, [this] { Frame()->close(); });
+                }
+            }
             return;
         }
         if (E->key() == Qt::Key_Escape) {

@@ -135,4 +135,9 @@ private:
     QAction* MenuItem(QMenu* Menu, const char* Name, const QString& Caption, const QKeySequence& Key);
     QActionGroup* displayGroup_ = nullptr;
     QActionGroup* unitGroup_ = nullptr;
+    // The run started by the window's Space key runs inside its key handler: a
+    // close meanwhile only asks the run to stop, and the window closes once the
+    // handler has returned.
+    int runsFromKey_ = 0;
+    bool closeWanted_ = false;
 };

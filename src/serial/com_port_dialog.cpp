@@ -1,11 +1,12 @@
 #include "serial/com_port_dialog.h"
 #include "common/error_codes.h"
 #include "common/help_dispatcher.h"
+#include "device/line_guard.h"
 #include "serial/com_connection.h"
 #include "serial/com_ports.h"
 #include "serial/port_object.h"
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,50 @@ int RunComPortDialog(TDlgComPort& Dlg)
 }
 
 namespace {
+
+// While the rate search lets events through: the user input that reaches the
+// dialog's "&Stop" button and Esc in the dialog pass; every other input and a
+// close of the dialog are dropped, so that no other command starts on the line.
+class TStopInputOnly : public QObject {
+public:
+    TStopInputOnly(QWidget& Dialog, QWidget& Stop) : dialog_(Dialog), stop_(Stop) {}
+
+protected:
+    bool eventFilter(QObject* O, QEvent* E) override
+    {
+        // A window hands its input on to the widget it is for: judged there.
+        if (!O->isWidgetType()) return false;
+        switch (E->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+            return O != &stop_;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            auto* w = qobject_cast<QWidget*>(O);
+            const bool inDialog = w && (w == &dialog_ || dialog_.isAncestorOf(w));
+            return !(inDialog && static_cast<QKeyEvent*>(E)->key() == Qt::Key_Escape);
+        }
+        case QEvent::Close:
+            if (O != &dialog_) return false;
+            E->ignore();
+            return true;
+        default: return false;
+        }
+    }
+
+private:
+    QWidget& dialog_;
+    QWidget& stop_;
+};
 
 QPushButton* MakeButton(QWidget* Parent, const QString& Text, const QString& Hint, int X, int Y)
 {
@@ -221,7 +266,7 @@ void TDlgComPort::bAutoFindClick()
     TakeChoice();
     int32_t r = 7;
     for (int32_t idx = 9; idx >= 5; --idx) {
-        QCoreApplication::processEvents();  // lets "&Stop" be pressed
+        PumpForStop();
         r = Com232.OpenCom(int32_t(Cport), idx, Com232.GetParity(), Com232.Timeouts);
         ShowSetting();
         WriteMessage(QStringLiteral("Searching for Communication..."), Qt::blue);
@@ -238,6 +283,18 @@ void TDlgComPort::bAutoFindClick()
     Animate->hide();
     CommunAttemptMsg(Connected ? 0 : (r == 0 ? 7 : r));
     bStop->setEnabled(false);
+}
+
+void TDlgComPort::PumpForStop()
+{
+    TStopInputOnly stopOnly(*this, *bStop);
+    qApp->installEventFilter(&stopOnly);
+    {
+        // A command that a timer starts meanwhile is refused, as in every wait on the line.
+        TLineWaitEvents busy;
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&stopOnly);
 }
 
 void TDlgComPort::bStopClick()

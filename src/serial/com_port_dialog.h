@@ -63,6 +63,10 @@ protected:
     void showEvent(QShowEvent* E) override;
     void keyPressEvent(QKeyEvent* E) override;  // Esc is "&Stop"
     void done(int R) override;
+
+private:
+    // Between two attempts of the rate search: lets "&Stop" (or Esc) be pressed.
+    void PumpForStop();
 };
 
 // Shows the dialog modally (exec unless replaced, e.g. by a test that drives it).

@@ -6,12 +6,16 @@
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_window_grab.h"
+#ifdef ZEL_X_MOUSE
+#include "x_mouse.h"
+#endif
 #include <QCanBus>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <map>
@@ -69,13 +73,13 @@ protected:
     }
     // The device peer with these nodes on the bus (a second call after the first
     // peer ended: the bus's server comes back).
-    void StartPeer(const QString& Nodes)
+    void StartPeer(const QString& Nodes, const QStringList& More = {})
     {
         if (peer.state() != QProcess::NotRunning) {
             peer.kill();
             peer.waitForFinished(5000);
         }
-        peer.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", Nodes, "--rate", "100"});
+        peer.start(QStringLiteral(CAN_DEVICE_PEER_EXE), QStringList{"--bus", url, "--nodes", Nodes, "--rate", "100"} + More);
         ASSERT_TRUE(peer.waitForStarted(10000));
         QByteArray out;
         while (!out.contains("ready") && peer.waitForReadyRead(10000)) out += peer.readAllStandardOutput();
@@ -359,5 +363,128 @@ TEST_F(CanProgram, KaCanTellsALostAdapterOnceAndRunsAgainAfterItCameBack)
     EXPECT_GT(records[1].toInt(), 100) << "no records after Run again: " << out.constData();
     EXPECT_EQ(o["close"], "Saved");
 }
+
+#ifdef ZEL_X_MOUSE
+// During a run the windows' commands go out between records and get their
+// answers: the user clicks, on the real windows under Xvfb, "T1" (a single tune),
+// "Fetch", "Read Stubs" and, last, "Stop Zelto", which ends the run with the
+// device stopped. (The stub buttons are disabled during a run in the CAN build.)
+TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
+{
+    testenv::XvfbServer x;
+    if (!x.Start(1600, 1200)) {
+        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
+        FAIL() << x.Error().toStdString();
+    }
+    const QProcessEnvironment env = x.Env(prof.Env("xcb"));
+    XMouse mouse;
+    ASSERT_TRUE(mouse.Open(env.value("DISPLAY"))) << mouse.Error().toStdString();
+    const QString logPath = prof.Dir.filePath("peer.log");
+    StartPeer("1", {"--log", logPath});
+    WriteSetup("Ka_can.ini", false, "1");
+    {
+        // The windows side by side, none covering another's buttons.
+        TIniFile set(UserFile("Ka_can.ini"));
+        set.WriteInteger("ZeltoForm", "Top", 0);
+        set.WriteInteger("ZeltoForm", "Left", 0);
+        set.WriteInteger("ZeltoForm", "Width", 1500);
+        set.WriteInteger("ZeltoForm", "Height", 1100);
+        set.WriteBool("ZeltoForm", "OpenTunPicForm", true);
+        set.WriteBool("ZeltoForm", "OpenTrgForm", true);
+        set.WriteInteger("TunPic", "Top", 0);
+        set.WriteInteger("TunPic", "Left", 0);
+        set.WriteInteger("TrgForm", "Top", 0);
+        set.WriteInteger("TrgForm", "Left", 700);
+        set.WriteInteger("DForm_0", "Top", 500);
+        set.WriteInteger("DForm_0", "Left", 0);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    // The frames of the PC that reached node 1, as "identifier bytes...".
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QList<QList<int>> frames;
+    QByteArray partial;
+    auto readLog = [&] {
+        partial += log.readAll();
+        int nl;
+        while ((nl = int(partial.indexOf('\n'))) >= 0) {
+            QList<int> f;
+            for (const QByteArray& n : partial.left(nl).split(' ')) f << n.toInt();
+            frames << f;
+            partial.remove(0, nl + 1);
+        }
+    };
+    auto is = [](const QList<int>& F, int Id, int Cmd) { return F.size() >= 2 && F[0] == Id && F[1] == Cmd; };
+    // What each click must bring to the device, in turn: function 17 code 2 (one
+    // tuning step), 16/39 (fetch), 22/74 (read the stubs), 10/18 (stop).
+    struct Step { const char* Control; int Id, Cmd; };
+    const std::vector<Step> steps = {
+        {"sbTune1", 17, 2}, {"bFetch", 16, 39}, {"bReadStubs", 22, 74}, {"sbZmStop", 10, 18}};
+    QStringList names;
+    for (const Step& st : steps) names << st.Control;
+
+    QProcess ka;
+    ka.setProcessEnvironment(env);
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--run-ms=60000", "--show-during-run=" + names.join(','), "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    size_t next = 0;              // the step to click
+    bool clicked = false;         // ... and whether it has been clicked
+    int from = -1;                // the log's length when the controls were shown
+    std::vector<int> reached;     // where in the log each step's frame is
+    QElapsedTimer sinceReached, runTime;
+    QString missing;
+    const bool ended = testenv::FinishProgram(ka, out, 120000, [&] {
+        readLog();
+        if (next >= steps.size() || !missing.isEmpty()) return;
+        const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+        const QString name = names[int(next)];
+        if (lines.contains("widget=" + name + " missing") || lines.contains("widget=" + name + " covered"))
+            missing = name;
+        if (!clicked) {
+            // Half a second after the previous command's frame, so that it has its answer.
+            if (!reached.empty() && sinceReached.elapsed() < 500) return;
+            const QString line = lines.filter(QRegularExpression("^widget=" + name + " \\d+ \\d+$")).value(0);
+            if (line.isEmpty()) return;
+            if (from < 0) from = int(frames.size());
+            const QStringList f = line.split(' ');
+            if (!runTime.isValid()) runTime.start();
+            mouse.Click(f[1].toInt(), f[2].toInt());
+            clicked = true;
+            return;
+        }
+        const int start = reached.empty() ? from : reached.back();
+        for (int i = start; i < int(frames.size()); ++i)
+            if (is(frames[i], steps[next].Id, steps[next].Cmd)) {
+                reached.push_back(i + 1);
+                sinceReached.start();
+                ++next;
+                clicked = false;
+                return;
+            }
+    });
+    ASSERT_TRUE(ended) << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
+    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString() << " cannot be clicked\n" << out.constData();
+    // Each click's command reached the device, in the order clicked, while it streamed.
+    ASSERT_EQ(reached.size(), steps.size()) << "the device got the commands up to "
+                                            << (next < steps.size() ? steps[next].Control : "") << "\n" << out.constData();
+    const Output o(out);
+    // ... and got its answer.
+    const QStringList status = o.Values("trg_status");
+    EXPECT_TRUE(status.contains("\"Fetch\" OK")) << out.constData();
+    EXPECT_TRUE(status.contains("\"Read Stubs\" OK")) << out.constData();
+    EXPECT_TRUE(o.Values("notice").contains("ZELTO Stop OK")) << out.constData();
+    EXPECT_FALSE(out.contains("command fail")) << out.constData();
+    EXPECT_FALSE(out.contains("Start measurement first")) << out.constData();
+    // Stop ended the run long before its 60 s, and nothing started the device again.
+    EXPECT_LT(runTime.elapsed(), 50000) << out.constData();
+    readLog();
+    for (int i = reached.back(); i < int(frames.size()); ++i)
+        EXPECT_FALSE(is(frames[i], 16, 12) || is(frames[i], 16, 17)) << "a start after the stop, frame " << i;
+    EXPECT_GT(o["records"].toInt(), 20) << out.constData();
+    EXPECT_EQ(o["close"], "Saved") << out.constData();
+}
+#endif
 
 #endif

@@ -9,6 +9,7 @@
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -162,6 +163,51 @@ TEST_F(MainFormRun, AWindowClosedDuringTheRunItStartedIsFreedAfterTheRun)
     Flush();
     EXPECT_TRUE(res.isNull()) << "freed once the run had ended";
     EXPECT_FALSE(FormMngr.ZeResFormAssigned);
+    CloseWith(NoSave);
+}
+
+// A display window closed during the run its own Space key started: the close
+// asks the run to stop, the window stays until its key handler has returned,
+// then closes with its frame and is freed.
+TEST_F(MainFormRun, ADisplayClosedDuringTheRunItsSpaceKeyStartedClosesAfterTheRun)
+{
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ASSERT_EQ(f->DisplWindowCount(), 1);
+    QPointer<TGDisplForm> d = qobject_cast<TGDisplForm*>(f->DisplayWindows().first());
+    ASSERT_FALSE(d.isNull());
+    QPointer<QWidget> frame = d->parentWidget();
+    ASSERT_NE(qobject_cast<QMdiSubWindow*>(frame.data()), nullptr);
+    int ticks = 0;
+    bool runningBefore = false, aliveAfterClose = false, stopAsked = false;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        if (++ticks == 2) {
+            runningBefore = f->IsSweeping();
+            frame->close();   // the frame's close box
+            aliveAfterClose = !d.isNull() && !frame.isNull();
+            stopAsked = ZmWin && ZmWin->MaKoncit;
+        } else if (ticks == 4) {
+            t.stop();
+            f->KonciSweep();   // the run ends here, whatever the close did
+        }
+    });
+    t.start();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(d, &space);
+    EXPECT_TRUE(runningBefore) << "Space started the run";
+    EXPECT_TRUE(aliveAfterClose) << "not freed under its key handler";
+    EXPECT_TRUE(stopAsked) << "the close asked the run to stop";
+    EXPECT_FALSE(f->IsSweeping());
+    EXPECT_LT(ticks, 4) << "the run ended at the close, not at the fallback";
+    ASSERT_FALSE(d.isNull()) << "still there when the handler returns";
+    Flush();
+    Flush();
+    EXPECT_TRUE(d.isNull()) << "closed and freed once the handler had returned";
+    EXPECT_TRUE(frame.isNull()) << "with its frame";
+    EXPECT_EQ(f->DisplWindowCount(), 0);
     CloseWith(NoSave);
 }
 

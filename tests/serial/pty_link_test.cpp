@@ -444,6 +444,57 @@ TEST_F(PtyLinkTest, StopDuringTheSearchRestoresTheOldRate)
     EXPECT_EQ(d.result(), 2);
 }
 
+// Between the attempts of the search only the dialog's "&Stop" acts: a command
+// that a timer starts is refused and sends nothing, a click on "&Connect" and a
+// close of the dialog are dropped (no second link test, the dialog stays), and
+// the search goes on to find the rate.
+TEST_F(PtyLinkTest, DuringTheSearchNothingButStopActs)
+{
+    ASSERT_EQ(Com232.OpenCom(Port, 5, 0, DefaultComTimeouts), 0);  // 9600
+    script.OnlyAtBaud = 57600;
+    TDlgComPort d;
+    d.show();
+    int fired = 0, runResult = -1;
+    bool busy = false, visibleAfterClose = false;
+    QTimer::singleShot(0, &d, [&] {
+        ++fired;
+        busy = LineBusy();
+        runResult = zm_run_stop(1, 500, true);
+        QTest::mouseClick(d.bConnect, Qt::LeftButton);
+        d.close();
+        visibleAfterClose = d.isVisible();
+    });
+    QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+    EXPECT_EQ(fired, 1);
+    EXPECT_TRUE(busy);
+    EXPECT_NE(runResult, 0) << "the timer's command was refused";
+    EXPECT_TRUE(visibleAfterClose) << "the close was dropped";
+    EXPECT_TRUE(d.Connected);
+    EXPECT_EQ(dev.Baud(), 57600);
+    EXPECT_EQ(Count(36), 2) << "115200 and 57600 only: Connect did not test";
+    for (const auto& m : dev.Messages()) EXPECT_EQ(m.Code, 36) << "nothing but the link tests went out";
+    EXPECT_EQ(d.lbMsg->text(), QStringLiteral("CONNECTION ESTABLISHED"));
+    // After the search the dialog takes every click again.
+    QTest::mouseClick(d.bReturn, Qt::LeftButton);
+    EXPECT_EQ(d.result(), 1);
+}
+
+// Esc in the dialog stops the search as "&Stop" does.
+TEST_F(PtyLinkTest, EscDuringTheSearchStopsIt)
+{
+    ASSERT_EQ(Com232.OpenCom(Port, 5, 0, DefaultComTimeouts), 0);  // 9600
+    script.OnlyAtBaud = 57600;
+    TDlgComPort d;
+    d.show();
+    QTimer::singleShot(0, &d, [&] { QTest::keyClick(d.lstCommPorts, Qt::Key_Escape); });
+    QTest::mouseClick(d.bAutoFind, Qt::LeftButton);
+    EXPECT_TRUE(d.DoStop);
+    EXPECT_FALSE(d.Connected);
+    EXPECT_EQ(Count(36), 1);
+    EXPECT_EQ(dev.Baud(), 9600);
+    EXPECT_TRUE(d.isVisible());
+}
+
 TEST_F(PtyLinkTest, ConnectUsesTheTypedRateAndTimeout)
 {
     struct Case { const char* Rate; const char* Tout; int Baud; const char* ToutAfter; };

@@ -3,11 +3,13 @@
 // stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
-//                   [--pace BITS_PER_S]
+//                   [--pace BITS_PER_S] [--log FILE]
 // With --together 1 every node streams while one of them is started and sending.
 // With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
 // of the PC is taken, and a frame of the device delivered, only when it would have
 // passed on a real bus of that speed, both sharing the one bus.
+// With --log every frame of the PC is written to FILE as it is taken, one line
+// each: the identifier and the data bytes in decimal ("216 2 0 0").
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     double rate = 100;
     bool together = false;
     double pace = 0;
+    QString logPath;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--bus")) bus = a[i + 1];
@@ -34,6 +37,7 @@ int main(int argc, char** argv)
         else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--together")) together = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--pace")) pace = a[i + 1].toDouble();
+        else if (a[i] == QLatin1String("--log")) logPath = a[i + 1];
         else if (a[i] == QLatin1String("--nodes")) {
             nodes.clear();
             for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
@@ -43,6 +47,11 @@ int main(int argc, char** argv)
     auto port = OpenCanBusPort({plugin, bus}, 0, err);
     if (!port) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(bus), qPrintable(err));
+        return 2;
+    }
+    std::FILE* log = nullptr;
+    if (!logPath.isEmpty() && !(log = std::fopen(qPrintable(logPath), "w"))) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(logPath));
         return 2;
     }
     peer::CanDevicePeer peer(nodes);
@@ -75,6 +84,13 @@ int main(int argc, char** argv)
         // (at most 1 ms): no spinning.
         if (port->Read(f)) {
             onBus(f);
+            if (log) {
+                // Flushed at once: the test reads the log while the peer runs.
+                std::fprintf(log, "%u", unsigned(f.Id));
+                for (int i = 0; i < f.Len; ++i) std::fprintf(log, " %u", unsigned(f.Data[size_t(i)]));
+                std::fprintf(log, "\n");
+                std::fflush(log);
+            }
             peer.Take(f, clock.elapsed(), out);
         }
         peer.Tick(clock.elapsed(), out);
