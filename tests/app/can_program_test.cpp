@@ -383,20 +383,8 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
     StartPeer("1", {"--log", logPath});
     WriteSetup("Ka_can.ini", false, "1");
     {
-        // The windows side by side, none covering another's buttons.
         TIniFile set(UserFile("Ka_can.ini"));
-        set.WriteInteger("ZeltoForm", "Top", 0);
-        set.WriteInteger("ZeltoForm", "Left", 0);
-        set.WriteInteger("ZeltoForm", "Width", 1500);
-        set.WriteInteger("ZeltoForm", "Height", 1100);
-        set.WriteBool("ZeltoForm", "OpenTunPicForm", true);
-        set.WriteBool("ZeltoForm", "OpenTrgForm", true);
-        set.WriteInteger("TunPic", "Top", 0);
-        set.WriteInteger("TunPic", "Left", 0);
-        set.WriteInteger("TrgForm", "Top", 0);
-        set.WriteInteger("TrgForm", "Left", 700);
-        set.WriteInteger("DForm_0", "Top", 500);
-        set.WriteInteger("DForm_0", "Left", 0);
+        PlaceWindowsSideBySide(set);
         ASSERT_TRUE(set.UpdateFile());
     }
     // The frames of the PC that reached node 1, as "identifier bytes...".

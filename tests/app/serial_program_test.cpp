@@ -256,20 +256,8 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
     XMouse mouse;
     ASSERT_TRUE(mouse.Open(env.value("DISPLAY"))) << mouse.Error().toStdString();
     {
-        // The windows side by side, none covering another's buttons.
         TIniFile set(Ini("Ka_rs.ini"));
-        set.WriteInteger("ZeltoForm", "Top", 0);
-        set.WriteInteger("ZeltoForm", "Left", 0);
-        set.WriteInteger("ZeltoForm", "Width", 1500);
-        set.WriteInteger("ZeltoForm", "Height", 1100);
-        set.WriteBool("ZeltoForm", "OpenTunPicForm", true);
-        set.WriteBool("ZeltoForm", "OpenTrgForm", true);
-        set.WriteInteger("TunPic", "Top", 0);
-        set.WriteInteger("TunPic", "Left", 0);
-        set.WriteInteger("TrgForm", "Top", 0);
-        set.WriteInteger("TrgForm", "Left", 700);
-        set.WriteInteger("DForm_0", "Top", 500);
-        set.WriteInteger("DForm_0", "Left", 0);
+        PlaceWindowsSideBySide(set);
         ASSERT_TRUE(set.UpdateFile());
     }
     dev.TunedStubs = std::array<int16_t, 3>{300, 400, 500};

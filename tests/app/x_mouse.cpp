@@ -1,4 +1,5 @@
 #include "x_mouse.h"
+#include "platform/ini_file.h"
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -34,4 +35,20 @@ void XMouse::Click(int X, int Y)
     button_(dpy_, 1, True, 0);
     button_(dpy_, 1, False, 0);
     XFlush(static_cast<Display*>(dpy_));
+}
+
+void PlaceWindowsSideBySide(TIniFile& Setup)
+{
+    Setup.WriteInteger("ZeltoForm", "Top", 0);
+    Setup.WriteInteger("ZeltoForm", "Left", 0);
+    Setup.WriteInteger("ZeltoForm", "Width", 1500);
+    Setup.WriteInteger("ZeltoForm", "Height", 1100);
+    Setup.WriteBool("ZeltoForm", "OpenTunPicForm", true);
+    Setup.WriteBool("ZeltoForm", "OpenTrgForm", true);
+    Setup.WriteInteger("TunPic", "Top", 0);
+    Setup.WriteInteger("TunPic", "Left", 0);
+    Setup.WriteInteger("TrgForm", "Top", 0);
+    Setup.WriteInteger("TrgForm", "Left", 700);
+    Setup.WriteInteger("DForm_0", "Top", 500);
+    Setup.WriteInteger("DForm_0", "Left", 0);
 }

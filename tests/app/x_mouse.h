@@ -4,6 +4,8 @@
 // delivered as a user's are.
 #include <QString>
 
+class TIniFile;
+
 class XMouse {
 public:
     XMouse() = default;
@@ -24,3 +26,8 @@ private:
     int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
     QString error_;
 };
+
+// The main window, the tuner view, the single-shot window and the first display
+// window placed side by side in a program's setup file, none covering another's
+// buttons, so that a test can click each of them.
+void PlaceWindowsSideBySide(TIniFile& Setup);
