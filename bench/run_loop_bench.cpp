@@ -53,6 +53,19 @@ std::vector<peer::Bytes> MeasuredFrames(int N)
     return v;
 }
 
+// The frames in one buffer; Starts gets where each begins, plus the end.
+peer::Bytes Concatenated(const std::vector<peer::Bytes>& Frames, std::vector<size_t>& Starts)
+{
+    peer::Bytes all;
+    Starts.clear();
+    for (const peer::Bytes& f : Frames) {
+        Starts.push_back(all.size());
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    Starts.push_back(all.size());
+    return all;
+}
+
 struct BenchHost : TRunLoopHost {
     TRunLoop* loop = nullptr;
     TDdePublisher* dde = nullptr;
@@ -93,7 +106,10 @@ struct Bench {
     ScopedPrompts promptGuard{&prompts};
     FakeClock unanswered;   // not installed: only a message the device leaves unanswered moves it
     SerialBenchLink line{unanswered};
-    std::vector<peer::Bytes> frames = MeasuredFrames(4004);
+    // The frames one after another, and where each begins: the stream is sent in
+    // slices of whole frames, without building a batch each time.
+    std::vector<size_t> frameStart;   // declared first: the stream fills it
+    const peer::Bytes stream = Concatenated(MeasuredFrames(4004), frameStart);
     size_t next = 0;
     TDdePublisher dde{QStringLiteral("KaRsBench_%1").arg(QCoreApplication::applicationPid())};
     TBenchClients clients;
@@ -110,12 +126,13 @@ struct Bench {
         if (line.Script.Run != 1) return;
         constexpr size_t Keep = 8192;
         if (line.Device.PendingToPc() >= Keep) return;
-        peer::Bytes batch;
-        while (batch.size() < Keep / 2) {
-            const peer::Bytes& f = frames[next++ % frames.size()];
-            batch.insert(batch.end(), f.begin(), f.end());
-        }
-        line.Device.Send(batch);
+        // Whole frames from the next one on, at least Keep / 2 bytes (or up to the
+        // end of the stream, which starts over with its first frame).
+        const size_t from = frameStart[next];
+        size_t to = next;
+        while (to < frameStart.size() - 1 && frameStart[to] - from < Keep / 2) ++to;
+        line.Device.Send(stream.data() + from, frameStart[to] - from);
+        next = to == frameStart.size() - 1 ? 0 : to;
     }
 
     explicit Bench(int nClients)

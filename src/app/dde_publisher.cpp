@@ -28,21 +28,28 @@ QString DdeDelimiterText(TDdeDelim DdeDelim)
 QString BuildDdeText(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim)
 {
     const QString D = DdeDelimiterText(DdeDelim);
-    // Field by field, each with its delimiter, the previous text carried along.
-    QString S = Format("%d%s", {int(StatByte), D});
-    S = Format("%s%d%s", {S, int(Res.ErrByte), D});
-    S = Format("%s%.3f%s", {S, Res.FreD / 1000000.0, D});
-    S = Format("%s%.3f%s", {S, Res.Mag_m, D});
-    S = Format("%s%.1f%s", {S, Res.Pha_m, D});
-    S = Format("%s%.3f%s", {S, Res.Mag_z, D});
-    S = Format("%s%.1f%s", {S, Res.Pha_z, D});
-    S = Format("%s%.5g%s", {S, Res.Pinc, D});
-    S = Format("%s%.5g%s", {S, Res.Prfl, D});
-    S = Format("%s%.1f%s", {S, Res.Temp, D});
+    // Field by field, each with its delimiter, appended to one text that has
+    // room for all fifteen: a record is published up to every record.
+    QString S;
+    S.reserve(160);
+    auto field = [&S, &D](const char* Fmt, FmtArg V) {
+        S += Format(Fmt, {V});
+        S += D;
+    };
+    field("%d", int(StatByte));
+    field("%d", int(Res.ErrByte));
+    field("%.3f", Res.FreD / 1000000.0);
+    field("%.3f", Res.Mag_m);
+    field("%.1f", Res.Pha_m);
+    field("%.3f", Res.Mag_z);
+    field("%.1f", Res.Pha_z);
+    field("%.5g", Res.Pinc);
+    field("%.5g", Res.Prfl);
+    field("%.1f", Res.Temp);
     for (int i = 1; i <= 3; ++i)
-        S = Format("%s%f%s", {S, Mot.StubPos[i] * Mot.MmPerStep, D});
-    S = Format("%s%d%s", {S, int(Mot.MS1), D});
-    S = Format("%s%d%s", {S, int(Mot.MS2), D});
+        field("%f", Mot.StubPos[i] * Mot.MmPerStep);
+    field("%d", int(Mot.MS1));
+    field("%d", int(Mot.MS2));
     return S;
 }
 

@@ -42,28 +42,35 @@ PtyPeer::~PtyPeer()
     if (slave_ >= 0) ::close(slave_);
 }
 
-void PtyPeer::Send(const Bytes& B)
+void PtyPeer::Send(const uint8_t* P, size_t N)
 {
     if (master_ < 0) return;
-    out_.insert(out_.end(), B.begin(), B.end());
-    Flush();
+    // Straight onto the line when nothing waits before it; only the rest is queued.
+    const size_t took = out_.empty() ? Write(P, N) : 0;
+    out_.insert(out_.end(), P + took, P + N);
+    writable_->setEnabled(!out_.empty());
 }
 
-void PtyPeer::Flush()
+size_t PtyPeer::Write(const uint8_t* P, size_t N)
 {
     size_t off = 0;
-    while (off < out_.size()) {
-        ssize_t n = ::write(master_, out_.data() + off, out_.size() - off);
+    while (off < N) {
+        ssize_t n = ::write(master_, P + off, N - off);
         if (n > 0) {
             off += size_t(n);
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
-            if (n < 0 && errno != EAGAIN) off = out_.size();  // the line is gone
+            if (n < 0 && errno != EAGAIN) off = N;  // the line is gone
             break;
         }
     }
-    out_.erase(out_.begin(), out_.begin() + ptrdiff_t(off));
+    return off;
+}
+
+void PtyPeer::Flush()
+{
+    out_.erase(out_.begin(), out_.begin() + ptrdiff_t(Write(out_.data(), out_.size())));
     writable_->setEnabled(!out_.empty());
 }
 

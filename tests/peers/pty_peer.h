@@ -26,7 +26,8 @@ public:
     void SetScript(Script S) { script_ = std::move(S); }
     // Queues B behind whatever is still waiting; never blocks, so a PC on the same
     // thread that is not reading just now cannot lock the peer up.
-    void Send(const Bytes& B);
+    void Send(const Bytes& B) { Send(B.data(), B.size()); }
+    void Send(const uint8_t* P, size_t N);
     // The line speed the PC set on its end (0 when unknown).
     int Baud() const;
     // Bytes sent but not yet read by the PC (the line's buffer and our own queue).
@@ -44,6 +45,7 @@ public:
 private:
     void OnReadable();
     void Flush();
+    size_t Write(const uint8_t* P, size_t N);  // what the line took; a dead line takes all
 
     int master_ = -1;
     int slave_ = -1;  // kept open so that the line stays up while the PC reopens it
