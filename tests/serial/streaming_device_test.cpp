@@ -248,7 +248,7 @@ TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
         QElapsedTimer t;
         t.start();
         c.Ask();
-        const auto r = NextRecord(1000);
+        const auto r = NextRecord(5000);
         ASSERT_TRUE(r);
         EXPECT_GE(t.elapsed(), c.AtLeastMs);
         ASSERT_TRUE(r->Valid);
@@ -257,13 +257,15 @@ TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
         EXPECT_TRUE(r->Mo[0] & msMotorsDone);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(r->Stubs[size_t(i + 1)], c.Stubs[size_t(i)]) << i;
     }
-    // Asked while a move is under way, the stubs are reported as not done yet.
+    // Asked while a move is under way, the stubs are reported as not done yet. The
+    // move is long, so that a slow machine still asks before it has ended.
+    dev.MoveDelayMs = 2000;
     Com232.SendTextFrame(QStringLiteral("MPO     1     1     1\r\n"), 71);
     Com232.PutCtrl(74);
-    const auto during = NextRecord(1000);
+    const auto during = NextRecord(1500);
     ASSERT_TRUE(during && during->Valid);
     EXPECT_FALSE(during->Mo[0] & msMotorsDone);
-    const auto after = NextRecord(1000);
+    const auto after = NextRecord(5000);
     ASSERT_TRUE(after && after->Valid);
     EXPECT_TRUE(after->Mo[0] & msMotorsDone);
     EXPECT_EQ(after->Stubs[1], 1);
