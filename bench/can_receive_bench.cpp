@@ -12,13 +12,12 @@
 //   over virtualcan's TCP loopback into the adapter layer's driver thread and
 //   its QCanBusDevice; wall-clock frames/s, and this process's CPU share.
 #include "can_bench_link.h"
+#include "can_peer_process.h"
 #include "can_device_node.h"
 #include "device/tuner_state.h"
 #include "peer_device_records.h"
 #include "process_cpu.h"
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTcpServer>
 #include <random>
 
 namespace {
@@ -85,22 +84,14 @@ static void BM_CanReceivePathVirtualBus(benchmark::State& state)
 #ifndef CAN_DEVICE_PEER_EXE
     state.SkipWithError("built without the CAN device peer");
 #else
-    QTcpServer free;
-    if (!free.listen(QHostAddress::LocalHost, 0)) {
-        state.SkipWithError("no loopback port");
-        return;
-    }
-    const QString url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(free.serverPort());
-    free.close();
     constexpr int Devices = 5, RecordsPerS = 1000;
     QProcess dev;
-    dev.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1,2,3,4,5", "--rate", QString::number(RecordsPerS),
-                                                    "--together", "1"});
-    QByteArray ready;
-    while (dev.waitForStarted(10000) && !ready.contains("ready") && dev.waitForReadyRead(10000))
-        ready += dev.readAllStandardOutput();
-    if (!ready.contains("ready")) {
-        state.SkipWithError("the device peer did not start");
+    QString url;
+    const QString error = StartCanDevicePeer(
+        dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
+        {"--nodes", "1,2,3,4,5", "--rate", QString::number(RecordsPerS), "--together", "1"}, url);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
     {

@@ -10,12 +10,12 @@
 //   may pass the real line's): a line at 115,200 Bd carries 10 bits a byte,
 //   about 11.5 KB/s before the framing's escapes.
 #include "can_bench_link.h"
+#include "can_peer_process.h"
 #include "device/file_transfer.h"
 #include "serial_bench_link.h"
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -81,22 +81,14 @@ void BM_CanFileRoundTrip64K(benchmark::State& state)
 #ifndef CAN_DEVICE_PEER_EXE
     state.SkipWithError("built without the CAN device peer");
 #else
-    QTcpServer free;
-    if (!free.listen(QHostAddress::LocalHost, 0)) {
-        state.SkipWithError("no loopback port");
-        return;
-    }
-    const QString url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(free.serverPort());
-    free.close();
     constexpr int BitRate = 500000;
     static_assert(CanSpeeds[CanBenchLink::SpeedIndex] * 1000 == BitRate);
     QProcess dev;
-    dev.start(QStringLiteral(CAN_DEVICE_PEER_EXE), {"--bus", url, "--nodes", "1", "--pace", QString::number(BitRate)});
-    QByteArray ready;
-    while (dev.waitForStarted(10000) && !ready.contains("ready") && dev.waitForReadyRead(10000))
-        ready += dev.readAllStandardOutput();
-    if (!ready.contains("ready")) {
-        state.SkipWithError("the device peer did not start");
+    QString url;
+    const QString error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
+                                             {"--nodes", "1", "--pace", QString::number(BitRate)}, url);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
         return;
     }
     {

@@ -14,13 +14,13 @@
 // startup_s (start of the program to the end of its start-up).
 //
 // Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=Run]
+#include "can_peer_process.h"
 #include "process_cpu.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -35,12 +35,6 @@ struct Outcome {
     int64_t Records = 0;
 };
 
-quint16 FreePort()
-{
-    QTcpServer s;
-    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : quint16(0);
-}
-
 bool WriteText(const QString& Path, const QByteArray& Text)
 {
     QFile f(Path);
@@ -54,25 +48,14 @@ Outcome RunKaCan(int Devices, Phase P)
     o.Error = QStringLiteral("built without Ka_can or the CAN device peer");
     return o;
 #else
-    const quint16 port = FreePort();
-    if (port == 0) {
-        o.Error = QStringLiteral("no free loopback port");
-        return o;
-    }
-    const QString url = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port);
     QStringList nodes;
     for (int a = 1; a <= Devices; ++a) nodes << QString::number(a);
 
     QProcess dev;
-    dev.start(QStringLiteral(CAN_DEVICE_PEER_EXE),
-              {"--bus", url, "--nodes", nodes.join(','), "--rate", "200", "--together", "1"});
-    QByteArray ready;
-    while (dev.waitForStarted(10000) && !ready.contains("ready") && dev.waitForReadyRead(10000))
-        ready += dev.readAllStandardOutput();
-    if (!ready.contains("ready")) {
-        o.Error = QStringLiteral("the device peer did not start");
-        return o;
-    }
+    QString url;
+    o.Error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
+                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1"}, url);
+    if (!o.Error.isEmpty()) return o;
 
     QTemporaryDir dir;
     const QString data = dir.filePath("data"), run = dir.filePath("run"), user = data + "/Quarix/ZelSoft";
