@@ -1,5 +1,6 @@
 #include "plots/raster.h"
 #include "common/format.h"
+#include "common/numeric_helpers.h"
 #include <QApplication>
 #include <QPaintEvent>
 #include <QPainter>
@@ -494,7 +495,7 @@ void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
         Cnv.PenPixelAt(x, y);
         return;
     }
-    const int s = std::clamp(Size, 0, 1000);
+    const int s = Clamp(0, Size, 1000);
     const int pw = std::max(1, Cnv.Pen.Width);
     const bool fill = Cnv.Brush.Style != bsClear;
     const bool lineShape = Tvar >= 6 && Tvar <= 8;

@@ -1,4 +1,5 @@
 #include "serial/qt_com_device.h"
+#include "common/numeric_helpers.h"
 #include "common/tick_timers.h"
 #include "device/line_guard.h"
 #include "platform/clock.h"
@@ -113,7 +114,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         const int32_t left = TimeoutMs - TicksSince(start);
         QElapsedTimer waited;
         waited.start();
-        WaitForLine(std::clamp(left, int32_t(1), WaitSliceMs));
+        WaitForLine(Clamp(1, left, WaitSliceMs));
         // A clock other than the real one (a test's) is moved on by the time waited.
         if (!dynamic_cast<SteadyClock*>(&CurrentClock())) SleepMs(int(std::max<qint64>(1, waited.elapsed())));
     }

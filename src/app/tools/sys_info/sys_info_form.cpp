@@ -113,7 +113,7 @@ void FitTabs(QTabWidget* P, int Width, QObject* Owner)
         }
     const int natural = style->QProxyStyle::pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
     const int room = visible > 0 ? (Width - 8 - texts) / visible : natural;
-    style->HSpace = std::clamp(room, 4, natural);
+    style->HSpace = Clamp(4, room, natural);
     bar->setStyle(style);
     bar->setUsesScrollButtons(false);
     bar->setElideMode(Qt::ElideRight);
