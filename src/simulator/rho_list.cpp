@@ -129,103 +129,148 @@ QString Shown(const QString& Line)
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kAbortAll = QStringLiteral("Record analysis aborted: Press Abort to skip all records.");
 
-} // namespace
+// One walk through a rho list: comments and "*INFO" lines, header lines, data
+// rows, and the ends of records, each a step of its own.
+class TRhoListReader {
+public:
+    TRhoListReader(std::vector<TRhoRecord>& Records, const TRhoListError& Error) : records_(Records), error_(Error) {}
 
-bool ParseRhoList(const QStringList& Lines, std::vector<TRhoRecord>& Records, const TRhoListError& Error)
-{
-    static const QRegularExpression gaps(QStringLiteral("[ \t]+"));
-    THeader head;
-    TRhoRecord rec;
-    QString info;
-    bool valid = false, faulty = false, inComment = false;
-    int comp = -1;
-    auto endRecord = [&] {
-        if (valid && !faulty && !rec.Rho.empty()) {
-            rec.Info = info;
-            Records.push_back(rec);
-        }
-        rec = TRhoRecord{};
-        valid = false;
-    };
-    const int last = int(Lines.size()) - 1;
-    for (int idx = 0; idx <= last; ++idx) {
-        const QString line = Lines[idx].trimmed();
-        if (inComment) {
-            if (line.contains(QLatin1Char('}'))) inComment = false;
-            continue;
-        }
-        if (line.isEmpty() || line.startsWith(QLatin1Char('!'))) continue;
-        if (line.startsWith(QLatin1Char('{'))) {
-            inComment = !line.contains(QLatin1Char('}'));
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('*'))) {
-            QString value = line.mid(1), key;
-            CutKey(value, key, true);
-            if (key.compare(QLatin1String("INFO"), Qt::CaseInsensitive) == 0) info = value;
-            continue;
-        }
-        if (line.startsWith(QLatin1Char('#'))) {
-            // A new header starts the record afresh: rows not closed by "End" are dropped.
-            rec = TRhoRecord{};
-            valid = false;
-            head = THeader{};
-            for (const QString& w : line.mid(1).split(gaps, Qt::SkipEmptyParts))
-                if (head.Words.size() < 4) HeaderWord(w, head);
-            faulty = false;
-            if (head.Words.size() < 3) {
-                if (Error(QStringLiteral("Incorrect header column count in Line ") + QString::number(idx) + ":" +
-                          kCrLf + "    " + Shown(line) + kCrLf + kCrLf +
-                          "Consult Help for correct file structure." + kCrLf + kCrLf + kAbortAll))
-                    return false;
+    // False when the user aborted the analysis.
+    bool Read(const QStringList& Lines)
+    {
+        const int last = int(Lines.size()) - 1;
+        for (int idx = 0; idx <= last; ++idx) {
+            const QString line = Lines[idx].trimmed();
+            if (SkipComment(line)) continue;
+            if (line.startsWith(QLatin1Char('*'))) {
+                ReadInfo(line);
                 continue;
             }
-            comp = ComponentColumn(head);
-            if (comp < 0) {
-                if (Error(QStringLiteral("Incorrect header - indicates no valid data.\r\nConsult Help for correct "
-                                         "file structure.\r\n\r\nData ignored: Press Abort to skip all records.")))
-                    return false;
+            if (line.startsWith(QLatin1Char('#'))) {
+                if (!ReadHeader(line, idx)) return false;
                 continue;
             }
-            valid = true;
-            continue;
+            if (line.toUpper().startsWith(QLatin1String("END")) || idx == last) {
+                EndRecord();
+                continue;
+            }
+            if (!valid_ || faulty_) continue;
+            if (!ReadDataRow(line, idx)) return false;
         }
-        if (line.toUpper().startsWith(QLatin1String("END")) || idx == last) {
-            endRecord();
-            continue;
+        return true;
+    }
+
+private:
+    // Empty lines, "!" lines and "{ ... }" blocks, which may span lines.
+    bool SkipComment(const QString& Line)
+    {
+        if (inComment_) {
+            if (Line.contains(QLatin1Char('}'))) inComment_ = false;
+            return true;
         }
-        if (!valid || faulty) continue;
+        if (Line.isEmpty() || Line.startsWith(QLatin1Char('!'))) return true;
+        if (Line.startsWith(QLatin1Char('{'))) {
+            inComment_ = !Line.contains(QLatin1Char('}'));
+            return true;
+        }
+        return false;
+    }
+
+    void ReadInfo(const QString& Line)
+    {
+        QString value = Line.mid(1), key;
+        CutKey(value, key, true);
+        if (key.compare(QLatin1String("INFO"), Qt::CaseInsensitive) == 0) info_ = value;
+    }
+
+    // A header line; false when the user aborted at its error.
+    bool ReadHeader(const QString& Line, int Index)
+    {
+        // A new header starts the record afresh: rows not closed by "End" are dropped.
+        rec_ = TRhoRecord{};
+        valid_ = false;
+        head_ = THeader{};
+        for (const QString& w : Line.mid(1).split(Gaps(), Qt::SkipEmptyParts))
+            if (head_.Words.size() < 4) HeaderWord(w, head_);
+        faulty_ = false;
+        if (head_.Words.size() < 3)
+            return !error_(QStringLiteral("Incorrect header column count in Line ") + QString::number(Index) + ":" +
+                           kCrLf + "    " + Shown(Line) + kCrLf + kCrLf + "Consult Help for correct file structure." +
+                           kCrLf + kCrLf + kAbortAll);
+        comp_ = ComponentColumn(head_);
+        if (comp_ < 0)
+            return !error_(QStringLiteral("Incorrect header - indicates no valid data.\r\nConsult Help for correct "
+                                          "file structure.\r\n\r\nData ignored: Press Abort to skip all records."));
+        valid_ = true;
+        return true;
+    }
+
+    // A data row of a valid record; false when the user aborted at its error.
+    bool ReadDataRow(const QString& Line, int Index)
+    {
         std::vector<double> nums;
         int count = 0;
-        for (const QString& w : line.split(gaps, Qt::SkipEmptyParts)) {
+        for (const QString& w : Line.split(Gaps(), Qt::SkipEmptyParts)) {
             double x;
             if (!TryStrToFloatDot(w, x)) break;
             ++count;
             if (nums.size() < 4) nums.push_back(x);
         }
-        if (count != int(head.Words.size())) {
-            faulty = true;
-            if (Error(QStringLiteral("Conflict between column count obtained from header and data count in Line ") +
-                      QString::number(idx) + ":" + kCrLf + "   Header count = " +
-                      QString::number(head.Words.size()) + kCrLf + "   Data count = " + QString::number(count) +
-                      kCrLf + "   Line = " + Shown(line) + kCrLf +
-                      "May be due to incorrect file structure or incorrect decimal separator." + kCrLf +
-                      "  - Decimal separator must be POINT not comma for file analysis." + kCrLf +
-                      "  - Consult Help for correct file structure." + kCrLf + kCrLf + kAbortAll))
-                return false;
-            continue;
+        if (count != int(head_.Words.size())) {
+            faulty_ = true;
+            return !error_(
+                QStringLiteral("Conflict between column count obtained from header and data count in Line ") +
+                QString::number(Index) + ":" + kCrLf + "   Header count = " + QString::number(head_.Words.size()) +
+                kCrLf + "   Data count = " + QString::number(count) + kCrLf + "   Line = " + Shown(Line) + kCrLf +
+                "May be due to incorrect file structure or incorrect decimal separator." + kCrLf +
+                "  - Decimal separator must be POINT not comma for file analysis." + kCrLf +
+                "  - Consult Help for correct file structure." + kCrLf + kCrLf + kAbortAll);
         }
         // The frequency is the second number of the row, whatever the header names there.
-        rec.Freq.push_back(nums[1] * head.Factor);
-        const double a = nums[comp], b = nums[comp + 1];
-        const TColumn kind = head.Words[comp], second = head.Words[comp + 1];
-        if (kind == colRe) {
-            rec.Rho.push_back(Cmplx(a, b));
-            continue;
-        }
-        const double mag = kind == colMag ? a : (kind == colLog ? DbToMag(a) : VswrToMag(a));
-        const double deg = second == colDeg ? b : b * 180 / M_PI;
-        rec.Rho.push_back(MagDegToReIm(Cmplx(mag, deg)));
+        rec_.Freq.push_back(nums[1] * head_.Factor);
+        rec_.Rho.push_back(Coefficient(nums[size_t(comp_)], nums[size_t(comp_) + 1]));
+        return true;
     }
-    return true;
+
+    // The row's two components in the header's form as a coefficient.
+    complex Coefficient(double A, double B) const
+    {
+        const TColumn kind = head_.Words[size_t(comp_)], second = head_.Words[size_t(comp_) + 1];
+        if (kind == colRe) return Cmplx(A, B);
+        const double mag = kind == colMag ? A : (kind == colLog ? DbToMag(A) : VswrToMag(A));
+        const double deg = second == colDeg ? B : B * 180 / M_PI;
+        return MagDegToReIm(Cmplx(mag, deg));
+    }
+
+    // "End" or the last line: a record with rows and without a faulty row is kept.
+    void EndRecord()
+    {
+        if (valid_ && !faulty_ && !rec_.Rho.empty()) {
+            rec_.Info = info_;
+            records_.push_back(rec_);
+        }
+        rec_ = TRhoRecord{};
+        valid_ = false;
+    }
+
+    static const QRegularExpression& Gaps()
+    {
+        static const QRegularExpression gaps(QStringLiteral("[ \t]+"));
+        return gaps;
+    }
+
+    std::vector<TRhoRecord>& records_;
+    const TRhoListError& error_;
+    THeader head_;
+    TRhoRecord rec_;
+    QString info_;
+    bool valid_ = false, faulty_ = false, inComment_ = false;
+    int comp_ = -1;
+};
+
+} // namespace
+
+bool ParseRhoList(const QStringList& Lines, std::vector<TRhoRecord>& Records, const TRhoListError& Error)
+{
+    return TRhoListReader(Records, Error).Read(Lines);
 }
