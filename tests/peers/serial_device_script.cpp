@@ -63,6 +63,17 @@ Bytes SerialDeviceScript::Answer(const Message& M)
         if (handled) return a;
     }
     const std::vector<std::string> w = M.IsFrame ? TextWords(M.Data) : std::vector<std::string>{};
+    for (auto part : {&SerialDeviceScript::RunAnswer, &SerialDeviceScript::QueryAnswer,
+                      &SerialDeviceScript::VarParAnswer, &SerialDeviceScript::TunerAnswer})
+        if (std::optional<Bytes> a = (this->*part)(M, w)) return *a;
+    // Any other code reads out the record of that code, if the device holds one.
+    auto r = Records.find(M.Code);
+    if (r != Records.end()) return Frame(r->second, M.Code);
+    return {};
+}
+
+std::optional<Bytes> SerialDeviceScript::RunAnswer(const Message& M, const std::vector<std::string>&)
+{
     switch (M.Code) {
     case 12:
         Run = 1;
@@ -91,6 +102,14 @@ Bytes SerialDeviceScript::Answer(const Message& M)
             if (M.Data[6] != '2') Send = uint8_t(M.Data[6] - '0');
         }
         return Ack(17, 0);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Bytes> SerialDeviceScript::QueryAnswer(const Message& M, const std::vector<std::string>& W)
+{
+    switch (M.Code) {
     case 40:
         return Frame(M.Data, 40);  // takes the size asked for
     case 42:
@@ -111,83 +130,100 @@ Bytes SerialDeviceScript::Answer(const Message& M)
         return Frame(Text(reply.c_str()), 14);
     }
     case 20:
-        return Frame({uint8_t(Num(w, 1))}, 20);
+        return Frame({uint8_t(Num(W, 1))}, 20);
     case 61:
         return Frame(Cat(Word16(3000), Word16(1000)), 61);
     case 98:
         if (!M.Data.empty()) FreqOnly = M.Data[0] & 1;
         return Frame({FreqOnly}, 98);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Bytes> SerialDeviceScript::VarParAnswer(const Message& M, const std::vector<std::string>& W)
+{
+    switch (M.Code) {
     case 53:
-        ChangeVarPar([&](TVarPar& v) { v.Waveform = TWaveform(Num(w, 1)); });
+        ChangeVarPar([&](TVarPar& v) { v.Waveform = TWaveform(Num(W, 1)); });
         return Ack(53, 0);
     case 57:
         ChangeVarPar([&](TVarPar& v) {
-            v.Vrpt = Word(Num(w, 1));
-            v.Trpt = Word(Num(w, 2));
+            v.Vrpt = Word(Num(W, 1));
+            v.Trpt = Word(Num(W, 2));
         });
         return Ack(57, 0);
     case 56:
         ChangeVarPar([&](TVarPar& v) {
-            v.TcountCw = int32_t(Num(w, 1));
-            v.IsCntOn = Byte(Num(w, 2) & 1);
+            v.TcountCw = int32_t(Num(W, 1));
+            v.IsCntOn = Byte(Num(W, 2) & 1);
         });
         return Ack(56, 0);
     case 6:
     case 7:
     case 75:
         ChangeVarPar([&](TVarPar& v) {
-            const int64_t x = Num(w, 1);
+            const int64_t x = Num(W, 1);
             if (M.Code == 6) v.FdeltaMHz = Word(x);
             if (M.Code == 7) v.FsubstKHz = int32_t(x);
             if (M.Code == 75) v.FsamplCw = int32_t(x);
         });
         return Ack(M.Code, 0);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Bytes> SerialDeviceScript::TunerAnswer(const Message& M, const std::vector<std::string>& W)
+{
+    switch (M.Code) {
     case 94:
         return Ack(94, 0);
     case 96:
-        HystDeg = uint8_t(Num(w, 2, HystDeg));
+        HystDeg = uint8_t(Num(W, 2, HystDeg));
         return Ack(96, 0);
     case 97:
         return Frame({HystDeg}, 97);
     case 76: {
-        const int64_t ms = Num(w, 1, 32768);
+        const int64_t ms = Num(W, 1, 32768);
         if (ms != 32768) MotRefreshMs = uint16_t(ms);  // 32768 only asks
         return Frame(Word16(MotRefreshMs), 76);
     }
-    case 73: {
-        if (w.size() >= 2 && w[1] == "READ") {
-            Bytes rec = Records[73];
-            if (!rec.empty()) rec[0] = AutoTuneOn ? 1 : 0;
-            return Frame(rec, 73);
-        }
-        TAutoTun a;
-        Bytes& rec = Records[73];
-        if (rec.size() == size_t(TAutoTun::Size) && a.FromBytes(rec.data(), TAutoTun::Size) && w.size() >= 7) {
-            a.Toler_mU = Word(Num(w, 1));
-            a.Pause_10ms = Byte(Num(w, 2));
-            a.Smooth = Byte(Num(w, 3));
-            a.WaitRF = w[4] == "Y" ? 1 : 0;
-            a.Targ_mU = Word(Num(w, 5));
-            a.Delay5b = Byte(Num(w, 6));
-            const auto b = a.ToBytes();
-            rec.assign(b.begin(), b.end());
-        }
-        return Ack(73, 0);
-    }
+    case 73:
+        return AutoTuneParAnswer(W);
     case 72: {
-        if (w.size() < 2 || w[1] == "S") return {};  // a single tune answers with its motor record
-        const int64_t c = Num(w, 1, 2);
+        if (W.size() < 2 || W[1] == "S") return Bytes{};  // a single tune answers with its motor record
+        const int64_t c = Num(W, 1, 2);
         if (c == 0 || c == 1) AutoTuneOn = c == 1;
         // Newer servers answer with the state; older ones echo 2 for "on" to a query.
         if ((ServerWord & 0x7FFF) >= 59) return Ack(72, AutoTuneOn ? 1 : 0);
         return Ack(72, c == 2 && AutoTuneOn ? 2 : 0);
     }
-    default: {
-        auto r = Records.find(M.Code);
-        if (r != Records.end()) return Frame(r->second, M.Code);
-        return {};
+    default:
+        return std::nullopt;
     }
+}
+
+Bytes SerialDeviceScript::AutoTuneParAnswer(const std::vector<std::string>& W)
+{
+    if (W.size() >= 2 && W[1] == "READ") {
+        Bytes rec = Records[73];
+        if (!rec.empty()) rec[0] = AutoTuneOn ? 1 : 0;
+        return Frame(rec, 73);
     }
+    TAutoTun a;
+    Bytes& rec = Records[73];
+    if (rec.size() == size_t(TAutoTun::Size) && a.FromBytes(rec.data(), TAutoTun::Size) && W.size() >= 7) {
+        a.Toler_mU = Word(Num(W, 1));
+        a.Pause_10ms = Byte(Num(W, 2));
+        a.Smooth = Byte(Num(W, 3));
+        a.WaitRF = W[4] == "Y" ? 1 : 0;
+        a.Targ_mU = Word(Num(W, 5));
+        a.Delay5b = Byte(Num(W, 6));
+        const auto b = a.ToBytes();
+        rec.assign(b.begin(), b.end());
+    }
+    return Ack(73, 0);
 }
 
 } // namespace peer

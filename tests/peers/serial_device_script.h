@@ -6,6 +6,7 @@
 #include "peer_disk.h"
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ private:
     // tells whether M was one of them.
     Bytes FileAnswer(const Message& M, bool& Handled);
     Bytes NextFileBlock();
+    // The answers by family; none when M is not of the family.
+    std::optional<Bytes> RunAnswer(const Message& M, const std::vector<std::string>& W);    // start, stop, "SRS"
+    std::optional<Bytes> QueryAnswer(const Message& M, const std::vector<std::string>& W);  // identity, values
+    std::optional<Bytes> VarParAnswer(const Message& M, const std::vector<std::string>& W); // variable parameters
+    std::optional<Bytes> TunerAnswer(const Message& M, const std::vector<std::string>& W);  // autotune, motors
+    Bytes AutoTuneParAnswer(const std::vector<std::string>& W);  // code 73: read or set
     Bytes loose_;                 // data bytes outside frames since the last control code
     std::string path_;
     DiskFile incoming_;
