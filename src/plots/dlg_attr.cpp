@@ -47,7 +47,16 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DlgAttr");
     setWindowTitle("Trace Properties");
+    QGroupBox* gVis = BuildVisibleTracesGroup();
+    QGroupBox* gLine = BuildLineGroup();
+    QGroupBox* gDots = BuildMarkersGroup();
+    BuildSwitchesAndButtons(gVis, gLine, gDots);
+    ConnectTraceChoice();
+    ConnectEdits();
+}
 
+QGroupBox* TDlgAttr::BuildVisibleTracesGroup()
+{
     auto* gVis = new QGroupBox("VISIBLE TRACES", this);
     auto* lv = new QVBoxLayout(gVis);
     lv->addWidget(new QLabel("Trace to edit", gVis));
@@ -64,6 +73,11 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
     cblVisibleTraces->setFixedHeight(3 * 21 + 21 / 2 + 2);
     lv->addWidget(cblVisibleTraces);
 
+    return gVis;
+}
+
+QGroupBox* TDlgAttr::BuildLineGroup()
+{
     auto* gLine = new QGroupBox("LINE", this);
     auto* ll = new QGridLayout(gLine);
     cbLineVisi = Check("Visible", "cbLineVisi", gLine);
@@ -79,6 +93,11 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
     ll->addWidget(new QLabel("Style:", gLine), 2, 0);
     ll->addWidget(cobLStyle, 2, 1);
 
+    return gLine;
+}
+
+QGroupBox* TDlgAttr::BuildMarkersGroup()
+{
     auto* gDots = new QGroupBox("MARKERS", this);
     auto* ld = new QGridLayout(gDots);
     dgTvarBodu = new TImageBox(gDots);
@@ -124,6 +143,11 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
     ld->addWidget(gBorder, 6, 0, 1, 2);
     ld->addWidget(gFill, 7, 0, 1, 2);
 
+    return gDots;
+}
+
+void TDlgAttr::BuildSwitchesAndButtons(QGroupBox* gVis, QGroupBox* gLine, QGroupBox* gDots)
+{
     cbPersist = Check("Persist", "cbPersist", this);
     cbClrGo = Check("Clear and Go", "cbClrGo", this);
     cbClrGo->setToolTip("Clear screen before measurement start");
@@ -148,8 +172,11 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
     top->addLayout(left);
     top->addLayout(right);
     top->addLayout(buttons);
+}
 
-    // Edits of the selected working copy.
+// The trace to edit and which traces are visible.
+void TDlgAttr::ConnectTraceChoice()
+{
     connect(cobTraces, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (loading_ || i < 0 || i >= Ntraces) return;
         SelTrace = i;
@@ -171,6 +198,11 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
         }
         loading_ = false;
     });
+}
+
+// Edits of the selected working copy.
+void TDlgAttr::ConnectEdits()
+{
     connect(cbLineVisi, &QCheckBox::clicked, this, [this](bool on) { Sel().LineVisible = on; Changed(); });
     connect(cobLStyle, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (loading_) return;

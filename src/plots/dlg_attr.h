@@ -65,6 +65,13 @@ public:
     void bOKClick();
 
 private:
+    // The dialog's groups, built in the order they are shown.
+    QGroupBox* BuildVisibleTracesGroup();
+    QGroupBox* BuildLineGroup();
+    QGroupBox* BuildMarkersGroup();
+    void BuildSwitchesAndButtons(QGroupBox* gVis, QGroupBox* gLine, QGroupBox* gDots);
+    void ConnectTraceChoice();
+    void ConnectEdits();
     TDrawAttrib& Sel() { return AtrBuf[size_t(SelTrace)]; }
     void Changed();
     void PickColor(TColor& C);
