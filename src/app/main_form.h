@@ -206,6 +206,15 @@ protected:
 private:
     void FormCreate();
     void CreateMenus();
+    // One menu of the menu bar each, in the bar's order.
+    void CreateFileMenu();
+    void CreateZeltoMenu();
+    void CreateTunerMenu();
+    void CreateWindowMenu();
+    void CreateViewMenu();
+    void CreateCommunMenu();
+    void CreateToolsMenu();
+    void CreateHelpMenu();
     void CreateToolBars();
     void CreateStatusBar();
     void ApplyEdition();

@@ -80,9 +80,19 @@ QAction* TForm1::AddButton(QToolBar* T, const QString& Name, const QString& Text
 
 void TForm1::CreateMenus()
 {
-    QMenuBar* mb = menuBar();
+    CreateFileMenu();
+    CreateZeltoMenu();
+    CreateTunerMenu();
+    CreateWindowMenu();
+    CreateViewMenu();
+    CreateCommunMenu();
+    CreateToolsMenu();
+    CreateHelpMenu();
+}
 
-    mFile = mb->addMenu(QStringLiteral("&File"));
+void TForm1::CreateFileMenu()
+{
+    mFile = menuBar()->addMenu(QStringLiteral("&File"));
     mFile->setObjectName("mFile");
     AddItem(mFile, "miPicToClipb", "&Copy Picture", "Ctrl+C")->setProperty("Tag", 0);
     AddItem(mFile, "miPastePic", "&Paste Picture", "")->setVisible(false);
@@ -108,8 +118,11 @@ void TForm1::CreateMenus()
     mFile->addSeparator();
     AddItem(mFile, "miExit", "E&xit", "Alt+X");
     AddItem(mFile, "miExitNoIni", "Exit (no setup)", "Alt+A");
+}
 
-    mZelto = mb->addMenu(QStringLiteral("&Zelto"));
+void TForm1::CreateZeltoMenu()
+{
+    mZelto = menuBar()->addMenu(QStringLiteral("&Zelto"));
     mZelto->setObjectName("mZelto");
     AddItem(mZelto, "miSweep", "&Run-Pause", "F9")
         ->setStatusTip(QStringLiteral("Start Zelto"));
@@ -137,8 +150,11 @@ void TForm1::CreateMenus()
     AddItem(more, "miStopSrv", "&Halt Server", "");
     AddItem(more, "miRstSrv", "&Restart Server", "F7");
     AddItem(mZelto, "miDaqSetup", "DAQ Setup...", "Ctrl+D");
+}
 
-    mTuner = mb->addMenu(QStringLiteral("T&uner"));
+void TForm1::CreateTunerMenu()
+{
+    mTuner = menuBar()->addMenu(QStringLiteral("T&uner"));
     mTuner->setObjectName("mTuner");
     AddItem(mTuner, "miKaView", "&View", "")->setCheckable(true);
     AddItem(mTuner, "miAllHome", "All &Home", "");
@@ -158,8 +174,11 @@ void TForm1::CreateMenus()
     AddItem(mTuner, "miMrefresh", "&Motors Refresh", "");
     connect(mTuner, &QMenu::aboutToShow, this, &TForm1::OnTunerMenuShow);
     mTuner->menuAction()->setEnabled(false);
+}
 
-    mWindow = mb->addMenu(QStringLiteral("&Window"));
+void TForm1::CreateWindowMenu()
+{
+    mWindow = menuBar()->addMenu(QStringLiteral("&Window"));
     mWindow->setObjectName("mWindow");
     AddItem(mWindow, "miNewDisp", "&New Display", "");
     AddItem(mWindow, "Impress1", "&Impress All", "F10");
@@ -169,8 +188,11 @@ void TForm1::CreateMenus()
     AddItem(mWindow, "miFormColor", "&Main Window Color...", "")
         ->setProperty(IdFailProp, true);
     AddItem(mWindow, "miArrange", "&Arrange", "");
+}
 
-    mView = mb->addMenu(QStringLiteral("&View"));
+void TForm1::CreateViewMenu()
+{
+    mView = menuBar()->addMenu(QStringLiteral("&View"));
     mView->setObjectName("mView");
     const std::pair<const char*, const char*> views[] = {
         {"miViewResMaxi", "Results (Ma&xi)"}, {"miViewResMini", "&Results (Mini)"}, {"miViewSysInfo", "&System Info"},
@@ -188,8 +210,11 @@ void TForm1::CreateMenus()
         Item("miViewSingleShot")->setChecked(FormMngr.TrgFormAssigned);
         Item("miKaView")->setChecked(FormMngr.KaPicAssigned);
     });
+}
 
-    mCommun = mb->addMenu(QStringLiteral("Co&mmun"));
+void TForm1::CreateCommunMenu()
+{
+    mCommun = menuBar()->addMenu(QStringLiteral("Co&mmun"));
     mCommun->setObjectName("mCommun");
     AddItem(mCommun, "miComPort", "&COM Port...", "");
     QMenu* fmt = AddSubmenu(mCommun, "miResultsFormat", QStringLiteral("Format"));
@@ -206,8 +231,11 @@ void TForm1::CreateMenus()
         ++tag;
     }
     AddItem(mCommun, "miDdeWait", "DDE Wait", "");
+}
 
-    mTools = mb->addMenu(QStringLiteral("T&ools"));
+void TForm1::CreateToolsMenu()
+{
+    mTools = menuBar()->addMenu(QStringLiteral("T&ools"));
     mTools->setObjectName("mTools");
     AddItem(mTools, "miSendToZelto", "&Send to Zelto", "");
     AddItem(mTools, "miLoadFromZelto", "&Load from Zelto", "");
@@ -230,8 +258,11 @@ void TForm1::CreateMenus()
     AddItem(mTools, "miReinstall", "Rei&nstall", "")->setVisible(false);
     AddItem(mTools, "miReprogMot", "&Reprogram Motors", "")->setVisible(false);
     AddItem(mTools, "miWformDeterm", "Waveform Sampling", "");
+}
 
-    mHelp = mb->addMenu(QStringLiteral("H&elp"));
+void TForm1::CreateHelpMenu()
+{
+    mHelp = menuBar()->addMenu(QStringLiteral("H&elp"));
     mHelp->setObjectName("mHelp");
     AddItem(mHelp, "miHelp", "&Contents", "");
     AddItem(mHelp, "miAbout", "&About...", "");
