@@ -120,8 +120,15 @@ void TZeMdlForm::BuildControls()
     pcModel = new QTabWidget;
     pcModel->setObjectName(QStringLiteral("pcModel"));
     top->addWidget(pcModel);
+    BuildDutPage();
+    BuildAnimationPage();
+    BuildFilePage();
+    BuildMorePage();
+    top->addLayout(BuildButtonRow());
+}
 
-    // DUT page
+void TZeMdlForm::BuildDutPage()
+{
     tsRefl = new QWidget;
     auto* dl = new QVBoxLayout(tsRefl);
     auto* rg = new QGroupBox(QStringLiteral("Type"));
@@ -171,8 +178,10 @@ void TZeMdlForm::BuildControls()
     connect(udPha, &QSpinBox::valueChanged, this, [this](int v) {
         if (!updating_) edPha->setText(QString::number(v));
     });
+}
 
-    // Animation page
+void TZeMdlForm::BuildAnimationPage()
+{
     tsAnimRho = new QWidget;
     auto* an = new QGridLayout(tsAnimRho);
     udMagC = Spin(0, 100, 1, "udMagC");
@@ -216,14 +225,19 @@ void TZeMdlForm::BuildControls()
     pcModel->addTab(tsAnimRho, QStringLiteral("Animation"));
     connect(cbNoSpiral, &QCheckBox::clicked, this, [this] { NoSpiralClick(); });
     connect(cbMagStep, &QComboBox::currentIndexChanged, this, [this] { if (!updating_) ShowMagnitude(); });
+}
 
-    // File page (hidden)
+// Shown as a page but without function.
+void TZeMdlForm::BuildFilePage()
+{
     tsFile = new QWidget;
     auto* fl = new QVBoxLayout(tsFile);
     fl->addWidget(new QLabel(QStringLiteral("This functionality is under development - inactive")));
     pcModel->addTab(tsFile, QStringLiteral("File"));
+}
 
-    // More page
+void TZeMdlForm::BuildMorePage()
+{
     tsFreq = new QWidget;
     auto* ml = new QFormLayout(tsFreq);
     edFre = Edit("edFre");
@@ -248,7 +262,11 @@ void TZeMdlForm::BuildControls()
     ml->addRow(cblErrors);
     pcModel->addTab(tsFreq, QStringLiteral("More"));
     connect(cblErrors, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) { ErrorItemChanged(it); });
+}
 
+// "Pause" and the window's buttons under the pages.
+QHBoxLayout* TZeMdlForm::BuildButtonRow()
+{
     auto* bl = new QHBoxLayout;
     bl->addWidget(new QLabel(QStringLiteral("Pause")));
     udPause = Spin(0, 10000, 100, "udPause");
@@ -261,10 +279,10 @@ void TZeMdlForm::BuildControls()
     bl->addWidget(bApply);
     bl->addWidget(bHelp);
     bl->addWidget(bClose);
-    top->addLayout(bl);
     connect(bApply, &QPushButton::clicked, this, [this] { bApplyClick(); });
     connect(bHelp, &QPushButton::clicked, this, [] { MyHelp.ShowTopic(QStringLiteral("Zelto Model Window"), 0, false); });
     connect(bClose, &QPushButton::clicked, this, &QWidget::close);
+    return bl;
 }
 
 int TZeMdlForm::DutTypeIndex() const

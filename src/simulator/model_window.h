@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
@@ -89,6 +90,12 @@ private:
     // What is placed on the screen: the MDI frame around this window, if any.
     QWidget* Frame();
     void BuildControls();
+    // The pages of pcModel, in their order, and the row below them.
+    void BuildDutPage();
+    void BuildAnimationPage();
+    void BuildFilePage();
+    void BuildMorePage();
+    QHBoxLayout* BuildButtonRow();
     void RhoTypeClick();
     void ReadMagnitude();
     void ReadPhase();
