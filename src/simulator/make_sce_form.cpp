@@ -72,7 +72,17 @@ void TMakeSceForm::BuildControls()
     lay->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;
     lay->addLayout(top);
+    BuildListEdits(top);
+    BuildTrajectory(top);
+    BuildOptionChecks(top);
+    BuildCommandButtons(top);
+    BuildMemos(lay);
+    ConnectControls();
+}
 
+// The list's range, angles, rotation and the rows' dwell.
+void TMakeSceForm::BuildListEdits(QHBoxLayout* top)
+{
     auto* edits = new QGridLayout;
     top->addLayout(edits);
     auto edit = [this, edits](QLineEdit*& E, const char* Name, const char* Label, const char* Text, int Row,
@@ -90,7 +100,10 @@ void TMakeSceForm::BuildControls()
     edit(edStartAngle, "edStartAngle", "Start Angle (dg):", "0", 0, 1);
     edit(edStopAngle, "edStopAngle", "Stop Angle (dg):", "360", 1, 1);
     edit(edRot, "edRot", "Rot (dg):", "0", 2, 1);
+}
 
+void TMakeSceForm::BuildTrajectory(QHBoxLayout* top)
+{
     rgTrajectory = new QGroupBox(QStringLiteral("Trajectory"), this);
     rgTrajectory->setObjectName(QStringLiteral("rgTrajectory"));
     auto* tl = new QVBoxLayout(rgTrajectory);
@@ -103,7 +116,10 @@ void TMakeSceForm::BuildControls()
     tl->addWidget(rbCirc);
     rbCirc->setChecked(true);
     top->addWidget(rgTrajectory);
+}
 
+void TMakeSceForm::BuildOptionChecks(QHBoxLayout* top)
+{
     auto* checks = new QVBoxLayout;
     top->addLayout(checks);
     auto check = [this, checks](QCheckBox*& C, const char* Name, const char* Text, bool On) {
@@ -117,7 +133,11 @@ void TMakeSceForm::BuildControls()
     check(cbShuttle, "cbShuttle", "Shuttle", false);
     check(cbAddMatch, "cbAddMatch", "Add Match", true);
     check(cbSkipMatches, "cbSkipMatches", "Skip Matches", true);
+}
 
+// The list's buttons, the scenario's buttons and help.
+void TMakeSceForm::BuildCommandButtons(QHBoxLayout* top)
+{
     auto* buttons = new QGridLayout;
     top->addLayout(buttons);
     auto button = [this, buttons](QPushButton*& B, const char* Name, const char* Text, int Row, int Col) {
@@ -140,7 +160,11 @@ void TMakeSceForm::BuildControls()
     sbHelp->setText(QStringLiteral("?"));
     top->addWidget(sbHelp, 0, Qt::AlignTop);
     top->addStretch(1);
+}
 
+// The file label, and the list's and the scenario's memos side by side.
+void TMakeSceForm::BuildMemos(QVBoxLayout* lay)
+{
     lbFile = new QLabel(NoFile, this);
     lbFile->setObjectName(QStringLiteral("lbFile"));
     lay->addWidget(lbFile);
@@ -155,7 +179,10 @@ void TMakeSceForm::BuildControls()
     for (QPlainTextEdit* m : {meIn, meOut}) m->setLineWrapMode(QPlainTextEdit::NoWrap);
     Splitter->setStretchFactor(1, 1);
     lay->addWidget(Splitter, 1);
+}
 
+void TMakeSceForm::ConnectControls()
+{
     connect(grTrajectory, &QButtonGroup::idClicked, this, [this](int) { EnableOptions(); });
     connect(cbSegment, &QCheckBox::clicked, this, [this] { EnableOptions(); });
     connect(bCreateRho, &QPushButton::clicked, this, [this] { bCreateRhoClick(); });

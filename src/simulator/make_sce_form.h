@@ -14,6 +14,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +22,7 @@ class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QToolButton;
+class QVBoxLayout;
 class TIniFile;
 class TZeMdlForm;
 
@@ -91,6 +93,13 @@ private:
     bool SaveMemo(const QPlainTextEdit* M, const QString& Start, const QString& Filter, const QString& Ext,
                   QString& Saved);
     void BuildControls();
+    // The window's parts from top left to the memos, then their signals.
+    void BuildListEdits(QHBoxLayout* top);
+    void BuildTrajectory(QHBoxLayout* top);
+    void BuildOptionChecks(QHBoxLayout* top);
+    void BuildCommandButtons(QHBoxLayout* top);
+    void BuildMemos(QVBoxLayout* lay);
+    void ConnectControls();
     bool Circ() const;
     // The scenario comment of a list made here: its pattern in words.
     QString CreatedListInfo() const;
