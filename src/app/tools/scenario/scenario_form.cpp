@@ -549,25 +549,46 @@ void TKaSceForm::PlainRun()
     g->ScrollToRow(g->IteratedRow);
     int pass = 0;
     do {
-        ++pass;
-        PisSBar1(Format("Progress: %d of %d", {g->IteratedRow, g->LastRow}));
-        if (pass % 10 == 0) g->ScrollToRow(g->IteratedRow - 1);
-        SetStubsFromRow(g, g->IteratedRow, true);
-        g->viewport()->repaint();
-        SleepMs(DwellMs(g->Cell(g->IteratedRow, 4)));
-        ++g->IteratedRow;
-        if (sbCyclic->isChecked() && g->IteratedRow > g->LastRow) {
-            g->IteratedRow = 1;
-            g->ScrollToRow(0);
-            pass = 0;
-        }
-        QCoreApplication::processEvents();
+        ShowPlayProgress(g, pass);
+        PlayRow(g, true);
+        NextPlayedRow(g, pass);
     } while (g->IteratedRow <= g->LastRow && !SceMaKoncit);
-    if (g->IteratedRow > 1) --g->IteratedRow;
-    if (g->IteratedRow < g->LastRow) g->SetSelectedRow(g->IteratedRow);
-    g->Playing = false;
-    g->ScrollToRow(0);
-    g->viewport()->update();
+    EndPlay(g, true);
+}
+
+void TKaSceForm::ShowPlayProgress(TPositSGrid* G, int& Pass)
+{
+    ++Pass;
+    PisSBar1(Format("Progress: %d of %d", {G->IteratedRow, G->LastRow}));
+    if (Pass % 10 == 0) G->ScrollToRow(G->IteratedRow - 1);
+}
+
+int32_t TKaSceForm::PlayRow(TPositSGrid* G, bool WaitFlag)
+{
+    const int32_t moveResult = SetStubsFromRow(G, G->IteratedRow, WaitFlag);
+    G->viewport()->repaint();
+    SleepMs(DwellMs(G->Cell(G->IteratedRow, 4)));
+    return moveResult;
+}
+
+void TKaSceForm::NextPlayedRow(TPositSGrid* G, int& Pass)
+{
+    ++G->IteratedRow;
+    if (sbCyclic->isChecked() && G->IteratedRow > G->LastRow) {
+        G->IteratedRow = 1;
+        G->ScrollToRow(0);
+        Pass = 0;
+    }
+    QCoreApplication::processEvents();
+}
+
+void TKaSceForm::EndPlay(TPositSGrid* G, bool SelectPlayedRow)
+{
+    if (G->IteratedRow > 1) --G->IteratedRow;
+    if (SelectPlayedRow && G->IteratedRow < G->LastRow) G->SetSelectedRow(G->IteratedRow);
+    G->Playing = false;
+    G->ScrollToRow(0);
+    G->viewport()->update();
     EnableSceControls(true);
 }
 

@@ -133,6 +133,29 @@ private:
     void SetMeasure(bool On);
     void WriteEndBlock(QFile* Out, const QString& StartText, const QString& EndText);
 
+    // The steps of a play that both runs share.
+    void ShowPlayProgress(TPositSGrid* G, int& Pass);   // status text; every 10th pass the grid scrolls on
+    int32_t PlayRow(TPositSGrid* G, bool WaitFlag);     // stubs to the played row, then its dwell; the move's result
+    void NextPlayedRow(TPositSGrid* G, int& Pass);      // cyclic past the last row; then pending events
+    void EndPlay(TPositSGrid* G, bool SelectPlayedRow); // back on the last played row, controls enabled again
+
+    // The steps of a measured run.
+    struct TRunCounters {
+        int Pass = 0, MeasNo = 0, MotErrCount = 0, Consecutive = 0;
+        int32_t MoveResult = 0;
+        bool Persisting = false, Aborted = false;
+    };
+    void WriteRunHeaders();
+    void PrepareLastSweep(const TPositSGrid& G);
+    void MeasureRow(TRunCounters& C, double Stamp);
+    // One record into the results file, or the question after an invalid one; whether it was valid.
+    bool TakeRecord(int K, TRunCounters& C, double Stamp);
+    void WatchMotors(Byte MotErr, TRunCounters& C);
+    void WriteRowStatistics(int Row, double Stamp);
+    QString RunEndText(const TPositSGrid& G, const TRunCounters& C) const;
+    QString CloseOutputFiles(const QString& StartText, const QString& EndText);
+    void ReportRunEnd(const QString& EndText, const QString& WriteError);
+
     std::mt19937 rng_;
     bool firstShown_ = false;
     std::unique_ptr<QFile> Out1, Out2;

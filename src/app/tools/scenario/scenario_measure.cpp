@@ -200,7 +200,39 @@ void TKaSceForm::RunMeasuredScenario()
     ZelArray.assign(size_t(FMeasPerPosit), TZresults{});
     if (!PrepareTest() || !OpenOutputFiles()) return;
     TPositSGrid* g = ActiveGrid();
+    WriteRunHeaders();
 
+    sbCyclic->setChecked(fKaTestRunning);
+    EnableSceControls(false);
+    PrepareLastSweep(*g);
+    TRunCounters c;
+    g->SetSelectedRow(1);
+    g->IteratedRow = 1;
+    g->Playing = true;
+    g->ScrollToRow(0);
+    const QString startText = LocaleDateTimeText(WallNow());
+    do {
+        ShowPlayProgress(g, c.Pass);
+        c.MoveResult = PlayRow(g, !fKaTestRunning);
+        const double stamp = LocalDayNumber(WallNow());
+        MeasureRow(c, stamp);
+        if (!c.Aborted && FMeasPerPosit > 1) WriteRowStatistics(g->IteratedRow, stamp);
+        if (c.Aborted || c.Persisting) break;
+        NextPlayedRow(g, c.Pass);
+    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !c.Aborted);
+    EndPlay(g, false);
+    if (Form1) Form1->RunLoop().Feeder.RedrawAll();
+    if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(ZmWin->PtsPerSwp);
+
+    const QString endText = RunEndText(*g, c);
+    const QString writeError = CloseOutputFiles(startText, endText);
+    SetDecimalSeparator(separatorGuard.old);
+    CurrentPrompts().Beep();
+    ReportRunEnd(endText, writeError);
+}
+
+void TKaSceForm::WriteRunHeaders()
+{
     if (fKaTestRunning) {
         FSceMeasInfo = QStringLiteral("Tuner Test");
     } else {
@@ -215,124 +247,115 @@ void TKaSceForm::RunMeasuredScenario()
     PutLine(Out2.get(), SaveTxtHeader(true) + QStringLiteral("\tPa_kW\tdf_MHz\tdMag\tdPi_W\tdPr_W\tdT_C\tdErr\tdMagL\tdPa_W")
                             + (AuxilSceStrings.isEmpty() ? QString() : QStringLiteral("\tMag_sc\tDg_sc\tf_sc\tRe_sc\tIm_sc"))
                             + QStringLiteral("\tWinTime"));
+}
 
-    sbCyclic->setChecked(fKaTestRunning);
-    EnableSceControls(false);
-    if (ZmWin->LastSwp) {
-        ZmWin->LastSwp->Init(ZmWin->PlaneExt ? ZmWin->PlaneExt->Value() : 0);
-        ZmWin->LastSwp->SetNwanted(g->LastRow * FMeasPerPosit);
-        ZmWin->LastSwp->Clear();
+// The last sweep takes every record of the run, with the current plane extension.
+void TKaSceForm::PrepareLastSweep(const TPositSGrid& G)
+{
+    if (!ZmWin->LastSwp) return;
+    ZmWin->LastSwp->Init(ZmWin->PlaneExt ? ZmWin->PlaneExt->Value() : 0);
+    ZmWin->LastSwp->SetNwanted(G.LastRow * FMeasPerPosit);
+    ZmWin->LastSwp->Clear();
+}
+
+void TKaSceForm::MeasureRow(TRunCounters& C, double Stamp)
+{
+    for (int k = 0; k < FMeasPerPosit && !C.Aborted; ++k) {
+        ++C.MeasNo;
+        // Outside a tuner test an invalid record is measured again until it is valid or the user aborts.
+        while (!TakeRecord(k, C, Stamp) && !fKaTestRunning && !C.Aborted) {
+        }
     }
-    int pass = 0, measNo = 0, motErrCount = 0, consecutive = 0;
-    bool persisting = false, aborted = false;
-    g->SetSelectedRow(1);
-    g->IteratedRow = 1;
-    g->Playing = true;
-    g->ScrollToRow(0);
-    const QString startText = LocaleDateTimeText(WallNow());
-    do {
-        ++pass;
-        PisSBar1(Format("Progress: %d of %d", {g->IteratedRow, g->LastRow}));
-        if (pass % 10 == 0) g->ScrollToRow(g->IteratedRow - 1);
-        int32_t moveResult = SetStubsFromRow(g, g->IteratedRow, !fKaTestRunning);
-        g->viewport()->repaint();
-        int32_t dwell = 0;
-        if (!TryStrToInt(g->Cell(g->IteratedRow, 4), dwell)) dwell = 0;
-        SleepMs(dwell);
-        const double stamp = LocalDayNumber(WallNow());
-        for (int k = 0; k < FMeasPerPosit && !aborted; ++k) {
-            ++measNo;
-            for (;;) {
-                // A command that brought no record is an invalid measurement: the
-                // previous record is never judged or written again.
-                TZresults rec = MeasureOne() ? ZmWin->Res : TZresults{};
-                QString mark;
-                const Byte motErr = MotErrBits & 7;
-                if (fKaTestRunning && motErr) {
-                    ++motErrCount;
-                    QString motors;
-                    for (int b = 0; b < 3; ++b)
-                        if (motErr & (1 << b)) motors += QString::number(b + 1);
-                    mark = Format("\tMot%sErr!", {motors});
-                }
-                if (rec.zm_ok || fKaTestRunning) {
-                    if (rec.je_zm) {
-                        if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(&rec);
-                        if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(&rec);
-                    }
-                    ZelArray[size_t(k)] = rec;
-                    PutLine(Out1.get(), MeasToString(measNo, rec) + TunToString(true)
-                                            + Format("\t%1.5e", {rec.Pabs / 1000}) + Format("\t%1.8f%s", {stamp, mark}));
-                    if (ZmWin->LastSwp && rec.je_zm) ZmWin->LastSwp->Add(ZmWin->Mdo);
-                } else {
-                    CurrentPrompts().Beep();
-                    if (CurrentPrompts().MessageDlg(QString(), QStringLiteral("Measurement error!\r\nRetry or abort."),
-                                                    MsgKind::Error, {BtnAbort, BtnRetry}) != 1)
-                        aborted = true;
-                }
-                if (fKaTestRunning) {
-                    if (motErr) {
-                        if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) moveResult = v->AllStubsHome();
-                        ++consecutive;
-                        if (moveResult != 0 && consecutive > 10) persisting = true;
-                    } else {
-                        consecutive = 0;
-                    }
-                }
-                if (fKaTestRunning || rec.zm_ok || aborted) break;
-            }
-        }
-        if (!aborted && FMeasPerPosit > 1) {
-            RowStatistics();
-            const int row = g->IteratedRow;
-            QString line = MeasToString(row, Statis) + TunToString(true)
-                + Format("\t%1.5e\t%1.3f\t%1.4f\t%1.4f\t%1.4f\t%1.2f\t%1.2f\t%1.4f\t%1.4f",
-                         {MeanF[pa] / 1000, DeviF[f] / 1000000, RDeviC[ri], DeviF[pi], DeviF[pr], DeviF[t], DeviF[e],
-                          RDeviC[rl], DeviF[pa]});
-            if (AuxilSceStrings.size() >= row) line += QLatin1Char('\t') + AuxilSceStrings[row - 1];
-            PutLine(Out2.get(), line + Format("\t%1.8f", {stamp}));
-        }
-        if (aborted || persisting) break;
-        ++g->IteratedRow;
-        if (sbCyclic->isChecked() && g->IteratedRow > g->LastRow) {
-            g->IteratedRow = 1;
-            g->ScrollToRow(0);
-            pass = 0;
-        }
-        QCoreApplication::processEvents();
-    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !aborted);
-    if (g->IteratedRow > 1) --g->IteratedRow;
-    g->Playing = false;
-    g->ScrollToRow(0);
-    g->viewport()->update();
-    EnableSceControls(true);
-    if (Form1) Form1->RunLoop().Feeder.RedrawAll();
-    if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(ZmWin->PtsPerSwp);
+}
 
-    QString endText;
+bool TKaSceForm::TakeRecord(int K, TRunCounters& C, double Stamp)
+{
+    // A command that brought no record is an invalid measurement: the
+    // previous record is never judged or written again.
+    TZresults rec = MeasureOne() ? ZmWin->Res : TZresults{};
+    QString mark;
+    const Byte motErr = MotErrBits & 7;
+    if (fKaTestRunning && motErr) {
+        ++C.MotErrCount;
+        QString motors;
+        for (int b = 0; b < 3; ++b)
+            if (motErr & (1 << b)) motors += QString::number(b + 1);
+        mark = Format("\tMot%sErr!", {motors});
+    }
+    if (rec.zm_ok || fKaTestRunning) {
+        if (rec.je_zm) {
+            if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(&rec);
+            if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(&rec);
+        }
+        ZelArray[size_t(K)] = rec;
+        PutLine(Out1.get(), MeasToString(C.MeasNo, rec) + TunToString(true)
+                                + Format("\t%1.5e", {rec.Pabs / 1000}) + Format("\t%1.8f%s", {Stamp, mark}));
+        if (ZmWin->LastSwp && rec.je_zm) ZmWin->LastSwp->Add(ZmWin->Mdo);
+    } else {
+        CurrentPrompts().Beep();
+        if (CurrentPrompts().MessageDlg(QString(), QStringLiteral("Measurement error!\r\nRetry or abort."),
+                                        MsgKind::Error, {BtnAbort, BtnRetry}) != 1)
+            C.Aborted = true;
+    }
+    if (fKaTestRunning) WatchMotors(motErr, C);
+    return rec.zm_ok;
+}
+
+// A tuner test sends the stubs home after a motor error and gives up when the errors persist.
+void TKaSceForm::WatchMotors(Byte MotErr, TRunCounters& C)
+{
+    if (!MotErr) {
+        C.Consecutive = 0;
+        return;
+    }
+    if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) C.MoveResult = v->AllStubsHome();
+    ++C.Consecutive;
+    if (C.MoveResult != 0 && C.Consecutive > 10) C.Persisting = true;
+}
+
+void TKaSceForm::WriteRowStatistics(int Row, double Stamp)
+{
+    RowStatistics();
+    QString line = MeasToString(Row, Statis) + TunToString(true)
+        + Format("\t%1.5e\t%1.3f\t%1.4f\t%1.4f\t%1.4f\t%1.2f\t%1.2f\t%1.4f\t%1.4f",
+                 {MeanF[pa] / 1000, DeviF[f] / 1000000, RDeviC[ri], DeviF[pi], DeviF[pr], DeviF[t], DeviF[e],
+                  RDeviC[rl], DeviF[pa]});
+    if (AuxilSceStrings.size() >= Row) line += QLatin1Char('\t') + AuxilSceStrings[Row - 1];
+    PutLine(Out2.get(), line + Format("\t%1.8f", {Stamp}));
+}
+
+QString TKaSceForm::RunEndText(const TPositSGrid& G, const TRunCounters& C) const
+{
     if (fKaTestRunning)
-        endText = Format("%s\r\nNumber of motor errors = %d",
-                         {persisting ? "Persisting motor errors: Tuner Test aborted." : "Tuner Test ended by user.",
-                          motErrCount});
-    else
-        endText = g->IteratedRow < g->LastRow ? QStringLiteral("Scenario aborted") : QStringLiteral("Scenario completed");
-    WriteEndBlock(Out1.get(), startText, endText);
-    WriteEndBlock(Out2.get(), startText, endText);
+        return Format("%s\r\nNumber of motor errors = %d",
+                      {C.Persisting ? "Persisting motor errors: Tuner Test aborted." : "Tuner Test ended by user.",
+                       C.MotErrCount});
+    return G.IteratedRow < G.LastRow ? QStringLiteral("Scenario aborted") : QStringLiteral("Scenario completed");
+}
+
+// Writes the end lines and closes both files; the first write error, if any.
+QString TKaSceForm::CloseOutputFiles(const QString& StartText, const QString& EndText)
+{
+    WriteEndBlock(Out1.get(), StartText, EndText);
+    WriteEndBlock(Out2.get(), StartText, EndText);
     QString writeError;
     for (QFile* o : {Out1.get(), Out2.get()})
         if (o && o->error() != QFileDevice::NoError && writeError.isEmpty()) writeError = o->errorString();
     Out1.reset();
     Out2.reset();
-    SetDecimalSeparator(separatorGuard.old);
-    CurrentPrompts().Beep();
-    if (!writeError.isEmpty()) ErrorBox(QString(), QStringLiteral("I/O error: ") + writeError);
+    return writeError;
+}
+
+void TKaSceForm::ReportRunEnd(const QString& EndText, const QString& WriteError)
+{
+    if (!WriteError.isEmpty()) ErrorBox(QString(), QStringLiteral("I/O error: ") + WriteError);
     if (fKaTestRunning) {
-        if (AskYesNo(endText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
+        if (AskYesNo(EndText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
                                       {QFileInfo(FSceMeasFile).completeBaseName()}))
             && Form1)
             if (QAction* a = Form1->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
     } else {
-        ShowTimedMsg(endText, 1500);
+        ShowTimedMsg(EndText, 1500);
     }
 }
 
