@@ -181,6 +181,46 @@ bool ForAllDevices(PerDevice Command, const std::array<QString, 2>& CmdName, con
     L->SetZmIndex(former);
     return Failed.any();
 }
+
+// The texts of a retry dialog over all devices of the bus list.
+struct TAllDlgTexts {
+    QString Waiting;    // the wait window's text during an attempt
+    QString OneFailed;  // the failure with one device
+    QString TableHead;  // the head of the table of failed devices
+    QString Causes;     // appended to either
+    QString Ok;         // shown briefly when a retry has succeeded
+};
+
+// Repeats Attempt (given the factor of the standard wait) while it fails and
+// the user asks for a retry; LongerWait offers a longer wait as a third
+// button. Whether the last attempt failed.
+template <typename AllDevices>
+bool RetryForAll(bool Wait, int32_t T, bool LongerWait, const TAllDlgTexts& Texts, AllDevices Attempt)
+{
+    int32_t k = 1;
+    bool anyFailed = false, failed = false;
+    TRunNames names;
+    TFailedSet set;
+    for (;;) {
+        {
+            AttemptWait w(Wait, Texts.Waiting);
+            failed = Attempt(k, names, set);
+        }
+        if (!failed) break;
+        anyFailed = true;
+        const QString msg = (OneDevice() ? Texts.OneFailed : FailTable(Texts.TableHead, names, set)) + Texts.Causes;
+        const QStringList buttons =
+            LongerWait ? QStringList{QStringLiteral("Retry"), QStringLiteral("Ignore"), QStringLiteral("Try longer wait")}
+                       : QStringList{BtnRetry, BtnIgnore};
+        const int btn = CurrentPrompts().MessageDlg(QString(), msg, MsgKind::Error, buttons, 1);
+        if (LongerWait && btn == 2)
+            k = AskFactor(T, k);
+        else if (btn != 0)
+            break;
+    }
+    if (anyFailed && !failed) ShowTimedMsg(Texts.Ok, 1000);
+    return failed;
+}
 }  // namespace
 
 bool run_stop_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFailedSet& Failed)
@@ -192,38 +232,20 @@ bool run_stop_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFai
 
 bool run_stop_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
 {
-    const bool wait = WaitFlag && SamplesTransferred();
     const int32_t T = DlgTimeout(Tout_ms);
-    int32_t k = 1;
-    bool anyFailed = false, failed = false;
-    TRunNames names;
-    TFailedSet set;
-    for (;;) {
-        {
-            AttemptWait w(wait, QStringLiteral("Waiting for ZELTOS to Start/Stop..."));
-            failed = run_stop_all(Kind, LongerWaitMs(T, k), Store, names, set);
-        }
-        if (!failed) break;
-        anyFailed = true;
-        QString msg = OneDevice()
-            ? QStringLiteral("ZELTO Start/Stop command fail.")
-            : FailTable(QStringLiteral("Start/Stop command fail for ZELTOS:\r\n    #  Addr  Command"),
-                        names, set);
-        msg += QStringLiteral("\r\n\r\nSome of the possible causes:"
-                              "\r\n -  ZELTO internal Server is not running."
-                              "\r\n -  Connection with ZELTO has not been established."
-                              "\r\n -  Waiting for long measurement completion."
-                              "\r\n -  Tuner is busy.");
-        int btn = CurrentPrompts().MessageDlg(
-            QString(), msg, MsgKind::Error,
-            {QStringLiteral("Retry"), QStringLiteral("Ignore"), QStringLiteral("Try longer wait")}, 1);
-        if (btn == 2)
-            k = AskFactor(T, k);
-        else if (btn != 0)
-            break;
-    }
-    if (anyFailed && !failed) ShowTimedMsg(QStringLiteral("ZELTO Start/Stop command OK"), 1000);
-    return failed;
+    const TAllDlgTexts texts{QStringLiteral("Waiting for ZELTOS to Start/Stop..."),
+                             QStringLiteral("ZELTO Start/Stop command fail."),
+                             QStringLiteral("Start/Stop command fail for ZELTOS:\r\n    #  Addr  Command"),
+                             QStringLiteral("\r\n\r\nSome of the possible causes:"
+                                            "\r\n -  ZELTO internal Server is not running."
+                                            "\r\n -  Connection with ZELTO has not been established."
+                                            "\r\n -  Waiting for long measurement completion."
+                                            "\r\n -  Tuner is busy."),
+                             QStringLiteral("ZELTO Start/Stop command OK")};
+    return RetryForAll(WaitFlag && SamplesTransferred(), T, true, texts,
+                       [&](int32_t K, TRunNames& Names, TFailedSet& Failed) {
+                           return run_stop_all(Kind, LongerWaitMs(T, K), Store, Names, Failed);
+                       });
 }
 
 bool stop_all_or_abort()
@@ -275,31 +297,21 @@ bool send_hush_all(Byte Kind, int32_t Wait_ms, bool Store, TRunNames& Names, TFa
 
 int32_t send_hush_all_dlg(bool WaitFlag, Byte Kind, int32_t Tout_ms, bool Store)
 {
-    const bool wait = WaitFlag && SamplesTransferred();
     const int32_t T = DlgTimeout(Tout_ms);
-    bool anyFailed = false, failed = false;
-    TRunNames names;
-    TFailedSet set;
-    for (;;) {
-        {
-            AttemptWait w(wait, QStringLiteral("Waiting for ZELTOS to Send/Hush..."));
-            failed = send_hush_all(Kind, T, Store, names, set);
-        }
-        if (!failed) break;
-        anyFailed = true;
-        QString msg = OneDevice()
-            ? QStringLiteral("ZELTO Send/Hush command fail.")
-            : FailTable(QStringLiteral("Send/Hush command fail for Zeltos:\r\n    #  Addr  Command"),
-                        names, set);
-        msg += QStringLiteral("\r\n\r\nSome of the possible causes:"
-                              "\r\n  -  ZELTO internal Server is not running."
-                              "\r\n  -  Connection with ZELTO has not been established."
-                              "\r\n  -  Waiting for long measurement completion."
-                              "\r\n  -  Tuner is busy.");
-        int btn = CurrentPrompts().MessageDlg(QString(), msg, MsgKind::Error, {BtnRetry, BtnIgnore}, 1);
-        if (btn != 0) break;
-    }
-    if (anyFailed && !failed) ShowTimedMsg(QStringLiteral("ZELTO Send/Hush command OK"), 1000);
+    const TAllDlgTexts texts{QStringLiteral("Waiting for ZELTOS to Send/Hush..."),
+                             QStringLiteral("ZELTO Send/Hush command fail."),
+                             QStringLiteral("Send/Hush command fail for Zeltos:\r\n    #  Addr  Command"),
+                             QStringLiteral("\r\n\r\nSome of the possible causes:"
+                                            "\r\n  -  ZELTO internal Server is not running."
+                                            "\r\n  -  Connection with ZELTO has not been established."
+                                            "\r\n  -  Waiting for long measurement completion."
+                                            "\r\n  -  Tuner is busy."),
+                             QStringLiteral("ZELTO Send/Hush command OK")};
+    // Send and hush have no longer wait: every attempt waits the standard time.
+    const bool failed = RetryForAll(WaitFlag && SamplesTransferred(), T, false, texts,
+                                    [&](int32_t, TRunNames& Names, TFailedSet& Failed) {
+                                        return send_hush_all(Kind, T, Store, Names, Failed);
+                                    });
     return failed ? 1 : 0;
 }
 
