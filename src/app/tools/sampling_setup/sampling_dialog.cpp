@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -76,12 +77,27 @@ void Row(QGridLayout* G, const QString& Label, QWidget* Field, const QString& Un
         G->addWidget(new QLabel(Unit, Field->parentWidget()), r, 2);
 }
 
-// "Send Samples" with the page's "Defaults" beside it, on a row of their own.
-void SamplesRow(QGridLayout* G, QCheckBox* Samples, QPushButton* Defaults)
+// One row of a page: its label, the field, and a unit text or unit box.
+struct TPageRow {
+    QString Label;
+    QWidget* Field;
+    QString Unit;
+    QWidget* UnitW = nullptr;
+};
+
+// The rows of a page of a sampled waveform, then "Send Samples" with the page's
+// "Defaults" beside it on a row of their own; the page becomes tab Title.
+void FillSampledPage(QTabWidget* Tabs, QWidget* Page, QGridLayout* G, const std::vector<TPageRow>& Rows,
+                     QCheckBox*& Samples, const char* SamplesName, QPushButton*& Defaults, const char* DefaultsName,
+                     const QString& Title)
 {
+    for (const TPageRow& r : Rows) Row(G, r.Label, r.Field, r.Unit, r.UnitW);
+    Samples = CheckBox(Page, QStringLiteral("Send Samples"), SamplesName);
+    Defaults = Button(Page, QStringLiteral("Defaults"), DefaultsName);
     const int r = G->rowCount();
     G->addWidget(Samples, r, 0);
     G->addWidget(Defaults, r, 1);
+    Tabs->addTab(Page, Title);
 }
 
 } // namespace
@@ -164,18 +180,16 @@ void TZeSamplForm::BuildRectPage()
     edRcTsampl = ShownEdit(p, "edRcTsampl");
     edRcFs = ShownEdit(p, "edRcFs");
     edRcStep = ShownEdit(p, "edRcStep");
-    Row(g, QStringLiteral("Ripple Freq"), edRpFreq, QStringLiteral("Hz"));
-    Row(g, QStringLiteral("Ripple Periods"), edRpPeri);
-    Row(g, QStringLiteral("Sample Count"), edRcN);
-    Row(g, QStringLiteral("Sampling Time"), edRcTsampl);
-    Row(g, QStringLiteral("Sampling Rate"), edRcFs, QStringLiteral("Hz"));
-    Row(g, QStringLiteral("Sampling Step"), edRcStep);
-    Row(g, QStringLiteral("Accept Level"), edRcAcc, QStringLiteral("%"));
-    Row(g, QStringLiteral("Count Time"), edRcTc, QStringLiteral("µs"));
-    cbRcSampl = CheckBox(p, QStringLiteral("Send Samples"), "cbRcSampl");
-    bRcDef = Button(p, QStringLiteral("Defaults"), "bRcDef");
-    SamplesRow(g, cbRcSampl, bRcDef);
-    pcWform->addTab(p, QStringLiteral("Rectified"));
+    FillSampledPage(pcWform, p, g,
+                    {{QStringLiteral("Ripple Freq"), edRpFreq, QStringLiteral("Hz")},
+                     {QStringLiteral("Ripple Periods"), edRpPeri, QString()},
+                     {QStringLiteral("Sample Count"), edRcN, QString()},
+                     {QStringLiteral("Sampling Time"), edRcTsampl, QString()},
+                     {QStringLiteral("Sampling Rate"), edRcFs, QStringLiteral("Hz")},
+                     {QStringLiteral("Sampling Step"), edRcStep, QString()},
+                     {QStringLiteral("Accept Level"), edRcAcc, QStringLiteral("%")},
+                     {QStringLiteral("Count Time"), edRcTc, QStringLiteral("µs")}},
+                    cbRcSampl, "cbRcSampl", bRcDef, "bRcDef", QStringLiteral("Rectified"));
 }
 
 void TZeSamplForm::BuildPulsPage()
@@ -191,17 +205,15 @@ void TZeSamplForm::BuildPulsPage()
     edPuTc = InputEdit(p, "edPuTc");
     edPuFs = ShownEdit(p, "edPuFs");
     edPuStep = ShownEdit(p, "edPuStep");
-    Row(g, QStringLiteral("Sampling Time"), edPuTs, QString(), cbPuTsUnit);
-    Row(g, QStringLiteral("Sample Count"), edPuN);
-    Row(g, QStringLiteral("Sampling Rate"), edPuFs, QStringLiteral("Hz"));
-    Row(g, QStringLiteral("Sampling Step"), edPuStep);
-    Row(g, QStringLiteral("Max Period"), edPuTmax, QString(), cbPuTmaxUnit);
-    Row(g, QStringLiteral("Accept Level"), edPuAcc, QStringLiteral("%"));
-    Row(g, QStringLiteral("Count Time"), edPuTc, QStringLiteral("µs"));
-    cbPuSampl = CheckBox(p, QStringLiteral("Send Samples"), "cbPuSampl");
-    bPuDef = Button(p, QStringLiteral("Defaults"), "bPuDef");
-    SamplesRow(g, cbPuSampl, bPuDef);
-    pcWform->addTab(p, QStringLiteral("Pulsed"));
+    FillSampledPage(pcWform, p, g,
+                    {{QStringLiteral("Sampling Time"), edPuTs, QString(), cbPuTsUnit},
+                     {QStringLiteral("Sample Count"), edPuN, QString()},
+                     {QStringLiteral("Sampling Rate"), edPuFs, QStringLiteral("Hz")},
+                     {QStringLiteral("Sampling Step"), edPuStep, QString()},
+                     {QStringLiteral("Max Period"), edPuTmax, QString(), cbPuTmaxUnit},
+                     {QStringLiteral("Accept Level"), edPuAcc, QStringLiteral("%")},
+                     {QStringLiteral("Count Time"), edPuTc, QStringLiteral("µs")}},
+                    cbPuSampl, "cbPuSampl", bPuDef, "bPuDef", QStringLiteral("Pulsed"));
 }
 
 void TZeSamplForm::BuildCommonPanel(QWidget* Panel)
