@@ -1,4 +1,5 @@
 #include "simulator/simulated_link.h"
+#include "sim_link_fixture.h"
 #include "common/scripted_prompts.h"
 #include "device/about_texts.h"
 #include "device/command_layer.h"
@@ -12,46 +13,6 @@
 #include <cmath>
 
 namespace {
-
-// The simulator's device object and link with a model whose random source always
-// gives 0.5, so every uncertainty term is zero.
-class SimLinkFixture : public ::testing::Test {
-protected:
-    SimLinkFixture() : clockGuard(&clock), promptGuard(&prompts)
-    {
-        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-    }
-    void SetUp() override
-    {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
-        model.BusyPause = nullptr;
-        model.Tuner.KA_MdlDerivedData();
-        link.SetModel(&model);
-        SetCurrentLink(&link);
-        link.AdoptModelDevice();
-    }
-    void TearDown() override
-    {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
-    }
-    // One record through the command layer's wait and the device object's decoder.
-    bool Receive()
-    {
-        return rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
-    }
-
-    FakeClock clock{1000};
-    ScriptedPrompts prompts;
-    ScopedClock clockGuard;
-    ScopedPrompts promptGuard;
-    TTunerDescr D = TTunerDescr::Defaults();
-    TTunerState St = TTunerState::Defaults();
-    TModelDevice Dev = TModelDevice::Defaults();
-    TZeModel model{D, St, Dev, [] { return 0.5; }};
-    TZmLinkSim link;
-};
 
 TEST_F(SimLinkFixture, RunStopAndSendStatesAreKept)
 {

@@ -10,6 +10,7 @@
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
 #include "support/test_env.h"
+#include "sim_link_fixture.h"
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
@@ -18,18 +19,11 @@
 
 namespace {
 
-class ScenarioSimTest : public ::testing::Test {
+class ScenarioSimTest : public SimLinkFixture {
 protected:
     void SetUp() override
     {
-        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
-        model.BusyPause = nullptr;
-        model.Tuner.KA_MdlDerivedData();
-        link.SetModel(&model);
-        SetCurrentLink(&link);
-        link.AdoptModelDevice();
+        SimLinkFixture::SetUp();
         StubPos = {0, 0, 0, 0};
         MotErrBits = 0;
         oldUserDir = UserDir;
@@ -38,21 +32,11 @@ protected:
     void TearDown() override
     {
         UserDir = oldUserDir;
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
+        SimLinkFixture::TearDown();
     }
 
     testenv::TempHome home;
     QString oldUserDir;
-    FakeClock clock{1000};
-    ScopedClock clockGuard{&clock};
-    ScriptedPrompts prompts;
-    ScopedPrompts promptGuard{&prompts};
-    TTunerDescr D = TTunerDescr::Defaults();
-    TTunerState St = TTunerState::Defaults();
-    TModelDevice Dev = TModelDevice::Defaults();
-    TZeModel model{D, St, Dev, [] { return 0.5; }};
-    TZmLinkSim link;
 };
 
 TEST_F(ScenarioSimTest, AMeasuredScenarioRunsAgainstTheModel)

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
+#include "sim_link_fixture.h"
 #include <QLabel>
 #include <QPushButton>
 #include <QStatusBar>
@@ -22,18 +23,11 @@
 
 namespace {
 
-class TunerViewSimTest : public ::testing::Test {
+class TunerViewSimTest : public SimLinkFixture {
 protected:
     void SetUp() override
     {
-        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
-        model.BusyPause = nullptr;
-        model.Tuner.KA_MdlDerivedData();
-        link.SetModel(&model);
-        SetCurrentLink(&link);
-        link.AdoptModelDevice();
+        SimLinkFixture::SetUp();
         StubPos = {0, 0, 0, 0};
         MotErrBits = 0;
         w = std::make_unique<TKaPic>(nullptr);
@@ -42,19 +36,9 @@ protected:
     void TearDown() override
     {
         w.reset();
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
+        SimLinkFixture::TearDown();
     }
 
-    FakeClock clock{1000};
-    ScopedClock clockGuard{&clock};
-    ScriptedPrompts prompts;
-    ScopedPrompts promptGuard{&prompts};
-    TTunerDescr D = TTunerDescr::Defaults();
-    TTunerState St = TTunerState::Defaults();
-    TModelDevice Dev = TModelDevice::Defaults();
-    TZeModel model{D, St, Dev, [] { return 0.5; }};
-    TZmLinkSim link;
     std::unique_ptr<TKaPic> w;
 };
 
