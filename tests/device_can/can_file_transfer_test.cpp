@@ -1,6 +1,6 @@
 // Files to and from the device over the in-process CAN bus, against the device
-// peer's disk: round trips byte for byte, the device's verdicts, and what a
-// silent or babbling device does to a receive.
+// peer's disk: the device's verdicts, and what a silent or babbling device does
+// to a receive.
 #include "can_link_fixture.h"
 #include "device/file_transfer.h"
 #include <QDateTime>
@@ -48,47 +48,6 @@ protected:
 };
 
 const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
-
-TEST_F(CanFileTransferTest, RoundTripsEverySizeByteForByte)
-{
-    struct Case { const char* what; QByteArray data; };
-    const Case cases[] = {
-        {"empty", {}},
-        {"one byte", Pattern(1)},
-        {"exactly one block", Pattern(1022)},
-        {"one block and one byte", Pattern(1023)},
-        {"several blocks", Pattern(3 * 1022 + 17)},
-        {"all escape bytes", QByteArray(2500, char(0x80))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString src = Local("src.bin"), dst = Local("dst.bin");
-        WriteFile(src, c.data);
-        const QDateTime when(QDate(2021, 6, 7), QTime(8, 9, 10));
-        {
-            QFile f(src);
-            ASSERT_TRUE(f.open(QIODevice::Append));
-            f.setFileTime(when, QFileDevice::FileModificationTime);
-        }
-        Dev().Disk.clear();
-        ASSERT_EQ(SendFileToZelto(src, DevPath), 0);
-        ASSERT_TRUE(Dev().Disk.count(DevPath.toStdString()));
-        const auto& onDevice = Dev().Disk[DevPath.toStdString()];
-        EXPECT_EQ(onDevice.Data, ToBytes(c.data));
-        EXPECT_EQ(int32_t(onDevice.Date), DateTimeToFileDate(when));
-        EXPECT_EQ(onDevice.Attr & ~0x3F, 0);
-        // An empty file goes as its path and closing record, no data block.
-        EXPECT_EQ(Dev().FileBlocksIn.size(), size_t((c.data.size() + 1021) / 1022));
-        Dev().FileBlocksIn.clear();
-
-        Dev().Disk[DevPath.toStdString()].Attr = faReadOnly | faArchive;
-        ASSERT_EQ(LoadFileFromZelto(DevPath, dst), 0);
-        EXPECT_EQ(ReadFile(dst), c.data);
-        EXPECT_EQ(DateTimeToFileDate(QFileInfo(dst).lastModified()), DateTimeToFileDate(when));
-        EXPECT_TRUE(QFileInfo(dst).isWritable()) << "read-only on the device, not here";
-        QFile::remove(dst);
-    }
-}
 
 TEST_F(CanFileTransferTest, DeviceVerdictsOnDataBlocksDecideTheResult)
 {

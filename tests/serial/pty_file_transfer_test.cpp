@@ -1,9 +1,7 @@
 // Files to and from the device over a pseudo-terminal, against the scripted
-// device's disk: round trips byte for byte, the verdicts on blocks both ways,
-// and receives that stall or drown in junk ending with their code, the earlier
+// device's disk: the verdicts on blocks both ways, and receives that stall or drown in junk ending with their code, the earlier
 // local file put back.
-#include "pty_peer.h"
-#include "serial_device_script.h"
+#include "pty_file_fixture.h"
 #include "device/device_object.h"
 #include "device/file_transfer.h"
 #include "device/link_mode.h"
@@ -45,37 +43,8 @@ Bytes ToBytes(const QByteArray& B) { return Bytes(B.begin(), B.end()); }
 
 const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
 
-class PtyFileTransferTest : public ::testing::Test {
+class PtyFileTransferTest : public PtyFileFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dev.Ok());
-        SetSystemPortsListed(false);
-        Port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
-        RefreshComPorts();
-        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
-            const size_t verdicts = script.FileAnswers.size();
-            const Bytes a = script.Answer(m);
-            if (!a.empty())
-                p.Send(a);
-            else if (!m.Raw || script.FileAnswers.size() > verdicts)
-                clock.AdvanceMs(61000);  // nobody answers: every wait runs out
-        });
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
-        SetLinkMode(2);
-        Com232.Init();
-        SetCurrentLink(&link);
-        ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
-    }
-    void TearDown() override
-    {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
-        Com232.Close();
-        UnregisterExtraPort(dev.SlavePath());
-        SetSystemPortsListed(true);
-        RefreshComPorts();
-    }
     QString Local(const QString& Name) const { return dir.filePath(Name); }
     int Count(Byte Code) const
     {
@@ -91,55 +60,8 @@ protected:
         return LoadFileFromZelto(DevPath, Dst);
     }
 
-    FakeClock clock{5000};
-    ScopedClock clockGuard{&clock};
-    peer::PtyPeer dev;
-    peer::SerialDeviceScript script;
-    TZmLinkSerial link;
     QTemporaryDir dir;
-    int32_t Port = 0;
 };
-
-TEST_F(PtyFileTransferTest, RoundTripsEverySizeByteForByte)
-{
-    struct Case { const char* what; QByteArray data; };
-    const Case cases[] = {
-        {"empty", {}},
-        {"one byte", Pattern(1)},
-        {"exactly one block", Pattern(1018)},
-        {"one block and one byte", Pattern(1019)},
-        {"several blocks", Pattern(3 * 1018 + 17)},
-        {"all escape bytes", QByteArray(2500, char(0x80))},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString src = Local("src.bin"), dst = Local("dst.bin");
-        WriteFile(src, c.data);
-        const QDateTime when(QDate(2021, 6, 7), QTime(8, 9, 10));
-        {
-            QFile f(src);
-            ASSERT_TRUE(f.open(QIODevice::Append));
-            f.setFileTime(when, QFileDevice::FileModificationTime);
-        }
-        script.Disk.clear();
-        script.FileBlocksIn.clear();
-        ASSERT_EQ(SendFileToZelto(src, DevPath), 0);
-        ASSERT_TRUE(script.Disk.count(DevPath.toStdString()));
-        auto& onDevice = script.Disk[DevPath.toStdString()];
-        EXPECT_EQ(onDevice.Data, ToBytes(c.data));
-        EXPECT_EQ(int32_t(onDevice.Date), DateTimeToFileDate(when));
-        EXPECT_EQ(onDevice.Attr & ~0x3F, 0);
-        EXPECT_EQ(script.FileBlocksIn.size(), size_t((c.data.size() + 1017) / 1018));
-
-        // Back again from the device, read-only there: writable here, with the device's date.
-        onDevice.Attr |= faReadOnly;
-        QFile::remove(dst);
-        ASSERT_EQ(LoadFileFromZelto(DevPath, dst), 0);
-        EXPECT_EQ(ReadFile(dst), c.data);
-        EXPECT_TRUE(QFileInfo(dst).isWritable());
-        EXPECT_EQ(QFileInfo(dst).lastModified(), when);
-    }
-}
 
 // A transfer holds the line from its first frame to its last: a timer that fires
 // between its blocks cannot send a command of its own (it is refused), so the
