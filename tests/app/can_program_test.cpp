@@ -200,10 +200,7 @@ TEST_F(CanProgram, KaCanFindsThreeDevicesMeasuresSwitchesAndPublishes)
 TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
 {
     testenv::XvfbServer x;
-    if (!x.Start()) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x);
     WriteSetup("KaTool_can.ini", true);
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png";
     QByteArray out;
@@ -248,10 +245,7 @@ TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
     QProcess ka;
     for (int attempt = 0; attempt < 3; ++attempt) {
         x = std::make_unique<testenv::XvfbServer>();
-        if (!x->Start()) {
-            if (x->Missing()) GTEST_SKIP() << x->Error().toStdString();
-            FAIL() << x->Error().toStdString();
-        }
+        ZEL_START_XVFB_OR_SKIP(*x);
         display = x->Env(QProcessEnvironment()).value("DISPLAY");
         ka.setProcessEnvironment(x->Env(prof.Env("xcb")));
         ka.start(QStringLiteral(KA_CAN_EXE), {"--quit-save"});
@@ -372,10 +366,7 @@ TEST_F(CanProgram, KaCanTellsALostAdapterOnceAndRunsAgainAfterItCameBack)
 TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
 {
     testenv::XvfbServer x;
-    if (!x.Start(1600, 1200)) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x, 1600, 1200);
     const QProcessEnvironment env = x.Env(prof.Env("xcb"));
     XMouse mouse;
     ASSERT_TRUE(mouse.Open(env.value("DISPLAY"))) << mouse.Error().toStdString();

@@ -248,10 +248,7 @@ TEST_F(SerialProgram, KaRsSurvivesAHungUpLineAndClosesCleanly)
 TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
 {
     testenv::XvfbServer x;
-    if (!x.Start(1600, 1200)) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x, 1600, 1200);
     const QProcessEnvironment env = x.Env(Env());
     XMouse mouse;
     ASSERT_TRUE(mouse.Open(env.value("DISPLAY"))) << mouse.Error().toStdString();

@@ -163,10 +163,7 @@ double BlackShare(const QImage& Img, QRect R)
 TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
 {
     testenv::XvfbServer x;
-    if (!x.Start()) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x);
 
     WriteSetup();
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png";
@@ -198,10 +195,7 @@ TEST_F(ZeSimProgram, FirstStartScreenshotsOnTwoScreenSizes)
         testenv::ProgramProfile fresh;
         ASSERT_TRUE(fresh.Make("Quarix/ZeSim"));
         testenv::XvfbServer x;
-        if (!x.Start(screen.width(), screen.height())) {
-            if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-            FAIL() << x.Error().toStdString();
-        }
+        ZEL_START_XVFB_OR_SKIP(x, screen.width(), screen.height());
         const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) +
                              QStringLiteral("/zesim_first_start_%1x%2.png").arg(screen.width()).arg(screen.height());
         QByteArray out;

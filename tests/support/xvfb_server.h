@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 
 namespace testenv {
 
@@ -35,3 +36,13 @@ private:
 };
 
 } // namespace testenv
+
+// Starts Server (with the screen size, if given) for the running test: the test
+// is skipped where Xvfb is not installed and fails where it did not come up.
+#define ZEL_START_XVFB_OR_SKIP(Server, ...)                                         \
+    do {                                                                            \
+        if (!(Server).Start(__VA_ARGS__)) {                                         \
+            if ((Server).Missing()) GTEST_SKIP() << (Server).Error().toStdString(); \
+            FAIL() << (Server).Error().toStdString();                               \
+        }                                                                           \
+    } while (0)

@@ -48,10 +48,7 @@ double PaintedShare(const QImage& Img, const QRect& R)
 TEST(MakerPicture, MakerAndDutChartOfTheRunningSimulator)
 {
     testenv::XvfbServer x;
-    if (!x.Start()) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x);
     testenv::ProgramProfile prof;
     ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
     {

@@ -20,10 +20,7 @@ namespace {
 TEST(ZeSimTunerView, ScreenshotWithTheTunerViewAndBothResultsWindows)
 {
     testenv::XvfbServer x;
-    if (!x.Start()) {
-        if (x.Missing()) GTEST_SKIP() << x.Error().toStdString();
-        FAIL() << x.Error().toStdString();
-    }
+    ZEL_START_XVFB_OR_SKIP(x);
     testenv::ProgramProfile prof;
     ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
     const QString ini = prof.Data + "/Quarix/ZeSim/ZeSim.ini";
