@@ -1,13 +1,13 @@
 #pragma once
 // What the CAN benchmarks share: the CAN link with one device at address 1
 // behind the in-process fake bus or a Qt CAN bus (Target), opened as the program
-// opens it (at 500 kbit/s, speed index 5), and a main() with the Qt application
-// the adapter layer needs.
+// opens it (at 500 kbit/s, speed index 5).
 #include "device/can/can_link.h"
 #include "device/device_object.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <QCoreApplication>
 
@@ -45,12 +45,3 @@ public:
 private:
     bool ok_ = false;
 };
-
-inline int RunCanBenchmarks(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -138,4 +138,4 @@ static void BM_CanReceivePathVirtualBus(benchmark::State& state)
 }
 BENCHMARK(BM_CanReceivePathVirtualBus)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) { return RunCanBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }

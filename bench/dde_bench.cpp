@@ -8,6 +8,7 @@
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include <QCoreApplication>
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 
@@ -137,13 +138,4 @@ BENCHMARK(BM_DdePublishBurst)->Args({10, 1000})->Args({10, 10000})->Args({1, 100
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }

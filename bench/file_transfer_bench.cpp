@@ -123,4 +123,4 @@ BENCHMARK(BM_SerialFileRoundTrip64K)->UseRealTime()->Unit(benchmark::kMillisecon
 
 } // namespace
 
-int main(int argc, char** argv) { return RunCanBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }

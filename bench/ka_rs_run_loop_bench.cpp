@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <map>
 #include <unistd.h>
@@ -165,12 +166,4 @@ BENCHMARK(BM_KaRsRunLoop)->Args({5000, 0})->Args({5000, 200})->ArgNames({"ms", "
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }

@@ -8,6 +8,7 @@
 #include "plots/draw_attrib.h"
 #include "plots/smith_raster.h"
 #include <QApplication>
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <random>
@@ -106,12 +107,4 @@ BENCHMARK(BM_MoveTraceSectionPerPoint)->ArgNames({"points", "attr"})
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv, true); }

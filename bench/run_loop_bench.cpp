@@ -20,6 +20,7 @@
 #include "plots/raster_depot.h"
 #include "serial_bench_link.h"
 #include <QApplication>
+#include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <memory>
@@ -227,12 +228,4 @@ BENCHMARK(BM_RunLoopSerialCw)->ArgNames({"records", "clients"})->Args({20000, 0}
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv, true); }
