@@ -3,33 +3,14 @@
 // to a receive.
 #include "can_link_fixture.h"
 #include "device/file_transfer.h"
+#include "support/transfer_files.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
 
-QByteArray Pattern(int N, int Seed = 7)
-{
-    QByteArray b(N, '\0');
-    for (int i = 0; i < N; ++i) b[i] = char((i * 31 + Seed) & 0xFF);
-    return b;
-}
-
-void WriteFile(const QString& Path, const QByteArray& Data)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Data);
-}
-
-QByteArray ReadFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-peer::Bytes ToBytes(const QByteArray& B) { return peer::Bytes(B.begin(), B.end()); }
+using namespace xfer;
 
 // A clock that moves 1 ms each time it is read: time passes even while frames keep coming.
 class TickingClock : public FakeClock {
@@ -46,8 +27,6 @@ protected:
     QString Local(const QString& Name) const { return dir.filePath(Name); }
     QTemporaryDir dir;
 };
-
-const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
 
 TEST_F(CanFileTransferTest, DeviceVerdictsOnDataBlocksDecideTheResult)
 {

@@ -4,6 +4,7 @@
 #include "pty_file_fixture.h"
 #include "device/device_object.h"
 #include "device/file_transfer.h"
+#include "support/transfer_files.h"
 #include "device/link_mode.h"
 #include "device/tuner_operations.h"
 #include "platform/clock.h"
@@ -19,29 +20,7 @@ using peer::Bytes;
 
 namespace {
 
-QByteArray Pattern(int N)
-{
-    QByteArray b(N, '\0');
-    for (int i = 0; i < N; ++i) b[i] = char((i * 31 + 7) & 0xFF);
-    return b;
-}
-
-void WriteFile(const QString& Path, const QByteArray& Data)
-{
-    QFile f(Path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(Data);
-}
-
-QByteArray ReadFile(const QString& Path)
-{
-    QFile f(Path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-Bytes ToBytes(const QByteArray& B) { return Bytes(B.begin(), B.end()); }
-
-const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
+using namespace xfer;
 
 class PtyFileTransferTest : public PtyFileFixture {
 protected:

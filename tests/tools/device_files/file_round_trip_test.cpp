@@ -5,21 +5,14 @@
 #include "can_link_fixture.h"
 #include "pty_file_fixture.h"
 #include "device/file_transfer.h"
-#include "support/test_env.h"
+#include "support/transfer_files.h"
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
 
-QByteArray Pattern(int N)
-{
-    QByteArray b(N, '\0');
-    for (int i = 0; i < N; ++i) b[i] = char((i * 31 + 7) & 0xFF);
-    return b;
-}
-
-const QString DevPath = QStringLiteral("C:\\SRV\\ZEL.CFG");
+using namespace xfer;
 
 // The CAN link on the in-process bus: data blocks of 1022 bytes.
 class CanFileLink : public CanLinkTest {
@@ -60,7 +53,7 @@ TYPED_TEST(FileRoundTripTest, RoundTripsEverySizeByteForByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString src = this->dir.filePath("src.bin"), dst = this->dir.filePath("dst.bin");
-        ASSERT_TRUE(testenv::writeFile(src, c.data));
+        WriteFile(src, c.data);
         const QDateTime when(QDate(2021, 6, 7), QTime(8, 9, 10));
         {
             QFile f(src);
@@ -72,7 +65,7 @@ TYPED_TEST(FileRoundTripTest, RoundTripsEverySizeByteForByte)
         ASSERT_EQ(SendFileToZelto(src, DevPath), 0);
         ASSERT_TRUE(dev.Disk.count(DevPath.toStdString()));
         auto& onDevice = dev.Disk[DevPath.toStdString()];
-        EXPECT_EQ(onDevice.Data, peer::Bytes(c.data.begin(), c.data.end()));
+        EXPECT_EQ(onDevice.Data, ToBytes(c.data));
         EXPECT_EQ(int32_t(onDevice.Date), DateTimeToFileDate(when));
         EXPECT_EQ(onDevice.Attr & ~0x3F, 0);
         // An empty file goes as its path and closing record, no data block.
@@ -82,8 +75,7 @@ TYPED_TEST(FileRoundTripTest, RoundTripsEverySizeByteForByte)
         onDevice.Attr |= faReadOnly | faArchive;
         QFile::remove(dst);
         ASSERT_EQ(LoadFileFromZelto(DevPath, dst), 0);
-        ASSERT_TRUE(QFileInfo::exists(dst));
-        EXPECT_EQ(testenv::readFile(dst), c.data);
+        EXPECT_EQ(ReadFile(dst), c.data);
         EXPECT_EQ(DateTimeToFileDate(QFileInfo(dst).lastModified()), DateTimeToFileDate(when));
         EXPECT_EQ(QFileInfo(dst).lastModified(), when);
         EXPECT_TRUE(QFileInfo(dst).isWritable()) << "read-only on the device, not here";
