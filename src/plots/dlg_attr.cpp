@@ -146,7 +146,7 @@ QGroupBox* TDlgAttr::BuildMarkersGroup()
     return gDots;
 }
 
-void TDlgAttr::BuildSwitchesAndButtons(QGroupBox* gVis, QGroupBox* gLine, QGroupBox* gDots)
+void TDlgAttr::BuildSwitchesAndButtons(QGroupBox* Traces, QGroupBox* Line, QGroupBox* Markers)
 {
     cbPersist = Check("Persist", "cbPersist", this);
     cbClrGo = Check("Clear and Go", "cbClrGo", this);
@@ -157,10 +157,10 @@ void TDlgAttr::BuildSwitchesAndButtons(QGroupBox* gVis, QGroupBox* gLine, QGroup
     bHelp = Button("&Help", "bHelp", this);
 
     auto* left = new QVBoxLayout;
-    left->addWidget(gVis);
-    left->addWidget(gLine);
+    left->addWidget(Traces);
+    left->addWidget(Line);
     auto* right = new QVBoxLayout;
-    right->addWidget(gDots);
+    right->addWidget(Markers);
     right->addWidget(cbPersist);
     right->addWidget(cbClrGo);
     auto* buttons = new QVBoxLayout;

@@ -69,7 +69,8 @@ private:
     QGroupBox* BuildVisibleTracesGroup();
     QGroupBox* BuildLineGroup();
     QGroupBox* BuildMarkersGroup();
-    void BuildSwitchesAndButtons(QGroupBox* gVis, QGroupBox* gLine, QGroupBox* gDots);
+    // Persist, Clear and Go and the buttons, with the three groups placed.
+    void BuildSwitchesAndButtons(QGroupBox* Traces, QGroupBox* Line, QGroupBox* Markers);
     void ConnectTraceChoice();
     void ConnectEdits();
     TDrawAttrib& Sel() { return AtrBuf[size_t(SelTrace)]; }

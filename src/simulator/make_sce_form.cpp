@@ -81,10 +81,10 @@ void TMakeSceForm::BuildControls()
 }
 
 // The list's range, angles, rotation and the rows' dwell.
-void TMakeSceForm::BuildListEdits(QHBoxLayout* top)
+void TMakeSceForm::BuildListEdits(QHBoxLayout* Top)
 {
     auto* edits = new QGridLayout;
-    top->addLayout(edits);
+    Top->addLayout(edits);
     auto edit = [this, edits](QLineEdit*& E, const char* Name, const char* Label, const char* Text, int Row,
                               int Col) {
         E = new QLineEdit(QString::fromLatin1(Text), this);
@@ -102,7 +102,7 @@ void TMakeSceForm::BuildListEdits(QHBoxLayout* top)
     edit(edRot, "edRot", "Rot (dg):", "0", 2, 1);
 }
 
-void TMakeSceForm::BuildTrajectory(QHBoxLayout* top)
+void TMakeSceForm::BuildTrajectory(QHBoxLayout* Top)
 {
     rgTrajectory = new QGroupBox(QStringLiteral("Trajectory"), this);
     rgTrajectory->setObjectName(QStringLiteral("rgTrajectory"));
@@ -115,13 +115,13 @@ void TMakeSceForm::BuildTrajectory(QHBoxLayout* top)
     tl->addWidget(rbRect);
     tl->addWidget(rbCirc);
     rbCirc->setChecked(true);
-    top->addWidget(rgTrajectory);
+    Top->addWidget(rgTrajectory);
 }
 
-void TMakeSceForm::BuildOptionChecks(QHBoxLayout* top)
+void TMakeSceForm::BuildOptionChecks(QHBoxLayout* Top)
 {
     auto* checks = new QVBoxLayout;
-    top->addLayout(checks);
+    Top->addLayout(checks);
     auto check = [this, checks](QCheckBox*& C, const char* Name, const char* Text, bool On) {
         C = new QCheckBox(QString::fromLatin1(Text), this);
         C->setObjectName(QLatin1String(Name));
@@ -136,10 +136,10 @@ void TMakeSceForm::BuildOptionChecks(QHBoxLayout* top)
 }
 
 // The list's buttons, the scenario's buttons and help.
-void TMakeSceForm::BuildCommandButtons(QHBoxLayout* top)
+void TMakeSceForm::BuildCommandButtons(QHBoxLayout* Top)
 {
     auto* buttons = new QGridLayout;
-    top->addLayout(buttons);
+    Top->addLayout(buttons);
     auto button = [this, buttons](QPushButton*& B, const char* Name, const char* Text, int Row, int Col) {
         B = new QPushButton(QString::fromLatin1(Text), this);
         B->setObjectName(QLatin1String(Name));
@@ -158,16 +158,16 @@ void TMakeSceForm::BuildCommandButtons(QHBoxLayout* top)
     sbHelp = new QToolButton(this);
     sbHelp->setObjectName(QStringLiteral("sbHelp"));
     sbHelp->setText(QStringLiteral("?"));
-    top->addWidget(sbHelp, 0, Qt::AlignTop);
-    top->addStretch(1);
+    Top->addWidget(sbHelp, 0, Qt::AlignTop);
+    Top->addStretch(1);
 }
 
 // The file label, and the list's and the scenario's memos side by side.
-void TMakeSceForm::BuildMemos(QVBoxLayout* lay)
+void TMakeSceForm::BuildMemos(QVBoxLayout* Lay)
 {
     lbFile = new QLabel(NoFile, this);
     lbFile->setObjectName(QStringLiteral("lbFile"));
-    lay->addWidget(lbFile);
+    Lay->addWidget(lbFile);
 
     Splitter = new QSplitter(Qt::Horizontal, this);
     meIn = new QPlainTextEdit(Splitter);
@@ -178,7 +178,7 @@ void TMakeSceForm::BuildMemos(QVBoxLayout* lay)
     meOut->setPlaceholderText(QStringLiteral("Scenario Memo"));
     for (QPlainTextEdit* m : {meIn, meOut}) m->setLineWrapMode(QPlainTextEdit::NoWrap);
     Splitter->setStretchFactor(1, 1);
-    lay->addWidget(Splitter, 1);
+    Lay->addWidget(Splitter, 1);
 }
 
 void TMakeSceForm::ConnectControls()

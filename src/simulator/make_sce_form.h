@@ -94,11 +94,11 @@ private:
                   QString& Saved);
     void BuildControls();
     // The window's parts from top left to the memos, then their signals.
-    void BuildListEdits(QHBoxLayout* top);
-    void BuildTrajectory(QHBoxLayout* top);
-    void BuildOptionChecks(QHBoxLayout* top);
-    void BuildCommandButtons(QHBoxLayout* top);
-    void BuildMemos(QVBoxLayout* lay);
+    void BuildListEdits(QHBoxLayout* Top);
+    void BuildTrajectory(QHBoxLayout* Top);
+    void BuildOptionChecks(QHBoxLayout* Top);
+    void BuildCommandButtons(QHBoxLayout* Top);
+    void BuildMemos(QVBoxLayout* Lay);
     void ConnectControls();
     bool Circ() const;
     // The scenario comment of a list made here: its pattern in words.
