@@ -15,6 +15,7 @@
 // fails, and so does an enabled item without an expected effect.
 #include "app/form_mngr.h"
 #include "app/tools/file_commands/file_commands.h"
+#include "common/help_dispatcher.h"
 #include "device/plane_ext.h"
 #include "device/sweeps.h"
 #include "device/tuner_state.h"
@@ -69,19 +70,25 @@ protected:
             desktop << U.toString();
             return true;
         };
+        // Help pages go to the same desktop; the program's windows are minimised first.
+        oldHelp = MyHelp;
+        MyHelp.Opener = FolderOpener;
+        MyHelp.Minimizer = [this] { desktop << QStringLiteral("minimised"); };
     }
     void TearDown() override
     {
+        MyHelp = oldHelp;
         FolderOpener = oldOpener;
         FormMngr.CloseAll();
         Flush();
         MainFormFixture::TearDown();
     }
 
-    // Items that end the program, start the measurement run or hand over to the
-    // help viewer are walked by their own tests.
-    static inline const QStringList NotWalked = {"miExit", "miExitNoIni", "sbExitNoIni", "miSweep", "sbRun1",
-                                                 "miHelp", "sbHelp"};
+    // Items that end the program without a question or start the measurement run
+    // are walked by their own tests: "Exit (no setup)" and its button by
+    // SetupFile (main_form_setup_test), "&Run-Pause" and its button by MainRunLoop
+    // (main_run_host_test), MainFormSim and the programs' end-to-end tests.
+    static inline const QStringList NotWalked = {"miExitNoIni", "sbExitNoIni", "miSweep", "sbRun1"};
 
     // The frames of the PC that the CAN device peer took, as "function/code";
     // empty for the other links. A broadcast is "b<function>/<code>".
@@ -331,6 +338,7 @@ protected:
     }
 
     std::function<bool(const QUrl&)> oldOpener;
+    TMyHelp oldHelp;
     QStringList desktop;
     // A sweep of the link's own records, where the test's records do not fit.
     std::unique_ptr<TOneSweep> Measured;

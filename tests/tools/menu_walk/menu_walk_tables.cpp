@@ -2,6 +2,9 @@
 // of its menus and tool bars: the full edition on a serial link with the device
 // answering, and what the service edition changes.
 #include "menu_walk_tables.h"
+#include "platform/known_folders.h"
+#include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -21,6 +24,16 @@ std::function<void(TForm1*)> Tool(TToolForm K, const char* Toggle, bool Open)
     return [K, Toggle, Open](TForm1* F) {
         if (FormMngr.AssignedFlag(K) != Open) F->Item(Toggle)->trigger();
     };
+}
+void HelpPages(TForm1*)
+{
+    // In the test's own user folder.
+    const QString dir = UserDir + QStringLiteral("help/");
+    QDir().mkpath(dir);
+    QFile page(dir + QStringLiteral("ZeltoHelpHome.htm"));
+    if (page.open(QIODevice::WriteOnly)) page.write("<html></html>");
+    MyHelp.Mode = 1;
+    MyHelp.SetPath(dir);
 }
 void NoChildWindows(TForm1* F)
 {
@@ -59,6 +72,8 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miBackupIni", {"checks: miBackupIni=1", Unchecked("miBackupIni")}},
         {"miOpenUserFolder", {"desktop: Quarix/ZelSoft"}},
         {"miShowIniFileName", {"asks Message: ZelSoft Ini File for this app ("}},
+        // "&No" keeps the program running.
+        {"miExit", {"asks Message: Terminate", [&P](TForm1*) { P.QueueButton(QStringLiteral("&No")); }}},
         // Zelto
         {"ZmStop1", {"sends: zel_stop"}},
         {"miFinishSwp", {"checks: miFinishSwp=1", Unchecked("miFinishSwp")}},
@@ -135,8 +150,10 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miWformDeterm", {"asks Message: Sampling for waveform determining"}},
         // Help
         {"miAbout", {"opens: TZeAbt About ZelSoft"}},
+        {"miHelp", {"desktop: ZeltoHelpHome.htm", HelpPages}},
         // Standard tool bar
         {"sbZmStop", {"sends: zel_stop"}},
+        {"sbHelp", {"desktop: ZeltoHelpHome.htm", HelpPages}},
         {"sbZmMem", {"closes: TSysInfoForm", Tool(tfSysInfo, "miViewSysInfo", true)}},
         {"sbPoints", Answer("stores: PtsPerSwp=1", P, "0")},
         {"sbTcnt", {"asks Input: Recommended min counting time for full accuracy"}},
