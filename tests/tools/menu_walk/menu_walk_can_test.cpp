@@ -109,6 +109,10 @@ WalkTable CanTable(WalkTable T)
     T.erase("miFormatAscii");
     T["ZmStop1"] = T["sbZmStop"] = {"frame: 10/18"};
     T["miCntOn"] = {"frame: 16/56"};
+    T["miCntTime"].Effect = "asks Input: Recommended min counting time for full accuracy && frame: 16/56";
+    T["miFToler"].Effect = "asks Input: Enter maximal deviation of counted frequency from nominal && frame: 16/6";
+    T["miTarget"].Effect = "asks Input: Reflection coefficient target && frame: 17/3";
+    T["miHyst"].Effect = "asks Input: Hysteresis for stubs && frame: 17/96";
     T["miAllHome"] = {"frame: 10/69"};
     T["miAtActive"] = {"frame: 17/1"};
     T["miWaitRF"] = {"frame: 17/3"};
@@ -116,7 +120,8 @@ WalkTable CanTable(WalkTable T)
     T["miMrefresh"].Effect = "frame: 16/76";
     T["sbCW"].Effect = T["sbRect"].Effect = T["sbPuls"].Effect = "frame: 16/53";
     T["sbFreqOnly"] = {"frame: 16/98"};
-    T["miCanBus"] = {"opens: CAN Bus Setting"};
+    // Closed without OK: the warning follows.
+    T["miCanBus"] = {"opens: CAN Bus Setting && asks Message: Connection test skipped or failed."};
     return T;
 }
 

@@ -11,6 +11,7 @@
 //   "stores: <name>=<value>"  a value of the main window or the device object
 //   "clipboard: image", "desktop: <url>", "draws: <traces>"
 //   "nothing"                 the item rightly does nothing in this program
+// and several effects that must all be seen are joined by " && ".
 // An item passes only when its own effect is seen; one that does something else
 // fails, and so does an enabled item without an expected effect.
 #include "app/form_mngr.h"
@@ -212,10 +213,16 @@ protected:
         if (drawn > 0) s << "draws: " + QString::number(drawn);
         return s;
     }
-    // "what: detail" is seen when an entry of the same kind holds the detail.
+    // "what: detail" is seen when an entry of the same kind holds the detail;
+    // effects joined by " && " must all be seen.
     static bool Holds(const QStringList& Seen, const QString& Want)
     {
         if (Want == "nothing") return Seen.isEmpty();
+        if (Want.contains(" && ")) {
+            for (const QString& w : Want.split(" && "))
+                if (!Holds(Seen, w)) return false;
+            return true;
+        }
         const int c = Want.indexOf(':');
         const QString head = Want.left(c + 1), body = Want.mid(c + 1).trimmed();
         for (const QString& s : Seen)
@@ -257,7 +264,7 @@ protected:
         closer.stop();
         QStringList seen = Seen(F, before, modals);
         // A frame crosses to the peer's process and its log: wait for it.
-        if (Row.Effect.startsWith("frame:")) {
+        if (Row.Effect.contains("frame:")) {
             QElapsedTimer t;
             t.start();
             while (!Holds(seen, Row.Effect) && t.elapsed() < frameDeadlineMs) {

@@ -85,8 +85,11 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miBilinActive", {"checks: miBilinActive=1", Unchecked("miBilinActive")}},
         {"miBilinClear", {"asks Message: Clear the transform of input reflection coefficient"}},
         {"miCntOn", {"sends: cnt_set"}},
-        {"miCntTime", {"asks Input: Recommended min counting time for full accuracy"}},
-        {"miFToler", {"asks Input: Enter maximal deviation of counted frequency from nominal"}},
+        {"miCntTime", Answer("asks Input: Recommended min counting time for full accuracy && sends: cnt_set", P, "5000")},
+        // The scripted device has no nominal frequency, so the tolerance's range is
+        // empty and 3 MHz comes back as the 1 MHz it holds: nothing to send. The CAN
+        // device and the model have one.
+        {"miFToler", Answer("asks Input: Enter maximal deviation of counted frequency from nominal", P, "3")},
         {"miFsubst", {"asks Input: Enter substitute frequency ZELTO should send"}},
         {"miSuspend", {"checks: miSuspend=1", Unchecked("miSuspend")}},
         {"miPowCal", {"opens: TPowCal Power Measurement Calibration Factor"}},
@@ -97,13 +100,13 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miKaView", {"closes: TKaPic"}},
         {"miAllHome", {"sends: init_mot_all"}},
         {"miAtActive", {"sends: set_at"}},
-        {"miTarget", {"asks Input: Reflection coefficient target"}},
+        {"miTarget", Answer("asks Input: Reflection coefficient target && sends: set_at_params", P, "123")},
         {"miToler", {"asks Input: Reflection coefficient tolerance"}},
         {"miTunPause", {"asks Input: Tuning pause (ms)"}},
         {"miKaSmooth", {"asks Input: Smoothing count"}},
         {"miWaitRF", {"sends: set_at_params"}},
         {"miKaDelay", {"asks Input: Tuning delay after"}},
-        {"miHyst", {"asks Input: Hysteresis for stubs"}},
+        {"miHyst", Answer("asks Input: Hysteresis for stubs && sends: set_hyst", P, "9")},
         {"miAtDefaults", {"asks Message: Set autotune parameters to defaults"}},
         {"miRead", {"sends: read_stub_pos"}},
         {"miScenario", {"opens: TKaSceForm", Tool(tfKaSce, "miScenario", false)}},
@@ -125,7 +128,8 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miViewTbar", {"bar: tbStandard=0"}},
         {"miViewSgnlTbar", {"bar: tbSignl=0"}},
         // Commun
-        {"miComPort", {"opens: COM Port Setting"}},
+        // Closed without OK: the warning follows.
+        {"miComPort", {"opens: COM Port Setting && asks Message: Communication test failed or skipped."}},
         {"miFormatBinary", {"sends: set_res_format"}},
         {"miFormatAscii", {"sends: set_res_format"}},
         {"miDdeOn", {"checks: miDdeOn=1", Unchecked("miDdeOn")}},
@@ -150,10 +154,10 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         {"miWformDeterm", {"asks Message: Sampling for waveform determining"}},
         // Help
         {"miAbout", {"opens: TZeAbt About ZelSoft"}},
-        {"miHelp", {"desktop: ZeltoHelpHome.htm", HelpPages}},
+        {"miHelp", {"desktop: minimised && desktop: ZeltoHelpHome.htm", HelpPages}},
         // Standard tool bar
         {"sbZmStop", {"sends: zel_stop"}},
-        {"sbHelp", {"desktop: ZeltoHelpHome.htm", HelpPages}},
+        {"sbHelp", {"desktop: minimised && desktop: ZeltoHelpHome.htm", HelpPages}},
         {"sbZmMem", {"closes: TSysInfoForm", Tool(tfSysInfo, "miViewSysInfo", true)}},
         {"sbPoints", Answer("stores: PtsPerSwp=1", P, "0")},
         {"sbTcnt", {"asks Input: Recommended min counting time for full accuracy"}},

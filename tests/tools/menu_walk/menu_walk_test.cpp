@@ -60,6 +60,10 @@ TEST_F(MenuWalk, ZeSim)
     t["miCntOn"] = {"stores: IsCntOn=1", [](TForm1*) { ZmWin->VarPar.IsCntOn = 0; }};
     t["miAtActive"] = {"asks TimedMsg: \"Autotune ON/OFF\" command OK"};
     t["miWaitRF"] = {"asks TimedMsg: \"Wait for RF\" command OK"};
+    t["miCntTime"].Effect = "asks TimedMsg: \"Count Time\" command OK";
+    t["miFToler"].Effect = "asks TimedMsg: \"Set Frequency Tolerance\" command OK";
+    t["miTarget"].Effect = "asks TimedMsg: \"Target\" command OK";
+    t["miHyst"].Effect = "asks TimedMsg: \"Hysteresis\" command OK";
     t["miMrefresh"] = Answer("stores: MotRefreshMs=777", prompts, "777");
     t["miAllHome"] = {"stores: StubPos=0,0,0", [](TForm1*) { StubPos = {0, 11, 22, 33}; }};
     t["miRead"] = {"stores: MS1=119", [](TForm1*) { MS1 = 0; }};
