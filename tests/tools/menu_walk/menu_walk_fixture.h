@@ -336,6 +336,7 @@ protected:
             const QStringList seen = Choose(F, a, row->second);
             EXPECT_TRUE(Holds(seen, row->second.Effect))
                 << "expected " << row->second.Effect.toStdString() << "\n  saw: " << seen.join("; ").toStdString();
+            EXPECT_TRUE(prompts.AllUsed()) << "an answer the row queued was never asked for";
         }
         // Every row names an item the walk reached: a row of an item that is gone,
         // hidden or disabled is a fault too.
