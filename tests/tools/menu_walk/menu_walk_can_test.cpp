@@ -1,12 +1,16 @@
 // The menu walk of the CAN programs: the main window built here, its link on
 // Qt's virtual CAN bus, the device peer program with two nodes in a process of
 // its own. A command passes when its frame reached the peer (its log of every
-// frame of the PC), not when the program says it was sent.
+// frame of the PC), not when the program says it was sent. The program's adapter
+// is a relay onto the virtual bus that counts every frame the program writes, so
+// that each item's frames are told apart from the last one's however late the
+// peer takes them (a stop the program repeated while the peer was slow).
 #include "menu_walk_tables.h"
 #include "app/starters/can_starter.h"
 #include "device/can/can_frames.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
+#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include <QCanBus>
 #include <QFile>
@@ -38,10 +42,21 @@ protected:
         ASSERT_TRUE(out.contains("ready")) << peer.readAllStandardError().constData();
         log.setFileName(logPath);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        SetCanBusTarget(chwPcanUsb, {QStringLiteral("virtualcan"), url});
+        QString err;
+        bus = OpenCanBusPort({QStringLiteral("virtualcan"), url}, 0, err);
+        ASSERT_TRUE(bus) << err.toStdString();
+        relay.OnWrite = [this](const CanBusFrame& F) {
+            DropWhatTheProgramCleared();
+            bus->Write(F);
+        };
+        relay.OnIdle = [this] {
+            DropWhatTheProgramCleared();
+            CanBusFrame f;
+            while (bus->Read(f)) relay.Send(f);
+        };
+        SetCanBusTarget(chwPcanUsb, relay.Target());
         CanHW = chwPcanUsb;
         CanNoHardware = false;
-        frameDeadlineMs = 10000;
     }
     void TearDown() override
     {
@@ -77,6 +92,25 @@ protected:
         EXPECT_TRUE(form && form->StartUpDone());
         return form.data();
     }
+    // A clear of the adapter's queue also drops what the relay has not handed on.
+    void DropWhatTheProgramCleared()
+    {
+        if (relay.Clears == clearsSeen) return;
+        clearsSeen = relay.Clears;
+        CanBusFrame f;
+        while (bus->Read(f)) {}
+    }
+    // Waits (generously) until the peer has taken every frame the program wrote.
+    void Settle() override
+    {
+        QElapsedTimer t;
+        t.start();
+        while (taken < int(relay.Written.size()) && t.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            PeerFrames();
+        }
+        EXPECT_EQ(taken, int(relay.Written.size())) << "frames of the program the peer never took";
+    }
     // Node 1's frames as "function/code"; a broadcast as "b<function>/<code>".
     QStringList PeerFrames() override
     {
@@ -85,6 +119,7 @@ protected:
         while ((nl = int(partial.indexOf('\n'))) >= 0) {
             const QList<QByteArray> f = partial.left(nl).split(' ');
             partial.remove(0, nl + 1);
+            ++taken;
             if (f.size() < 2) continue;
             const int id = f[0].toInt();
             if (id == 9 && f.size() >= 9) frames << QStringLiteral("b%1/%2").arg(f[8].toInt()).arg(f[1].toInt());
@@ -93,6 +128,9 @@ protected:
         return frames;
     }
 
+    FakeCanBus relay{QStringLiteral("menu-walk-relay")};
+    std::unique_ptr<CanBusPort> bus;
+    int clearsSeen = 0, taken = 0;
     QProcess peer;
     QString logPath;
     QFile log;

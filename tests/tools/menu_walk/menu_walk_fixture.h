@@ -94,8 +94,8 @@ protected:
     // The frames of the PC that the CAN device peer took, as "function/code";
     // empty for the other links. A broadcast is "b<function>/<code>".
     virtual QStringList PeerFrames() { return {}; }
-    // How long an item's frame may take to reach the peer in another process.
-    int frameDeadlineMs = 0;
+    // Waits until the peer took every frame the program wrote (CAN only).
+    virtual void Settle() {}
 
     // ---- what the user can see ----
     struct Window {
@@ -248,6 +248,7 @@ protected:
             Row.Before(F);
             Flush();
         }
+        Settle();
         const Picture before = Take(F);
         QStringList modals;
         QTimer closer;
@@ -262,17 +263,9 @@ protected:
         A->trigger();
         Flush();
         closer.stop();
-        QStringList seen = Seen(F, before, modals);
-        // A frame crosses to the peer's process and its log: wait for it.
-        if (Row.Effect.contains("frame:")) {
-            QElapsedTimer t;
-            t.start();
-            while (!Holds(seen, Row.Effect) && t.elapsed() < frameDeadlineMs) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                seen = Seen(F, before, modals);
-            }
-        }
-        return seen;
+        // A frame crosses to the peer's process and its log.
+        Settle();
+        return Seen(F, before, modals);
     }
 
     static void Collect(QMenu* M, QList<QAction*>& Out)
