@@ -193,9 +193,8 @@ void TCanStarter::BindCommands(TForm1& F)
     kind.WriteStp = [](QWidget* W, TIniFile& Ini) { static_cast<TVerudAveForm*>(W)->WriteStp(Ini); };
     kind.ReadStp = [](QWidget* W, TIniFile& Ini) { static_cast<TVerudAveForm*>(W)->ReadStp(Ini); };
     FormMngr.RegisterKind(tfVerudAve, kind);
-    F.Bind(QStringLiteral("miVerudAve"), [] {
-        if (!FormMngr.Form(tfVerudAve)) FormMngr.ToggleForm(tfVerudAve);
-    });
+    // Shows the device list, or closes it when it is shown.
+    F.Bind(QStringLiteral("miVerudAve"), [] { FormMngr.ToggleForm(tfVerudAve); });
     F.Bind(QStringLiteral("miCanBus"), [&link] {
         if (RunCanBusDialog(link, QString(), QColor(Qt::black)) != 1)
             CurrentPrompts().MessageDlg(QString(),
