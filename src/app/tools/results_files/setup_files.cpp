@@ -1,6 +1,6 @@
 #include "app/tools/results_files/setup_files.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/logging/log_writer.h"
 #include "common/busy_window.h"
 #include "common/files.h"
@@ -31,7 +31,7 @@ QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::n
 
 // Every MDI child goes, display windows first, and is gone when this returns, so
 // the windows of the loaded setup are made anew.
-void CloseEveryWindow(TForm1& F)
+void CloseEveryWindow(TMainWindow& F)
 {
     F.CloseAllDisplays();
     for (QMdiSubWindow* s : F.MdiArea->subWindowList()) {
@@ -45,7 +45,7 @@ void CloseEveryWindow(TForm1& F)
 
 } // namespace
 
-bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QString* Error)
+bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info, QString* Error)
 {
     TIniFile stp(FileName);
     F.WriteAllStp(stp, Info, true);
@@ -70,7 +70,7 @@ bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QStr
     return false;
 }
 
-void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
+void LoadSetupFile(TMainWindow& F, const QString& FileName, QString& Info)
 {
     TIniFile stp(FileName);
     CloseEveryWindow(F);
@@ -86,10 +86,10 @@ void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
     FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
     F.RestoreBufferedRunSend();
-    F.showNormal();
+    F.Window().showNormal();
 }
 
-void miSaveStpClick(TForm1& F)
+void miSaveStpClick(TMainWindow& F)
 {
     QString name = QFileInfo(F.UserStpPath).fileName();
     if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
@@ -113,7 +113,7 @@ void miSaveStpClick(TForm1& F)
                                 + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
-void miLoadStpClick(TForm1& F)
+void miLoadStpClick(TMainWindow& F)
 {
     QString name = QFileInfo(F.UserStpPath).fileName();
     if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.UserStpPath, UserDir),
