@@ -1,7 +1,6 @@
 #include "app/tools/results_files/setup_files.h"
 #include "app/form_mngr.h"
 #include "app/main_window.h"
-#include "app/tools/logging/log_writer.h"
 #include "common/busy_window.h"
 #include "common/files.h"
 #include "common/input_dialogs.h"
@@ -80,8 +79,8 @@ void LoadSetupFile(TMainWindow& F, const QString& FileName, QString& Info)
     run_stop_all_dlg(true, 0, -1, true);
     send_hush_all_dlg(true, 0, -1, true);
     F.LoadDisplStp(stp);
+    // A logging window made here is prepared by its family as it is made.
     FormMngr.VytvorFormulare();
-    if (FormMngr.LogFormAssigned) PrepareLogging(F);
     FormMngr.CitajSetupy(FileName);
     FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
