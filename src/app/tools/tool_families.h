@@ -8,6 +8,8 @@
 //     which Qt disconnects when the window goes.
 // The main window calls them all once its menus exist, before it binds its own
 // commands and the View items of the kinds the window manager now knows.
+// A family sees the main window only as TMainWindow (app/main_window.h) and
+// includes another family only where src/app/CMakeLists.txt says it needs it.
 class TMainWindow;
 
 void RegisterToolFamilies(TMainWindow& F);
