@@ -3,9 +3,17 @@
 # Fails when a target links a target of a higher layer, when a target is on no
 # layer, or when a file under src/ or programs/ includes "<folder>/..." of a
 # library that its own target neither is nor links (directly or through the
-# libraries it links). Each finding is printed as "file:line: ...".
+# libraries it links). Inside a circle-free folder (the app) it also fails on
+# an include circle: a file and its header are one unit, a family folder is one
+# unit, and the units' includes may not lead back to where they started. There
+# a family includes only its own folder, the families it declares it needs and
+# what lies outside the families, never a header banned to families. Each
+# finding is printed as "file:line: ...".
 # The table (written by zel_add_layering_check) sets ZEL_LAYERS, ZEL_TARGETS and
-# per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED, ZEL_<t>_LINKS.
+# per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED, ZEL_<t>_LINKS; and
+# per circle-free folder (ZEL_CIRCLE_FREE) ZEL_<folder>_FAMILIES (the folder whose
+# sub-folders are the families), ZEL_<folder>_BANNED (headers no family includes),
+# ZEL_<folder>_DECLARED and per family ZEL_<family folder>_NEEDS.
 cmake_minimum_required(VERSION 3.25)
 include(${TABLE})
 
@@ -75,6 +83,20 @@ function(owner path out)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# The line of the first occurrence of the include directive Inc in Text.
+function(include_line text inc out)
+  string(FIND "${text}" "${inc}" pos)
+  string(SUBSTRING "${text}" 0 ${pos} before)
+  string(REGEX MATCHALL "\n" breaks "${before}")
+  list(LENGTH breaks line)
+  if(inc MATCHES "^\n")
+    math(EXPR line "${line} + 2")
+  else()
+    math(EXPR line "${line} + 1")
+  endif()
+  set(${out} ${line} PARENT_SCOPE)
+endfunction()
+
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp
      ${ROOT}/programs/*.h ${ROOT}/programs/*.cpp)
 list(SORT files)
@@ -97,17 +119,104 @@ foreach(f ${files})
     if(NOT to OR to IN_LIST ZEL_${from}_REACH)
       continue()
     endif()
-    string(FIND "${text}" "${inc}" pos)
-    string(SUBSTRING "${text}" 0 ${pos} before)
-    string(REGEX MATCHALL "\n" breaks "${before}")
-    list(LENGTH breaks line)
-    if(inc MATCHES "^\n")
-      math(EXPR line "${line} + 2")
-    else()
-      math(EXPR line "${line} + 1")
-    endif()
+    include_line("${text}" "${inc}" line)
     report("${f}:${line}: includes \"${header}\" of ${to}, which ${from} does not link")
   endforeach()
+endforeach()
+
+# The unit of Path inside a circle-free folder: its family folder when it lies in
+# one (Fam then names the family), else the path without its extension.
+function(unit_of path fam_root out_unit out_fam)
+  if(fam_root AND path MATCHES "^${fam_root}/([^/]+)/")
+    set(${out_unit} ${fam_root}/${CMAKE_MATCH_1} PARENT_SCOPE)
+    set(${out_fam} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  else()
+    string(REGEX REPLACE "\\.[^./]*$" "" unit "${path}")
+    set(${out_unit} ${unit} PARENT_SCOPE)
+    set(${out_fam} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Include circles inside each circle-free folder.
+foreach(free ${ZEL_CIRCLE_FREE})
+  set(fam_root ${ZEL_${free}_FAMILIES})
+  set(nodes "")
+  foreach(f ${files})
+    if(NOT f MATCHES "^${free}/")
+      continue()
+    endif()
+    unit_of(${f} "${fam_root}" node fam)
+    list(APPEND nodes ${node})
+    file(READ ${ROOT}/${f} text)
+    string(REGEX MATCHALL "${include_re}" includes "${text}")
+    foreach(inc ${includes})
+      string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" header "${inc}")
+      if(NOT EXISTS ${ROOT}/src/${header} OR NOT "src/${header}" MATCHES "^${free}/")
+        continue()
+      endif()
+      unit_of(src/${header} "${fam_root}" to to_fam)
+      include_line("${text}" "${inc}" line)
+      if(fam AND header IN_LIST ZEL_${free}_BANNED)
+        report("${f}:${line}: includes \"${header}\", which no family includes (${ZEL_${free}_DECLARED})")
+      endif()
+      if(fam AND to_fam AND NOT to_fam STREQUAL fam AND NOT to_fam IN_LIST ZEL_${fam_root}/${fam}_NEEDS)
+        report("${f}:${line}: includes \"${header}\" of family ${to_fam}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")
+      endif()
+      if(to STREQUAL node OR "${to}" IN_LIST edges_${node})
+        continue()
+      endif()
+      list(APPEND edges_${node} ${to})
+      set(site_${node}__${to} "${f}:${line}: includes \"${header}\"")
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES nodes)
+  list(SORT nodes)
+
+  # Units that lead into no circle are pruned until only circles (and what
+  # leads into them) remain; then one circle at a time is walked and reported.
+  set(left ${nodes})
+  while(left)
+    set(pruned TRUE)
+    while(pruned)
+      set(pruned FALSE)
+      set(keep "")
+      foreach(n ${left})
+        set(live FALSE)
+        foreach(t ${edges_${n}})
+          if(t IN_LIST left)
+            set(live TRUE)
+            break()
+          endif()
+        endforeach()
+        if(live)
+          list(APPEND keep ${n})
+        else()
+          set(pruned TRUE)
+        endif()
+      endforeach()
+      set(left ${keep})
+    endwhile()
+    if(NOT left)
+      break()
+    endif()
+    list(GET left 0 n)
+    set(path "")
+    while(NOT n IN_LIST path)
+      list(APPEND path ${n})
+      foreach(t ${edges_${n}})
+        if(t IN_LIST left)
+          set(n ${t})
+          break()
+        endif()
+      endforeach()
+    endwhile()
+    list(FIND path ${n} start)
+    list(SUBLIST path ${start} -1 circle)
+    list(GET circle -1 last)
+    string(REPLACE ";" " -> " shown "${circle};${n}")
+    report("${site_${last}__${n}}, which closes the include circle ${shown}")
+    list(REMOVE_ITEM left ${circle})
+  endwhile()
 endforeach()
 
 if(findings GREATER 0)

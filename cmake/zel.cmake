@@ -57,6 +57,28 @@ function(zel_layered target layer)
     ZEL_LAYER ${layer} ZEL_DIRS "${ARGN}" ZEL_DECLARED ${declared})
 endfunction()
 
+# zel_circle_free(<folder> FAMILIES <folder> BANNED <headers...>)
+# Puts a folder (relative to the source root) under the include-circle check: no
+# circle of includes among its files, a file and its header counting as one and
+# each sub-folder of FAMILIES as one. A family includes only its own folder, the
+# families it declares with zel_family_needs and what lies outside the families,
+# and never one of the BANNED headers (as written in an include, "app/x.h").
+function(zel_circle_free folder)
+  cmake_parse_arguments(ARG "" "FAMILIES" "BANNED" ${ARGN})
+  file(RELATIVE_PATH declared ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+  set_property(GLOBAL APPEND PROPERTY ZEL_CIRCLE_FREE ${folder})
+  set_property(GLOBAL PROPERTY ZEL_${folder}_FAMILIES ${ARG_FAMILIES})
+  set_property(GLOBAL PROPERTY ZEL_${folder}_BANNED ${ARG_BANNED})
+  set_property(GLOBAL PROPERTY ZEL_${folder}_DECLARED ${declared})
+endfunction()
+
+# zel_family_needs(<families folder> <family> <families...>)
+# The families whose headers the files of <family> may include.
+function(zel_family_needs root family)
+  set_property(GLOBAL APPEND PROPERTY ZEL_FAMILY_FOLDERS ${root}/${family})
+  set_property(GLOBAL PROPERTY ZEL_${root}/${family}_NEEDS ${ARGN})
+endfunction()
+
 # zel_add_layering_check()
 # Called once all targets exist: writes what the check needs (the layers, and
 # per target its folders and the layered targets it links) and registers it.
@@ -81,6 +103,19 @@ function(zel_add_layering_check)
     endforeach()
     string(APPEND out "set(ZEL_${t}_LAYER ${layer})\nset(ZEL_${t}_DIRS ${dirs})\n"
       "set(ZEL_${t}_DECLARED ${declared})\nset(ZEL_${t}_LINKS ${known})\n")
+  endforeach()
+  get_property(free GLOBAL PROPERTY ZEL_CIRCLE_FREE)
+  string(APPEND out "set(ZEL_CIRCLE_FREE ${free})\n")
+  foreach(folder ${free})
+    foreach(what FAMILIES BANNED DECLARED)
+      get_property(v GLOBAL PROPERTY ZEL_${folder}_${what})
+      string(APPEND out "set(ZEL_${folder}_${what} ${v})\n")
+    endforeach()
+  endforeach()
+  get_property(families GLOBAL PROPERTY ZEL_FAMILY_FOLDERS)
+  foreach(family ${families})
+    get_property(v GLOBAL PROPERTY ZEL_${family}_NEEDS)
+    string(APPEND out "set(ZEL_${family}_NEEDS ${v})\n")
   endforeach()
   set(table ${CMAKE_BINARY_DIR}/layering_table.cmake)
   file(WRITE ${table} "${out}")

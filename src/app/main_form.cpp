@@ -42,6 +42,8 @@
 
 TForm1* Form1 = nullptr;
 
+TMainWindow* MainWindow() { return Form1; }
+
 namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
 
@@ -83,7 +85,7 @@ void TForm1::FormCreate()
     MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MdiArea->viewport()->installEventFilter(this);
     setCentralWidget(MdiArea);
-    new TMainShortcuts(*this);
+    new TMainShortcuts(*this, [this] { return Items(); });
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
@@ -144,6 +146,16 @@ void TForm1::FormCreate()
     WriteIni = true;
     QCoreApplication::setApplicationName(profile_.ProgramName());
     SetMainCaption();
+}
+
+void TForm1::OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read)
+{
+    connect(this, &TForm1::StartingUp, Receiver, Read);
+}
+
+void TForm1::OnWritingSetup(QObject* Receiver, const std::function<void(TIniFile&)>& Write)
+{
+    connect(this, &TForm1::WritingSetup, Receiver, Write);
 }
 
 void TForm1::PrepareSetupFile()

@@ -3,11 +3,10 @@
 // setup INI file from creation to close (with an undo copy that lets a close
 // without saving put the file back as it was), its own section "ZeltoForm", the
 // menus and tool bars, and the start-up of the link when it is first shown.
-#include "app/dde_publisher.h"
+#include "app/main_window.h"
 #include "common/constants.h"
 #include "device/build_profile.h"
 #include "platform/ini_file.h"
-#include "plots/displ_host.h"
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
@@ -25,13 +24,10 @@ class TGDisplForm;
 struct TMainRunLoop;
 #include "app/link_starter.h"
 
-// Colours are kept as the setup stores them: 0x00BBGGRR.
-int32_t ColorToInt(const QColor& C);
-QColor IntToColor(int32_t V);
 inline constexpr int32_t IdFailColor = 4437235;   // orange
 inline constexpr int32_t SimWindowColor = 13816530;
 
-class TForm1 : public QMainWindow, public TDisplHost {
+class TForm1 : public QMainWindow, public TMainWindow {
     Q_OBJECT
 public:
     // Starter: how this program opens its link; null chooses the profile's own.
@@ -39,80 +35,57 @@ public:
                     QWidget* parent = nullptr);
     ~TForm1() override;
 
-    const TBuildProfile& Profile() const { return profile_; }
+    QMainWindow& Window() override { return *this; }
+    const TBuildProfile& Profile() const override { return profile_; }
 
     // ---- the window's own data ----
-    bool Sweeping = false;          // the run loop is active
-    int32_t n_pretrg = 0;
-    int32_t PicTyp = 1;             // 0 BMP, 1 GIF, 2 JPG, 3 PNG
-    int32_t PicArea = 1;            // 0 main window, 1 active plot
-    bool SuspOnLow = false;
     int32_t ZmSearchCount = 1;
     std::array<Byte, 20> ZmSearchList{};
     int32_t BkgColor = 0;
     bool WriteIni = true;
-    bool MustTerminate = false;
-    QChar SeparForTxtSave = QLatin1Char('.');
     QStringList SpravyZm;           // start-up failure lines
     QString NewStyleIniFPath;
     QString TempIniFPath;
-    std::unique_ptr<TIniFile> AutoIniFile;
     QString ExeDir;
-    QString UserStpPath = QStringLiteral("1.stp");
-    QString UserSetupInfo;
-    QString SaveAsTxtPath = QStringLiteral("1.txt");
-    QString TxtFilCmnt;
     uint32_t DispSet = 36095;
     uint32_t SetOsiX = 24;
     bool TunerPresent = false;      // the selected device has a tuner
     bool ShowToolWarning = true;    // service edition: notice at the next start
-    TDdePublisher Dde;
 
-    // ---- widgets ----
-    QMdiArea* MdiArea = nullptr;
-    QToolBar* tbStandard = nullptr;
-    QToolBar* tbSignl = nullptr;
-    QProgressBar* pbSamples = nullptr;
-    QLabel* SBarPanel0 = nullptr;   // run-time warnings
-    QLabel* SBarPanel1 = nullptr;   // hints, time-out text
-    QMenu* mFile = nullptr;
-    QMenu* mZelto = nullptr;
-    QMenu* mTuner = nullptr;
-    QMenu* mWindow = nullptr;
-    QMenu* mView = nullptr;
-    QMenu* mCommun = nullptr;
-    QMenu* mTools = nullptr;
-    QMenu* mHelp = nullptr;
+    // ---- menu items ----
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
-    QAction* Item(const QString& Name) const { return items_.value(Name); }
+    QAction* Item(const QString& Name) const override { return items_.value(Name); }
     // Every menu item and tool button of the main window itself.
     QList<QAction*> Items() const { return items_.values(); }
     // Binds Handler to the item Name, which is enabled from then on: an item does
     // something because a handler is bound to it. An empty handler binds an item
     // whose checked state is all it does.
-    void Bind(const QString& Name, const std::function<void()>& Handler);
+    void Bind(const QString& Name, const std::function<void()>& Handler) override;
     // An item this edition never offers: disabled for good, and not pending.
     void Retire(const QString& Name);
     // Items present but disabled because their action is not part of this build.
-    const QStringList& PendingItems() const { return pending_; }
+    const QStringList& PendingItems() const override { return pending_; }
 
     // ---- setup ----
-    void ReadMainStp(TIniFile& Ini);
+    void ReadMainStp(TIniFile& Ini) override;
     // Writes the whole setup into Ini; nothing here can fail, the caller writes the
     // file and reports a failed write. Info goes to the device's section; Regular
     // selects the busy text.
-    void WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular);
+    void WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular) override;
     // A time-stamped copy of the setup in the backup folder; false when none was written.
     bool WriteIniBackup();
-    void LoadDisplStp(TIniFile& Ini);
-    int DisplWindowCount() const;
-    QList<QWidget*> DisplayWindows() const;
-    void CloseAllDisplays();
+    void LoadDisplStp(TIniFile& Ini) override;
+    // Connect Read to StartingUp and Write to WritingSetup.
+    void OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read) override;
+    void OnWritingSetup(QObject* Receiver, const std::function<void(TIniFile&)>& Write) override;
+    int DisplWindowCount() const override;
+    QList<QWidget*> DisplayWindows() const override;
+    void CloseAllDisplays() override;
     // Closes and frees display windows, the last first, until at most Keep remain.
     void CloseDisplays(int Keep);
     // Closes and frees every child window that is not a display, the last first.
     void CloseNonDisplForms();
-    void ClrSBar1();
+    void ClrSBar1() override;
     void ShowHintInStatus(const QString& Hint);
     // The caption of the window, with the selected device when several are listed.
     QString MainCaption() const;
@@ -130,14 +103,14 @@ public:
     int32_t InitZelto(TIniFile& Ini);
     int32_t ReadZeltoData(QString& Msg);
     int32_t CheckSrvVersion();
-    int32_t ShowSrvMismatch();
+    int32_t ShowSrvMismatch() override;
     void ShowIdentityState();
     void UpdateDeviceMenus();
     int32_t RestoreRunSendStates(TIniFile& Ini, int32_t N);
-    int32_t RestoreBufferedRunSend();
+    int32_t RestoreBufferedRunSend() override;
     // Initialises every listed device from Stp, the selected one last. 1 when an
     // initialisation failed fatally, else 0.
-    int32_t ReloadAllZeltos(TIniFile& Stp);
+    int32_t ReloadAllZeltos(TIniFile& Stp) override;
     // Selects device Index of the bus list: 0 when it already is, else InitZelto's result.
     int32_t SwitchToZelto(int32_t Index);
     // "ZELTO #i of n, Addr=a" of the selected device.
@@ -153,13 +126,13 @@ public:
     // runs (the click came through its message pump) it only asks for the end.
     void miSweepClick() override;
     // Asks the running loop to end.
-    void KonciSweep();
+    void KonciSweep() override;
     // "St&op Zelto": ends a run at once and stops the device.
-    void ZmStop1Click();
-    TMainRunLoop& RunLoop() { return *runLoop_; }
+    void ZmStop1Click() override;
+    TMainRunLoop& RunLoop() override { return *runLoop_; }
     // A new display window as an MDI child, connected to the run loop's feeder:
     // from section Section of Ini, or with default settings when Ini is null.
-    QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section);
+    QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section) override;
     // Every display window writes its section ("DForm_" + its place).
     void WriteDisplayStps(TIniFile& Ini) const;
     // The DDE server's state after the switch changed: opened when on.
@@ -172,11 +145,11 @@ public:
     void ToggleSignalToolbar();
     void HelpContents();
     // The enabled state of menus and buttons while the run loop runs or not.
-    void EnableMenusForRun(bool Running);
+    void EnableMenusForRun(bool Running) override;
     // The run loop calls this when it has unwound; a close asked for meanwhile goes on.
     void RunLoopFinished();
     // The simulator's answer to the device-management commands it cannot carry out.
-    void NotInSimulationMsg();
+    void NotInSimulationMsg() override;
     // First start of the simulator: the sample setups and tuner memories of the
     // program folder into the new user folder, never over a file already there.
     // Returns the number of files copied.

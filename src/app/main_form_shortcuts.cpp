@@ -1,11 +1,15 @@
 #include "app/main_form_shortcuts.h"
-#include "app/main_form.h"
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QWidget>
 
-TMainShortcuts::TMainShortcuts(TForm1& F) : QObject(&F), form_(F) { qApp->installEventFilter(this); }
+TMainShortcuts::TMainShortcuts(QWidget& Window, std::function<QList<QAction*>()> Items)
+    : QObject(&Window), window_(Window), items_(std::move(Items))
+{
+    qApp->installEventFilter(this);
+}
 
 QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const
 {
@@ -13,7 +17,7 @@ QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const
     // function-key shortcuts (a display's Ctrl+D is its "&Default").
     if ((K.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
     const QKeySequence key(K.keyCombination());
-    for (QAction* a : form_.Items())
+    for (QAction* a : items_())
         if (a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() && a->shortcut() == key) return a;
     return nullptr;
 }
@@ -23,7 +27,7 @@ bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
     const QEvent::Type t = E->type();
     if (asking_ || (t != QEvent::ShortcutOverride && t != QEvent::KeyPress)) return false;
     auto* w = qobject_cast<QWidget*>(O);
-    if (!w || w->window() != &form_) return false;
+    if (!w || w->window() != &window_) return false;
     auto* k = static_cast<QKeyEvent*>(E);
     if (t == QEvent::KeyPress) {
         if (!pending_ || ItemFor(*k) != pending_) return false;

@@ -1,6 +1,6 @@
 #include "app/main_run_host.h"
 #include "device/run_events.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "device/device_object.h"
 #include "plots/gdispl_form.h"
 #include <QAction>
@@ -11,14 +11,14 @@
 #include <QToolButton>
 
 namespace {
-bool Checked(const TForm1& F, const char* Name)
+bool Checked(const TMainWindow& F, const char* Name)
 {
     QAction* a = F.Item(QString::fromLatin1(Name));
     return a && a->isChecked();
 }
 } // namespace
 
-TMainRunHost::TMainRunHost(TForm1& Form) : F(Form) {}
+TMainRunHost::TMainRunHost(TMainWindow& Form) : F(Form) {}
 
 bool TMainRunHost::FinishSweepChecked() const { return Checked(F, "miFinishSwp"); }
 
@@ -102,7 +102,7 @@ void TMainRunHost::ShowResults(const TZresults& Res) { emit RunEvents().Result(R
 void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(); }
 void TMainRunHost::LogRecord(const TZresults& Res) { emit RunEvents().LogRecord(Res); }
 
-TMainRunLoop::TMainRunLoop(TForm1& Form) : Host(Form), Loop(Host, Feeder)
+TMainRunLoop::TMainRunLoop(TMainWindow& Form) : Host(Form), Loop(Host, Feeder)
 {
     Feeder.Windows = [&Form] {
         QList<TGDisplForm*> l;

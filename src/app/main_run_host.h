@@ -6,12 +6,12 @@
 #include "app/run_loop.h"
 #include <functional>
 
-class TForm1;
+class TMainWindow;
 class TGDisplForm;
 
 class TMainRunHost : public TRunLoopHost {
 public:
-    explicit TMainRunHost(TForm1& F);
+    explicit TMainRunHost(TMainWindow& F);
 
     // The tuner view holds reception while the user drags a stub; empty while it
     // does not exist.
@@ -40,12 +40,12 @@ public:
     void LogRecord(const TZresults& Res) override;
 
 private:
-    TForm1& F;
+    TMainWindow& F;
 };
 
 // What the main window holds: the host, the feeder over its display windows and the loop.
 struct TMainRunLoop {
-    explicit TMainRunLoop(TForm1& F);
+    explicit TMainRunLoop(TMainWindow& F);
     // Connects a display window: the feeder refills it, the last sweep is its data
     // and the device object's transform answers its question.
     void AssignDisplForm(TGDisplForm& W);

@@ -12,7 +12,12 @@ set(expected
   "src/high/x.h:5: includes \"side/y.h\" of side, which high does not link"
   "src/low/b.cpp:3: includes \"high/x.h\" of high, which low does not link"
   "src/odd/CMakeLists.txt:1: odd is on no layer (add it to ZEL_LAYERS in cmake/zel.cmake)"
-  "src/side/CMakeLists.txt:1: side links high, which is on a higher layer")
+  "src/side/CMakeLists.txt:1: side links high, which is on a higher layer"
+  "src/app/tools/bad/bad.cpp:2: includes \"app/main_form.h\", which no family includes (src/app/CMakeLists.txt)"
+  "src/app/tools/pong/pong.cpp:2: includes \"app/tools/ping/ping.h\" of family ping, which pong does not declare it needs (src/app/CMakeLists.txt)"
+  "src/app/core_b.cpp:2: includes \"app/core_a.h\", which closes the include circle src/app/core_a -> src/app/core_b -> src/app/core_a"
+  "src/app/tools/bad/bad.cpp:2: includes \"app/main_form.h\", which closes the include circle src/app/main_form -> src/app/tools/families -> src/app/tools/bad -> src/app/main_form"
+  "src/app/tools/pong/pong.cpp:2: includes \"app/tools/ping/ping.h\", which closes the include circle src/app/tools/ping -> src/app/tools/pong -> src/app/tools/ping")
 
 string(REPLACE ";" "\\;" err_escaped "${err}")
 string(REPLACE "\n" ";" lines "${err_escaped}")

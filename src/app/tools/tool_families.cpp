@@ -22,7 +22,7 @@
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/tools/window_commands/window_commands.h"
 
-void RegisterToolFamilies(TForm1& F)
+void RegisterToolFamilies(TMainWindow& F)
 {
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F);

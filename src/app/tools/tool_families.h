@@ -3,11 +3,13 @@
 // folder of its own, src/app/tools/<family>/, with its window, its setup section
 // and one registration function that
 //   - gives the window manager its kind (FormMngr.RegisterKind),
-//   - binds the family's menu items and buttons (TForm1::Bind), which enables them,
+//   - binds the family's menu items and buttons (TMainWindow::Bind), which enables them,
 //   - and has each window it makes connect itself to the run events (RunEvents()),
 //     which Qt disconnects when the window goes.
 // The main window calls them all once its menus exist, before it binds its own
 // commands and the View items of the kinds the window manager now knows.
-class TForm1;
+// A family sees the main window only as TMainWindow (app/main_window.h) and
+// includes another family only where src/app/CMakeLists.txt says it needs it.
+class TMainWindow;
 
-void RegisterToolFamilies(TForm1& F);
+void RegisterToolFamilies(TMainWindow& F);

@@ -1,6 +1,6 @@
 #include "app/tools/tool_window.h"
 #include "common/screen_size.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "common/numeric_helpers.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
@@ -25,7 +25,7 @@ QColor FaceColor() { return QPalette().color(QPalette::Button); }
 TToolWindow::TToolWindow(QWidget* Owner, const QString& Caption)
 {
     setWindowTitle(Caption);
-    auto* main = qobject_cast<TForm1*>(Owner);
+    auto* main = dynamic_cast<TMainWindow*>(Owner);
     if (main && main->MdiArea) {
         QMdiSubWindow* sub = main->MdiArea->addSubWindow(
             this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -42,7 +42,11 @@ QWidget* TToolWindow::Frame()
     return this;
 }
 
-TIniFile* TToolWindow::SetupIni() { return Form1 ? Form1->AutoIniFile.get() : nullptr; }
+TIniFile* TToolWindow::SetupIni()
+{
+    TMainWindow* w = MainWindow();
+    return w ? w->AutoIniFile.get() : nullptr;
+}
 
 void TToolWindow::ReadPlace(TIniFile& Ini, const QString& Section, int DefTop, int DefLeft)
 {
@@ -113,7 +117,7 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         E->ignore();
         return;
     }
-    if (Form1 && Form1->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+    if (const TMainWindow* w = MainWindow(); w && w->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
         // window closes now and is freed once the loop has unwound.
         if (!closed_) {

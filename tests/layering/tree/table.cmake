@@ -1,7 +1,8 @@
 # A small made-up tree: mid and side share a layer, mid reaches low only
-# through its link, side links upwards, odd sits on no layer.
-set(ZEL_LAYERS "low" "mid side" "high" "programs")
-set(ZEL_TARGETS low mid side high odd P)
+# through its link, side links upwards, odd sits on no layer; app is free of
+# include circles, its families under app/tools.
+set(ZEL_LAYERS "low" "mid side" "high app" "programs")
+set(ZEL_TARGETS low mid side high odd P app)
 set(ZEL_low_LAYER low)
 set(ZEL_low_DIRS src/low)
 set(ZEL_low_DECLARED src/low/CMakeLists.txt)
@@ -26,3 +27,12 @@ set(ZEL_P_LAYER programs)
 set(ZEL_P_DIRS programs/P)
 set(ZEL_P_DECLARED programs/P/CMakeLists.txt)
 set(ZEL_P_LINKS high)
+set(ZEL_app_LAYER app)
+set(ZEL_app_DIRS src/app)
+set(ZEL_app_DECLARED src/app/CMakeLists.txt)
+set(ZEL_app_LINKS)
+set(ZEL_CIRCLE_FREE src/app)
+set(ZEL_src/app_FAMILIES src/app/tools)
+set(ZEL_src/app_BANNED app/main_form.h)
+set(ZEL_src/app_DECLARED src/app/CMakeLists.txt)
+set(ZEL_src/app/tools/ping_NEEDS pong)

@@ -1,9 +1,12 @@
+#include "app/form_mngr.h"
+#include "app/tools/logging/log_form.h"
 #include "app/tools/results_files/setup_files.h"
 #include "platform/ini_file.h"
 #include "platform/zip_files.h"
 #include "results_fixture.h"
 #include "support/qstring_printer.h"
 #include <QAction>
+#include <QFileInfo>
 #include <zip.h>
 
 class SetupFilesTest : public ResultsFixture {};
@@ -60,6 +63,29 @@ TEST_F(SetupFilesTest, EmptyCommentShowsNoSetupInfoAndAFailedWriteIsReported)
     f->Item("miSaveStp")->trigger();
     ASSERT_FALSE(prompts.MessageTexts().isEmpty());
     EXPECT_TRUE(prompts.MessageTexts().last().startsWith("File \"" + bad + "\" cannot be written"));
+    CloseWith(NoSave);
+}
+
+TEST_F(SetupFilesTest, LoggingWindowOfALoadedSetupWritesItsFile)
+{
+    TForm1* f = Started();
+    ASSERT_TRUE(FormMngr.ToggleForm(tfLog));
+    const QString stp = home.file("logging.stp");
+    prompts.QueueSaveFile(stp);
+    prompts.QueueInput("");
+    f->Item("miSaveStp")->trigger();
+    QueueDaqObjects();
+    prompts.QueueOpenFile(stp);
+    f->Item("miLoadStp")->trigger();
+    Flush();
+
+    auto* log = qobject_cast<TLogForm*>(FormMngr.Form(tfLog));
+    ASSERT_NE(log, nullptr) << "the setup marks the logging window open, so loading makes it anew";
+    EXPECT_EQ(log->FileFilter, "Text file (*.txt, *.log)|*.txt;*.log|Any file (*.*)|*.*");
+    ASSERT_TRUE(bool(log->WriteToLogFile)) << "the new window has its write procedure";
+    log->LogFileName = home.file("run.log");
+    log->WriteToLogFile(rtStart);
+    EXPECT_GT(QFileInfo(log->LogFileName).size(), 0) << "the header went to the file";
     CloseWith(NoSave);
 }
 

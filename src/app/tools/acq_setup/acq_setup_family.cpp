@@ -1,8 +1,8 @@
 #include "app/tools/acq_setup/acq_setup_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/acq_setup/mstp_form.h"
 
-void RegisterAcqSetupFamily(TForm1& F)
+void RegisterAcqSetupFamily(TMainWindow& F)
 {
-    F.Bind(QStringLiteral("miDaqSetup"), [&F] { ShowMstpDialog(&F, F.Profile().service); });
+    F.Bind(QStringLiteral("miDaqSetup"), [&F] { ShowMstpDialog(&F.Window(), F.Profile().service); });
 }

@@ -1,5 +1,5 @@
 #pragma once
 // The data-acquisition setup dialog: "DAQ Setup...".
-class TForm1;
+class TMainWindow;
 
-void RegisterAcqSetupFamily(TForm1& F);
+void RegisterAcqSetupFamily(TMainWindow& F);

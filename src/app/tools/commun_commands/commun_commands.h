@@ -5,11 +5,11 @@
 // their starter's own).
 #include <functional>
 
-class TForm1;
+class TMainWindow;
 
 // Binds "miFormatBinary", "miFormatAscii", the four delimiter items and
 // "miDdeWait", and captions the menu's items each time it opens.
-void RegisterCommunCommands(TForm1& F);
+void RegisterCommunCommands(TMainWindow& F);
 
 // What "&COM Port..." needs of the serial link: run its COM-port dialog
 // (returns the dialog's modal result, 1 for a working setting) and the
@@ -20,4 +20,4 @@ struct TComPortItem {
 };
 // Binds "miComPort" (a warning follows a dialog that did not end with a working
 // setting) and shows the port in its caption when the menu opens.
-void BindComPortItem(TForm1& F, TComPortItem Port);
+void BindComPortItem(TMainWindow& F, TComPortItem Port);

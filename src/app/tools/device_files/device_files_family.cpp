@@ -1,5 +1,5 @@
 #include "app/tools/device_files/device_files_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/busy_window.h"
 #include "common/input_dialogs.h"
@@ -29,7 +29,7 @@ const QString LoadFilter = QStringLiteral(
 
 // The simulator's notice, or the link's when it cannot reach the device's disk
 // and server; true when shown.
-bool NotApplicable(TForm1& F)
+bool NotApplicable(TMainWindow& F)
 {
     if (F.Profile().IsSim()) {
         F.NotInSimulationMsg();
@@ -79,13 +79,13 @@ QString TargetOf(const QString& N)
     return QStringLiteral("C:\\SRV\\") + N;
 }
 
-void SetWait(TForm1& F)
+void SetWait(TMainWindow& F)
 {
     F.SBarPanel0->setText(QStringLiteral("WAIT"));
     F.SBarPanel0->repaint();
 }
 
-void miSendToZeltoClick(TForm1& F)
+void miSendToZeltoClick(TMainWindow& F)
 {
     if (NotApplicable(F)) return;
     QStringList files;
@@ -128,7 +128,7 @@ void miSendToZeltoClick(TForm1& F)
     ShowMessage(QStringLiteral("File Transfer Report:\r\n") + report);
 }
 
-void miLoadFromZeltoClick(TForm1& F)
+void miLoadFromZeltoClick(TMainWindow& F)
 {
     if (NotApplicable(F)) return;
     QString name = QStringLiteral("Edit only for ANY FILE type");
@@ -155,7 +155,7 @@ void miLoadFromZeltoClick(TForm1& F)
     ShowMessage(msg);
 }
 
-void miStartRs232Click(TForm1& F, const QString& M, Byte Code, bool Download)
+void miStartRs232Click(TMainWindow& F, const QString& M, Byte Code, bool Download)
 {
     if (NotApplicable(F)) return;
     const QString L = Download ? QStringLiteral("Then you should start the Kopaly.exe utility.")
@@ -171,7 +171,7 @@ void miStartRs232Click(TForm1& F, const QString& M, Byte Code, bool Download)
 
 } // namespace
 
-int32_t SendServer(TForm1& F)
+int32_t SendServer(TMainWindow& F)
 {
     int32_t result = 3;
     try {
@@ -214,9 +214,9 @@ int32_t SendServer(TForm1& F)
     return result;
 }
 
-void RegisterDeviceFilesFamily(TForm1& F)
+void RegisterDeviceFilesFamily(TMainWindow& F)
 {
-    TForm1* f = &F;
+    TMainWindow* f = &F;
     F.Bind("miSendToZelto", [f] { miSendToZeltoClick(*f); });
     F.Bind("miLoadFromZelto", [f] { miLoadFromZeltoClick(*f); });
     F.Bind("miUpdSrv", [f] {
@@ -241,7 +241,7 @@ void RegisterDeviceFilesFamily(TForm1& F)
     F.Bind("miRstSrv", restart);
     F.Bind("miRestart", restart);
     if (QAction* sw = F.Item(QStringLiteral("miSwitchSrv")); sw && sw->menu())
-        QObject::connect(sw->menu(), &QMenu::aboutToShow, &F, [f] {
+        QObject::connect(sw->menu(), &QMenu::aboutToShow, &F.Window(), [f] {
             f->Item(QStringLiteral("miStartCan"))->setEnabled(true);
             f->Item(QStringLiteral("miStartEIP"))->setEnabled(ZmWin && ZmWin->HwEIP_Win != 0);
         });

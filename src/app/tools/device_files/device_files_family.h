@@ -6,9 +6,9 @@
 // the bytes done.
 #include <cstdint>
 
-class TForm1;
+class TMainWindow;
 
 // The server upload: 1 sent and the server restarted, 3 not done.
-int32_t SendServer(TForm1& F);
+int32_t SendServer(TMainWindow& F);
 
-void RegisterDeviceFilesFamily(TForm1& F);
+void RegisterDeviceFilesFamily(TMainWindow& F);

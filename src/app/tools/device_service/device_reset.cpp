@@ -1,4 +1,4 @@
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/device_service/device_service_family.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/constants.h"
@@ -43,7 +43,7 @@ QString MaskedFiles(Cardinal V)
 
 } // namespace
 
-void DeviceReset(TForm1& F, int32_t K)
+void DeviceReset(TMainWindow& F, int32_t K)
 {
     if (!StopDeviceFirst(F)) {
         ErrorBox(QString(), NotStoppedText());

@@ -1,5 +1,5 @@
 #include "app/tools/device_service/device_service_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/device_service/file_list.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/prompts.h"
@@ -25,9 +25,9 @@ void MakeFileList()
                                 QStringLiteral(":\r\n") + why);
 }
 
-void RegisterDeviceServiceFamily(TForm1& F)
+void RegisterDeviceServiceFamily(TMainWindow& F)
 {
-    TForm1* form = &F;
+    TMainWindow* form = &F;
     const bool sim = F.Profile().IsSim();
     // The model has no firmware, memory or motors to manage.
     auto orNotice = [form, sim](std::function<void()> Run) -> std::function<void()> {

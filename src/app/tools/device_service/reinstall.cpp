@@ -1,4 +1,4 @@
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/device_service/device_service_family.h"
 #include "app/tools/device_service/file_list.h"
 #include "app/tools/device_service/service_common.h"
@@ -55,7 +55,7 @@ QString LocalSource(const QString& Folder, const QString& Name)
 
 // Clears the status bar however the transfer ends.
 struct StatusBarCleared {
-    TForm1& F;
+    TMainWindow& F;
     ~StatusBarCleared() { F.ClrSBar1(); }
 };
 
@@ -78,7 +78,7 @@ bool ReprogMotors()
     return P == 0 && Z == 0 && I == 0;
 }
 
-int32_t SendFileListFiles(TForm1& F, bool& Motors)
+int32_t SendFileListFiles(TMainWindow& F, bool& Motors)
 {
     StatusBarCleared cleared{F};
     const QString sub = UserDir + QStringLiteral("Reinstall/");
@@ -134,7 +134,7 @@ struct TReinstallOutcome {
     bool N = false, S = false, M = false;
 };
 
-void ReinstallSteps(TForm1& F, TReinstallOutcome& O)
+void ReinstallSteps(TMainWindow& F, TReinstallOutcome& O)
 {
     MsgKind& B = O.B;
     QString& C = O.C;
@@ -196,7 +196,7 @@ void ReinstallSteps(TForm1& F, TReinstallOutcome& O)
 
 } // namespace
 
-bool Reinstall(TForm1& F)
+bool Reinstall(TMainWindow& F)
 {
     TReinstallOutcome O;
     ReinstallSteps(F, O);
@@ -221,7 +221,7 @@ bool Reinstall(TForm1& F)
     return N;
 }
 
-void miReprogMotClick(TForm1& F)
+void miReprogMotClick(TMainWindow& F)
 {
     if (!AskYesNo(QStringLiteral("Are you sure you wish to reprogram motors")) || !ReprogMotors()) return;
     if (CurrentPrompts().MessageDlg(QString(),

@@ -1,9 +1,9 @@
 #include "app/tools/device_service/service_common.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "device/command_frame.h"
 #include <QApplication>
 
-bool StopDeviceFirst(TForm1& F)
+bool StopDeviceFirst(TMainWindow& F)
 {
     if (F.IsSweeping()) F.KonciSweep();
     return zm_run_stop_dlg(true, 0, -1, true) == 0;
@@ -14,9 +14,9 @@ QString NotStoppedText()
     return QStringLiteral("ZELTO could not be stopped:\r\nTry to stop manually, then come back again.");
 }
 
-void TerminateProgram(TForm1& F)
+void TerminateProgram(TMainWindow& F)
 {
     F.MustTerminate = true;
-    F.close();
+    F.Window().close();
     QApplication::quit();
 }

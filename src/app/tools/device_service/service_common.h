@@ -3,11 +3,11 @@
 // server switches.
 #include <QString>
 
-class TForm1;
+class TMainWindow;
 
 // Ends a running measurement and stops the device, storing its state; false
 // when the device could not be stopped.
-bool StopDeviceFirst(TForm1& F);
+bool StopDeviceFirst(TMainWindow& F);
 QString NotStoppedText();
 // Marks the program for ending and closes the main window.
-void TerminateProgram(TForm1& F);
+void TerminateProgram(TMainWindow& F);

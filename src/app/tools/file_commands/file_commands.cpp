@@ -1,5 +1,5 @@
 #include "app/tools/file_commands/file_commands.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/setup_file_names.h"
 #include "common/constants.h"
 #include "common/files.h"
@@ -28,15 +28,15 @@ void SetText(QAction* A, const QString& Text)
     if (A) A->setText(Text);
 }
 
-void SetChecked(TForm1& F, const QString& Name, bool On)
+void SetChecked(TMainWindow& F, const QString& Name, bool On)
 {
     if (QAction* a = F.Item(Name)) a->setChecked(On);
 }
 
 // The items of one submenu become one radio group.
-void MakeRadioGroup(TForm1& F, const QStringList& Names)
+void MakeRadioGroup(TMainWindow& F, const QStringList& Names)
 {
-    auto* group = new QActionGroup(&F);
+    auto* group = new QActionGroup(&F.Window());
     for (const QString& n : Names)
         if (QAction* a = F.Item(n)) {
             a->setCheckable(true);
@@ -46,7 +46,7 @@ void MakeRadioGroup(TForm1& F, const QStringList& Names)
 
 } // namespace
 
-void UpdateFileMenuCaptions(TForm1& F)
+void UpdateFileMenuCaptions(TMainWindow& F)
 {
     const int typ = Clamp(0, F.PicTyp, 3);
     const int area = Clamp(0, F.PicArea, 1);
@@ -64,7 +64,7 @@ void UpdateFileMenuCaptions(TForm1& F)
         b->setText(Format("Backup Ini File (%s)", {NoYesS[b->isChecked() ? 1 : 0]}));
 }
 
-void miSeparatorClick(TForm1& F)
+void miSeparatorClick(TMainWindow& F)
 {
     const bool point = F.SeparForTxtSave == QLatin1Char('.');
     SetChecked(F, QStringLiteral("miSeparPoint"), point);
@@ -79,7 +79,7 @@ void miOpenUserFolderClick()
         ErrorBox(QString(), QStringLiteral("The user folder\r\n   ") + UserDir + QStringLiteral("\r\ncould not be opened."));
 }
 
-void miShowIniFileNameClick(TForm1& F)
+void miShowIniFileNameClick(TMainWindow& F)
 {
     const QString text = QStringLiteral("ZelSoft Ini File for this app (") + ExeName() + QStringLiteral("):")
                          + QStringLiteral("\r\n") + GetAutoIniFilePath(F.Profile()) + QStringLiteral("\r\n\r\n")
@@ -88,15 +88,15 @@ void miShowIniFileNameClick(TForm1& F)
         miOpenUserFolderClick();
 }
 
-void RegisterFileCommands(TForm1& F)
+void RegisterFileCommands(TMainWindow& F)
 {
     MakeRadioGroup(F, {QStringLiteral("miPicTypBMP"), QStringLiteral("miPicTypPNG"), QStringLiteral("miPicTypGIF"),
                        QStringLiteral("miPicTypJPG")});
     MakeRadioGroup(F, {QStringLiteral("miPicAreaMain"), QStringLiteral("miPicAreaPlot")});
     MakeRadioGroup(F, {QStringLiteral("miSeparPoint"), QStringLiteral("miSeparComma")});
-    if (F.mFile) QObject::connect(F.mFile, &QMenu::aboutToShow, &F, [&F] { UpdateFileMenuCaptions(F); });
+    if (F.mFile) QObject::connect(F.mFile, &QMenu::aboutToShow, &F.Window(), [&F] { UpdateFileMenuCaptions(F); });
     if (QAction* sep = F.Item(QStringLiteral("miSeparator")); sep && sep->menu())
-        QObject::connect(sep->menu(), &QMenu::aboutToShow, &F, [&F] { miSeparatorClick(F); });
+        QObject::connect(sep->menu(), &QMenu::aboutToShow, &F.Window(), [&F] { miSeparatorClick(F); });
 
     F.Bind(QStringLiteral("miSeparPoint"), [&F] { F.SeparForTxtSave = QLatin1Char('.'); });
     F.Bind(QStringLiteral("miSeparComma"), [&F] { F.SeparForTxtSave = QLatin1Char(','); });

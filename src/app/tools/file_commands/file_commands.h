@@ -5,7 +5,7 @@
 #include <QUrl>
 #include <functional>
 
-class TForm1;
+class TMainWindow;
 
 // Opens a folder in the desktop's file manager; true when it was handed over.
 // Empty: QDesktopServices::openUrl. Tests put their own here.
@@ -13,12 +13,12 @@ extern std::function<bool(const QUrl&)> FolderOpener;
 
 // The captions and checks of "Picture Type", "Picture Area", "Separator" and
 // "Backup Ini File" from the window's current values.
-void UpdateFileMenuCaptions(TForm1& F);
+void UpdateFileMenuCaptions(TMainWindow& F);
 // The radio check of "Point" / "Comma" from SeparForTxtSave.
-void miSeparatorClick(TForm1& F);
+void miSeparatorClick(TMainWindow& F);
 // The user folder in the file manager; a failure is reported.
 void miOpenUserFolderClick();
 // The setup file's path, with the offer to open the user folder.
-void miShowIniFileNameClick(TForm1& F);
+void miShowIniFileNameClick(TMainWindow& F);
 
-void RegisterFileCommands(TForm1& F);
+void RegisterFileCommands(TMainWindow& F);

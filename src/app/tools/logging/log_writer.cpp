@@ -1,6 +1,6 @@
 #include "app/tools/logging/log_writer.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/results_files/results_text.h"
 #include "common/format.h"
 #include "common/math_helpers.h"
@@ -78,13 +78,13 @@ void PrepareLogForm(TLogForm& L)
 }
 } // namespace
 
-void PrepareLogging(TForm1& F)
+void PrepareLogging(TMainWindow& F)
 {
     (void)F;
     if (auto* l = qobject_cast<TLogForm*>(FormMngr.Form(tfLog))) PrepareLogForm(*l);
 }
 
-void RegisterLoggingFamily(TForm1& F)
+void RegisterLoggingFamily(TMainWindow& F)
 {
     FormMngr.RegisterKind(tfLog, ToolWindowKind([&F](QWidget* Owner) -> QWidget* {
                               // The service tool has no logging.

@@ -5,7 +5,7 @@
 // exists; section "ZeSmallForm". The service edition does not keep it open.
 #include "app/tools/results_window/results_view.h"
 
-class TForm1;
+class TMainWindow;
 
 class TZeSmallForm : public TResultsView {
     Q_OBJECT
@@ -35,4 +35,4 @@ private:
     void RefreshFrequency();
 };
 
-void RegisterNumResults(TForm1& F);
+void RegisterNumResults(TMainWindow& F);

@@ -1,5 +1,5 @@
 #include "app/tools/pictures/pictures_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/pictures/picture_files.h"
 #include "common/files.h"
 #include "common/prompts.h"
@@ -24,9 +24,10 @@ std::array<QString, 4> LastPicPath = {QStringLiteral("1.bmp"), QStringLiteral("1
 const QString PicFilter = QStringLiteral(
     "Bitmap file (*.bmp)|*.bmp|GIF file (*.gif)|*.gif|JPG file (*.jpg)|*.jpg|PNG file (*.png)|*.png");
 
-int BottomOfVisibleBars(TForm1& F)
+int BottomOfVisibleBars(TMainWindow& F)
 {
-    int top = F.menuBar() && F.menuBar()->isVisible() ? F.menuBar()->geometry().bottom() + 1 : 0;
+    QMenuBar* menu = F.Window().menuBar();
+    int top = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
     for (QToolBar* t : {F.tbStandard, F.tbSignl})
         if (t && t->isVisible()) top = std::max(top, t->geometry().bottom() + 1);
     return top;
@@ -34,7 +35,7 @@ int BottomOfVisibleBars(TForm1& F)
 
 } // namespace
 
-QImage CapturePicture(TForm1& F, QWidget* Displ)
+QImage CapturePicture(TMainWindow& F, QWidget* Displ)
 {
     if (auto* d = qobject_cast<TGDisplForm*>(Displ)) {
         QWidget* client = d->pnlClient ? d->pnlClient : d;
@@ -43,12 +44,14 @@ QImage CapturePicture(TForm1& F, QWidget* Displ)
         return client->grab(r).toImage();
     }
     const int top = BottomOfVisibleBars(F);
-    const int bottom = F.statusBar() && F.statusBar()->isVisible() ? F.statusBar()->geometry().top() : F.height();
-    const QRect r(0, top, F.width(), std::max(1, bottom - top));
-    return F.grab(r).toImage();
+    QMainWindow& w = F.Window();
+    QStatusBar* status = w.statusBar();
+    const int bottom = status && status->isVisible() ? status->geometry().top() : w.height();
+    const QRect r(0, top, w.width(), std::max(1, bottom - top));
+    return w.grab(r).toImage();
 }
 
-void BmpToFileOrClipb(TForm1& F, QWidget* Frm, bool PicToFile)
+void BmpToFileOrClipb(TMainWindow& F, QWidget* Frm, bool PicToFile)
 {
     QCoreApplication::processEvents();
     const QImage pic = CapturePicture(F, Frm);
@@ -73,7 +76,7 @@ void BmpToFileOrClipb(TForm1& F, QWidget* Frm, bool PicToFile)
     LastPicPath[size_t(chosen)] = name;
 }
 
-void miPicToClipbClick(TForm1& F, int Tag)
+void miPicToClipbClick(TMainWindow& F, int Tag)
 {
     QWidget* source = nullptr;
     if (F.PicArea == 1) {
@@ -94,7 +97,7 @@ void miPicToClipbClick(TForm1& F, int Tag)
     BmpToFileOrClipb(F, source, Tag == 1);
 }
 
-void RegisterPicturesFamily(TForm1& F)
+void RegisterPicturesFamily(TMainWindow& F)
 {
     for (const char* name : {"miPicToClipb", "miSavePic", "sbSavePic"}) {
         QAction* a = F.Item(QString::fromLatin1(name));

@@ -5,13 +5,13 @@
 #include <QImage>
 
 class QWidget;
-class TForm1;
+class TMainWindow;
 
 // The main window's working area (below the visible tool bars, above the status
 // bar), or with Displ the plot of that display window beside its button panel.
-QImage CapturePicture(TForm1& F, QWidget* Displ);
+QImage CapturePicture(TMainWindow& F, QWidget* Displ);
 // Tag 0 to the clipboard, Tag 1 to a file, of the area PicArea chooses.
-void miPicToClipbClick(TForm1& F, int Tag);
-void BmpToFileOrClipb(TForm1& F, QWidget* Frm, bool PicToFile);
+void miPicToClipbClick(TMainWindow& F, int Tag);
+void BmpToFileOrClipb(TMainWindow& F, QWidget* Frm, bool PicToFile);
 
-void RegisterPicturesFamily(TForm1& F);
+void RegisterPicturesFamily(TMainWindow& F);

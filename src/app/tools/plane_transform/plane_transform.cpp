@@ -1,6 +1,6 @@
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -20,7 +20,7 @@ std::function<void()> OnRflCaptionsRefreshed;
 
 namespace {
 
-void PlaneExt1Click(TForm1& F)
+void PlaneExt1Click(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->PlaneExt) return;
     TPlaneExt& pe = *ZmWin->PlaneExt;
@@ -37,13 +37,13 @@ void PlaneExt1Click(TForm1& F)
     }
 }
 
-void TransformChanged(TForm1& F)
+void TransformChanged(TMainWindow& F)
 {
     RefreshRflCaptions(F);
     if (OnBilinTransformChanged) OnBilinTransformChanged();
 }
 
-void miBilinTransfClick(TForm1& F)
+void miBilinTransfClick(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     const TBilinTransf& bt = *ZmWin->BiTr;
@@ -60,7 +60,7 @@ void miBilinTransfClick(TForm1& F)
         ->setText(bt.Enabled() && !name.isEmpty() ? QStringLiteral("Load (%1)").arg(name) : QStringLiteral("Load"));
 }
 
-void miLoadBilinClick(TForm1& F)
+void miLoadBilinClick(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     TBilinTransf& bt = *ZmWin->BiTr;
@@ -77,14 +77,14 @@ void miLoadBilinClick(TForm1& F)
     TransformChanged(F);
 }
 
-void miBilinActiveClick(TForm1& F)
+void miBilinActiveClick(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     ZmWin->BiTr->SetActive(!ZmWin->BiTr->GetActive());
     TransformChanged(F);
 }
 
-void miBilinClrClick(TForm1& F)
+void miBilinClrClick(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     if (!AskYesNo(QStringLiteral("Clear the transform of input reflection coefficient"))) return;
@@ -94,7 +94,7 @@ void miBilinClrClick(TForm1& F)
 
 } // namespace
 
-void RefreshRflCaptions(TForm1& F)
+void RefreshRflCaptions(TMainWindow& F)
 {
     for (QWidget* w : F.DisplayWindows())
         if (auto* d = qobject_cast<TGDisplForm*>(w)) d->SetCaption();
@@ -103,7 +103,7 @@ void RefreshRflCaptions(TForm1& F)
     if (OnRflCaptionsRefreshed) OnRflCaptionsRefreshed();
 }
 
-void RegisterPlaneTransform(TForm1& F)
+void RegisterPlaneTransform(TMainWindow& F)
 {
     F.Bind(QStringLiteral("PlaneExt1"), [&F] { PlaneExt1Click(F); });
     F.Bind(QStringLiteral("sbPlaneExt"), [&F] { PlaneExt1Click(F); });
@@ -112,5 +112,5 @@ void RegisterPlaneTransform(TForm1& F)
     F.Bind(QStringLiteral("miBilinClear"), [&F] { miBilinClrClick(F); });
     F.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
     if (QMenu* m = F.Item(QStringLiteral("miBilinTransf"))->menu())
-        QObject::connect(m, &QMenu::aboutToShow, &F, [&F] { miBilinTransfClick(F); });
+        QObject::connect(m, &QMenu::aboutToShow, &F.Window(), [&F] { miBilinTransfClick(F); });
 }

@@ -5,11 +5,11 @@
 // are decoded and how the reflection windows label their values.
 #include <functional>
 
-class TForm1;
+class TMainWindow;
 
 // Re-captions every display window and both results windows that exist, so
 // their labels follow the transform's state.
-void RefreshRflCaptions(TForm1& F);
+void RefreshRflCaptions(TMainWindow& F);
 
 // The simulator's extras, set by its program: after the transform was loaded,
 // switched or cleared (the model chart's watermark), and after the reflection
@@ -19,4 +19,4 @@ extern std::function<void()> OnRflCaptionsRefreshed;
 
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
 // "miBilinClear", and prepares the Transform submenu each time it opens.
-void RegisterPlaneTransform(TForm1& F);
+void RegisterPlaneTransform(TMainWindow& F);

@@ -1,5 +1,5 @@
 #pragma once
 // The power calibration dialog and the about box: "&Pow Cal Factor" and "&About...".
-class TForm1;
+class TMainWindow;
 
-void RegisterPowerCalFamily(TForm1& F);
+void RegisterPowerCalFamily(TMainWindow& F);

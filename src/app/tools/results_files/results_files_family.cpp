@@ -1,9 +1,9 @@
 #include "app/tools/results_files/results_files_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/results_files/save_results.h"
 #include "app/tools/results_files/setup_files.h"
 
-void RegisterResultsFilesFamily(TForm1& F)
+void RegisterResultsFilesFamily(TMainWindow& F)
 {
     F.Bind(QStringLiteral("miSaveResults"), [&F] { SaveAsTxtDlg(F); });
     F.Bind(QStringLiteral("sbSaveRes"), [&F] { SaveAsTxtDlg(F); });

@@ -1,6 +1,6 @@
 #pragma once
 // "Save &Results", "S&ave Setup", "L&oad Setup" with their tool buttons, and
 // "Waveform Sampling".
-class TForm1;
+class TMainWindow;
 
-void RegisterResultsFilesFamily(TForm1& F);
+void RegisterResultsFilesFamily(TMainWindow& F);

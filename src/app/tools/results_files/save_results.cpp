@@ -1,5 +1,5 @@
 #include "app/tools/results_files/save_results.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "common/files.h"
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
@@ -8,7 +8,7 @@
 #include <QAction>
 #include <QFileInfo>
 
-TSaveTxtOptions SaveTxtOptions(const TForm1& F)
+TSaveTxtOptions SaveTxtOptions(const TMainWindow& F)
 {
     TSaveTxtOptions o;
     o.Separ = F.SeparForTxtSave;
@@ -18,12 +18,12 @@ TSaveTxtOptions SaveTxtOptions(const TForm1& F)
     return o;
 }
 
-int32_t SaveAsTxt(const TForm1& F, const QString& Path, const QString& Info, QString* Error)
+int32_t SaveAsTxt(const TMainWindow& F, const QString& Path, const QString& Info, QString* Error)
 {
     return SaveAsTxt(Path, Info, SaveTxtOptions(F), Error);
 }
 
-void SaveAsTxtDlg(TForm1& F)
+void SaveAsTxtDlg(TMainWindow& F)
 {
     if (!ZmWin || !ZmWin->LastSwp || ZmWin->LastSwp->Count() == 0) {
         ErrorBox(QString(), QStringLiteral("No measured data available"));

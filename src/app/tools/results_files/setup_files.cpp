@@ -1,7 +1,6 @@
 #include "app/tools/results_files/setup_files.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
-#include "app/tools/logging/log_writer.h"
+#include "app/main_window.h"
 #include "common/busy_window.h"
 #include "common/files.h"
 #include "common/input_dialogs.h"
@@ -31,7 +30,7 @@ QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::n
 
 // Every MDI child goes, display windows first, and is gone when this returns, so
 // the windows of the loaded setup are made anew.
-void CloseEveryWindow(TForm1& F)
+void CloseEveryWindow(TMainWindow& F)
 {
     F.CloseAllDisplays();
     for (QMdiSubWindow* s : F.MdiArea->subWindowList()) {
@@ -45,7 +44,7 @@ void CloseEveryWindow(TForm1& F)
 
 } // namespace
 
-bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QString* Error)
+bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info, QString* Error)
 {
     TIniFile stp(FileName);
     F.WriteAllStp(stp, Info, true);
@@ -70,7 +69,7 @@ bool SaveSetupFile(TForm1& F, const QString& FileName, const QString& Info, QStr
     return false;
 }
 
-void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
+void LoadSetupFile(TMainWindow& F, const QString& FileName, QString& Info)
 {
     TIniFile stp(FileName);
     CloseEveryWindow(F);
@@ -80,16 +79,16 @@ void LoadSetupFile(TForm1& F, const QString& FileName, QString& Info)
     run_stop_all_dlg(true, 0, -1, true);
     send_hush_all_dlg(true, 0, -1, true);
     F.LoadDisplStp(stp);
+    // A logging window made here is prepared by its family as it is made.
     FormMngr.VytvorFormulare();
-    if (FormMngr.LogFormAssigned) PrepareLogging(F);
     FormMngr.CitajSetupy(FileName);
     FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
     F.RestoreBufferedRunSend();
-    F.showNormal();
+    F.Window().showNormal();
 }
 
-void miSaveStpClick(TForm1& F)
+void miSaveStpClick(TMainWindow& F)
 {
     QString name = QFileInfo(F.UserStpPath).fileName();
     if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
@@ -113,7 +112,7 @@ void miSaveStpClick(TForm1& F)
                                 + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
-void miLoadStpClick(TForm1& F)
+void miLoadStpClick(TMainWindow& F)
 {
     QString name = QFileInfo(F.UserStpPath).fileName();
     if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.UserStpPath, UserDir),

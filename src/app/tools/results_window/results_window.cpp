@@ -1,6 +1,6 @@
 #include "app/tools/results_window/results_window.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "common/format.h"
 #include "common/help_dispatcher.h"
 #include "common/physics.h"
@@ -118,7 +118,7 @@ void TZeResForm::BuildLayout()
     bHelp->setGeometry(164, 168, 76, 26);
     connect(bClose, &QPushButton::clicked, this, [this] { close(); });
     connect(bStartStop, &QPushButton::clicked, this, [] {
-        if (Form1) Form1->miSweepClick();
+        if (TMainWindow* w = MainWindow()) w->miSweepClick();
     });
     connect(bHelp, &QPushButton::clicked, this, [] { MyHelp.ShowTopic(QStringLiteral("Results Windows"), 0, false); });
 
@@ -264,7 +264,7 @@ void TZeResForm::ReadStp(TIniFile& Ini)
 
 void TZeResForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterResultsWindow(TForm1&)
+void RegisterResultsWindow(TMainWindow&)
 {
     FormMngr.RegisterKind(tfZeRes, ToolWindowKind([](QWidget* Owner) { return new TZeResForm(Owner); }));
 }

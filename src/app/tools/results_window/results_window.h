@@ -8,7 +8,7 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
-class TForm1;
+class TMainWindow;
 
 class TZeResForm : public TResultsView {
     Q_OBJECT
@@ -54,4 +54,4 @@ private:
 };
 
 // Registers the window with the window manager; its View item is bound there.
-void RegisterResultsWindow(TForm1& F);
+void RegisterResultsWindow(TMainWindow& F);

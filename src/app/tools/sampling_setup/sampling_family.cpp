@@ -1,5 +1,5 @@
 #include "app/tools/sampling_setup/sampling_family.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/sampling_setup/sampling_dialog.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "device/device_object.h"
@@ -9,10 +9,10 @@ namespace {
 
 QPointer<TZeSamplForm> TheDialog;
 
-void ShowSamplingDialog(TForm1& F)
+void ShowSamplingDialog(TMainWindow& F)
 {
     if (!TheDialog) {
-        TheDialog = new TZeSamplForm(&F);
+        TheDialog = new TZeSamplForm(&F.Window());
         if (F.AutoIniFile) TheDialog->ReadStp(*F.AutoIniFile);
     }
     if (!ZmWin) return;
@@ -26,14 +26,14 @@ void ShowSamplingDialog(TForm1& F)
 
 TZeSamplForm* ZeSamplForm() { return TheDialog.data(); }
 
-void RegisterSamplingFamily(TForm1& F)
+void RegisterSamplingFamily(TMainWindow& F)
 {
-    QObject::connect(&F, &TForm1::StartingUp, &F, [&F](TIniFile& Ini) {
+    F.OnStartingUp(&F.Window(), [&F](TIniFile& Ini) {
         if (TheDialog) return;
-        TheDialog = new TZeSamplForm(&F);
+        TheDialog = new TZeSamplForm(&F.Window());
         TheDialog->ReadStp(Ini);
     });
-    QObject::connect(&F, &TForm1::WritingSetup, &F, [](TIniFile& Ini) {
+    F.OnWritingSetup(&F.Window(), [](TIniFile& Ini) {
         if (TheDialog) TheDialog->WriteStp(Ini);
     });
     for (const char* name : {"miSamplSetup", "sbSmplStp"})

@@ -2,6 +2,6 @@
 // The sampling setup dialog: made at the main window's first showing with its
 // section read, written with the setup, shown from "&Sampling Setup..." and the
 // signal tool bar's button.
-class TForm1;
+class TMainWindow;
 
-void RegisterSamplingFamily(TForm1& F);
+void RegisterSamplingFamily(TMainWindow& F);

@@ -1,6 +1,6 @@
 #include "app/tools/scenario/scenario_form.h"
 #include "common/screen_size.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/scenario/page_names.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -639,7 +639,7 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
     Ini.WriteBool(Section, QStringLiteral("sbMeasure"), sbMeasure->isChecked());
 }
 
-void RegisterScenarioWindow(TForm1& F)
+void RegisterScenarioWindow(TMainWindow& F)
 {
     FormMngr.RegisterKind(tfKaSce, ToolWindowKind([](QWidget* Owner) -> QWidget* {
                               auto* w = new TKaSceForm(Owner);

@@ -21,7 +21,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class TForm1;
+class TMainWindow;
 class TPositSGrid;
 
 class TKaSceForm : public TToolWindow {
@@ -163,4 +163,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&Scenario...".
-void RegisterScenarioWindow(TForm1& F);
+void RegisterScenarioWindow(TMainWindow& F);

@@ -23,13 +23,13 @@ int32_t AskCountTime(const QString& Prompt, int32_t Current)
 
 } // namespace
 
-void miCntOnClick(TForm1&)
+void miCntOnClick(TMainWindow&)
 {
     if (!ZmWin || CommandRefused(56, QStringLiteral("Counter ON/OFF"))) return;
     if (SetCounter(ZmWin->VarPar.TcountCw, Byte(1 - ZmWin->VarPar.IsCntOn)) != 0) CurrentPrompts().Beep();
 }
 
-void miCntTimeClick(TForm1& F)
+void miCntTimeClick(TMainWindow& F)
 {
     if (!ZmWin) return;
     if (ZmWin->VarPar.Waveform == wfCw)
@@ -38,7 +38,7 @@ void miCntTimeClick(TForm1& F)
         EnterAndSetWformCountTime(F);
 }
 
-void EnterAndSetCwCountTime(TForm1&)
+void EnterAndSetCwCountTime(TMainWindow&)
 {
     if (!ZmWin || CommandRefused(56, CountTime)) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -53,7 +53,7 @@ void EnterAndSetCwCountTime(TForm1&)
     ShowCmdResult(CountTime, r);
 }
 
-void EnterAndSetWformCountTime(TForm1& F)
+void EnterAndSetWformCountTime(TMainWindow& F)
 {
     if (!ZmWin || CommandRefused(53, CountTime)) return;
     int32_t* tcnt = nullptr;

@@ -1,6 +1,6 @@
 // The signal tool bar: waveform, samples, free run, trigger level and the
 // frequency-only measurement.
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "device/command_reports.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
@@ -13,14 +13,14 @@
 #include <QAction>
 
 namespace {
-bool Down(TForm1& F, const char* Name)
+bool Down(TMainWindow& F, const char* Name)
 {
     const QAction* a = F.Item(QString::fromLatin1(Name));
     return a && a->isChecked();
 }
 } // namespace
 
-void sbCWClick(TForm1& F, const QAction* Sender)
+void sbCWClick(TMainWindow& F, const QAction* Sender)
 {
     if (!ZmWin || !Sender) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -39,7 +39,7 @@ void sbCWClick(TForm1& F, const QAction* Sender)
     }
 }
 
-void miNoSamplesClick(TForm1& F)
+void miNoSamplesClick(TMainWindow& F)
 {
     if (!ZmWin) return;
     const bool wanted = Down(F, "sbSampl");
@@ -58,7 +58,7 @@ void miNoSamplesClick(TForm1& F)
     }
 }
 
-void sbFreeRunClick(TForm1& F)
+void sbFreeRunClick(TMainWindow& F)
 {
     if (!ZmWin) return;
     SetTrgMeth(Down(F, "sbFreeRun") ? 0 : 1, ZmWin->VarPar.TrgMeth_AccLvl);
@@ -66,7 +66,7 @@ void sbFreeRunClick(TForm1& F)
     FreeRunHint(F);
 }
 
-void sbTrgLvlClick(TForm1& F)
+void sbTrgLvlClick(TMainWindow& F)
 {
     if (!ZmWin) return;
     const QString caption = QStringLiteral("Trigger Level");
@@ -77,7 +77,7 @@ void sbTrgLvlClick(TForm1& F)
     if (ZmSendWform_Msg(F, -1, true, caption, true) != 0) ZmWin->VarPar.MinMaxTrgLvl = old;
 }
 
-void sbFreqOnlyClick(TForm1& F)
+void sbFreqOnlyClick(TMainWindow& F)
 {
     QAction* a = F.Item(QStringLiteral("sbFreqOnly"));
     if (!a) return;

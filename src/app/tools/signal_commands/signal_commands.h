@@ -7,29 +7,29 @@
 #include <cstdint>
 
 class QAction;
-class TForm1;
+class TMainWindow;
 
 // Binds the items and buttons, connects the menus' opening captions.
-void RegisterSignalCommands(TForm1& F);
+void RegisterSignalCommands(TMainWindow& F);
 
 // "&Zelto" opened: the captions with the current values.
-void miZeltoClick(TForm1& F);
+void miZeltoClick(TMainWindow& F);
 // Prefix, the waveform's short name and its counting time: "Count &Time CW  (335 us)".
 QString CountTimeCaption(const QString& Prefix);
 // "More" opened: the suspend item shows the window's switch.
-void miMoreClick(TForm1& F);
+void miMoreClick(TMainWindow& F);
 
 // Signal tool bar.
-void sbCWClick(TForm1& F, const QAction* Sender);
-void miNoSamplesClick(TForm1& F);
-void sbFreeRunClick(TForm1& F);
-void sbTrgLvlClick(TForm1& F);
-void sbFreqOnlyClick(TForm1& F);
+void sbCWClick(TMainWindow& F, const QAction* Sender);
+void miNoSamplesClick(TMainWindow& F);
+void sbFreeRunClick(TMainWindow& F);
+void sbTrgLvlClick(TMainWindow& F);
+void sbFreqOnlyClick(TMainWindow& F);
 
 // Counter and frequency items.
-void miCntOnClick(TForm1& F);
-void miCntTimeClick(TForm1& F);
-void EnterAndSetCwCountTime(TForm1& F);
-void EnterAndSetWformCountTime(TForm1& F);
+void miCntOnClick(TMainWindow& F);
+void miCntTimeClick(TMainWindow& F);
+void EnterAndSetCwCountTime(TMainWindow& F);
+void EnterAndSetWformCountTime(TMainWindow& F);
 void miFTolerClick();
 void miFsubstClick();

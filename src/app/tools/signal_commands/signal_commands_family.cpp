@@ -1,15 +1,15 @@
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include <QAction>
 #include <QMenu>
 
-void RegisterSignalCommands(TForm1& F)
+void RegisterSignalCommands(TMainWindow& F)
 {
-    TForm1* f = &F;
-    QObject::connect(F.mZelto, &QMenu::aboutToShow, &F, [f] { miZeltoClick(*f); });
+    TMainWindow* f = &F;
+    QObject::connect(F.mZelto, &QMenu::aboutToShow, &F.Window(), [f] { miZeltoClick(*f); });
     if (QAction* more = F.Item(QStringLiteral("miMore")))
-        if (QMenu* m = more->menu()) QObject::connect(m, &QMenu::aboutToShow, &F, [f] { miMoreClick(*f); });
+        if (QMenu* m = more->menu()) QObject::connect(m, &QMenu::aboutToShow, &F.Window(), [f] { miMoreClick(*f); });
     // "More" only opens; the suspend item's check mark is the window's switch.
     F.Bind(QStringLiteral("miMore"), {});
 

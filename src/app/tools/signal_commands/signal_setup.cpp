@@ -1,6 +1,6 @@
 #include "app/tools/signal_commands/signal_setup.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/main_run_host.h"
 #include "app/tools/results_window/results_window.h"
 #include "common/wait_window.h"
@@ -14,20 +14,20 @@
 namespace {
 
 // Sets the enabled state of a button that has a handler; one without stays off.
-void EnableIfBound(TForm1& F, const char* Name, bool On)
+void EnableIfBound(TMainWindow& F, const char* Name, bool On)
 {
     QAction* a = F.Item(QString::fromLatin1(Name));
     if (a && !F.PendingItems().contains(QString::fromLatin1(Name))) a->setEnabled(On);
 }
 
-void SetDown(TForm1& F, const char* Name, bool Down)
+void SetDown(TMainWindow& F, const char* Name, bool Down)
 {
     if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setChecked(Down);
 }
 
 } // namespace
 
-int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id)
+int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id)
 {
     if (!ZmWin) return 1;
     if (ZmWin->IdFail) {
@@ -48,7 +48,7 @@ int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& M
     return r;
 }
 
-void PrepareSignalSetup(TForm1& F)
+void PrepareSignalSetup(TMainWindow& F)
 {
     if (!ZmWin) return;
     F.RunLoop().Feeder.ClearAll();
@@ -61,7 +61,7 @@ void PrepareSignalSetup(TForm1& F)
     SetCounter(vp.TcountCw, vp.IsCntOn);
 }
 
-void ApplySamplingSetup(TForm1& F)
+void ApplySamplingSetup(TMainWindow& F)
 {
     if (!ZmWin) return;
     // The time-out of the setup just chosen, before the device echoes the counting values.
@@ -79,7 +79,7 @@ int32_t SetCounter(int32_t Tc, Byte OnOff)
     return r;
 }
 
-void SyncSignalToolBar(TForm1& F)
+void SyncSignalToolBar(TMainWindow& F)
 {
     const TSignalBarState s = SignalBarState();
     SetDown(F, "sbCW", s.CwDown);
@@ -104,14 +104,14 @@ void SyncSignalToolBar(TForm1& F)
     }
 }
 
-void PoZmeneWform(TForm1& F)
+void PoZmeneWform(TMainWindow& F)
 {
     F.RunLoop().Feeder.ClearAll();
     SyncSignalToolBar(F);
     F.RefreshXaxis();
 }
 
-void FreeRunHint(TForm1& F)
+void FreeRunHint(TMainWindow& F)
 {
     QAction* a = F.Item(QStringLiteral("sbFreeRun"));
     if (!a) return;

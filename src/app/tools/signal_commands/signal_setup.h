@@ -6,25 +6,25 @@
 #include <QString>
 #include <cstdint>
 
-class TForm1;
+class TMainWindow;
 
 // Sends the whole signal setup of the selected device. AjDlg shows a wait box
 // while it runs and reports the result under Msg (a failure is reported
 // always); oznam_id reports the identity refusal (138). 0 = success.
-int32_t ZmSendWform_Msg(TForm1& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id);
+int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id);
 // What goes before the signal setup of a new waveform or sampling: displays
 // cleared, the current sweep restarted, in CW the averaging and sampling rate,
 // then the counter; their results are not checked.
-void PrepareSignalSetup(TForm1& F);
+void PrepareSignalSetup(TMainWindow& F);
 // Sends everything the sampling dialog may have changed.
-void ApplySamplingSetup(TForm1& F);
+void ApplySamplingSetup(TMainWindow& F);
 // Counting time and counter switch; on success the results window's counter
 // lamp follows. Returns the command result.
 int32_t SetCounter(int32_t Tc, Byte OnOff);
 // After a waveform or sampling change: displays cleared, signal tool bar and
 // X axes brought in line with the device object.
-void PoZmeneWform(TForm1& F);
+void PoZmeneWform(TMainWindow& F);
 // The signal tool bar's buttons from the device object's waveform and sampling.
-void SyncSignalToolBar(TForm1& F);
+void SyncSignalToolBar(TMainWindow& F);
 // The hint of the free-run button for its current state.
-void FreeRunHint(TForm1& F);
+void FreeRunHint(TMainWindow& F);

@@ -1,6 +1,6 @@
 // The captions of the "&Zelto" menu at its opening, and its "More" submenu.
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "common/constants.h"
 #include "common/frequency.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-void SetCaption(TForm1& F, const char* Name, const QString& Caption)
+void SetCaption(TMainWindow& F, const char* Name, const QString& Caption)
 {
     if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setText(Caption);
 }
@@ -38,7 +38,7 @@ QString CountTimeCaption(const QString& Prefix)
            + QLatin1Char(')');
 }
 
-void miZeltoClick(TForm1& F)
+void miZeltoClick(TMainWindow& F)
 {
     if (!ZmWin) return;
     const TVarPar& vp = ZmWin->VarPar;
@@ -70,7 +70,7 @@ void miZeltoClick(TForm1& F)
     }
 }
 
-void miMoreClick(TForm1& F)
+void miMoreClick(TMainWindow& F)
 {
     if (QAction* s = F.Item(QStringLiteral("miSuspend"))) s->setChecked(F.SuspOnLow);
 }

@@ -359,7 +359,7 @@ void TTrgForm::WriteStp(TIniFile& Ini)
     Ini.WriteInteger(Section, QStringLiteral("Indic"), Indic);
 }
 
-void RegisterSingleShot(TForm1&)
+void RegisterSingleShot(TMainWindow&)
 {
     FormMngr.RegisterKind(tfTrg, ToolWindowKind([](QWidget* Owner) { return new TTrgForm(Owner); }));
 }

@@ -14,7 +14,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
-class TForm1;
+class TMainWindow;
 
 class TTrgForm : public TToolWindow {
     Q_OBJECT
@@ -69,4 +69,4 @@ private:
     static void RememberRunSend(Byte Run, Byte Send);
 };
 
-void RegisterSingleShot(TForm1& F);
+void RegisterSingleShot(TMainWindow& F);

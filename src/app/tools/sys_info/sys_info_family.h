@@ -1,6 +1,6 @@
 #pragma once
 // The system info window, made and closed by the window manager ("&System Info",
 // the "Sys" button, or at start when the setup says so).
-class TForm1;
+class TMainWindow;
 
-void RegisterSysInfoFamily(TForm1& F);
+void RegisterSysInfoFamily(TMainWindow& F);

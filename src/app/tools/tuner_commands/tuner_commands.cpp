@@ -1,7 +1,7 @@
 #include "app/tools/tuner_commands/tuner_commands.h"
 #include "device/command_reports.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/input_dialogs.h"
@@ -56,7 +56,7 @@ void UpdateAtViews()
     if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->UpdateParams();
 }
 
-void RegisterTunerCommands(TForm1& F)
+void RegisterTunerCommands(TMainWindow& F)
 {
     F.Bind(QStringLiteral("miAllHome"), miAllHomeClick);
     F.Bind(QStringLiteral("miRead"), miReadClick);

@@ -3,7 +3,7 @@
 // autotune switch and its parameter prompts, and "&Motors Refresh". Each sends
 // at most one tuner command through the command layer and reports as the
 // command layer does.
-class TForm1;
+class TMainWindow;
 
 // After an autotune parameter changed: the system-info window's autotune table
 // and the tuner view's parameters, each only while that window exists.
@@ -11,4 +11,4 @@ void UpdateAtViews();
 
 // Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
 // and "miMrefresh".
-void RegisterTunerCommands(TForm1& F);
+void RegisterTunerCommands(TMainWindow& F);

@@ -1,6 +1,6 @@
 #include "app/tools/tuner_view/tuner_view.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/main_run_host.h"
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "common/format.h"
@@ -26,7 +26,11 @@ const char* const TagProp = "Tag";
 const QString StepHint = QStringLiteral("Step size=Medium;  Ctrl=1;  Shift/RightClick=Max");
 
 int MaxSteps() { return TunSendPar.M_MaxSteps; }
-bool Sweeping() { return Form1 && Form1->IsSweeping(); }
+bool Sweeping()
+{
+    const TMainWindow* w = MainWindow();
+    return w && w->IsSweeping();
+}
 
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Text, int Px)
 {
@@ -73,11 +77,11 @@ TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View")
         set_autotune(GetAtOn(AtunPar));
     }
     ReadOwnSetup();
-    if (Form1) {
+    if (TMainWindow* w = MainWindow()) {
         // While a stub is dragged the run loop receives nothing, so the drawn
         // position is not overwritten.
         QPointer<TKaPic> self(this);
-        Form1->RunLoop().Host.OnReceptionSuspended = [self] { return self && self->SuspendReceive; };
+        w->RunLoop().Host.OnReceptionSuspended = [self] { return self && self->SuspendReceive; };
     }
     ConnectRunEvents();
     ShowInFrame();
@@ -85,7 +89,7 @@ TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View")
 
 TKaPic::~TKaPic()
 {
-    if (Form1) Form1->RunLoop().Host.OnReceptionSuspended = nullptr;
+    if (TMainWindow* w = MainWindow()) w->RunLoop().Host.OnReceptionSuspended = nullptr;
 }
 
 void TKaPic::BuildToolBar()
@@ -482,7 +486,7 @@ void TKaPic::WriteStp(TIniFile& Ini)
     Ini.WriteFloat(Section, QStringLiteral("YSizeFactor"), YSizeFactor);
 }
 
-void RegisterTunerView(TForm1& F)
+void RegisterTunerView(TMainWindow& F)
 {
     FormMngr.RegisterKind(tfKaPic, {[](QWidget* Owner) { return new TKaPic(Owner); },
                                     [](QWidget* W, TIniFile& Ini) {

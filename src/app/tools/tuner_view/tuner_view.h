@@ -14,7 +14,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TForm1;
+class TMainWindow;
 class TShape;
 
 class TKaPic : public TToolWindow {
@@ -107,4 +107,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&View" and the tool button "sbTun".
-void RegisterTunerView(TForm1& F);
+void RegisterTunerView(TMainWindow& F);

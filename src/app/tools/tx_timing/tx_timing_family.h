@@ -1,5 +1,5 @@
 #pragma once
 // The TX timing dialog: "TX Timing...".
-class TForm1;
+class TMainWindow;
 
-void RegisterTxTimingFamily(TForm1& F);
+void RegisterTxTimingFamily(TMainWindow& F);

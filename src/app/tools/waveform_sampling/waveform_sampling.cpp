@@ -1,6 +1,6 @@
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/main_run_host.h"
 #include "app/run_loop.h"
 #include "app/tools/results_files/save_results.h"
@@ -24,7 +24,7 @@ TKaPic* TunerView() { return qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic)); }
 // What the procedure changes, taken at its start and put back on every way out.
 class TSamplingState {
 public:
-    explicit TSamplingState(TForm1& F) : f_(F)
+    explicit TSamplingState(TMainWindow& F) : f_(F)
     {
         atOn_ = GetAtOn(AtunPar) != 0;
         separ_ = F.SeparForTxtSave;
@@ -61,7 +61,7 @@ public:
     TSamplingState& operator=(const TSamplingState&) = delete;
 
 private:
-    TForm1& f_;
+    TMainWindow& f_;
     bool atOn_ = false;
     QChar separ_;
     TWaveform wform_ = 0;
@@ -74,7 +74,7 @@ private:
 
 } // namespace
 
-bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QString& Error)
+bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info, QString& Error)
 {
     ApplySamplingSetup(F);
     F.miSweepClick();
@@ -97,7 +97,7 @@ bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QStr
     return true;
 }
 
-void WaveformSampling(TForm1& F)
+void WaveformSampling(TMainWindow& F)
 {
     if (!ZmWin) return;
     const QString ask = QStringLiteral(
@@ -170,7 +170,7 @@ void WaveformSampling(TForm1& F)
         if (QAction* a = F.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
 }
 
-void RegisterWaveformSampling(TForm1& F)
+void RegisterWaveformSampling(TMainWindow& F)
 {
     F.Bind(QStringLiteral("miWformDeterm"), [&F] { WaveformSampling(F); });
 }

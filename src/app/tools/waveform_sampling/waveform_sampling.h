@@ -5,11 +5,11 @@
 // put back on every way out.
 #include <QString>
 
-class TForm1;
+class TMainWindow;
 
 // One sampled burst saved as a results file. False with Error set when the run
 // was refused, the burst came incomplete or the file could not be written.
-bool MeasureAndSaveTxt(TForm1& F, const QString& Path, const QString& Info, QString& Error);
-void WaveformSampling(TForm1& F);
+bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info, QString& Error);
+void WaveformSampling(TMainWindow& F);
 // Binds "Waveform Sampling".
-void RegisterWaveformSampling(TForm1& F);
+void RegisterWaveformSampling(TMainWindow& F);

@@ -1,6 +1,6 @@
 #include "app/tools/window_commands/arrange.h"
 #include "app/form_mngr.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -18,7 +18,7 @@ QWidget* FrameOf(QWidget* W)
     return W;
 }
 
-void Cascade(TForm1& F)
+void Cascade(TMainWindow& F)
 {
     int r = 0, b = 0, i = 0;
     for (QMdiSubWindow* s : F.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
@@ -34,7 +34,7 @@ void Cascade(TForm1& F)
 
 // The service tool: results, tuner view, system info and the device list, each
 // opened when missing and put in its fixed place.
-void PlaceServiceWindows(TForm1& F)
+void PlaceServiceWindows(TMainWindow& F)
 {
     for (TToolForm t : {tfZeRes, tfKaPic, tfSysInfo}) {
         if (FormMngr.Form(t) || !FormMngr.KindKnown(t)) continue;
@@ -68,17 +68,18 @@ int BarHeight(const QWidget* W) { return W ? W->sizeHint().height() : 0; }
 
 } // namespace
 
-void FitMainWindow(TForm1& F, int R, int B)
+void FitMainWindow(TMainWindow& F, int R, int B)
 {
     // Hidden tool bars count as well, with the height they take when shown.
     const int bars = BarHeight(F.tbStandard) + BarHeight(F.tbSignl) + HiddenToolBarHeight;
-    const int clientH = std::max(B, ArrangeMinHeight) + bars + BarHeight(F.statusBar()) + ArrangeMargin;
+    const int clientH = std::max(B, ArrangeMinHeight) + bars + BarHeight(F.Window().statusBar()) + ArrangeMargin;
     const int clientW = R < ArrangeNarrowLimit ? ArrangeMinWidth : R + ArrangeMargin;
-    const int menu = F.menuBar() && !F.menuBar()->isHidden() ? F.menuBar()->sizeHint().height() : 0;
-    F.resize(clientW, clientH + menu);
+    QMenuBar* bar = F.Window().menuBar();
+    const int menu = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
+    F.Window().resize(clientW, clientH + menu);
 }
 
-void sbArrangeClick(TForm1& F)
+void sbArrangeClick(TMainWindow& F)
 {
     if (F.Profile().service)
         PlaceServiceWindows(F);

@@ -2,7 +2,7 @@
 // "&Arrange": the child windows cascaded from the top left corner of the working
 // area and the main window fitted around them. The service tool instead opens its
 // four fixed tool windows and puts each in its own place.
-class TForm1;
+class TMainWindow;
 
 // Fixed sizes of the fit: the working area's smallest height and the width the
 // main window keeps while the windows end before NarrowLimit.
@@ -13,6 +13,6 @@ inline constexpr int ArrangeMargin = 33;
 // The third tool bar of the window, always hidden, still counts with this height.
 inline constexpr int HiddenToolBarHeight = 35;
 
-void sbArrangeClick(TForm1& F);
+void sbArrangeClick(TMainWindow& F);
 // The main window's size for windows reaching R to the right and B down.
-void FitMainWindow(TForm1& F, int R, int B);
+void FitMainWindow(TMainWindow& F, int R, int B);

@@ -1,5 +1,5 @@
 #include "app/tools/window_commands/window_commands.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include "app/main_run_host.h"
 #include "app/tools/window_commands/arrange.h"
 #include "app/tools/window_commands/window_list.h"
@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <functional>
 
-void miNewDispClick(TForm1& F)
+void miNewDispClick(TMainWindow& F)
 {
     QMdiSubWindow* active = F.MdiArea->activeSubWindow();
     auto* d = active ? qobject_cast<TGDisplForm*>(active->widget()) : nullptr;
@@ -21,12 +21,12 @@ void miNewDispClick(TForm1& F)
     F.CreateDisplayWindow(nullptr, QString());
 }
 
-void miPtsPerSweepClick(TForm1& F)
+void miPtsPerSweepClick(TMainWindow& F)
 {
     if (F.RunLoop().Feeder.AskPointsPerSweep()) F.RefreshXaxis();
 }
 
-void RegisterWindowCommands(TForm1& F)
+void RegisterWindowCommands(TMainWindow& F)
 {
     auto bindBoth = [&F](const char* Item, const char* Button, const std::function<void()>& Handler) {
         F.Bind(QString::fromLatin1(Item), Handler);
@@ -41,5 +41,5 @@ void RegisterWindowCommands(TForm1& F)
     bindBoth("miClrAll", "sbBlankAll", [feeder] { feeder().ClearAll(); });
     bindBoth("Redraw1", "sbRefresh", [feeder] { feeder().RedrawAll(); });
     F.Bind(QStringLiteral("sbPreTrg"), [&F, feeder] { feeder().AskPreTrigger(F.n_pretrg); });
-    QObject::connect(F.mWindow, &QMenu::aboutToShow, &F, [&F] { FillWindowList(F); });
+    QObject::connect(F.mWindow, &QMenu::aboutToShow, &F.Window(), [&F] { FillWindowList(F); });
 }

@@ -2,12 +2,12 @@
 // The "&Window" menu's display commands and their tool buttons: a new display
 // window, arranging the windows, and the actions on every display at once
 // (impress, clear, redraw), with the points-per-sweep and pre-trigger prompts.
-class TForm1;
+class TMainWindow;
 
 // "&New Display": a new display window; when a display window is active, the new
 // one starts with its type and its settings become the defaults.
-void miNewDispClick(TForm1& F);
+void miNewDispClick(TMainWindow& F);
 // "&Points per Sweep": the prompt, then the X axes follow the new count.
-void miPtsPerSweepClick(TForm1& F);
+void miPtsPerSweepClick(TMainWindow& F);
 
-void RegisterWindowCommands(TForm1& F);
+void RegisterWindowCommands(TMainWindow& F);

@@ -1,5 +1,5 @@
 #include "app/tools/window_commands/window_list.h"
-#include "app/main_form.h"
+#include "app/main_window.h"
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,7 +22,7 @@ void ScrollIntoView(QMdiArea* A, QMdiSubWindow* S)
 }
 } // namespace
 
-void FillWindowList(TForm1& F)
+void FillWindowList(TMainWindow& F)
 {
     QMenu* m = F.mWindow;
     for (QAction* a : m->actions())

@@ -1,0 +1,2 @@
+#include "app/core_b.h"
+#include "app/core_a.h"

@@ -1,0 +1,2 @@
+#include "app/tools/bad/bad.h"
+#include "app/main_form.h"

@@ -1,0 +1,3 @@
+#pragma once
+// a circle inside one family is its own affair
+#include "app/tools/good/good.h"

@@ -1,0 +1,2 @@
+#include "app/tools/pong/pong.h"
+#include "app/tools/ping/ping.h"
