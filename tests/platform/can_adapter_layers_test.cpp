@@ -16,6 +16,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -398,6 +399,85 @@ TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
     EXPECT_EQ(f.Id, 2001u);
     EXPECT_EQ(n + 1, CanReceiveQueueLimit);
     EXPECT_FALSE(host->Lost());
+}
+
+// Several devices stream while the host talks to one of them: frames written
+// together (a record's three frames, a burst of many) and frames of devices the
+// reader is not woken for all arrive, in order and unchanged, and the host's own
+// writes get through meanwhile.
+TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
+    QString err;
+    auto host = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(host) << err.toStdString();
+    auto peer = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+    // The host talks to device 2 (identifiers 100..199).
+    SetCanWakeIds(100, 199);
+    struct RestoreWakeIds {
+        ~RestoreWakeIds() { SetCanWakeIds(0, 0xFFFFFFFFu); }
+    } restore;
+
+    // Group sizes in turn: single frames, records, a long burst.
+    const size_t groups[] = {1, 3, 3, 60, 2, 3, 1, 200, 3};
+    std::vector<CanBusFrame> sent;
+    uint32_t hostWrites = 0;
+    for (int round = 0; round < 10; ++round)
+        for (size_t n : groups) {
+            std::vector<CanBusFrame> group;
+            for (size_t k = 0; k < n; ++k) {
+                const uint32_t i = uint32_t(sent.size() + group.size());
+                // Mostly devices 1 and 3, now and then device 2.
+                const uint32_t id = i % 50 == 49 ? 150 : (i % 2 ? 10 : 210);
+                group.push_back(Data(id, {uint8_t(i), uint8_t(i >> 8)}));
+            }
+            ASSERT_EQ(peer->WriteAll(group.data(), group.size()), n);
+            sent.insert(sent.end(), group.begin(), group.end());
+            ASSERT_TRUE(host->Write(Data(120, {uint8_t(hostWrites)})));
+            ++hostWrites;
+        }
+    CanBusFrame f;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        ASSERT_TRUE(ReadWithin(*host, f)) << "frame " << i << " of " << sent.size() << " did not come";
+        ASSERT_EQ(f.Id, sent[i].Id) << "frame " << i;
+        ASSERT_EQ(f.Len, 2) << "frame " << i;
+        ASSERT_EQ(uint32_t(f.Data[0] | f.Data[1] << 8), uint32_t(i & 0xFFFF)) << "frame " << i;
+    }
+    EXPECT_FALSE(host->Read(f)) << "more came than was sent";
+    for (uint32_t k = 0; k < hostWrites; ++k) {
+        ASSERT_TRUE(ReadWithin(*peer, f)) << "host frame " << k << " did not come";
+        EXPECT_EQ(f.Id, 120u);
+        EXPECT_EQ(f.Data[0], uint8_t(k));
+    }
+    EXPECT_EQ(host->Dropped(), 0u);
+}
+
+// Frames written together stop at the first one the backend refuses; what
+// follows it is not sent.
+TEST_F(CanLayers, WriteAllStopsAtTheFirstRefusedFrame)
+{
+    struct Case {
+        int Refuse;          // writes the bus refuses first
+        size_t Frames;       // frames handed over together
+        size_t Written;      // what WriteAll reports
+        size_t OnBus;        // what reached the bus
+    };
+    const Case cases[] = {{0, 3, 3, 3}, {0, 0, 0, 0}, {1, 3, 0, 0}, {5, 2, 0, 0}};
+    for (const Case& c : cases) {
+        FakeCanBus bus("together");
+        QString err;
+        auto p = OpenCanBusPort(bus.Target(), 0, err);
+        ASSERT_TRUE(p);
+        bus.RefuseWrites = c.Refuse;
+        const CanBusFrame frames[3] = {Data(11, {1}), Data(12, {2}), Data(13, {3})};
+        EXPECT_EQ(p->WriteAll(frames, c.Frames), c.Written) << "refuse " << c.Refuse << ", frames " << c.Frames;
+        ASSERT_EQ(bus.Written.size(), c.OnBus) << "refuse " << c.Refuse << ", frames " << c.Frames;
+        for (size_t k = 0; k < c.OnBus; ++k)
+            EXPECT_EQ(bus.Written[k].Id, frames[k].Id);
+    }
 }
 
 TEST_F(CanLayers, FakeBusGoneLeavesADeadPort)

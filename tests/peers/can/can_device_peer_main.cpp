@@ -8,6 +8,8 @@
 // With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
 // of the PC is taken, and a frame of the device delivered, only when it would have
 // passed on a real bus of that speed, both sharing the one bus.
+// Unpaced, the frames one node sends in a row (the three frames of a record) go
+// out in one write, back to back; the nodes' records are written apart.
 // With --log every frame of the PC is written to FILE as it is taken, one line
 // each: the identifier and the data bytes in decimal ("216 2 0 0").
 // Prints "ready" once the bus is open and runs until it is ended.
@@ -94,9 +96,20 @@ int main(int argc, char** argv)
             peer.Take(f, clock.elapsed(), out);
         }
         peer.Tick(clock.elapsed(), out);
-        for (const CanBusFrame& o : out) {
-            onBus(o);
-            port->Write(o);
+        if (pace > 0) {
+            for (const CanBusFrame& o : out) {
+                onBus(o);
+                port->Write(o);
+            }
+            continue;
+        }
+        // Unpaced, what one node sends in a row (the three frames of a record, an
+        // answer) goes out in one write, back to back as a device puts them on
+        // the bus; the nodes' records stay apart.
+        for (size_t k = 0, n; k < out.size(); k += n) {
+            n = 1;
+            while (k + n < out.size() && out[k + n].Id / 100 == out[k].Id / 100) ++n;
+            port->WriteAll(&out[k], n);
         }
     }
 }
