@@ -3,6 +3,7 @@
 // bus on loopback through the driver thread.
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
+#include "platform/can/can_local_time.h"
 #include "platform/can/can_usb_light.h"
 #include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -478,6 +480,49 @@ TEST_F(CanLayers, WriteAllStopsAtTheFirstRefusedFrame)
         for (size_t k = 0; k < c.OnBus; ++k)
             EXPECT_EQ(bus.Written[k].Id, frames[k].Id);
     }
+}
+
+// Where TZ is unset the programs name the zone file, so that the C library reads
+// it once; a TZ of the user's own (even an empty one, which means UTC) stays, and
+// the local time is the same either way.
+TEST(CanLocalTime, ZoneFileNamedOnlyWhereTzIsUnset)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    struct Case {
+        const char* Tz;      // nullptr: unset
+        bool Sets;
+        const char* After;
+    };
+    const Case cases[] = {{nullptr, true, ":/etc/localtime"},
+                          {"", false, ""},
+                          {"UTC", false, "UTC"},
+                          {"Europe/Vienna", false, "Europe/Vienna"},
+                          {":/etc/localtime", false, ":/etc/localtime"}};
+    for (const Case& c : cases) {
+        if (c.Tz) qputenv("TZ", c.Tz);
+        else qunsetenv("TZ");
+        EXPECT_EQ(ReadLocalTimeZoneOnce(), c.Sets) << (c.Tz ? c.Tz : "(unset)");
+        EXPECT_TRUE(qEnvironmentVariableIsSet("TZ"));
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(c.After)) << (c.Tz ? c.Tz : "(unset)");
+    }
+    // Summer and winter of one year: the offsets with TZ unset and named agree.
+    for (const time_t at : {time_t(1750000000), time_t(1765000000)}) {
+        qunsetenv("TZ");
+        tzset();
+        std::tm unset{};
+        localtime_r(&at, &unset);
+        ReadLocalTimeZoneOnce();
+        tzset();
+        std::tm named{};
+        localtime_r(&at, &named);
+        EXPECT_EQ(named.tm_gmtoff, unset.tm_gmtoff) << "at " << at;
+        EXPECT_EQ(named.tm_hour, unset.tm_hour) << "at " << at;
+        EXPECT_EQ(named.tm_isdst, unset.tm_isdst) << "at " << at;
+    }
+    if (wasSet) qputenv("TZ", saved);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CanLayers, FakeBusGoneLeavesADeadPort)

@@ -15,6 +15,7 @@
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
+#include "platform/can/can_local_time.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -25,6 +26,7 @@
 
 int main(int argc, char** argv)
 {
+    ReadLocalTimeZoneOnce();
     QCoreApplication app(argc, argv);
     QString plugin = QStringLiteral("virtualcan"), bus;
     std::vector<uint8_t> nodes{1};
