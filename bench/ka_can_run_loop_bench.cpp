@@ -16,6 +16,7 @@
 // The peer writes the three frames of a node's record in one write, back to back
 // as the device puts them on the bus; the nodes' records are written one after
 // another, and all nodes' records fall due at the same moments (every 5 ms).
+// RunFramesApart/N: the same with every frame a write of its own.
 //
 // Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=Run]
 #include "can_peer_process.h"
@@ -46,7 +47,7 @@ bool WriteText(const QString& Path, const QByteArray& Text)
     return f.open(QIODevice::WriteOnly) && f.write(Text) == Text.size();
 }
 
-Outcome RunKaCan(int Devices, Phase P)
+Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
 {
     Outcome o;
 #if !defined(KA_CAN_EXE) || !defined(CAN_DEVICE_PEER_EXE)
@@ -59,7 +60,9 @@ Outcome RunKaCan(int Devices, Phase P)
     QProcess dev;
     QString url;
     o.Error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
-                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1"}, url);
+                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1", "--apart",
+                                  FramesApart ? "1" : "0"},
+                                 url);
     if (!o.Error.isEmpty()) return o;
 
     QTemporaryDir dir;
@@ -176,6 +179,19 @@ void BM_KaCanRun(benchmark::State& state)
 }
 // A program start is too heavy to repeat: one run each.
 BENCHMARK(BM_KaCanRun)->ArgName("devices")->Arg(1)->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KaCanRunFramesApart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Outcome o = RunKaCan(int(state.range(0)), Phase::Run, true);
+        if (!o.Error.isEmpty()) {
+            state.SkipWithError(o.Error.toStdString().c_str());
+            break;
+        }
+        Report(state, o);
+    }
+}
+BENCHMARK(BM_KaCanRunFramesApart)->ArgName("devices")->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KaCanIdle(benchmark::State& state)
 {
