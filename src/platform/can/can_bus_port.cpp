@@ -410,10 +410,9 @@ private:
         return true;
     }
 
-    // Driver thread: what the device has received goes to the queue; a full
-    // queue (a reader held up in a dialog) keeps the newest frames.
-    // All that has come is taken at once, under one lock, so that a burst of
-    // frames costs the reader one wait for the lock, not one per frame.
+    // Driver thread: what the device has received goes to the queue, all of it
+    // under one lock (a burst costs the reader one wait for the lock, not one
+    // per frame); a full queue (a reader held up in a dialog) keeps the newest frames.
     void take()
     {
         if (!device_)
