@@ -10,8 +10,13 @@
 // - Idle: after the start-up, no run. Goal: under 1 %.
 // - DeviceGone: a run whose device has gone (the peer, and with it the bus's
 //   server, ended). Goal: under 1 %.
-// Counters: cpu_pct (of one core), records_per_s (what the loop took in),
+// Counters: cpu_pct (of one core), gui_pct and driver_pct (the GUI thread's and
+// the CAN driver thread's parts of it), records_per_s (what the loop took in),
 // startup_s (start of the program to the end of its start-up).
+// The peer writes the three frames of a node's record in one write, back to back
+// as the device puts them on the bus; the nodes' records are written one after
+// another, and all nodes' records fall due at the same moments (every 5 ms).
+// RunFramesApart/N: the same with every frame a write of its own.
 //
 // Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=Run]
 #include "can_peer_process.h"
@@ -33,6 +38,7 @@ enum class Phase { Run, Idle, DeviceGone };
 struct Outcome {
     QString Error;
     double WallS = 0, CpuS = 0, StartupS = 0;
+    double GuiS = -1, DriverS = -1;   // -1: not read
     int64_t Records = 0;
 };
 
@@ -42,7 +48,7 @@ bool WriteText(const QString& Path, const QByteArray& Text)
     return f.open(QIODevice::WriteOnly) && f.write(Text) == Text.size();
 }
 
-Outcome RunKaCan(int Devices, Phase P)
+Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
 {
     Outcome o;
 #if !defined(KA_CAN_EXE) || !defined(CAN_DEVICE_PEER_EXE)
@@ -55,7 +61,9 @@ Outcome RunKaCan(int Devices, Phase P)
     QProcess dev;
     QString url;
     o.Error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
-                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1"}, url);
+                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1", "--apart",
+                                  FramesApart ? "1" : "0"},
+                                 url);
     if (!o.Error.isEmpty()) return o;
 
     QTemporaryDir dir;
@@ -91,7 +99,8 @@ Outcome RunKaCan(int Devices, Phase P)
     const qint64 settleMs = P == Phase::DeviceGone ? 2500 : 500;
     QElapsedTimer phase, wall;
     bool started = false, measuring = false, done = false, killed = false;
-    double cpu0 = 0;
+    double cpu0 = 0, gui0 = 0, driver0 = 0;
+    qint64 driverTid = 0;
     QByteArray pending;
     std::map<QString, QString> out;
     while (ka.state() != QProcess::NotRunning && since.elapsed() < 240000) {
@@ -111,6 +120,8 @@ Outcome RunKaCan(int Devices, Phase P)
             if (key == endLine && (P != Phase::Idle || value == "done") && measuring && !done) {
                 done = true;
                 o.CpuS = peer::ProcessCpuSeconds(ka.processId()) - cpu0;
+                if (gui0 >= 0) o.GuiS = peer::ThreadCpuSeconds(ka.processId(), ka.processId()) - gui0;
+                if (driverTid && driver0 >= 0) o.DriverS = peer::ThreadCpuSeconds(ka.processId(), driverTid) - driver0;
                 o.WallS = double(wall.nsecsElapsed()) * 1e-9;
             }
         }
@@ -122,6 +133,9 @@ Outcome RunKaCan(int Devices, Phase P)
         if (started && !measuring && phase.elapsed() > settleMs) {
             measuring = true;
             cpu0 = peer::ProcessCpuSeconds(ka.processId());
+            gui0 = peer::ThreadCpuSeconds(ka.processId(), ka.processId());
+            driverTid = peer::ThreadNamed(ka.processId(), "CAN driver");
+            if (driverTid) driver0 = peer::ThreadCpuSeconds(ka.processId(), driverTid);
             wall.start();
         }
     }
@@ -147,6 +161,8 @@ void Report(benchmark::State& state, const Outcome& o)
 {
     state.SetIterationTime(o.WallS);
     state.counters["cpu_pct"] = 100.0 * o.CpuS / o.WallS;
+    if (o.GuiS >= 0) state.counters["gui_pct"] = 100.0 * o.GuiS / o.WallS;
+    if (o.DriverS >= 0) state.counters["driver_pct"] = 100.0 * o.DriverS / o.WallS;
     state.counters["startup_s"] = o.StartupS;
     state.counters["records_per_s"] = double(o.Records) / 5.0;
 }
@@ -164,6 +180,19 @@ void BM_KaCanRun(benchmark::State& state)
 }
 // A program start is too heavy to repeat: one run each.
 BENCHMARK(BM_KaCanRun)->ArgName("devices")->Arg(1)->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_KaCanRunFramesApart(benchmark::State& state)
+{
+    for (auto _ : state) {
+        const Outcome o = RunKaCan(int(state.range(0)), Phase::Run, true);
+        if (!o.Error.isEmpty()) {
+            state.SkipWithError(o.Error.toStdString().c_str());
+            break;
+        }
+        Report(state, o);
+    }
+}
+BENCHMARK(BM_KaCanRunFramesApart)->ArgName("devices")->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KaCanIdle(benchmark::State& state)
 {

@@ -3,6 +3,7 @@
 // bus on loopback through the driver thread.
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
+#include "platform/can/can_local_time.h"
 #include "platform/can/can_usb_light.h"
 #include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
@@ -16,6 +17,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -398,6 +401,128 @@ TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
     EXPECT_EQ(f.Id, 2001u);
     EXPECT_EQ(n + 1, CanReceiveQueueLimit);
     EXPECT_FALSE(host->Lost());
+}
+
+// Several devices stream while the host talks to one of them: frames written
+// together (a record's three frames, a burst of many) and frames of devices the
+// reader is not woken for all arrive, in order and unchanged, and the host's own
+// writes get through meanwhile.
+TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
+    QString err;
+    auto host = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(host) << err.toStdString();
+    auto peer = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+    // The host talks to device 2 (identifiers 100..199).
+    SetCanWakeIds(100, 199);
+    struct RestoreWakeIds {
+        ~RestoreWakeIds() { SetCanWakeIds(0, 0xFFFFFFFFu); }
+    } restore;
+
+    // Group sizes in turn: single frames, records, a long burst.
+    const size_t groups[] = {1, 3, 3, 60, 2, 3, 1, 200, 3};
+    std::vector<CanBusFrame> sent;
+    uint32_t hostWrites = 0;
+    for (int round = 0; round < 10; ++round)
+        for (size_t n : groups) {
+            std::vector<CanBusFrame> group;
+            for (size_t k = 0; k < n; ++k) {
+                const uint32_t i = uint32_t(sent.size() + group.size());
+                // Mostly devices 1 and 3, now and then device 2.
+                const uint32_t id = i % 50 == 49 ? 150 : (i % 2 ? 10 : 210);
+                group.push_back(Data(id, {uint8_t(i), uint8_t(i >> 8)}));
+            }
+            ASSERT_EQ(peer->WriteAll(group.data(), group.size()), n);
+            sent.insert(sent.end(), group.begin(), group.end());
+            ASSERT_TRUE(host->Write(Data(120, {uint8_t(hostWrites)})));
+            ++hostWrites;
+        }
+    CanBusFrame f;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        ASSERT_TRUE(ReadWithin(*host, f)) << "frame " << i << " of " << sent.size() << " did not come";
+        ASSERT_EQ(f.Id, sent[i].Id) << "frame " << i;
+        ASSERT_EQ(f.Len, 2) << "frame " << i;
+        ASSERT_EQ(uint32_t(f.Data[0] | f.Data[1] << 8), uint32_t(i & 0xFFFF)) << "frame " << i;
+    }
+    EXPECT_FALSE(host->Read(f)) << "more came than was sent";
+    for (uint32_t k = 0; k < hostWrites; ++k) {
+        ASSERT_TRUE(ReadWithin(*peer, f)) << "host frame " << k << " did not come";
+        EXPECT_EQ(f.Id, 120u);
+        EXPECT_EQ(f.Data[0], uint8_t(k));
+    }
+    EXPECT_EQ(host->Dropped(), 0u);
+}
+
+// Frames written together stop at the first one the backend refuses; what
+// follows it is not sent.
+TEST_F(CanLayers, WriteAllStopsAtTheFirstRefusedFrame)
+{
+    struct Case {
+        int Refuse;          // writes the bus refuses first
+        size_t Frames;       // frames handed over together
+        size_t Written;      // what WriteAll reports
+        size_t OnBus;        // what reached the bus
+    };
+    const Case cases[] = {{0, 3, 3, 3}, {0, 0, 0, 0}, {1, 3, 0, 0}, {5, 2, 0, 0}};
+    for (const Case& c : cases) {
+        FakeCanBus bus("together");
+        QString err;
+        auto p = OpenCanBusPort(bus.Target(), 0, err);
+        ASSERT_TRUE(p);
+        bus.RefuseWrites = c.Refuse;
+        const CanBusFrame frames[3] = {Data(11, {1}), Data(12, {2}), Data(13, {3})};
+        EXPECT_EQ(p->WriteAll(frames, c.Frames), c.Written) << "refuse " << c.Refuse << ", frames " << c.Frames;
+        ASSERT_EQ(bus.Written.size(), c.OnBus) << "refuse " << c.Refuse << ", frames " << c.Frames;
+        for (size_t k = 0; k < c.OnBus; ++k)
+            EXPECT_EQ(bus.Written[k].Id, frames[k].Id);
+    }
+}
+
+// Where TZ is unset the programs name the zone file, so that the C library reads
+// it once; a TZ of the user's own (even an empty one, which means UTC) stays, and
+// the local time is the same either way.
+TEST(CanLocalTime, ZoneFileNamedOnlyWhereTzIsUnset)
+{
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    struct Case {
+        const char* Tz;      // nullptr: unset
+        bool Sets;
+        const char* After;
+    };
+    const Case cases[] = {{nullptr, true, ":/etc/localtime"},
+                          {"", false, ""},
+                          {"UTC", false, "UTC"},
+                          {"Europe/Vienna", false, "Europe/Vienna"},
+                          {":/etc/localtime", false, ":/etc/localtime"}};
+    for (const Case& c : cases) {
+        if (c.Tz) qputenv("TZ", c.Tz);
+        else qunsetenv("TZ");
+        EXPECT_EQ(ReadLocalTimeZoneOnce(), c.Sets) << (c.Tz ? c.Tz : "(unset)");
+        EXPECT_TRUE(qEnvironmentVariableIsSet("TZ"));
+        EXPECT_EQ(qgetenv("TZ"), QByteArray(c.After)) << (c.Tz ? c.Tz : "(unset)");
+    }
+    // Summer and winter of one year: the offsets with TZ unset and named agree.
+    for (const time_t at : {time_t(1750000000), time_t(1765000000)}) {
+        qunsetenv("TZ");
+        tzset();
+        std::tm unset{};
+        localtime_r(&at, &unset);
+        ReadLocalTimeZoneOnce();
+        tzset();
+        std::tm named{};
+        localtime_r(&at, &named);
+        EXPECT_EQ(named.tm_gmtoff, unset.tm_gmtoff) << "at " << at;
+        EXPECT_EQ(named.tm_hour, unset.tm_hour) << "at " << at;
+        EXPECT_EQ(named.tm_isdst, unset.tm_isdst) << "at " << at;
+    }
+    if (wasSet) qputenv("TZ", saved);
+    else qunsetenv("TZ");
+    tzset();
 }
 
 TEST_F(CanLayers, FakeBusGoneLeavesADeadPort)

@@ -234,21 +234,29 @@ public:
         return openNow(Err);
     }
 
-    bool Write(const CanBusFrame& F) override
+    bool Write(const CanBusFrame& F) override { return WriteAll(&F, 1) == 1; }
+
+    size_t WriteAll(const CanBusFrame* F, size_t N) override
     {
         if (lost_.load()) {
             tellLost();
             if (!reopen())
-                return false;
+                return 0;
         }
-        bool ok = false;
-        if (!context_)
-            return false;
-        const QCanBusFrame q = ToQt(F);
+        if (!context_ || N == 0)
+            return 0;
+        QList<QCanBusFrame> q;
+        q.reserve(qsizetype(N));
+        for (size_t k = 0; k < N; ++k)
+            q.append(ToQt(F[k]));
+        size_t written = 0;
+        // One call: the backend sends what it was given in this turn of its loop together.
         QMetaObject::invokeMethod(context_, [&] {
-            ok = device_ && device_->state() == QCanBusDevice::ConnectedState && device_->writeFrame(q);
+            while (written < N && device_ && device_->state() == QCanBusDevice::ConnectedState &&
+                   device_->writeFrame(q[qsizetype(written)]))
+                ++written;
         }, Qt::BlockingQueuedConnection);
-        return ok;
+        return written;
     }
 
     bool Read(CanBusFrame& F) override
@@ -402,23 +410,31 @@ private:
         return true;
     }
 
-    // Driver thread: what the device has received goes to the queue; a full
-    // queue (a reader held up in a dialog) keeps the newest frames.
+    // Driver thread: what the device has received goes to the queue, all of it
+    // under one lock (a burst costs the reader one wait for the lock, not one
+    // per frame); a full queue (a reader held up in a dialog) keeps the newest frames.
     void take()
     {
+        if (!device_)
+            return;
+        const QList<QCanBusFrame> frames = device_->readAllFrames();
+        if (frames.isEmpty())
+            return;
+        const uint32_t lo = g_wakeLo.load(std::memory_order_relaxed), hi = g_wakeHi.load(std::memory_order_relaxed);
         bool any = false;
-        while (device_ && device_->framesAvailable()) {
-            const QCanBusFrame q = device_->readFrame();
-            if (q.hasLocalEcho())
-                continue;
-            const CanBusFrame f = FromQt(q);
+        {
             std::lock_guard lock(mutex_);
-            if (queue_.size() >= CanReceiveQueueLimit) {
-                queue_.pop_front();
-                ++dropped_;
+            for (const QCanBusFrame& q : frames) {
+                if (q.hasLocalEcho())
+                    continue;
+                const CanBusFrame f = FromQt(q);
+                if (queue_.size() >= CanReceiveQueueLimit) {
+                    queue_.pop_front();
+                    ++dropped_;
+                }
+                queue_.push_back(f);
+                any |= f.Id >= lo && f.Id <= hi;
             }
-            queue_.push_back(f);
-            any |= f.Id >= g_wakeLo.load(std::memory_order_relaxed) && f.Id <= g_wakeHi.load(std::memory_order_relaxed);
         }
         if (any)
             cv_.notify_one();
@@ -481,6 +497,16 @@ void FakeCanBus::SendData(uint32_t Id, std::initializer_list<uint8_t> Bytes)
 }
 
 FakeCanBus* FakeCanBus::Find(const QString& Name) { return FakeBuses().value(Name); }
+
+// ---- writing ----
+
+size_t CanBusPort::WriteAll(const CanBusFrame* F, size_t N)
+{
+    size_t written = 0;
+    while (written < N && Write(F[written]))
+        ++written;
+    return written;
+}
 
 // ---- opening ----
 

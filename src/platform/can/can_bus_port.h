@@ -7,6 +7,7 @@
 // plugin name, like every other backend.
 #include <QString>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -42,6 +43,10 @@ public:
     // The write's own result: false when the backend refused the frame. A write
     // on a lost interface first opens it again (at most twice a second).
     virtual bool Write(const CanBusFrame& F) = 0;
+    // Writes N frames in order, handed to the backend together so that they can
+    // leave back to back, as a device sends the frames of one record. Stops at
+    // the first frame refused; the number written.
+    virtual size_t WriteAll(const CanBusFrame* F, size_t N);
     // Pops the oldest received frame. When none is waiting, the Qt backends wait
     // for one, at most 1 ms (10 ms while the interface is lost), so that a poll
     // takes no core and every time-out holds.

@@ -3,16 +3,20 @@
 // stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
-//                   [--pace BITS_PER_S] [--log FILE]
+//                   [--pace BITS_PER_S] [--apart 1] [--log FILE]
 // With --together 1 every node streams while one of them is started and sending.
 // With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
 // of the PC is taken, and a frame of the device delivered, only when it would have
 // passed on a real bus of that speed, both sharing the one bus.
+// Unpaced, the frames one node sends in a row (the three frames of a record) go
+// out in one write, back to back; the nodes' records are written apart. With
+// --apart 1 every frame is a write of its own, as an adapter may hand over each.
 // With --log every frame of the PC is written to FILE as it is taken, one line
 // each: the identifier and the data bytes in decimal ("216 2 0 0").
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
+#include "platform/can/can_local_time.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -23,11 +27,12 @@
 
 int main(int argc, char** argv)
 {
+    ReadLocalTimeZoneOnce();
     QCoreApplication app(argc, argv);
     QString plugin = QStringLiteral("virtualcan"), bus;
     std::vector<uint8_t> nodes{1};
     double rate = 100;
-    bool together = false;
+    bool together = false, apart = false;
     double pace = 0;
     QString logPath;
     const QStringList a = app.arguments();
@@ -36,6 +41,7 @@ int main(int argc, char** argv)
         else if (a[i] == QLatin1String("--plugin")) plugin = a[i + 1];
         else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--together")) together = a[i + 1].toInt() != 0;
+        else if (a[i] == QLatin1String("--apart")) apart = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--pace")) pace = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--log")) logPath = a[i + 1];
         else if (a[i] == QLatin1String("--nodes")) {
@@ -94,9 +100,20 @@ int main(int argc, char** argv)
             peer.Take(f, clock.elapsed(), out);
         }
         peer.Tick(clock.elapsed(), out);
-        for (const CanBusFrame& o : out) {
-            onBus(o);
-            port->Write(o);
+        if (pace > 0 || apart) {
+            for (const CanBusFrame& o : out) {
+                onBus(o);
+                port->Write(o);
+            }
+            continue;
+        }
+        // Unpaced, what one node sends in a row (the three frames of a record, an
+        // answer) goes out in one write, back to back as a device puts them on
+        // the bus; the nodes' records stay apart.
+        for (size_t k = 0, n; k < out.size(); k += n) {
+            n = 1;
+            while (k + n < out.size() && out[k + n].Id / 100 == out[k].Id / 100) ++n;
+            port->WriteAll(&out[k], n);
         }
     }
 }
