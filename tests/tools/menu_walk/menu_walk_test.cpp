@@ -36,17 +36,14 @@ protected:
         ResultsFixture::SetUp();
         // Every question is answered with Cancel; the desktop is never asked to open anything.
         prompts.OnFail = {};
-        oldOpener = FolderOpener;
-        FolderOpener = [this](const QUrl&) {
-            ++opened;
-            return true;
-        };
     }
-    std::function<bool(const QUrl&)> oldOpener;
     int opened = 0;
+    TScopedFolderOpener opener{[this](const QUrl&) {
+        ++opened;
+        return true;
+    }};
     void TearDown() override
     {
-        FolderOpener = oldOpener;
         FormMngr.CloseAll();
         Flush();
         MainFormFixture::TearDown();
