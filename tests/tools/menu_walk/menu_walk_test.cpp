@@ -225,7 +225,8 @@ TEST_F(MenuWalk, ZeSim)
     TModelDevice dev = TModelDevice::Defaults();
     TZeModel model{d, st, dev, [] { return 0.5; }};
     TZmLinkSim sim;
-    form = new TForm1(TBuildProfile{TBuildProfile::Sim, false}, std::make_unique<SimulatorStarter>(&sim));
+    form = new TForm1(TBuildProfile{TBuildProfile::Sim, false},
+                      std::make_unique<TZeSimStarter>(sim, [] { return nullptr; }));
     Start(form);
     // The displays show the model's own records.
     Measured = std::make_unique<TOneSweep>();
