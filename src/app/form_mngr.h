@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 class TIniFile;
@@ -39,6 +40,12 @@ struct TZeMdlFormKind {
     std::function<QWidget*(QWidget* Owner)> Create;
     std::function<void(QWidget* W, TIniFile& Ini)> WriteStp;
     std::function<void(QWidget* W, const QString& Cesta)> ReadStp;
+    // What the system info window does to the model of window W: loading a
+    // ".mem" file into it (0, or the code of the failure it reported), and
+    // setting its maximum stub insertion in mm (0: the motor's full travel).
+    // Both leave the tuner records as the model now has them.
+    std::function<int32_t(QWidget* W, const QString& Path)> LoadMem;
+    std::function<void(QWidget* W, double Mm)> SetMaxInsertion;
 };
 
 class TFormMngr {
@@ -76,6 +83,7 @@ public:
     // Registers (or, with an empty kind, removes) how the model window is made.
     void RegisterZeMdlForm(TZeMdlFormKind Kind);
     bool ZeMdlKnown() const { return bool(mdlKind_.Create); }
+    const TZeMdlFormKind& ZeMdlKind() const { return mdlKind_; }
     QWidget* ZeMdlForm() const { return mdl_.data(); }
     // Makes the model window when it is missing; a non-empty Cesta is a setup
     // file it reads a second time. Returns the window (null when none can be made).

@@ -1,8 +1,10 @@
 #pragma once
 // A main window in a temporary user folder, with scripted prompts, a fake clock
-// and a scripted device behind the serial start-up path.
+// and a scripted device behind the serial start-up path (or, for the
+// simulator, its own link start over the simulated link).
 #include "app/form_mngr.h"
 #include "app/starters/serial_starter.h"
+#include "app/starters/zesim_shell.h"
 #include "app/main_form.h"
 #include "common/scripted_prompts.h"
 #include "device/command_layer.h"
@@ -42,30 +44,6 @@ protected:
 private:
     ScriptedLink* link_;
     bool openOk_, connectOk_;
-};
-
-// The simulator's start: no port, the given link (the simulated one), no
-// firmware check.
-class SimulatorStarter : public TSerialStarter {
-public:
-    explicit SimulatorStarter(TZmLink* L) : link_(L) {}
-    QString CaptionSuffix() const override { return QString(); }
-    bool ChecksFirmware() const override { return false; }
-
-protected:
-    bool OpenLink(const TIniFile&, QStringList&) override
-    {
-        SetCurrentLink(link_);
-        return true;
-    }
-    bool ZmConnect(QString& Msg) override
-    {
-        Msg.clear();
-        return true;
-    }
-
-private:
-    TZmLink* link_;
 };
 
 class MainFormFixture : public ::testing::Test {

@@ -345,7 +345,9 @@ TEST_F(MainFormRun, ModelWindowIsMadeFirstSavedAfterTheSingleShotWindowAndClosed
                                     return made.data();
                                 },
                                 [&](QWidget*, TIniFile&) { order.push_back("write model"); },
-                                [&](QWidget*, const QString& Cesta) { readFrom = Cesta; }});
+                                [&](QWidget*, const QString& Cesta) { readFrom = Cesta; },
+                                {},
+                                {}});
     for (TToolForm k : {tfTrg, tfKaPic})
         FormMngr.RegisterKind(k, {[&, k](QWidget*) {
                                       order.push_back("make " + TFormMngr::Caption(k));

@@ -20,21 +20,16 @@ protected:
     void SetUp() override
     {
         ResultsFixture::SetUp();
-        FolderOpener = [this](const QUrl& U) {
-            opened << U;
-            return openerWorks;
-        };
-    }
-    void TearDown() override
-    {
-        FolderOpener = nullptr;
-        ResultsFixture::TearDown();
     }
     static void OpenFileMenu(TForm1* F) { emit F->mFile->aboutToShow(); }
     static bool Checked(TForm1* F, const QString& Name) { return F->Item(Name)->isChecked(); }
 
     QList<QUrl> opened;
     bool openerWorks = true;
+    TScopedFolderOpener opener{[this](const QUrl& U) {
+        opened << U;
+        return openerWorks;
+    }};
 };
 
 TEST_F(FileCommands, OpeningTheFileMenuShowsTheCurrentValues)
@@ -148,6 +143,28 @@ TEST_F(FileCommands, OpenUserFolderGoesThroughTheOpener)
     f->Item("miOpenUserFolder")->trigger();
     ASSERT_EQ(prompts.MessageTexts().size(), 1);
     EXPECT_TRUE(prompts.MessageTexts()[0].contains("could not be opened")) << "a failure is not silent";
+    CloseWith(NoSave);
+}
+
+// An opener made inside another takes the folders while it lives; when it goes,
+// the one before it has them again, so no test leaves its opener to the next.
+TEST_F(FileCommands, AnInnerOpenerGivesTheFoldersBackWhenItGoes)
+{
+    TForm1* f = Started();
+    int inner = 0;
+    {
+        TScopedFolderOpener scoped([&](const QUrl&) {
+            ++inner;
+            return true;
+        });
+        f->Item("miOpenUserFolder")->trigger();
+        EXPECT_EQ(inner, 1);
+        EXPECT_TRUE(opened.isEmpty()) << "the newest opener has the folder";
+    }
+    f->Item("miOpenUserFolder")->trigger();
+    EXPECT_EQ(inner, 1) << "a gone opener is never called";
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_TRUE(prompts.MessageTexts().isEmpty());
     CloseWith(NoSave);
 }
 

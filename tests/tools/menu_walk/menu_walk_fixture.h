@@ -66,20 +66,14 @@ protected:
         // Every question is answered with Cancel unless a row queues an answer;
         // the desktop is never asked to open anything.
         prompts.OnFail = {};
-        oldOpener = FolderOpener;
-        FolderOpener = [this](const QUrl& U) {
-            desktop << U.toString();
-            return true;
-        };
         // Help pages go to the same desktop; the program's windows are minimised first.
         oldHelp = MyHelp;
-        MyHelp.Opener = FolderOpener;
+        MyHelp.Opener = [this](const QUrl& U) { return ToDesktop(U); };
         MyHelp.Minimizer = [this] { desktop << QStringLiteral("minimised"); };
     }
     void TearDown() override
     {
         MyHelp = oldHelp;
-        FolderOpener = oldOpener;
         FormMngr.CloseAll();
         Flush();
         MainFormFixture::TearDown();
@@ -338,9 +332,15 @@ protected:
                                                << ")";
     }
 
-    std::function<bool(const QUrl&)> oldOpener;
     TMyHelp oldHelp;
     QStringList desktop;
+    bool ToDesktop(const QUrl& U)
+    {
+        desktop << U.toString();
+        return true;
+    }
+    // The folder commands hand their folders to the same desktop.
+    TScopedFolderOpener opener{[this](const QUrl& U) { return ToDesktop(U); }};
     // A sweep of the link's own records, where the test's records do not fit.
     std::unique_ptr<TOneSweep> Measured;
 };

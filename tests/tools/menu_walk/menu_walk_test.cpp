@@ -1,6 +1,7 @@
 // The menu walk of the serial programs and the simulator: every item's own
 // effect, from the menus' and tool bars' descriptions.
 #include "menu_walk_tables.h"
+#include "app/starters/zesim_shell.h"
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
 #include "simulator/tuner_description.h"
@@ -30,7 +31,7 @@ TEST_F(MenuWalk, ZeSim)
     TModelDevice dev = TModelDevice::Defaults();
     TZeModel model{d, st, dev, [] { return 0.5; }};
     TZmLinkSim sim;
-    form = new TForm1(TBuildProfile{TBuildProfile::Sim, false}, std::make_unique<SimulatorStarter>(&sim));
+    form = new TForm1(TBuildProfile{TBuildProfile::Sim, false}, std::make_unique<TZeSimStarter>(sim, [] { return nullptr; }));
     Start(form);
     // The displays show the model's own records.
     Measured = std::make_unique<TOneSweep>();

@@ -2,6 +2,7 @@
 // they store, the captions and hints they leave, and that none of them talks to
 // the device.
 #include "app/form_mngr.h"
+#include "app/tool_events.h"
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/results_window/results_window.h"
 #include "device/bilin_transf.h"
@@ -27,11 +28,10 @@ protected:
         Started();
         ASSERT_TRUE(form);
         link.ClearCalls();
-        OnBilinTransformChanged = [this] { ++transformChanges; };
+        QObject::connect(&ToolEvents(), &TToolEvents::BilinTransformChanged, &listener, [this] { ++transformChanges; });
     }
     void TearDown() override
     {
-        OnBilinTransformChanged = nullptr;
         FormMngr.CloseAll();
         Flush();
         MainFormFixture::TearDown();
@@ -63,6 +63,8 @@ protected:
 
     QTemporaryDir dir;
     int transformChanges = 0;
+    // Counts the announced transform changes while the test runs.
+    QObject listener;
 };
 
 TEST_F(PlaneTransform, PlaneExtensionStoresTheAnswerAndShowsIt)

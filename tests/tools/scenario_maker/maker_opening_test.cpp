@@ -1,5 +1,6 @@
 // How the maker is reached and what its clipboard and clear commands do: the
 // scenario window's create button and menu item hand over its scenario path.
+#include "app/tool_events.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "maker_fixture.h"
 #include <QAction>
@@ -16,7 +17,8 @@ class MakerOpening : public MakerFixture {};
 TEST_F(MakerOpening, TheScenarioWindowsCreateCommandsShowTheMakerWithItsPath)
 {
     QStringList shown;
-    TKaSceForm::ShowSceMaker = [&](const QString& P) { shown << P; };
+    QObject listener;
+    QObject::connect(&ToolEvents(), &TToolEvents::ShowSceMaker, &listener, [&](const QString& P) { shown << P; });
     {
         TKaSceForm sce(nullptr);
         sce.show();
@@ -34,7 +36,6 @@ TEST_F(MakerOpening, TheScenarioWindowsCreateCommandsShowTheMakerWithItsPath)
         sce.EnableSceControls(false);
         sce.sbCreateSce->click();  // not while a scenario plays
     }
-    TKaSceForm::ShowSceMaker = nullptr;
     EXPECT_EQ(shown, QStringList({home.file("old.sce"), home.file("old.sce")}));
 }
 

@@ -39,7 +39,7 @@ protected:
     }
     TForm1* StartSim()
     {
-        form = new TForm1(Sim, std::make_unique<SimulatorStarter>(&sim));
+        form = new TForm1(Sim, std::make_unique<TZeSimStarter>(sim, [this] { return mdl ? &mdl->Model : nullptr; }));
         Start(form);
         return form.data();
     }
@@ -58,6 +58,7 @@ protected:
     }
     static inline const TBuildProfile Sim{TBuildProfile::Sim, false};
     TZmLinkSim sim;
+    QPointer<TZeMdlForm> mdl;
 };
 
 TEST_F(ZeSimItems, EveryItemOfTheseWindowsWorks)
@@ -137,15 +138,17 @@ protected:
                                         sim.SetModel(&m->Model);
                                         return static_cast<QWidget*>(m);
                                     },
-                                    {}, {}});
-        TSysInfoForm::LoadMemIntoModel = [this](const QString& P) { return LoadMemIntoModel(mdl->Model, P); };
-        TSysInfoForm::SetModelMaxInsertion = [this](double Mm) { SetModelMaxInsertion(mdl->Model, Mm); };
+                                    {}, {},
+                                    [](QWidget* W, const QString& P) {
+                                        return LoadMemIntoModel(qobject_cast<TZeMdlForm*>(W)->Model, P);
+                                    },
+                                    [](QWidget* W, double Mm) {
+                                        SetModelMaxInsertion(qobject_cast<TZeMdlForm*>(W)->Model, Mm);
+                                    }});
     }
     void TearDown() override
     {
         if (form) CloseWith(NoSave);
-        TSysInfoForm::LoadMemIntoModel = nullptr;
-        TSysInfoForm::SetModelMaxInsertion = nullptr;
         FormMngr.RegisterZeMdlForm({});
         sim.SetModel(nullptr);
         ZeSimItems::TearDown();
@@ -164,7 +167,6 @@ protected:
     TTunerDescr D = TTunerDescr::Defaults();
     TTunerState St = TTunerState::Defaults();
     TModelDevice Dev = TModelDevice::Defaults();
-    QPointer<TZeMdlForm> mdl;
 };
 
 TEST_F(ZeSimModel, LoadMemLoadsATunerMemoryFileIntoTheModel)

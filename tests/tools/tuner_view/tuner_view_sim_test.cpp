@@ -1,6 +1,7 @@
 // The tuner view in the simulator: a drag moves the simulated stubs with the
 // mouse, without holding reception, and the model takes them at its next record;
 // the single-shot window's measure-and-tune takes a tuned record from the model.
+#include "app/tool_events.h"
 #include "app/tools/single_shot/single_shot.h"
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -78,7 +79,8 @@ TEST_F(TunerViewSimTest, SingleShotMeasureTakesARecordFromTheModel)
 {
     TTrgForm t(nullptr);
     bool armed = false;
-    TTrgForm::ArmModelTune = [&] { armed = true; };
+    QObject listener;
+    QObject::connect(&ToolEvents(), &TToolEvents::ArmModelTune, &listener, [&] { armed = true; });
     ZmWin->Res = TZresults{};
     QTest::mouseClick(t.bMeas, Qt::LeftButton);
     EXPECT_TRUE(ZmWin->Res.je_zm);
@@ -93,7 +95,6 @@ TEST_F(TunerViewSimTest, SingleShotMeasureTakesARecordFromTheModel)
     QTest::mouseClick(t.bQueryTout, Qt::LeftButton);
     EXPECT_EQ(t.lbToutZm->text(), QString::number(GetMeaTout(-1)));
     EXPECT_EQ(t.lbToutMot->text(), QString::number(TunSendPar.M_TimeOut));
-    TTrgForm::ArmModelTune = nullptr;
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
         model.BusyPause = nullptr;
         model.Tuner.KA_MdlDerivedData();
         sim.SetModel(&model);
-        form = new TForm1(Sim, std::make_unique<SimulatorStarter>(&sim));
+        form = new TForm1(Sim, std::make_unique<TZeSimStarter>(sim, [this] { return &model; }));
         Start(form);
         ASSERT_TRUE(form->StartUpFinished());
         // The user's own sampling settings, which the procedure must give back.

@@ -13,7 +13,22 @@
 #include <QMenu>
 #include <array>
 
-std::function<bool(const QUrl&)> FolderOpener;
+namespace {
+TScopedFolderOpener* CurrentFolderOpener = nullptr;
+}
+
+TScopedFolderOpener::TScopedFolderOpener(std::function<bool(const QUrl&)> Opener)
+    : opener_(std::move(Opener)), previous_(CurrentFolderOpener)
+{
+    CurrentFolderOpener = this;
+}
+
+TScopedFolderOpener::~TScopedFolderOpener() { CurrentFolderOpener = previous_; }
+
+bool TScopedFolderOpener::Open(const QUrl& Url)
+{
+    return CurrentFolderOpener ? CurrentFolderOpener->opener_(Url) : QDesktopServices::openUrl(Url);
+}
 
 namespace {
 
@@ -74,7 +89,7 @@ void miSeparatorClick(TMainWindow& F)
 void miOpenUserFolderClick()
 {
     const QUrl url = QUrl::fromLocalFile(UserDir);
-    const bool ok = FolderOpener ? FolderOpener(url) : QDesktopServices::openUrl(url);
+    const bool ok = TScopedFolderOpener::Open(url);
     if (!ok)
         ErrorBox(QString(), QStringLiteral("The user folder\r\n   ") + UserDir + QStringLiteral("\r\ncould not be opened."));
 }

@@ -7,9 +7,26 @@
 
 class TMainWindow;
 
-// Opens a folder in the desktop's file manager; true when it was handed over.
-// Empty: QDesktopServices::openUrl. Tests put their own here.
-extern std::function<bool(const QUrl&)> FolderOpener;
+// While one of these lives, the folders that the commands below open go to its
+// opener instead of the desktop's file manager (QDesktopServices::openUrl); the
+// one made before it is back when it goes. Tests hold one, so that no test
+// opens a real file manager and none leaves its opener to the next.
+class TScopedFolderOpener {
+public:
+    // Opener answers true when the folder was handed over.
+    explicit TScopedFolderOpener(std::function<bool(const QUrl&)> Opener);
+    ~TScopedFolderOpener();
+    TScopedFolderOpener(const TScopedFolderOpener&) = delete;
+    TScopedFolderOpener& operator=(const TScopedFolderOpener&) = delete;
+
+    // Opens Url with the newest opener, or the desktop's when none lives; true
+    // when it was handed over.
+    static bool Open(const QUrl& Url);
+
+private:
+    std::function<bool(const QUrl&)> opener_;
+    TScopedFolderOpener* previous_;
+};
 
 // The captions and checks of "Picture Type", "Picture Area", "Separator" and
 // "Backup Ini File" from the window's current values.

@@ -1,6 +1,7 @@
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/form_mngr.h"
 #include "app/main_window.h"
+#include "app/tool_events.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -14,9 +15,6 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-
-std::function<void()> OnBilinTransformChanged;
-std::function<void()> OnRflCaptionsRefreshed;
 
 namespace {
 
@@ -40,7 +38,7 @@ void PlaneExt1Click(TMainWindow& F)
 void TransformChanged(TMainWindow& F)
 {
     RefreshRflCaptions(F);
-    if (OnBilinTransformChanged) OnBilinTransformChanged();
+    emit ToolEvents().BilinTransformChanged();
 }
 
 void miBilinTransfClick(TMainWindow& F)
@@ -100,7 +98,7 @@ void RefreshRflCaptions(TMainWindow& F)
         if (auto* d = qobject_cast<TGDisplForm*>(w)) d->SetCaption();
     if (auto* r = OpenToolWindow<TZeResForm>(tfZeRes)) r->RflCaption();
     if (auto* s = OpenToolWindow<TZeSmallForm>(tfZeSmall)) s->RflCaption();
-    if (OnRflCaptionsRefreshed) OnRflCaptionsRefreshed();
+    emit ToolEvents().RflCaptionsRefreshed();
 }
 
 void RegisterPlaneTransform(TMainWindow& F)

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/tools/scenario/page_names.h"
 #include "app/tools/scenario/posit_grid.h"
+#include "app/tool_events.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -123,9 +124,9 @@ void TKaSceForm::BuildToolBar()
     connect(sbOpen, &QToolButton::clicked, this, [this] { sbOpenClick(); });
     connect(sbSave, &QToolButton::clicked, this, [this] { sbSaveClick(); });
     connect(sbRnd, &QToolButton::clicked, this, [this] { miFillRnd->trigger(); });
-    connect(sbCreateSce, &QToolButton::clicked, this, [this] {
-        if (ShowSceMaker) ShowSceMaker(ScenarioPath);
-    });
+    // The simulator's scenario maker, on this window's scenario (the other
+    // programs have no maker).
+    connect(sbCreateSce, &QToolButton::clicked, this, [this] { emit ToolEvents().ShowSceMaker(ScenarioPath); });
     connect(sbHelp, &QToolButton::clicked, this,
             [] { MyHelp.ShowTopic(QStringLiteral("Stubs Motion Scenarios"), 0, false); });
 }

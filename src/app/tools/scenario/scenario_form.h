@@ -114,9 +114,6 @@ public:
             *miDeletePage = nullptr, *miDelAll = nullptr;
 
     static inline const QString Section = QStringLiteral("KaSceForm");
-    // The simulator's scenario maker, shown with this window's scenario path
-    // (set by the simulator program; the other programs have no maker).
-    static inline std::function<void(const QString& ScePath)> ShowSceMaker;
 
 protected:
     void showEvent(QShowEvent* E) override;

@@ -1,5 +1,6 @@
 #include "app/tools/single_shot/single_shot.h"
 #include "app/form_mngr.h"
+#include "app/tool_events.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -295,8 +296,9 @@ void TTrgForm::MeasureCmd(Byte Cmd, Byte ExpResp, bool Stopped, const QString& N
                         : zm_command(Cmd, nullptr, 0, nrx, ExpResp, -1);
     bool ok = r == 0;
     if (IsSim() && Cmd != 39) {
-        // The model answers no command with a record: the record is taken from it.
-        if (Tune && ArmModelTune) ArmModelTune();
+        // The model answers no command with a record: the record is taken from
+        // it, after its single tuning run was armed.
+        if (Tune) emit ToolEvents().ArmModelTune();
         ok = ZmWin && rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
     }
     if (!self) return;

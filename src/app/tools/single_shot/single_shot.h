@@ -32,10 +32,6 @@ public:
     Byte CmdCount = 0;
     TIndic Indic = 0;
 
-    // The simulator: arms the model's single tuning run before a measure-and-tune
-    // record is taken from it. Empty elsewhere.
-    static inline std::function<void()> ArmModelTune;
-
     QGroupBox *gbZelto = nullptr, *gbTuner = nullptr, *gbTouts = nullptr;
     QPushButton *bRunStop = nullptr, *bMeas = nullptr, *bFetch = nullptr, *bClrFifo = nullptr;
     QCheckBox *cbRunning = nullptr, *cbSending = nullptr, *cbAutotune = nullptr;

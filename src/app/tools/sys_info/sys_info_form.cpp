@@ -1,5 +1,6 @@
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/form_mngr.h"
+#include "app/tool_events.h"
 #include "app/tools/sys_info/sys_info_cells.h"
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
@@ -399,7 +400,7 @@ void TSysInfoForm::TunerChangedInModel()
     Word small = 0, large = 0;
     ApplyMotorRange(small, large);
     FillSgAll();
-    if (DrawChartWatermark) DrawChartWatermark();
+    emit ToolEvents().DrawChartWatermark();
     // The tuner view takes the step sizes and shows the positions and the autotune switch.
     emit RunEvents().TunerParams(small, large);
     emit RunEvents().MotorRecord();
@@ -408,19 +409,22 @@ void TSysInfoForm::TunerChangedInModel()
 
 void TSysInfoForm::SetMaxStubInsertion()
 {
-    if (!SimEdits() || !SetModelMaxInsertion) return;
+    // The simulator's model window does the change (the other programs have none).
+    const TZeMdlFormKind& model = FormMngr.ZeMdlKind();
+    if (!SimEdits() || !model.SetMaxInsertion) return;
     const double travel = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
     double factor = 1;
     QChar prefix;
     const double mm = InputValueClamp(QStringLiteral("Max. stub insertion (mm), 0=default"), factor, prefix, travel, 0,
                                       TunSendPar.Basic.WgB_um / 1000.0);
-    SetModelMaxInsertion(mm);
+    model.SetMaxInsertion(FormMngr.ZeMdlForm(), mm);
     TunerChangedInModel();
 }
 
 void TSysInfoForm::bLoadMemClick()
 {
-    if (!SimEdits() || !LoadMemIntoModel) return;
+    const TZeMdlFormKind& model = FormMngr.ZeMdlKind();
+    if (!SimEdits() || !model.LoadMem) return;
     // The folder of the last file, or the user folder when it has none or is gone.
     const QFileInfo last(TunMemPath);
     const QString dir = last.path() != QLatin1String(".") && last.dir().exists() ? last.path() : UserDir;
@@ -430,7 +434,7 @@ void TSysInfoForm::bLoadMemClick()
                                       QStringLiteral("mem"), name))
         return;
     TunMemPath = name;
-    if (LoadMemIntoModel(name) != 0) return;   // the error box was shown
+    if (model.LoadMem(FormMngr.ZeMdlForm(), name) != 0) return;   // the error box was shown
     TunerChangedInModel();
 }
 

@@ -48,15 +48,6 @@ public:
     void SetMaxStubInsertion();
     // The simulator's "Load &Mem": a tuner memory file into the model.
     void bLoadMemClick();
-
-    // The simulator's model, reached through what its program sets here (unset
-    // in the other programs): loading a ".mem" file into it (0, or the code of
-    // the failure it reported), setting its maximum stub insertion in mm (0:
-    // the motor's full travel), and redrawing the chart's watermark. The first
-    // two leave the tuner records as the model now has them.
-    static inline std::function<int32_t(const QString& Path)> LoadMemIntoModel;
-    static inline std::function<void(double Mm)> SetModelMaxInsertion;
-    static inline std::function<void()> DrawChartWatermark;
     void ReadStp(TIniFile& Ini) override;
     void WriteStp(TIniFile& Ini) override;
 

@@ -1,0 +1,7 @@
+#include "app/tool_events.h"
+
+TToolEvents& ToolEvents()
+{
+    static TToolEvents e;
+    return e;
+}

@@ -1,0 +1,137 @@
+// The simulator's wiring in a main window: the model window made at start with
+// the link over its model, the scenario maker shown by the scenario window's
+// create command, the tools' announcements reaching the model window that lives,
+// and nothing left listening once the windows are gone.
+#include "app/form_mngr.h"
+#include "app/starters/zesim_shell.h"
+#include "app/tool_events.h"
+#include "app/tools/scenario/scenario_form.h"
+#include "main_form_fixture.h"
+#include "serial/port_object.h"
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QToolButton>
+
+namespace {
+
+class ZeSimShellTest : public MainFormFixture {
+protected:
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        FreeDeviceObject();
+        InitDeviceObject(Sim);
+    }
+    void TearDown() override
+    {
+        if (form) CloseWith(NoSave);
+        MainFormFixture::TearDown();
+    }
+    // What the program entry does with the shell's parts, up to the message loop.
+    void StartWith(TZeSimShell& Shell, TProgramParts& Parts)
+    {
+        Parts = Shell.Parts(false);
+        form = new TForm1(Sim, Parts.MakeStarter());
+        Parts.BeforeShow(*form);
+        Start(form);
+        ASSERT_TRUE(form->StartUpFinished());
+    }
+    // ... and after it.
+    void EndWith(TProgramParts& Parts)
+    {
+        CloseWith(NoSave);
+        ASSERT_TRUE(form.isNull());
+        Parts.AfterMainWindow();
+        Flush();
+    }
+    static inline const TBuildProfile Sim{TBuildProfile::Sim, false};
+};
+
+TEST_F(ZeSimShellTest, TheModelWindowAndTheMakerComeWithTheMainWindow)
+{
+    TZeSimShell shell;
+    TProgramParts parts;
+    StartWith(shell, parts);
+    ASSERT_FALSE(shell.Mdl.isNull()) << "the model is the simulator's device: there from the start";
+    EXPECT_TRUE(FormMngr.ZeMdlFormAssigned);
+    EXPECT_EQ(FormMngr.ZeMdlForm(), shell.Mdl.data());
+    EXPECT_EQ(shell.Mdl->windowTitle(), "Zelto Model");
+    EXPECT_EQ(shell.Link.Model(), &shell.Mdl->Model);
+    EXPECT_EQ(CurrentLink(), &shell.Link);
+    EXPECT_TRUE(Com232.Simulated) << "the COM-port dialog's tests succeed at once";
+
+    ASSERT_FALSE(shell.Maker.isNull());
+    EXPECT_FALSE(shell.Maker->isVisible());
+    {
+        TKaSceForm sce(nullptr);
+        sce.show();
+        sce.ScenarioPath = home.file("mine.sce");
+        sce.sbCreateSce->click();
+        EXPECT_TRUE(shell.Maker->isVisible());
+        EXPECT_EQ(shell.Maker->ScePath(), home.file("mine.sce"));
+    }
+
+    shell.Mdl->Model.Tuner.Btune1 = false;
+    emit ToolEvents().ArmModelTune();
+    EXPECT_TRUE(shell.Mdl->Model.Tuner.Btune1) << "measure-and-tune tunes the model once";
+
+    // A model window that is gone hears nothing more; the next one does.
+    auto* sub = qobject_cast<QMdiSubWindow*>(shell.Mdl->parentWidget());
+    ASSERT_NE(sub, nullptr) << "the model window lives in the main window";
+    sub->close();
+    Flush();
+    ASSERT_TRUE(shell.Mdl.isNull());
+    EXPECT_FALSE(FormMngr.ZeMdlFormAssigned);
+    EXPECT_EQ(shell.Link.Model(), nullptr);
+    emit ToolEvents().ArmModelTune();
+    emit ToolEvents().BilinTransformChanged();
+    emit ToolEvents().DrawChartWatermark();
+    ASSERT_NE(FormMngr.VytvorZeMdlForm(QString()), nullptr);
+    ASSERT_FALSE(shell.Mdl.isNull());
+    EXPECT_EQ(shell.Link.Model(), &shell.Mdl->Model);
+    shell.Mdl->Model.Tuner.Btune1 = false;
+    emit ToolEvents().ArmModelTune();
+    EXPECT_TRUE(shell.Mdl->Model.Tuner.Btune1);
+
+    EndWith(parts);
+    EXPECT_TRUE(shell.Mdl.isNull());
+    EXPECT_TRUE(shell.Maker.isNull());
+    EXPECT_FALSE(FormMngr.ZeMdlKnown());
+    EXPECT_FALSE(Com232.Simulated) << "the next main window of the process finds real ports";
+}
+
+// Two main windows one after the other, each with its shell (two tests in one
+// process): the first one's windows and listeners are all gone with it.
+TEST_F(ZeSimShellTest, ASecondShellHearsAloneWhatTheToolsAnnounce)
+{
+    QPointer<TMakeSceForm> firstMaker;
+    {
+        TZeSimShell first;
+        TProgramParts parts;
+        StartWith(first, parts);
+        firstMaker = first.Maker;
+        EndWith(parts);
+    }
+    EXPECT_TRUE(firstMaker.isNull());
+    // Nothing of the first shell listens any more.
+    emit ToolEvents().ShowSceMaker(home.file("nobody.sce"));
+    emit ToolEvents().RflCaptionsRefreshed();
+    emit ToolEvents().ArmModelTune();
+
+    TZeSimShell second;
+    TProgramParts parts;
+    StartWith(second, parts);
+    ASSERT_FALSE(second.Maker.isNull());
+    emit ToolEvents().ShowSceMaker(home.file("second.sce"));
+    EXPECT_TRUE(second.Maker->isVisible());
+    EXPECT_EQ(second.Maker->ScePath(), home.file("second.sce"));
+    // The system info window's model actions reach the live model window only.
+    const TZeMdlFormKind& kind = FormMngr.ZeMdlKind();
+    ASSERT_TRUE(kind.LoadMem);
+    ASSERT_TRUE(kind.SetMaxInsertion);
+    EXPECT_EQ(kind.LoadMem(nullptr, home.file("none.mem")), 95) << "no model window: the file is not found";
+    kind.SetMaxInsertion(nullptr, 1.0);
+    EndWith(parts);
+}
+
+} // namespace
