@@ -53,6 +53,8 @@ TEST_F(MenuWalk, ZeSim)
                                 "miMakeUsrStp", "miMakeCfg", "miCreateFact"})
         t[service] = {notHere};
     t["miAbout"] = {"opens: TZeAbt About ZeSim"};
+    // The simulated port passes its link test: the dialog closes without the warning.
+    t["miComPort"] = {"opens: COM Port Setting"};
     t["miOpenUserFolder"] = {"desktop: Quarix/ZeSim"};
     // In CW, as this walk leaves it, the button is off; the serial walks choose it.
     t.erase("sbFreqOnly");
