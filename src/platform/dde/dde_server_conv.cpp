@@ -43,11 +43,13 @@ bool PeerIsSameUser(QLocalSocket* s)
 #endif
 }
 
-// While something waits for a client that has not read yet, it is looked at this often,
-constexpr int DrainPollMs = 2;
-// and at a publication when this long has passed since the last look: sooner than
-// the timer, yet at a bounded cost however fast the texts come.
-constexpr qint64 PublishLookNs = 1000000;
+// While something waits for a client, it is looked at this often,
+constexpr int DrainPollMs = 1;
+// and at a publication when this long has passed since the last look: a client
+// that reads gets the newest text well within a millisecond, and texts that come
+// faster than that cost a look (a system call and a send per client) only this
+// often, however fast they come.
+constexpr qint64 PublishLookNs = 500000;
 
 // Bytes written to the socket that the peer has not read yet; on a local
 // socket they sit in the peer's receive queue until it reads them.
@@ -82,7 +84,6 @@ TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
 TDdeServerConv::TDdeServerConv(const QString& service, const QString& topic, QObject* parent)
     : QObject(parent), service_(service), topic_(topic)
 {
-    sinceLook_.start();
     drainPoll_ = new QTimer(this);
     drainPoll_->setInterval(DrainPollMs);
     connect(drainPoll_, &QTimer::timeout, this, &TDdeServerConv::OnDrainPoll);
@@ -217,14 +218,40 @@ void TDdeServerConv::DetachItem(TDdeServerItem* item)
 
 void TDdeServerConv::Publish(const QString& key, const QByteArray& frame)
 {
+    // Soon after a publication that looked, the text only waits for the next look,
+    // the newest in place of an older one; a look sends what waits to every client
+    // that has read.
+    const bool look = !sinceLook_.isValid() || sinceLook_.nsecsElapsed() >= PublishLookNs;
+    bool anyone = false;
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();
-        if (!c->Dead && c->Subs.contains(key))
+        if (c->Dead || !c->Subs.contains(key))
+            continue;
+        anyone = true;
+        if (look)
             SendText(c, key, frame);
+        else
+            Hold(c, key, frame);
     }
-    if (drainPoll_->isActive() && sinceLook_.nsecsElapsed() >= PublishLookNs)
+    if (!anyone)
+        return;
+    if (look) {
+        sinceLook_.start();
         OnDrainPoll();
+    } else if (!drainPoll_->isActive()) {
+        drainPoll_->start();
+    }
+}
+
+void TDdeServerConv::Hold(TDdeServerClient* c, const QString& key, const QByteArray& frame)
+{
+    for (auto& p : c->Pending)
+        if (p.first == key) {
+            p.second = frame;   // the newest replaces the one not yet sent
+            return;
+        }
+    c->Pending.emplace_back(key, frame);
 }
 
 void TDdeServerConv::OnNewConnection()
@@ -317,15 +344,7 @@ void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QBy
         Write(c, frame);
         return;
     }
-    bool replaced = false;
-    for (auto& p : c->Pending)
-        if (p.first == key) {
-            p.second = frame;   // the newest replaces the one not yet sent
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        c->Pending.emplace_back(key, frame);
+    Hold(c, key, frame);
     // Asked once more when the client starts waiting: the kernel's count of
     // unread bytes can lag a moment behind a reader that has taken the text.
     if (!waiting && Drained(*c))
@@ -379,7 +398,6 @@ void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
 
 void TDdeServerConv::OnDrainPoll()
 {
-    sinceLook_.start();
     bool waiting = false;
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();
