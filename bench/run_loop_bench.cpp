@@ -13,6 +13,7 @@
 #include "dde_bench_clients.h"
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
+#include "app/run_loop_pump.h"
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
 #include "peer_device_records.h"
@@ -78,10 +79,11 @@ struct BenchHost : TRunLoopHost {
     bool SuspendOnLow() const override { return false; }
     int32_t& PreTrigger() override { return preTrg; }
     TDdePublisher* Dde() override { return dde; }
+    // The main window's pump, with the device's stream kept up before it.
     void PumpMessages() override
     {
         if (beforePump) beforePump();
-        QCoreApplication::processEvents();
+        PumpRunMessages();
         if (ZmWin && loop && loop->Stats().Records >= want) loop->KonciSweep();
     }
     void SetPanel(int, const QString&) override {}
@@ -120,12 +122,14 @@ struct Bench {
     bool ok = false;
 
     // Keeps the line full while the device is started and sending, as a device
-    // measuring on its own fills it faster than a loaded program reads.
+    // measuring on its own fills it faster than a loaded program reads: the
+    // peer's own queue is never let run dry, and the peer hands it to the line
+    // as the line takes it.
     void Stream()
     {
         if (line.Script.Run != 1) return;
         constexpr size_t Keep = 8192;
-        if (line.Device.PendingToPc() >= Keep) return;
+        if (line.Device.Queued() >= Keep) return;
         // Whole frames from the next one on, at least Keep / 2 bytes (or up to the
         // end of the stream, which starts over with its first frame).
         const size_t from = frameStart[next];
