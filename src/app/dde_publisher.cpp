@@ -73,8 +73,12 @@ bool TDdePublisher::PublishRecord(Byte StatByte, const TZresults& Res, const TDd
 {
     if (!ddeOn_ || !DdeTimer.Expired())
         return false;
-    DdeStr = ::BuildDdeText(StatByte, Res, Mot, ddeDelim_);
-    ZeltoDdeItem.SetText(DdeStr);
+    // Made when a client or a reader wants it, with what holds now: the record,
+    // the motor data, the delimiter and the decimal separator of this moment.
+    ZeltoDdeItem.SetTextLater([StatByte, Res, Mot, delim = ddeDelim_, sep = DecimalSeparator()] {
+        ScopedDecimalSeparator use(sep);
+        return ::BuildDdeText(StatByte, Res, Mot, delim);
+    });
     DdeTimer.Start(ddeWait_ms_);
     return true;
 }

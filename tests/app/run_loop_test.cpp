@@ -372,7 +372,7 @@ TEST_F(RunLoopFixture, DdePublishesEveryRecordWithoutAWait)
                               "0.00\r\n0.00\r\n0.00\r\n0\r\n0\r\n").arg(QLatin1String(Pinc), QLatin1String(Prfl));
     };
     EXPECT_EQ(host.ddeTexts, QStringList({text("1", "0.25"), text("2", "0.5"), text("777", "194.25")}));
-    EXPECT_EQ(dde.DdeStr, text("777", "194.25"));
+    EXPECT_EQ(dde.DdeStr(), text("777", "194.25"));
 }
 
 // While a stub is dragged nothing is received: the loop waits between pumps

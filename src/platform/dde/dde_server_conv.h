@@ -46,7 +46,8 @@ public:
     QString SocketPath() const { return path_; }
 
     int ClientCount() const;
-    // Bytes held for the clients: their sockets' unsent data plus pending texts.
+    // Bytes held for the clients: their sockets' unsent data plus pending texts
+    // (which makes the texts that are still to be made).
     qint64 BufferedBytes() const;
     TDdeServerItem* FindItem(const QString& name) const;
 
@@ -58,15 +59,16 @@ private:
     friend class TDdeServerItem;
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    void Publish(const QString& key, const QByteArray& frame);
+    void Publish(const TDdeServerItem* item);
 
     void OnNewConnection();
     void OnReadyRead(TDdeServerClient* c);
     void OnBytesWritten(TDdeServerClient* c);
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
-    void SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame);
-    // Keeps frame as the text of key to send at the next look.
-    void Hold(TDdeServerClient* c, const QString& key, const QByteArray& frame);
+    void SendText(TDdeServerClient* c, const TDdeServerItem* item);
+    // Keeps the item's text to send at the next look (the newest it has then).
+    void Hold(TDdeServerClient* c, const QString& key);
+    TDdeServerItem* FindItemByKey(const QString& key) const;
     void Write(TDdeServerClient* c, const QByteArray& frame);
     void SendPending(TDdeServerClient* c);
     void OnDrainPoll();
