@@ -72,6 +72,21 @@ public:
         return v;
     }
 
+    // Each client measures its longest wait between texts afresh from its next text on.
+    void RestartGaps()
+    {
+        for (int i = 0; i < Count(); ++i)
+            std::atomic_ref<uint64_t>(slots_[i].GapEpoch).fetch_add(1, std::memory_order_release);
+    }
+    // The longest wait between two texts at any client since RestartGaps, in ns.
+    uint64_t LongestGapNs() const
+    {
+        uint64_t m = 0;
+        for (int i = 0; i < Count(); ++i)
+            m = std::max(m, std::atomic_ref<uint64_t>(slots_[i].LongestGapNs).load(std::memory_order_relaxed));
+        return m;
+    }
+
     // Every client has received the text whose hash is H.
     bool AllHave(uint64_t h) const
     {

@@ -8,11 +8,13 @@
 // every window draws real segments; the published texts go to monitor-like
 // clients in processes of their own (second argument: how many), and a run
 // counts as done when its last text has reached every one of them. Reports
-// records per second end to end and the texts the slowest client received.
+// records per second end to end, the texts the slowest client received and the
+// longest any client waited for a newer text during a run.
 #include "app/dde_publisher.h"
 #include "dde_bench_clients.h"
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
+#include "app/run_loop_pump.h"
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
 #include "peer_device_records.h"
@@ -79,12 +81,22 @@ struct BenchHost : TRunLoopHost {
     bool SuspendOnLow() const override { return false; }
     int32_t& PreTrigger() override { return preTrg; }
     TDdePublisher* Dde() override { return dde; }
+    // The main window's pump, with the device's stream kept up before it.
     void PumpMessages() override
     {
         if (beforePump) beforePump();
-        QCoreApplication::processEvents();
-        if (ZmWin && loop && loop->Stats().Records >= want) loop->KonciSweep();
+        PumpRunMessages();
+        if (!loop) return;
+        // The clients' waits are measured inside the run, from well after its start.
+        if (!gapsRestarted && loop->Stats().Records >= GapFrom && onGapStart) {
+            gapsRestarted = true;
+            onGapStart();
+        }
+        if (ZmWin && loop->Stats().Records >= want) loop->KonciSweep();
     }
+    static constexpr int64_t GapFrom = 1000;
+    bool gapsRestarted = false;
+    std::function<void()> onGapStart;
     void SetPanel(int, const QString&) override {}
     void ClearStatusBar() override {}
     void SetProgressMax(int32_t) override {}
@@ -121,12 +133,14 @@ struct Bench {
     bool ok = false;
 
     // Keeps the line full while the device is started and sending, as a device
-    // measuring on its own fills it faster than a loaded program reads.
+    // measuring on its own fills it faster than a loaded program reads: the
+    // peer's own queue is never let run dry, and the peer hands it to the line
+    // as the line takes it.
     void Stream()
     {
         if (line.Script.Run != 1) return;
         constexpr size_t Keep = 8192;
-        if (line.Device.PendingToPc() >= Keep) return;
+        if (line.Device.Queued() >= Keep) return;
         // Whole frames from the next one on, at least Keep / 2 bytes (or up to the
         // end of the stream, which starts over with its first frame).
         const size_t from = frameStart[next];
@@ -151,6 +165,7 @@ struct Bench {
         host.dde = &dde;
         host.loop = &loop;
         host.beforePump = [this] { Stream(); };
+        host.onGapStart = [this] { clients.RestartGaps(); };
         // The device answers as the bench link's does, and starts its stream with
         // the answer to the start command, as a device does.
         line.Device.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
@@ -193,9 +208,11 @@ void BM_RunLoopSerialCw(benchmark::State& state)
     ZmWin->PtsPerSwp = 1001;
     ZmWin->LastSwp->SetNwanted(1001);
     int64_t records = 0;
+    uint64_t longestGap = 0;
     const std::vector<uint64_t> before = b.clients.DeliveriesPerClient();
     for (auto _ : state) {
         b.host.want = state.range(0);
+        b.host.gapsRestarted = false;
         b.loop.miSweepClick();
         b.line.ClearLogs();
         records += b.loop.Stats().Records;
@@ -205,12 +222,13 @@ void BM_RunLoopSerialCw(benchmark::State& state)
             state.SkipWithError(why.c_str());
             break;
         }
-        const uint64_t last = BenchTextHash(b.dde.DdeStr);
+        const uint64_t last = BenchTextHash(b.dde.DdeStr());
         if (!TBenchClients::WaitUntil([&] { return b.clients.AllHave(last); },
                                       [] { QCoreApplication::processEvents(); }, 10000)) {
             state.SkipWithError("the last text did not reach every DDE client");
             break;
         }
+        longestGap = std::max(longestGap, b.clients.LongestGapNs());
     }
     state.SetItemsProcessed(records);
     state.counters["records_per_s"] = benchmark::Counter(double(records), benchmark::Counter::kIsRate);
@@ -221,6 +239,8 @@ void BM_RunLoopSerialCw(benchmark::State& state)
         // At least 1000/s: a client gets the newest text at least every millisecond.
         state.counters["slowest_client_texts/s"] = benchmark::Counter(double(least), benchmark::Counter::kIsRate);
         state.counters["broken"] = double(b.clients.Broken());
+        // At most 1 ms: the longest any client went without a newer text during a run.
+        state.counters["longest_wait_ms"] = double(longestGap) / 1e6;
     }
 }
 BENCHMARK(BM_RunLoopSerialCw)->ArgNames({"records", "clients"})->Args({20000, 0})->Args({20000, 1})

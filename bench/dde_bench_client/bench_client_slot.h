@@ -11,6 +11,10 @@ struct alignas(64) TBenchClientSlot {
     uint64_t Accepted;     // of them, split into 10 or 15 fields
     uint64_t Broken;       // of them, any other count: a text that did not arrive whole
     uint64_t LastHash;     // BenchTextHash of the last text received
+    // The longest time between two texts received since the benchmark last
+    // raised GapEpoch (steady clock, ns): how stale the client's text ever got.
+    uint64_t GapEpoch;     // written by the benchmark
+    uint64_t LongestGapNs; // written by the client
 };
 constexpr int BenchClientSlots = 64;
 

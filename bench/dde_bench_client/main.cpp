@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
@@ -42,7 +43,18 @@ int main(int argc, char** argv)
     TDdeClientItem item;
     item.SetDdeConv(&conv);
     item.SetDdeItem(a[3]);
+    uint64_t lastNs = 0, epoch = 0;
     QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& text) {
+        const uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
+            std::chrono::steady_clock::now().time_since_epoch()).count());
+        const uint64_t e = std::atomic_ref<uint64_t>(s.GapEpoch).load(std::memory_order_acquire);
+        if (e != epoch) {   // measured afresh from here on
+            epoch = e;
+            std::atomic_ref<uint64_t>(s.LongestGapNs).store(0, std::memory_order_relaxed);
+        } else if (lastNs != 0 && now - lastNs > std::atomic_ref<uint64_t>(s.LongestGapNs).load()) {
+            std::atomic_ref<uint64_t>(s.LongestGapNs).store(now - lastNs, std::memory_order_relaxed);
+        }
+        lastNs = now;
         // As the monitor reads a text: trimmed, split, empty parts dropped, 10 or 15 fields.
         const QStringList parts = text.trimmed().split(delim, Qt::SkipEmptyParts);
         const bool ok = parts.size() == 15 || parts.size() == 10;

@@ -28,29 +28,13 @@ QString DdeDelimiterText(TDdeDelim DdeDelim)
 QString BuildDdeText(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim)
 {
     const QString D = DdeDelimiterText(DdeDelim);
-    // Field by field, each with its delimiter, appended to one text that has
-    // room for all fifteen: a record is published up to every record.
-    QString S;
-    S.reserve(160);
-    auto field = [&S, &D](const char* Fmt, FmtArg V) {
-        S += Format(Fmt, {V});
-        S += D;
-    };
-    field("%d", int(StatByte));
-    field("%d", int(Res.ErrByte));
-    field("%.3f", Res.FreD / 1000000.0);
-    field("%.3f", Res.Mag_m);
-    field("%.1f", Res.Pha_m);
-    field("%.3f", Res.Mag_z);
-    field("%.1f", Res.Pha_z);
-    field("%.5g", Res.Pinc);
-    field("%.5g", Res.Prfl);
-    field("%.1f", Res.Temp);
-    for (int i = 1; i <= 3; ++i)
-        field("%f", Mot.StubPos[i] * Mot.MmPerStep);
-    field("%d", int(Mot.MS1));
-    field("%d", int(Mot.MS2));
-    return S;
+    // The fifteen fields, each followed by the delimiter, in one pass of the
+    // formatter: a record is published up to every record.
+    return Format("%d%s%d%s%.3f%s%.3f%s%.1f%s%.3f%s%.1f%s%.5g%s%.5g%s%.1f%s%f%s%f%s%f%s%d%s%d%s",
+                  {int(StatByte), D, int(Res.ErrByte), D, Res.FreD / 1000000.0, D, Res.Mag_m, D,
+                   Res.Pha_m, D, Res.Mag_z, D, Res.Pha_z, D, Res.Pinc, D, Res.Prfl, D, Res.Temp, D,
+                   Mot.StubPos[1] * Mot.MmPerStep, D, Mot.StubPos[2] * Mot.MmPerStep, D,
+                   Mot.StubPos[3] * Mot.MmPerStep, D, int(Mot.MS1), D, int(Mot.MS2), D});
 }
 
 TDdePublisher::TDdePublisher(const QString& Service)
@@ -89,8 +73,12 @@ bool TDdePublisher::PublishRecord(Byte StatByte, const TZresults& Res, const TDd
 {
     if (!ddeOn_ || !DdeTimer.Expired())
         return false;
-    DdeStr = ::BuildDdeText(StatByte, Res, Mot, ddeDelim_);
-    ZeltoDdeItem.SetText(DdeStr);
+    // Made when a client or a reader wants it, with what holds now: the record,
+    // the motor data, the delimiter and the decimal separator of this moment.
+    ZeltoDdeItem.SetTextLater([StatByte, Res, Mot, delim = ddeDelim_, sep = DecimalSeparator()] {
+        ScopedDecimalSeparator use(sep);
+        return ::BuildDdeText(StatByte, Res, Mot, delim);
+    });
     DdeTimer.Start(ddeWait_ms_);
     return true;
 }

@@ -76,10 +76,12 @@ public:
     void ReadIni(const TIniFile& Ini, const QString& Section);
     void WriteIni(TIniFile& Ini, const QString& Section) const;
 
+    // The text last published; made from its record when it is first wanted.
+    QString DdeStr() const { return ZeltoDdeItem.Text(); }
+
     TDdeServerConv ZeltoDdeTopic;
     TDdeServerItem ZeltoDdeItem;
     THiResTimer DdeTimer;
-    QString DdeStr;   // the text last published
 
 private:
     bool ddeOn_ = false;

@@ -1,10 +1,10 @@
 #include "app/main_run_host.h"
+#include "app/run_loop_pump.h"
 #include "device/run_events.h"
 #include "app/main_window.h"
 #include "device/device_object.h"
 #include "plots/gdispl_form.h"
 #include <QAction>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -31,7 +31,7 @@ bool TMainRunHost::SingleShotDown() const
 bool TMainRunHost::SuspendOnLow() const { return F.SuspOnLow; }
 int32_t& TMainRunHost::PreTrigger() { return F.n_pretrg; }
 TDdePublisher* TMainRunHost::Dde() { return &F.Dde; }
-void TMainRunHost::PumpMessages() { QCoreApplication::processEvents(); }
+void TMainRunHost::PumpMessages() { PumpRunMessages(); }
 
 void TMainRunHost::SetPanel(int Panel, const QString& Text)
 {

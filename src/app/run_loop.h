@@ -38,11 +38,52 @@ public:
     const TRunStats& Stats() const { return stats_; }
 
 private:
+    // What one run keeps from pass to pass.
+    struct TRunState {
+        double PlaneExt = 0;
+        bool Sampled = false;    // samples travel with the records
+        bool First = true;       // no record accepted yet
+        bool KindZero = true;    // the last record was of kind 0
+        bool BurstStart = false, BurstEnd = false;
+        bool InBurst = false;    // a burst has started and not yet ended; its records are in the sweep
+        bool BurstHandled = false;
+        bool SweepDone = false;  // the sweep is complete for "Fi&nish Sweep"
+        int32_t Expected = -1;   // the sample index the next sample should carry
+        bool Lost = false;
+        int64_t Pass = 0;
+    };
+
+    // The start: displays, the device started, the run's state and status bar.
+    void StartRun();
+    void StartDevice();
+    // One pass while the tuner view holds reception: only the pump and the stop test.
+    void HeldPass();
+    // One pass: receive and decode a record; true when both succeeded.
+    bool ReceiveRecord();
+    // A record that came: the DDE item, the windows of an ordinary record, the sweep.
+    void TakeRecord();
+    void ShowOrdinaryRecord();
+    // Sampled runs: the burst bookkeeping of a measured record; false when the run
+    // must not take it (before the first burst start).
+    bool AcceptMeasured(Byte Kind);
+    void FollowBurst(Byte Kind);
+    void FirstRecordShown();
+    // Into the sweep and, by the run's kind, to the displays.
+    void StoreRecord(Byte Kind);
+    void AddPoint();
+    void ShowBurst();
+    // Panel 0 after a time-out or a missing trigger.
+    void ShowLineState();
+    // Whether the loop may stop here, the pump, and the end-of-pass test.
+    void EndPass(bool NoRecord);
+    // The end: a cut-off burst dropped, the run ended, the last sweep shown.
+    void EndRun();
     void SweepEnded();
     void PanelRule(const QString& Text, bool Cond, bool& Shown);
 
     TRunLoopHost& host_;
     TDisplayFeeder& feeder_;
     TRunStats stats_;
+    TRunState run_;
     bool shownLow_ = false, shownTout_ = false, shownTrg_ = false;
 };

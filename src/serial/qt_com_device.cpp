@@ -7,8 +7,21 @@
 #include <QElapsedTimer>
 #include <QSerialPort>
 #include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
 
-TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()) { wake_.setSingleShot(true); }
+namespace {
+
+// One read takes up to this much; a pseudo-terminal hands out at most 4 KiB per read.
+constexpr size_t ReceiveBlock = 64 * 1024;
+
+} // namespace
+
+TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock)
+{
+    wake_.setSingleShot(true);
+}
 TQtComDevice::~TQtComDevice() { Close(); }
 
 int32_t TQtComDevice::Open(const QString& Path)
@@ -16,6 +29,9 @@ int32_t TQtComDevice::Open(const QString& Path)
     Close();
     port_->setPortName(Path);
     if (!port_->open(QIODevice::ReadWrite)) return 15;
+    // The port object's own reads only wake a wait: it keeps a byte, then leaves
+    // the line to the block reads here until that byte has been taken.
+    port_->setReadBufferSize(1);
     return 0;
 }
 
@@ -42,6 +58,7 @@ bool TQtComDevice::WriteLine(int32_t Baud, Byte Parity)
 
 void TQtComDevice::Close()
 {
+    DropReceived();
     if (port_ && port_->isOpen()) port_->close();
 }
 
@@ -93,20 +110,44 @@ void TQtComDevice::WaitForLine(int32_t Ms)
     wake_.stop();
 }
 
+TQtComDevice::TFill TQtComDevice::Fill()
+{
+    DropReceived();
+    // What the port object read first comes first.
+    size_t n = 0;
+    if (port_->bytesAvailable() > 0) {
+        const qint64 got = port_->read(rx_.data(), qint64(rx_.size()));
+        if (got > 0) n = size_t(got);
+    }
+    const ssize_t got = ::read(int(port_->handle()), rx_.data() + n, rx_.size() - n);
+    if (got > 0) n += size_t(got);
+    rxEnd_ = n;
+    if (n > 0) return TFill::Got;
+    if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return TFill::Failed;
+    // A line without data reads as empty; a hung-up one too, which only the line state tells.
+    pollfd p{int(port_->handle()), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return TFill::Failed;
+    return TFill::Nothing;
+}
+
 bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
 {
+    if (rxPos_ < rxEnd_) {
+        B = Byte(rx_[rxPos_++]);
+        return true;
+    }
     const uint32_t start = GetTickCount();
     if (!port_->isOpen()) {
         WaitOutFailedRead(start, TimeoutMs);
         return false;
     }
     for (;;) {
-        char c;
-        if (port_->bytesAvailable() > 0 && port_->getChar(&c)) {
-            B = Byte(c);
+        const TFill f = Fill();
+        if (f == TFill::Got) {
+            B = Byte(rx_[rxPos_++]);
             return true;
         }
-        if (port_->error() == QSerialPort::ResourceError || !port_->isOpen()) {
+        if (f == TFill::Failed || port_->error() == QSerialPort::ResourceError || !port_->isOpen()) {
             WaitOutFailedRead(start, TimeoutMs);
             return false;
         }
@@ -122,6 +163,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
 
 void TQtComDevice::Purge()
 {
+    DropReceived();
     if (!port_->isOpen()) return;
     port_->clear(QSerialPort::AllDirections);
 }
@@ -129,5 +171,5 @@ void TQtComDevice::Purge()
 int32_t TQtComDevice::ClearError()
 {
     port_->clearError();
-    return port_->isOpen() ? int32_t(port_->bytesAvailable()) : 0;
+    return port_->isOpen() ? int32_t(port_->bytesAvailable() + qint64(rxEnd_ - rxPos_)) : 0;
 }

@@ -155,8 +155,8 @@ TEST(DdePublication, AtMostOncePerPeriodOnTheInjectedClock)
         }
         EXPECT_EQ(published, c.published);
         // The item holds the last published text, not the last record.
-        EXPECT_EQ(pub.ZeltoDdeItem.Text(), pub.DdeStr);
-        EXPECT_TRUE(pub.DdeStr.startsWith(QStringLiteral("0\r\n%1\r\n").arg(c.published.back())));
+        EXPECT_EQ(pub.ZeltoDdeItem.Text(), pub.DdeStr());
+        EXPECT_TRUE(pub.DdeStr().startsWith(QStringLiteral("0\r\n%1\r\n").arg(c.published.back())));
     }
 }
 
@@ -168,7 +168,7 @@ TEST(DdePublication, SwitchAndRunStartGoOutAtOnce)
     pub.SetDdeWait_ms(50);
     TZresults r = KnownResult();
     EXPECT_FALSE(pub.PublishRecord(1, r, KnownMotors()));   // off by default
-    EXPECT_TRUE(pub.DdeStr.isEmpty());
+    EXPECT_TRUE(pub.DdeStr().isEmpty());
     pub.SetDdeOn(true);
     EXPECT_TRUE(pub.PublishRecord(2, r, KnownMotors()));
     fake.AdvanceMs(10);
@@ -182,11 +182,33 @@ TEST(DdePublication, SwitchAndRunStartGoOutAtOnce)
     EXPECT_FALSE(pub.PublishRecord(6, r, KnownMotors()));
     pub.RunStarted();
     EXPECT_TRUE(pub.PublishRecord(7, r, KnownMotors()));
-    EXPECT_TRUE(pub.DdeStr.startsWith("7\r\n"));
+    EXPECT_TRUE(pub.DdeStr().startsWith("7\r\n"));
     pub.SetDdeOn(false);
     fake.AdvanceMs(1000);
     EXPECT_FALSE(pub.PublishRecord(8, r, KnownMotors()));
     EXPECT_TRUE(pub.ZeltoDdeItem.Text().startsWith("7\r\n"));   // the last text is kept
+}
+
+// A text is made when it is first wanted, which may be after the logging window
+// has put the decimal point back or the delimiter was changed: it still shows
+// what held when its record was published.
+TEST(DdePublication, ATextReadLaterShowsWhatHeldWhenItWasPublished)
+{
+    TDdePublisher pub(UniqueService());
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    pub.SetDdeDelim(3);
+    {
+        ScopedDecimalSeparator comma(QChar(','));
+        ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
+    }
+    pub.SetDdeDelim(1);
+    const QString expected = "16;0;2450,000;0,250;12,3;0,124;-170,1;1234,6;77,16;23,5;1,25;3,13;-0,04;5;130;";
+    EXPECT_EQ(pub.DdeStr(), expected);
+    EXPECT_EQ(pub.ZeltoDdeItem.Text(), expected);
+    // The next one has the point and the Tab of its own moment.
+    ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
+    EXPECT_EQ(pub.DdeStr(), Terminated(KnownFields, "\t"));
 }
 
 TEST(DdePublication, SettingsAreClampedWhenSetAndRead)
@@ -248,7 +270,7 @@ TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
     ASSERT_TRUE(conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink()) << conv.ErrorString().toStdString();
     // Connecting outside a run gets the text last published.
     ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1; }));
-    EXPECT_EQ(texts[0], pub.DdeStr);
+    EXPECT_EQ(texts[0], pub.DdeStr());
 
     pub.SetDdeOn(false);
     EXPECT_FALSE(pub.PublishRecord(2, r, KnownMotors()));

@@ -70,7 +70,7 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     EXPECT_EQ(d->Dspl->TracesToDraw[0].TraceLength(), ZmWin->LastSwp->Count());
     EXPECT_GT(ZmWin->LastSwp->Count(), 0);
     // Every record went out (no period in the way after the switch came on).
-    EXPECT_FALSE(f->Dde.DdeStr.isEmpty());
+    EXPECT_FALSE(f->Dde.DdeStr().isEmpty());
 
     // St&op Zelto while idle still leaves the menus usable.
     f->Item("ZmStop1")->trigger();

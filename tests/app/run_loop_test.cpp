@@ -1,9 +1,14 @@
 #include "app/dde_publisher.h"
 #include "app/run_loop.h"
+#include "app/run_loop_pump.h"
 #include "command_fixture.h"
 #include "device/standard_timeout.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -367,7 +372,7 @@ TEST_F(RunLoopFixture, DdePublishesEveryRecordWithoutAWait)
                               "0.00\r\n0.00\r\n0.00\r\n0\r\n0\r\n").arg(QLatin1String(Pinc), QLatin1String(Prfl));
     };
     EXPECT_EQ(host.ddeTexts, QStringList({text("1", "0.25"), text("2", "0.5"), text("777", "194.25")}));
-    EXPECT_EQ(dde.DdeStr, text("777", "194.25"));
+    EXPECT_EQ(dde.DdeStr(), text("777", "194.25"));
 }
 
 // While a stub is dragged nothing is received: the loop waits between pumps
@@ -432,6 +437,46 @@ TEST_F(RunLoopFixture, DisplayWindowReceivesPointsAndTheFinalSweep)
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(t[0].GetX(i), i);
         EXPECT_NEAR(t[0].GetY(i), 0.5 * form.Plot()->Oy.Stp.Nasob, 1e-9);
+    }
+}
+
+// The run's pump makes a pass only now and then, yet a loop that pumps at every
+// record still handles every kind of event: a posted one, a timer that comes
+// due during the run, and a repaint. Each must come while the loop keeps pumping.
+TEST(RunLoopPump, EveryKindOfEventIsHandledWhileALoopKeepsPumping)
+{
+    struct Case {
+        const char* what;
+        std::function<void(bool&)> arm;
+    };
+    QWidget w;
+    w.resize(50, 50);
+    w.show();
+    struct PaintSpy : QObject {
+        bool* seen = nullptr;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint && seen) *seen = true;
+            return false;
+        }
+    } spy;
+    w.installEventFilter(&spy);
+    const Case cases[] = {
+        {"a posted call", [](bool& f) { QTimer::singleShot(0, [&f] { f = true; }); }},
+        {"a timer due later", [](bool& f) { QTimer::singleShot(30, [&f] { f = true; }); }},
+        {"a repaint", [&](bool& f) { spy.seen = &f; w.update(); }},
+    };
+    for (const Case& c : cases) {
+        bool handled = false;
+        c.arm(handled);
+        QElapsedTimer t;
+        t.start();
+        int passes = 0;
+        while (!handled && t.elapsed() < 10000)
+            if (PumpRunMessages()) ++passes;
+        EXPECT_TRUE(handled) << c.what;
+        EXPECT_GE(passes, 1) << c.what;
+        spy.seen = nullptr;
     }
 }
 

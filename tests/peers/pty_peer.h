@@ -32,6 +32,9 @@ public:
     int Baud() const;
     // Bytes sent but not yet read by the PC (the line's buffer and our own queue).
     size_t PendingToPc() const;
+    // Bytes sent that the line has not taken yet (no system call): while there
+    // are any, the line is full.
+    size_t Queued() const { return out_.size(); }
     // Pulls the plug: the master closes and the PC's end sees a hang-up. Sends
     // after this are dropped.
     void HangUp();

@@ -13,14 +13,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-// One connected client. Texts wait in Pending (newest per item) while the
-// client has not read what it was sent, so a slow reader never makes this grow
-// and gets the newest text, not a queue of stale ones, when it reads again.
+// One connected client. The items whose texts wait for it are in Pending
+// while it has not read what it was sent; it is sent each item's text as it is
+// when it goes, so a slow reader never makes this grow and gets the newest
+// text, not a queue of stale ones, when it reads again.
 struct TDdeServerClient {
     QLocalSocket* Socket = nullptr;
     TDdeFrameReader Reader{DdeMaxClientFrameBody};
     QSet<QString> Subs;
-    std::vector<std::pair<QString, QByteArray>> Pending;
+    std::vector<QString> Pending;   // item keys
     bool Dead = false;
 };
 
@@ -43,11 +44,13 @@ bool PeerIsSameUser(QLocalSocket* s)
 #endif
 }
 
-// While something waits for a client that has not read yet, it is looked at this often,
-constexpr int DrainPollMs = 2;
-// and at a publication when this long has passed since the last look: sooner than
-// the timer, yet at a bounded cost however fast the texts come.
-constexpr qint64 PublishLookNs = 1000000;
+// While something waits for a client, it is looked at this often,
+constexpr int DrainPollMs = 1;
+// and at a publication when this long has passed since the last look: a client
+// that reads gets the newest text well within a millisecond, and texts that come
+// faster than that cost a look (a system call and a send per client) only this
+// often, however fast they come.
+constexpr qint64 PublishLookNs = 500000;
 
 // Bytes written to the socket that the peer has not read yet; on a local
 // socket they sit in the peer's receive queue until it reads them.
@@ -64,14 +67,6 @@ bool Drained(const TDdeServerClient& c)
     return c.Socket->bytesToWrite() == 0 && UnreadBytes(c.Socket) == 0;
 }
 
-qint64 PendingBytes(const TDdeServerClient& c)
-{
-    qint64 n = 0;
-    for (const auto& p : c.Pending)
-        n += p.second.size();
-    return n;
-}
-
 } // namespace
 
 TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
@@ -82,7 +77,6 @@ TDdeServerConv::TDdeServerConv(const QString& topic, QObject* parent)
 TDdeServerConv::TDdeServerConv(const QString& service, const QString& topic, QObject* parent)
     : QObject(parent), service_(service), topic_(topic)
 {
-    sinceLook_.start();
     drainPoll_ = new QTimer(this);
     drainPoll_->setInterval(DrainPollMs);
     connect(drainPoll_, &QTimer::timeout, this, &TDdeServerConv::OnDrainPoll);
@@ -190,16 +184,24 @@ qint64 TDdeServerConv::BufferedBytes() const
 {
     qint64 n = 0;
     for (const auto& c : clients_)
-        if (!c->Dead)
-            n += c->Socket->bytesToWrite() + PendingBytes(*c);
+        if (!c->Dead) {
+            n += c->Socket->bytesToWrite();
+            for (const QString& key : c->Pending)
+                if (const TDdeServerItem* item = FindItemByKey(key))
+                    n += item->Frame().size();
+        }
     return n;
 }
 
 TDdeServerItem* TDdeServerConv::FindItem(const QString& name) const
 {
-    const QString key = DdeNameKey(name);
+    return FindItemByKey(DdeNameKey(name));
+}
+
+TDdeServerItem* TDdeServerConv::FindItemByKey(const QString& key) const
+{
     for (TDdeServerItem* item : items_)
-        if (DdeNameKey(item->Name()) == key)
+        if (item->Key() == key)
             return item;
     return nullptr;
 }
@@ -215,16 +217,40 @@ void TDdeServerConv::DetachItem(TDdeServerItem* item)
     items_.erase(std::remove(items_.begin(), items_.end(), item), items_.end());
 }
 
-void TDdeServerConv::Publish(const QString& key, const QByteArray& frame)
+void TDdeServerConv::Publish(const TDdeServerItem* item)
 {
+    const QString& key = item->Key();
+    // Soon after a publication that looked, the text only waits for the next look,
+    // the newest in place of an older one; a look sends what waits to every client
+    // that has read.
+    const bool look = !sinceLook_.isValid() || sinceLook_.nsecsElapsed() >= PublishLookNs;
+    bool anyone = false;
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();
-        if (!c->Dead && c->Subs.contains(key))
-            SendText(c, key, frame);
+        if (c->Dead || !c->Subs.contains(key))
+            continue;
+        anyone = true;
+        if (look)
+            SendText(c, item);
+        else
+            Hold(c, key);
     }
-    if (drainPoll_->isActive() && sinceLook_.nsecsElapsed() >= PublishLookNs)
+    if (!anyone)
+        return;
+    if (look) {
+        sinceLook_.start();
         OnDrainPoll();
+    } else if (!drainPoll_->isActive()) {
+        drainPoll_->start();
+    }
+}
+
+void TDdeServerConv::Hold(TDdeServerClient* c, const QString& key)
+{
+    // Once per item: the newest text replaces the one not yet sent.
+    if (std::find(c->Pending.begin(), c->Pending.end(), key) == c->Pending.end())
+        c->Pending.push_back(key);
 }
 
 void TDdeServerConv::OnNewConnection()
@@ -286,14 +312,12 @@ void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
             return;
         }
         c->Subs.insert(key);
-        SendText(c, key, item->frame_);   // the current text at once
+        SendText(c, item);   // the current text at once
         return;
     }
     case TDdeFrameKind::Unsubscribe:
         c->Subs.remove(key);
-        c->Pending.erase(std::remove_if(c->Pending.begin(), c->Pending.end(),
-                                        [&](const auto& p) { return p.first == key; }),
-                         c->Pending.end());
+        c->Pending.erase(std::remove(c->Pending.begin(), c->Pending.end(), key), c->Pending.end());
         return;
     case TDdeFrameKind::Poke:
         Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
@@ -307,25 +331,17 @@ void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
     }
 }
 
-void TDdeServerConv::SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame)
+void TDdeServerConv::SendText(TDdeServerClient* c, const TDdeServerItem* item)
 {
     // A client with texts waiting was busy when last asked; the drain poll asks
     // it again. Asking at every publication would cost a system call per client
     // per record, and the wake-up of a reader that is still working on the last text.
     const bool waiting = !c->Pending.empty();
     if (!waiting && Drained(*c)) {
-        Write(c, frame);
+        Write(c, item->Frame());
         return;
     }
-    bool replaced = false;
-    for (auto& p : c->Pending)
-        if (p.first == key) {
-            p.second = frame;   // the newest replaces the one not yet sent
-            replaced = true;
-            break;
-        }
-    if (!replaced)
-        c->Pending.emplace_back(key, frame);
+    Hold(c, item->Key());
     // Asked once more when the client starts waiting: the kernel's count of
     // unread bytes can lag a moment behind a reader that has taken the text.
     if (!waiting && Drained(*c))
@@ -358,12 +374,14 @@ void TDdeServerConv::Write(TDdeServerClient* c, const QByteArray& frame)
 void TDdeServerConv::SendPending(TDdeServerClient* c)
 {
     // Taken out first: a write may report written bytes again from inside.
-    std::vector<std::pair<QString, QByteArray>> out;
+    std::vector<QString> out;
     out.swap(c->Pending);
-    for (const auto& p : out) {
+    for (const QString& key : out) {
         if (c->Dead)
             return;
-        Write(c, p.second);
+        // An item gone meanwhile has nothing more to send.
+        if (const TDdeServerItem* item = FindItemByKey(key))
+            Write(c, item->Frame());
     }
 }
 
@@ -379,7 +397,6 @@ void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
 
 void TDdeServerConv::OnDrainPoll()
 {
-    sinceLook_.start();
     bool waiting = false;
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();

@@ -5,9 +5,10 @@
 // publication; the link is one-way, so everything else a client sends is
 // refused and changes nothing. Each text is encoded once per publication and
 // the same bytes go to every client. A client that has not read what it was
-// sent gets nothing more until it has; then, at the next look (within two
-// milliseconds), it gets the newest text of each item, so a slow reader costs
-// the newest text per item and never a backlog.
+// sent gets nothing more until it has; then, at the next look (within a
+// millisecond), it gets the newest text of each item, so a slow reader costs
+// the newest text per item and never a backlog. Texts published faster than
+// the looks come wait for the next look in the same way.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -45,7 +46,8 @@ public:
     QString SocketPath() const { return path_; }
 
     int ClientCount() const;
-    // Bytes held for the clients: their sockets' unsent data plus pending texts.
+    // Bytes held for the clients: their sockets' unsent data plus pending texts
+    // (which makes the texts that are still to be made).
     qint64 BufferedBytes() const;
     TDdeServerItem* FindItem(const QString& name) const;
 
@@ -57,13 +59,16 @@ private:
     friend class TDdeServerItem;
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    void Publish(const QString& key, const QByteArray& frame);
+    void Publish(const TDdeServerItem* item);
 
     void OnNewConnection();
     void OnReadyRead(TDdeServerClient* c);
     void OnBytesWritten(TDdeServerClient* c);
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
-    void SendText(TDdeServerClient* c, const QString& key, const QByteArray& frame);
+    void SendText(TDdeServerClient* c, const TDdeServerItem* item);
+    // Keeps the item's text to send at the next look (the newest it has then).
+    void Hold(TDdeServerClient* c, const QString& key);
+    TDdeServerItem* FindItemByKey(const QString& key) const;
     void Write(TDdeServerClient* c, const QByteArray& frame);
     void SendPending(TDdeServerClient* c);
     void OnDrainPoll();
@@ -78,7 +83,7 @@ private:
     QString error_;
     QLocalServer* server_ = nullptr;
     QTimer* drainPoll_ = nullptr;
-    QElapsedTimer sinceLook_;   // since the waiting clients were last asked
+    QElapsedTimer sinceLook_;   // since a publication last went to the clients (none yet: invalid)
     std::vector<std::unique_ptr<TDdeServerClient>> clients_;
     std::vector<TDdeServerItem*> items_;
     bool sweepQueued_ = false;

@@ -4,6 +4,7 @@
 // that subscribes later receives the text the item holds then.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class TDdeServerConv;
 
@@ -19,15 +20,27 @@ public:
     TDdeServerConv* ServerConv() const { return conv_; }
     void SetServerConv(TDdeServerConv* conv);
 
-    QString Text() const { return text_; }
+    QString Text() const;
     // Stores and publishes Text. False, with the old text kept, when the text is
     // too long for one frame.
     bool SetText(const QString& text);
+    // Publishes a text that Build makes only when it is wanted: when the text is
+    // read or goes to a client. Texts published faster than clients take them
+    // then cost nothing but this call. A text too long for one frame leaves the
+    // text before it in place.
+    void SetTextLater(std::function<QString()> Build);
 
 private:
     friend class TDdeServerConv;
+    // The text frame, encoded once and shared by every client.
+    const QByteArray& Frame() const;
+    const QString& Key() const { return key_; }
+    void Settle() const;
+
     QString name_;
-    QString text_;
-    QByteArray frame_;   // the text frame, encoded once and shared by every client
+    QString key_;   // the name as clients ask for it
+    mutable QString text_;
+    mutable QByteArray frame_;
+    mutable std::function<QString()> build_;   // a text published and not yet made
     TDdeServerConv* conv_ = nullptr;
 };

@@ -1,0 +1,13 @@
+#include "app/run_loop_pump.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+bool PumpRunMessages()
+{
+    static QElapsedTimer sincePass;
+    if (sincePass.isValid() && sincePass.nsecsElapsed() < RunPumpSliceNs) return false;
+    QCoreApplication::processEvents();
+    // From the end of the pass: a long pass (a repaint) is not followed by another at once.
+    sincePass.start();
+    return true;
+}
