@@ -65,11 +65,41 @@ void TOs::FindGtr()
     Gshift = MinLin - Gstart / Gmult;
 }
 
+namespace {
+
+// Round of a value strictly inside +-2^31 without a library call: adding
+// 1.5 * 2^52 leaves no fraction bits, so the sum is rounded half to even like
+// std::nearbyint in the default rounding mode, and the subtraction is exact.
+// The library is built without contraction (src/plots/CMakeLists.txt), so the
+// scaling before it is not fused into the sum.
+inline int32_t RoundInPixelRange(double V)
+{
+    constexpr double Shifter = 6755399441055744.0;
+    return int32_t((V + Shifter) - Shifter);
+}
+
+} // namespace
+
 int32_t TOs::Gtr(double X) const
 {
+    const double v = (X - Gshift) * Gmult;
+    // NaN and the infinities fail this test and take the general path.
+    if (v > -2147483647.0 && v < 2147483647.0) return RoundInPixelRange(v);
     if (X == INFINITY) return GtrPlusInf;
     if (X == -INFINITY) return -GtrPlusInf;
-    return int32_t(RoundLim((X - Gshift) * Gmult, 2147483647.0));
+    return int32_t(RoundLim(v, 2147483647.0));
+}
+
+void TOs::GtrOf(const std::vector<double>& Values, std::vector<int32_t>& Pixels) const
+{
+    const size_t n = Values.size();
+    Pixels.resize(n);
+    const double* v = Values.data();
+    int32_t* g = Pixels.data();
+    if (Stp.Blin)
+        for (size_t j = 0; j < n; ++j) g[j] = Gtr(v[j]);
+    else
+        for (size_t j = 0; j < n; ++j) g[j] = Gtr(Mapped(v[j]));
 }
 
 double TOs::Mapped(double v) const

@@ -25,27 +25,20 @@ void TClipRegion::FromRegion(const QRegion& R)
 {
     region_ = R;
     bounds_ = R.boundingRect();
-    rows_.clear();
-    if (bounds_.isEmpty()) { top_ = bottom_ = 0; bounds_ = QRect(); return; }
+    if (bounds_.isEmpty()) { top_ = bottom_ = 0; bounds_ = QRect(); rows_.reset(); return; }
     top_ = bounds_.top();
     bottom_ = bounds_.bottom() + 1;
-    rows_.assign(size_t(bottom_ - top_), Span{INT_MAX, INT_MIN});
+    auto rows = std::make_shared<std::vector<Span>>(size_t(bottom_ - top_), Span{INT_MAX, INT_MIN});
     for (const QRect& q : R) {
         for (int y = q.top(); y <= q.bottom(); ++y) {
-            Span& s = rows_[size_t(y - top_)];
+            Span& s = (*rows)[size_t(y - top_)];
             s.l = std::min(s.l, q.left());
             s.r = std::max(s.r, q.right() + 1);
         }
     }
-    for (Span& s : rows_)
+    for (Span& s : *rows)
         if (s.l >= s.r) s = Span{0, 0};
-}
-
-void TClipRegion::Row(int64_t y, int& l, int& r) const
-{
-    if (y < top_ || y >= bottom_) { l = r = 0; return; }
-    l = rows_[size_t(y - top_)].l;
-    r = rows_[size_t(y - top_)].r;
+    rows_ = std::move(rows);
 }
 
 const std::vector<int>& DashPattern(TPenStyle Style)
@@ -132,31 +125,92 @@ void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, ui
     }
 }
 
-TLineTarget::TLineTarget(QImage& Img, TPenStyle Style)
-    : Bits(Img.bits()), Bpl(Img.bytesPerLine()), W(Img.width()), H(Img.height()), Pattern(DashPattern(Style))
+namespace {
+
+// What every segment of one drawing needs, looked up once.
+struct TLineContext {
+    TLineContext(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen)
+        : Bits(Img.bits()), Bpl(Img.bytesPerLine()), W(Img.width()), H(Img.height()), Spans(Clip.Spans()),
+          Top(Clip.Top()), Bottom(Clip.Bottom()), Bounds(Clip.Bounds()), Rgb(Pen.Rgb), Mode(Pen.Mode)
+    {
+        const std::vector<int>& pat = DashPattern(Pen.Style);
+        Pattern = pat.data();
+        Plen = int64_t(pat.size());
+        // Ends within two pixels of the clip's bounds need no clipping in double.
+        L = Bounds.left() - 2;
+        T = Bounds.top() - 2;
+        R = Bounds.right() + 2;
+        B = Bounds.bottom() + 2;
+    }
+    // The pixels of row y that may be set, [l, r): the clip's span within the image.
+    uint32_t* Row(int64_t y, int& l, int& r) const
+    {
+        if (y < Top || y >= Bottom || y < 0 || y >= H) { l = r = 0; return nullptr; }
+        const TClipRegion::Span& s = Spans[y - Top];
+        l = std::max(s.l, 0);
+        r = std::min(s.r, W);
+        return reinterpret_cast<uint32_t*>(Bits + Bpl * y);
+    }
+    bool Near(int64_t x, int64_t y) const { return x >= L && x <= R && y >= T && y <= B; }
+
+    uchar* Bits;
+    qsizetype Bpl;
+    int W, H;
+    const TClipRegion::Span* Spans;
+    int Top, Bottom;
+    QRect Bounds;
+    const int* Pattern = nullptr;
+    int64_t Plen = 0;
+    int64_t L, T, R, B;
+    uint32_t Rgb;
+    TPenMode Mode;
+};
+
+// Steps n pixels from (x, y) towards (x + dx, y + dy), the dash pattern at step
+// Step; every pixel inside the clip gets the pen.
+template <bool Dashed>
+void Bresenham(const TLineContext& C, int64_t x, int64_t y, int64_t dx, int64_t dy, int64_t n, int64_t Step)
 {
+    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    const bool xMajor = adx >= ady;
+    int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;
+    int64_t rowY = y;
+    int rl, rr;
+    uint32_t* line = C.Row(y, rl, rr);
+    for (int64_t i = 0; i < n; ++i) {
+        if (!Dashed || C.Pattern[Step]) {
+            if (y != rowY) {
+                rowY = y;
+                line = C.Row(y, rl, rr);
+            }
+            if (x >= rl && x < rr) ApplyPixel(line[x], C.Rgb, C.Mode);
+        }
+        if (Dashed && ++Step == C.Plen) Step = 0;
+        if (xMajor) {
+            if (err > 0) { y += sy; err -= 2 * adx; }
+            err += 2 * ady;
+            x += sx;
+        } else {
+            if (err > 0) { x += sx; err -= 2 * ady; }
+            err += 2 * adx;
+            y += sy;
+        }
+    }
 }
 
-void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+void Segment(const TLineContext& C, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
-    if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1)) return;
-    PenLine(TLineTarget(Img, Pen.Style), Clip, Pen, x0, y0, x1, y1);
-}
-
-void PenLine(const TLineTarget& T, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1,
-             int64_t y1)
-{
-    if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1)) return;
-    const QRect& B = Clip.Bounds();
-    const double l = B.left() - 2.0, t = B.top() - 2.0, r = B.right() + 2.0, b = B.bottom() + 2.0;
+    if (x0 == x1 && y0 == y1) return;
+    const bool inside0 = C.Near(x0, y0), inside1 = C.Near(x1, y1);
     int64_t sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
     int64_t phase = 0;
-    const bool inside0 = x0 >= l && x0 <= r && y0 >= t && y0 <= b;
-    const bool inside1 = x1 >= l && x1 <= r && y1 >= t && y1 <= b;
     if (!inside0 || !inside1) {
         double t0, t1;
         const double dx = double(x1) - double(x0), dy = double(y1) - double(y0);
-        if (!ClipSegment(double(x0), double(y0), double(x1), double(y1), l, t, r, b, t0, t1)) return;
+        if (!ClipSegment(double(x0), double(y0), double(x1), double(y1), double(C.L), double(C.T), double(C.R),
+                         double(C.B), t0, t1))
+            return;
         if (!inside0) {
             sx0 = int64_t(std::llround(double(x0) + t0 * dx));
             sy0 = int64_t(std::llround(double(y0) + t0 * dy));
@@ -168,46 +222,27 @@ void PenLine(const TLineTarget& T, const TClipRegion& Clip, const TPixelPen& Pen
             sy1 = int64_t(std::llround(double(y0) + t1 * dy));
         }
     }
-    int64_t dx = sx1 - sx0, dy = sy1 - sy0;
-    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    int64_t n = std::max(adx, ady);
+    const int64_t dx = sx1 - sx0, dy = sy1 - sy0;
+    int64_t n = std::max(std::llabs(dx), std::llabs(dy));
     if (!inside1) ++n;   // include the cut end (it is outside anyway)
-    const std::vector<int>& pat = T.Pattern;
-    const int64_t plen = int64_t(pat.size());
-    uchar* bits = T.Bits;
-    const qsizetype bpl = T.Bpl;
-    const int W = T.W, H = T.H;
-    int64_t x = sx0, y = sy0;
-    int rl = 0, rr = 0;
-    int64_t rowY = INT64_MIN;
-    uint32_t* line = nullptr;
-    const bool xMajor = adx >= ady;
-    int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;
-    int64_t step = phase % std::max<int64_t>(plen, 1);
-    for (int64_t i = 0; i < n; ++i) {
-        if (plen == 0 || pat[size_t(step)]) {
-            if (y != rowY) {
-                rowY = y;
-                Clip.Row(y, rl, rr);
-                if (y < 0 || y >= H) rl = rr = 0;
-                else line = reinterpret_cast<uint32_t*>(bits + bpl * y);
-                rl = std::max(rl, 0);
-                rr = std::min(rr, W);
-            }
-            if (x >= rl && x < rr) ApplyPixel(line[x], Pen.Rgb, Pen.Mode);
-        }
-        if (plen != 0 && ++step == plen) step = 0;
-        if (xMajor) {
-            if (err > 0) { y += sy; err -= 2 * adx; }
-            err += 2 * ady;
-            x += sx;
-        } else {
-            if (err > 0) { x += sx; err -= 2 * ady; }
-            err += 2 * adx;
-            y += sy;
-        }
-    }
+    if (C.Plen == 0) Bresenham<false>(C, sx0, sy0, dx, dy, n, 0);
+    else Bresenham<true>(C, sx0, sy0, dx, dy, n, phase % C.Plen);
+}
+
+} // namespace
+
+void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (Pen.Style == psClear || Clip.IsEmpty() || (x0 == x1 && y0 == y1) || Img.isNull()) return;
+    Segment(TLineContext(Img, Clip, Pen), x0, y0, x1, y1);
+}
+
+void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, const int32_t* xs, const int32_t* ys,
+                 int n)
+{
+    if (Pen.Style == psClear || Clip.IsEmpty() || n < 2 || Img.isNull()) return;
+    const TLineContext C(Img, Clip, Pen);
+    for (int i = 1; i < n; ++i) Segment(C, xs[i - 1], ys[i - 1], xs[i], ys[i]);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 // A clip region whose rows are single spans (rectangles and ellipses), so that
@@ -24,20 +25,33 @@ public:
     bool Contains(int64_t x, int64_t y) const
     {
         if (y < top_ || y >= bottom_) return false;
-        const Span& s = rows_[size_t(y - top_)];
+        const Span& s = (*rows_)[size_t(y - top_)];
         return x >= s.l && x < s.r;
     }
     // Span of row y (l >= r when empty).
-    void Row(int64_t y, int& l, int& r) const;
+    void Row(int64_t y, int& l, int& r) const
+    {
+        if (y < top_ || y >= bottom_) { l = r = 0; return; }
+        const Span& s = (*rows_)[size_t(y - top_)];
+        l = s.l;
+        r = s.r;
+    }
     const QRect& Bounds() const { return bounds_; }   // right/bottom inclusive QRect
     const QRegion& Region() const { return region_; }
     bool IsEmpty() const { return bounds_.isEmpty(); }
 
-private:
     struct Span { int l, r; };
+    // The span table of rows Top() .. Bottom() - 1, for loops that look up many rows.
+    const Span* Spans() const { return rows_ ? rows_->data() : nullptr; }
+    int Top() const { return top_; }
+    int Bottom() const { return bottom_; }
+
+private:
     void FromRegion(const QRegion& R);
     int top_ = 0, bottom_ = 0;
-    std::vector<Span> rows_;
+    // Shared and never changed once built: a raster selects its regions for
+    // every point of a run, and a copy must not cost a row table.
+    std::shared_ptr<const std::vector<Span>> rows_;
     QRect bounds_;
     QRegion region_;
 };
@@ -68,17 +82,11 @@ void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t
 void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, uint32_t PenRgb, TPenMode PenMode,
             bool DrawPen, bool Fill, uint32_t BrushRgb, TPenMode BrushMode);
 
-// What the lines of one drawing need of the image and the pen's dashes, looked
-// up once for a polyline of many short segments rather than at every segment.
-struct TLineTarget {
-    TLineTarget(QImage& Img, TPenStyle Style);
-    uchar* Bits;
-    qsizetype Bpl;
-    int W, H;
-    const std::vector<int>& Pattern;
-};
-void PenLine(const TLineTarget& T, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1,
-             int64_t y1);
+// The lines joining n points, each as PenLine draws it, with what every segment
+// needs of the image, the clip region and the dashes looked up once: a trace of
+// many short segments costs little more than its pixels.
+void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, const int32_t* xs, const int32_t* ys,
+                 int n);
 
 // Clips the segment to the rectangle [l, r] x [t, b] (inclusive) in double precision.
 // Returns false when nothing is left; the parameters of the kept part are t0 <= t1.

@@ -252,15 +252,8 @@ void TRaster::SetCanvForDots(TCanvas& C, const TOneTrace& Trace) const
 
 void TRaster::PixelsOfTrace(TOneTrace& Trace, int32_t k)
 {
-    auto& gx = Ox.g[size_t(k)];
-    auto& gy = Oy.g[size_t(k)];
-    const int32_t n = Trace.TraceLength();
-    gx.resize(size_t(n));
-    gy.resize(size_t(n));
-    for (int32_t j = 0; j < n; ++j) {
-        gx[size_t(j)] = Ox.Gtr(Ox.Mapped(Trace.GetX(j)));
-        gy[size_t(j)] = Oy.Gtr(Oy.Mapped(Trace.GetY(j)));
-    }
+    Ox.GtrOf(Trace.Xvalues(), Ox.g[size_t(k)]);
+    Oy.GtrOf(Trace.Yvalues(), Oy.g[size_t(k)]);
 }
 
 void TRaster::PixelsOfTraces(TTraces& Traces)

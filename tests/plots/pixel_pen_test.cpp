@@ -2,6 +2,9 @@
 #include "plots/raster.h"
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -159,4 +162,51 @@ TEST_F(CanvasFixture, DashPatternsLeaveGaps)
     std::string row;
     for (int x = 0; x < 13; ++x) row += c.PixelAt(x, 5) == White ? '.' : '#';
     EXPECT_EQ(row, "###...###...."); // 3 on, 3 off; the end point excluded
+}
+
+// A polyline sets exactly the pixels of its segments drawn one by one, in every
+// pen style and mode, through a rectangle and an ellipse, for traces of short
+// noisy steps, long strokes and off-scale points.
+TEST_F(CanvasFixture, PolylineEqualsItsSegmentsDrawnOneByOne)
+{
+    std::mt19937 rng(3);
+    std::normal_distribution<double> step(0.0, 2.0);
+    std::uniform_int_distribution<int> anywhere(-40, 240), pick(0, 19);
+    const int32_t far[] = {-1073741823, 1073741823, -2147483647, 2147483647};
+    struct Shape { const char* name; bool noisy; int offScaleEvery; };
+    const Shape shapes[] = {{"noisy", true, 0}, {"strokes", false, 0}, {"off-scale", true, 7}, {"mixed", false, 3}};
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot, psDashDotDot, psAlternate};
+    for (bool ellipse : {false, true})
+        for (const Shape& sh : shapes)
+            for (TPenStyle style : styles)
+                for (TPenMode mode : {pmCopy, pmNotXor}) {
+                    std::vector<int32_t> xs, ys;
+                    double x = 100, y = 80;
+                    for (int i = 0; i < 600; ++i) {
+                        if (sh.noisy) { x = std::clamp(x + step(rng), -30.0, 230.0); y = std::clamp(y + step(rng), -30.0, 190.0); }
+                        else { x = anywhere(rng); y = anywhere(rng); }
+                        int32_t px = int32_t(std::lround(x)), py = int32_t(std::lround(y));
+                        if (sh.offScaleEvery && i % sh.offScaleEvery == 0) (pick(rng) % 2 ? px : py) = far[pick(rng) % 4];
+                        xs.push_back(px);
+                        ys.push_back(py);
+                    }
+                    TCanvas one, all;
+                    for (TCanvas* cv : {&one, &all}) {
+                        cv->Resize(200, 160, clWhite);
+                        if (ellipse) cv->Clip.SetEllipse(15, 8, 185, 150, cv->Image.rect());
+                        else cv->Clip.SetRect(10, 10, 190, 150, cv->Image.rect());
+                        cv->Pen = TPen{0x2040C0, style, 1, mode};
+                    }
+                    for (size_t i = 1; i < xs.size(); ++i) one.Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
+                    all.Polyline(xs.data(), ys.data(), int(xs.size()));
+                    int differ = 0, drawn = 0;
+                    for (int j = 0; j < 160; ++j)
+                        for (int i = 0; i < 200; ++i) {
+                            differ += one.PixelAt(i, j) != all.PixelAt(i, j);
+                            drawn += one.PixelAt(i, j) != White;
+                        }
+                    EXPECT_EQ(differ, 0) << (ellipse ? "ellipse " : "rectangle ") << sh.name << " style " << style
+                                         << " mode " << mode;
+                    EXPECT_GT(drawn, 50) << sh.name;
+                }
 }
