@@ -96,10 +96,16 @@ void TOs::GtrOf(const std::vector<double>& Values, std::vector<int32_t>& Pixels)
     Pixels.resize(n);
     const double* v = Values.data();
     int32_t* g = Pixels.data();
+    // The common case inline, so that the values of a trace overlap in flight.
+    const double shift = Gshift, mult = Gmult;
+    auto one = [&](double X) {
+        const double p = (X - shift) * mult;
+        return p > -2147483647.0 && p < 2147483647.0 ? RoundInPixelRange(p) : Gtr(X);
+    };
     if (Stp.Blin)
-        for (size_t j = 0; j < n; ++j) g[j] = Gtr(v[j]);
+        for (size_t j = 0; j < n; ++j) g[j] = one(v[j]);
     else
-        for (size_t j = 0; j < n; ++j) g[j] = Gtr(Mapped(v[j]));
+        for (size_t j = 0; j < n; ++j) g[j] = one(Mapped(v[j]));
 }
 
 double TOs::Mapped(double v) const

@@ -25,6 +25,7 @@ void TClipRegion::FromRegion(const QRegion& R)
 {
     region_ = R;
     bounds_ = R.boundingRect();
+    inner_ = QRect();
     if (bounds_.isEmpty()) { top_ = bottom_ = 0; bounds_ = QRect(); rows_.reset(); return; }
     top_ = bounds_.top();
     bottom_ = bounds_.bottom() + 1;
@@ -39,6 +40,37 @@ void TClipRegion::FromRegion(const QRegion& R)
     for (Span& s : *rows)
         if (s.l >= s.r) s = Span{0, 0};
     rows_ = std::move(rows);
+    FindInner();
+}
+
+void TClipRegion::FindInner()
+{
+    // Grows a band of rows from the widest one, each time by the neighbour that
+    // narrows the common span less, and keeps the band of greatest area.
+    const std::vector<Span>& rows = *rows_;
+    const int n = int(rows.size());
+    int m = 0;
+    for (int i = 1; i < n; ++i)
+        if (rows[size_t(i)].r - rows[size_t(i)].l > rows[size_t(m)].r - rows[size_t(m)].l) m = i;
+    int l = rows[size_t(m)].l, r = rows[size_t(m)].r, top = m, bottom = m;
+    int64_t best = 0;
+    for (;;) {
+        const int64_t area = int64_t(r - l) * (bottom - top + 1);
+        if (r > l && area > best) {
+            best = area;
+            inner_ = QRect(QPoint(l, top_ + top), QPoint(r - 1, top_ + bottom));
+        }
+        const bool canUp = top > 0, canDown = bottom + 1 < n;
+        if (!canUp && !canDown) break;
+        const auto widthWith = [&](int i) {
+            return std::min(r, rows[size_t(i)].r) - std::max(l, rows[size_t(i)].l);
+        };
+        const bool up = canUp && (!canDown || widthWith(top - 1) >= widthWith(bottom + 1));
+        const int i = up ? --top : ++bottom;
+        l = std::max(l, rows[size_t(i)].l);
+        r = std::min(r, rows[size_t(i)].r);
+        if (r <= l) break;
+    }
 }
 
 const std::vector<int>& DashPattern(TPenStyle Style)
@@ -141,6 +173,17 @@ struct TLineContext {
         T = Bounds.top() - 2;
         R = Bounds.right() + 2;
         B = Bounds.bottom() + 2;
+        const QRect in = Clip.Inner() & Img.rect();
+        IL = in.left();
+        IT = in.top();
+        IR = in.isEmpty() ? IL - 1 : in.right();
+        IB = in.bottom();
+        Stride = Bpl / qsizetype(sizeof(uint32_t));
+    }
+    // Both ends, and so every pixel between, inside the region and the image.
+    bool Inside(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const
+    {
+        return std::min(x0, x1) >= IL && std::max(x0, x1) <= IR && std::min(y0, y1) >= IT && std::max(y0, y1) <= IB;
     }
     // The pixels of row y that may be set, [l, r): the clip's span within the image.
     uint32_t* Row(int64_t y, int& l, int& r) const
@@ -162,6 +205,8 @@ struct TLineContext {
     const int* Pattern = nullptr;
     int64_t Plen = 0;
     int64_t L, T, R, B;
+    int64_t IL, IT, IR, IB;
+    qsizetype Stride;   // pixels per scan line
     uint32_t Rgb;
     TPenMode Mode;
 };
@@ -199,9 +244,43 @@ void Bresenham(const TLineContext& C, int64_t x, int64_t y, int64_t dx, int64_t 
     }
 }
 
+// The same steps as Bresenham for a solid segment that lies wholly inside the
+// region and the image: straight through the scan lines, nothing to test.
+template <TPenMode Mode>
+void Direct(const TLineContext& C, int64_t x0, int64_t y0, int64_t dx, int64_t dy)
+{
+    const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+    const qsizetype stepX = dx > 0 ? 1 : -1, stepY = dy > 0 ? C.Stride : -C.Stride;
+    uint32_t* p = reinterpret_cast<uint32_t*>(C.Bits + C.Bpl * y0) + x0;
+    const uint32_t rgb = C.Rgb;
+    auto apply = [rgb](uint32_t& P) { if (Mode == pmNotXor) P ^= (~rgb) & 0x00FFFFFFu; else P = rgb; };
+    if (adx >= ady) {
+        int64_t err = 2 * ady - adx;
+        for (int64_t i = 0; i < adx; ++i) {
+            apply(*p);
+            if (err > 0) { p += stepY; err -= 2 * adx; }
+            err += 2 * ady;
+            p += stepX;
+        }
+    } else {
+        int64_t err = 2 * adx - ady;
+        for (int64_t i = 0; i < ady; ++i) {
+            apply(*p);
+            if (err > 0) { p += stepX; err -= 2 * ady; }
+            err += 2 * adx;
+            p += stepY;
+        }
+    }
+}
+
 void Segment(const TLineContext& C, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
     if (x0 == x1 && y0 == y1) return;
+    if (C.Plen == 0 && C.Inside(x0, y0, x1, y1)) {
+        if (C.Mode == pmNotXor) Direct<pmNotXor>(C, x0, y0, x1 - x0, y1 - y0);
+        else Direct<pmCopy>(C, x0, y0, x1 - x0, y1 - y0);
+        return;
+    }
     const bool inside0 = C.Near(x0, y0), inside1 = C.Near(x1, y1);
     int64_t sx0 = x0, sy0 = y0, sx1 = x1, sy1 = y1;
     int64_t phase = 0;
@@ -229,6 +308,42 @@ void Segment(const TLineContext& C, int64_t x0, int64_t y0, int64_t x1, int64_t 
     else Bresenham<true>(C, sx0, sy0, dx, dy, n, phase % C.Plen);
 }
 
+constexpr int ShortStepReach = 4;
+struct TStep { int8_t dx, dy; };
+using TShortSteps = std::array<std::array<TStep, ShortStepReach>, (2 * ShortStepReach + 1) * (2 * ShortStepReach + 1)>;
+
+// The pixels of every step of at most ShortStepReach each way, found by the
+// same stepping as Direct; the rest of each entry repeats the first pixel.
+const TShortSteps& ShortSteps()
+{
+    static const TShortSteps table = [] {
+        TShortSteps t{};
+        constexpr int R = ShortStepReach;
+        for (int dy = -R; dy <= R; ++dy)
+            for (int dx = -R; dx <= R; ++dx) {
+                auto& e = t[size_t((dy + R) * (2 * R + 1) + (dx + R))];
+                const int adx = std::abs(dx), ady = std::abs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+                int x = 0, y = 0;
+                const bool xMajor = adx >= ady;
+                int err = xMajor ? 2 * ady - adx : 2 * adx - ady;
+                for (int k = 0; k < std::max(adx, ady); ++k) {
+                    e[size_t(k)] = TStep{int8_t(x), int8_t(y)};
+                    if (xMajor) {
+                        if (err > 0) { y += sy; err -= 2 * adx; }
+                        err += 2 * ady;
+                        x += sx;
+                    } else {
+                        if (err > 0) { x += sx; err -= 2 * ady; }
+                        err += 2 * adx;
+                        y += sy;
+                    }
+                }
+            }
+        return t;
+    }();
+    return table;
+}
+
 } // namespace
 
 void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
@@ -242,7 +357,33 @@ void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, con
 {
     if (Pen.Style == psClear || Clip.IsEmpty() || n < 2 || Img.isNull()) return;
     const TLineContext C(Img, Clip, Pen);
-    for (int i = 1; i < n; ++i) Segment(C, xs[i - 1], ys[i - 1], xs[i], ys[i]);
+    if (C.Plen != 0 || C.Mode == pmNotXor) {
+        for (int i = 1; i < n; ++i) Segment(C, xs[i - 1], ys[i - 1], xs[i], ys[i]);
+        return;
+    }
+    // A measured trace is mostly steps of a few pixels in any direction, where
+    // the stepping itself costs more than the pixels. A solid copy-mode step
+    // within the region takes its pixels from a table instead; the unused
+    // entries repeat the first pixel, which in copy mode changes nothing.
+    constexpr int Reach = ShortStepReach, Side = 2 * Reach + 1;
+    const TShortSteps& steps = ShortSteps();
+    std::array<std::array<qsizetype, Reach>, Side * Side> offset;
+    for (size_t e = 0; e < offset.size(); ++e)
+        for (size_t k = 0; k < size_t(Reach); ++k) offset[e][k] = steps[e][k].dy * C.Stride + steps[e][k].dx;
+    uint32_t* const origin = reinterpret_cast<uint32_t*>(C.Bits);
+    const uint32_t rgb = C.Rgb;
+    for (int i = 1; i < n; ++i) {
+        const int64_t x0 = xs[i - 1], y0 = ys[i - 1], x1 = xs[i], y1 = ys[i];
+        const int64_t dx = x1 - x0, dy = y1 - y0;
+        if (dx == 0 && dy == 0) continue;
+        if (dx >= -Reach && dx <= Reach && dy >= -Reach && dy <= Reach && C.Inside(x0, y0, x1, y1)) {
+            uint32_t* p = origin + y0 * C.Stride + x0;
+            const auto& o = offset[size_t((dy + Reach) * Side + (dx + Reach))];
+            for (int k = 0; k < Reach; ++k) p[o[size_t(k)]] = rgb;
+            continue;
+        }
+        Segment(C, x0, y0, x1, y1);
+    }
 }
 
 namespace {
@@ -284,9 +425,23 @@ void PenEllipse(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int 
     const double meanR = (ax + ay) / 2.0 + 0.5;
     uchar* bits = Img.bits();
     const qsizetype bpl = Img.bytesPerLine();
+    // The outer span of a row is needed for the row itself and for both of its
+    // neighbours: each is worked out once, rows being visited in order.
+    struct Outer { int64_t y = INT64_MIN; bool ok = false; int64_t a = 0, b = 0; };
+    std::array<Outer, 3> outer;
+    auto outerRow = [&](int64_t y, int64_t& a, int64_t& b) {
+        Outer& o = outer[size_t(((y % 3) + 3) % 3)];
+        if (o.y != y) {
+            o.y = y;
+            o.ok = EllipseRow(cx, cy, ox, oy, y, o.a, o.b);
+        }
+        a = o.a;
+        b = o.b;
+        return o.ok;
+    };
     for (int64_t y = std::max<int64_t>(0, yFrom); y <= yTo; ++y) {
         int64_t a, bb;
-        if (!EllipseRow(cx, cy, ox, oy, y, a, bb)) continue;
+        if (!outerRow(y, a, bb)) continue;
         int cl, cr;
         Clip.Row(y, cl, cr);
         cr = std::min(cr, Img.width());
@@ -296,7 +451,7 @@ void PenEllipse(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int 
         int64_t ia = 1, ib = 0;
         if (w == 1) {
             int64_t ua, ub, da, db;
-            if (EllipseRow(cx, cy, ox, oy, y - 1, ua, ub) && EllipseRow(cx, cy, ox, oy, y + 1, da, db)) {
+            if (outerRow(y - 1, ua, ub) && outerRow(y + 1, da, db)) {
                 ia = std::max({a + 1, ua, da});
                 ib = std::min({bb - 1, ub, db});
             }

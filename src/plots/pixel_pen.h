@@ -37,6 +37,9 @@ public:
         r = s.r;
     }
     const QRect& Bounds() const { return bounds_; }   // right/bottom inclusive QRect
+    // A large rectangle wholly inside the region (right/bottom inclusive): what lies
+    // in it needs no test pixel by pixel.
+    const QRect& Inner() const { return inner_; }
     const QRegion& Region() const { return region_; }
     bool IsEmpty() const { return bounds_.isEmpty(); }
 
@@ -48,11 +51,12 @@ public:
 
 private:
     void FromRegion(const QRegion& R);
+    void FindInner();
     int top_ = 0, bottom_ = 0;
     // Shared and never changed once built: a raster selects its regions for
     // every point of a run, and a copy must not cost a row table.
     std::shared_ptr<const std::vector<Span>> rows_;
-    QRect bounds_;
+    QRect bounds_, inner_;
     QRegion region_;
 };
 
