@@ -244,6 +244,19 @@ TEST(AxisPixels, RoundHalfToEvenOverTheWholeRange)
     up.GtrOf(values, pixels);
     ASSERT_EQ(pixels.size(), values.size());
     for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(pixels[i], cases[i].up) << values[i];
+    // A long trace, odd in length, with off-scale values among ordinary ones.
+    std::vector<double> trace;
+    for (int i = 0; i < 1001; ++i) trace.push_back(i % 97 == 5 ? 1e15 * (i % 2 ? 1 : -1) : 0.37 * i - 170.25);
+    trace[500] = NAN;
+    up.GtrOf(trace, pixels);
+    ASSERT_EQ(pixels.size(), trace.size());
+    EXPECT_EQ(pixels[0], -170);     // -170.25
+    EXPECT_EQ(pixels[1], -170);     // -169.88
+    EXPECT_EQ(pixels[5], 2147483647);
+    EXPECT_EQ(pixels[102], -2147483647);
+    EXPECT_EQ(pixels[500], 0);
+    EXPECT_EQ(pixels[1000], 200);   // 199.75
+    for (size_t i = 0; i < trace.size(); ++i) ASSERT_EQ(pixels[i], up.Gtr(trace[i])) << i;
     TOsX lg(Log(1, 1000, false));
     lg.Gshift = 0;
     lg.Gmult = 100;
