@@ -7,18 +7,25 @@
 void TClipRegion::SetEmpty()
 {
     FromRegion(QRegion());
+    Remember(TShape::None, QRect(), QRect());
 }
 
 void TClipRegion::SetRect(int l, int t, int r, int b, const QRect& Limit)
 {
     if (r <= l || b <= t) { SetEmpty(); return; }
-    FromRegion(QRegion(QRect(l, t, r - l, b - t)).intersected(Limit));
+    const QRect box(l, t, r - l, b - t);
+    if (Same(TShape::Rect, box, Limit)) return;
+    FromRegion(QRegion(box).intersected(Limit));
+    Remember(TShape::Rect, box, Limit);
 }
 
 void TClipRegion::SetEllipse(int l, int t, int r, int b, const QRect& Limit)
 {
     if (r <= l || b <= t) { SetEmpty(); return; }
-    FromRegion(QRegion(QRect(l, t, r - l, b - t), QRegion::Ellipse).intersected(Limit));
+    const QRect box(l, t, r - l, b - t);
+    if (Same(TShape::Ellipse, box, Limit)) return;
+    FromRegion(QRegion(box, QRegion::Ellipse).intersected(Limit));
+    Remember(TShape::Ellipse, box, Limit);
 }
 
 void TClipRegion::FromRegion(const QRegion& R)
@@ -372,11 +379,14 @@ void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, con
         for (size_t k = 0; k < size_t(Reach); ++k) offset[e][k] = steps[e][k].dy * C.Stride + steps[e][k].dx;
     uint32_t* const origin = reinterpret_cast<uint32_t*>(C.Bits);
     const uint32_t rgb = C.Rgb;
+    // Starts from which a step of Reach either way stays inside.
+    const int64_t fromX = C.IL + Reach, toX = C.IR - Reach, fromY = C.IT + Reach, toY = C.IB - Reach;
     for (int i = 1; i < n; ++i) {
         const int64_t x0 = xs[i - 1], y0 = ys[i - 1], x1 = xs[i], y1 = ys[i];
         const int64_t dx = x1 - x0, dy = y1 - y0;
         if (dx == 0 && dy == 0) continue;
-        if (dx >= -Reach && dx <= Reach && dy >= -Reach && dy <= Reach && C.Inside(x0, y0, x1, y1)) {
+        if (uint64_t(dx + Reach) <= uint64_t(2 * Reach) && uint64_t(dy + Reach) <= uint64_t(2 * Reach) && x0 >= fromX
+            && x0 <= toX && y0 >= fromY && y0 <= toY) {
             uint32_t* p = origin + y0 * C.Stride + x0;
             const auto& o = offset[size_t((dy + Reach) * Side + (dx + Reach))];
             for (int k = 0; k < Reach; ++k) p[o[size_t(k)]] = rgb;

@@ -58,6 +58,21 @@ private:
     std::shared_ptr<const std::vector<Span>> rows_;
     QRect bounds_, inner_;
     QRegion region_;
+    // What the region was last made from: a raster makes its regions at every
+    // full repaint, mostly of the same shape and size.
+    enum class TShape { None, Rect, Ellipse };
+    TShape shape_ = TShape::None;
+    QRect made_, limit_;
+    bool Same(TShape S, const QRect& Made, const QRect& Limit) const
+    {
+        return shape_ == S && made_ == Made && limit_ == Limit;
+    }
+    void Remember(TShape S, const QRect& Made, const QRect& Limit)
+    {
+        shape_ = S;
+        made_ = Made;
+        limit_ = Limit;
+    }
 };
 
 // The on/off run lengths of a 1-pixel pen style; empty for solid.

@@ -73,8 +73,8 @@ void TRaster::PageLayoutConstants()
 
 bool TRaster::CreateVports()
 {
-    DestroyVports();
-    if (!Canv.IsValid()) return false;
+    // Each region is replaced; one of the same shape and size is kept as it is.
+    if (!Canv.IsValid()) { DestroyVports(); return false; }
     PageLayoutConstants();
     const QRect all = Canv.Image.rect();
     const TMyRect& r = ChartRect;
