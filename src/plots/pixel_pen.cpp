@@ -82,26 +82,24 @@ void TClipRegion::FindInner()
 
 const std::vector<int>& DashPattern(TPenStyle Style)
 {
-    // Expanded on/off tables, one entry per pixel step.
-    static const auto expand = [](std::initializer_list<int> runs) {
-        std::vector<int> v;
-        bool on = true;
-        for (int n : runs) { v.insert(v.end(), size_t(n), on ? 1 : 0); on = !on; }
-        return v;
-    };
-    static const std::vector<int> solid;
-    static const std::vector<int> dash = expand({18, 6});
-    static const std::vector<int> dot = expand({3, 3});
-    static const std::vector<int> dashDot = expand({9, 6, 3, 6});
-    static const std::vector<int> dashDotDot = expand({9, 3, 3, 3, 3, 3});
-    static const std::vector<int> alternate = expand({1, 1});
+    // Expanded on/off tables, one entry per pixel step; looked up for every line.
+    static const std::array<std::vector<int>, 6> patterns = [] {
+        const auto expand = [](std::initializer_list<int> runs) {
+            std::vector<int> v;
+            bool on = true;
+            for (int n : runs) { v.insert(v.end(), size_t(n), on ? 1 : 0); on = !on; }
+            return v;
+        };
+        return std::array<std::vector<int>, 6>{std::vector<int>{}, expand({18, 6}), expand({3, 3}),
+                                               expand({9, 6, 3, 6}), expand({9, 3, 3, 3, 3, 3}), expand({1, 1})};
+    }();
     switch (Style) {
-    case psDash: return dash;
-    case psDot: return dot;
-    case psDashDot: return dashDot;
-    case psDashDotDot: return dashDotDot;
-    case psAlternate: return alternate;
-    default: return solid;
+    case psDash: return patterns[1];
+    case psDot: return patterns[2];
+    case psDashDot: return patterns[3];
+    case psDashDotDot: return patterns[4];
+    case psAlternate: return patterns[5];
+    default: return patterns[0];
     }
 }
 
@@ -180,11 +178,11 @@ struct TLineContext {
         T = Bounds.top() - 2;
         R = Bounds.right() + 2;
         B = Bounds.bottom() + 2;
-        const QRect in = Clip.Inner() & Img.rect();
-        IL = in.left();
-        IT = in.top();
-        IR = in.isEmpty() ? IL - 1 : in.right();
-        IB = in.bottom();
+        const QRect& in = Clip.Inner();   // none: right < left
+        IL = std::max(in.left(), 0);
+        IT = std::max(in.top(), 0);
+        IR = std::min(in.right(), W - 1);
+        IB = std::min(in.bottom(), H - 1);
         Stride = Bpl / qsizetype(sizeof(uint32_t));
     }
     // Both ends, and so every pixel between, inside the region and the image.
@@ -606,29 +604,62 @@ void TMarkerMask::Dot(int x, int y)
     Set(x, y, 2);
 }
 
+void TMarkerMask::MakeRuns() const
+{
+    for (int j = usedT_; j <= usedB_; ++j) {
+        const uint8_t* row = m_.data() + size_t(j) * size_t(w_);
+        for (int i = usedL_; i <= usedR_;) {
+            const uint8_t v = row[i];
+            int e = i + 1;
+            while (e <= usedR_ && row[e] == v) ++e;
+            if (v != 0) runs_.push_back(Run{j, i, e - i, v == 2});
+            i = e;
+        }
+    }
+}
+
 void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
                         bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx, int Dy) const
 {
     if (usedR_ < usedL_ || Img.isNull()) return;
+    if (runs_.empty()) MakeRuns();
     const int x0 = x0_ + Dx, y0 = y0_ + Dy;
     const int W = Img.width(), H = Img.height();
     const qsizetype stride = Img.bytesPerLine();
     uchar* bits = Img.bits();   // detaches once, not at every row
-    // Only the rows and columns that hold a marked pixel.
-    for (int j = usedT_; j <= usedB_; ++j) {
-        const int y = y0 + j;
+    const QRect& in = Clip.Inner();
+    if (x0 + usedL_ >= std::max(in.left(), 0) && x0 + usedR_ <= std::min(in.right(), W - 1)
+        && y0 + usedT_ >= std::max(in.top(), 0) && y0 + usedB_ <= std::min(in.bottom(), H - 1)) {
+        // Wholly inside: every run as it is (the common case along a trace).
+        const auto all = [&](auto PenOp, auto BrushOp) {
+            for (const Run& run : runs_) {
+                uint32_t* p = reinterpret_cast<uint32_t*>(bits + stride * (y0 + run.dy)) + (x0 + run.dx);
+                if (run.pen) { if (DrawPen) for (int k = 0; k < run.len; ++k) PenOp(p[k]); }
+                else if (DrawBrush) for (int k = 0; k < run.len; ++k) BrushOp(p[k]);
+            }
+        };
+        const uint32_t penXor = ~PenRgb & 0x00FFFFFFu, brushXor = ~BrushRgb & 0x00FFFFFFu;
+        const auto penCopy = [PenRgb](uint32_t& P) { P = PenRgb; };
+        const auto penNotXor = [penXor](uint32_t& P) { P ^= penXor; };
+        const auto brushCopy = [BrushRgb](uint32_t& P) { P = BrushRgb; };
+        const auto brushNotXor = [brushXor](uint32_t& P) { P ^= brushXor; };
+        if (PenMode == pmNotXor && BrushMode == pmNotXor) all(penNotXor, brushNotXor);
+        else if (PenMode != pmNotXor && BrushMode != pmNotXor) all(penCopy, brushCopy);
+        else if (PenMode == pmNotXor) all(penNotXor, brushCopy);
+        else all(penCopy, brushNotXor);
+        return;
+    }
+    for (const Run& run : runs_) {
+        if (!(run.pen ? DrawPen : DrawBrush)) continue;
+        const int y = y0 + run.dy;
         if (y < 0 || y >= H) continue;
         int cl, cr;
         Clip.Row(y, cl, cr);
-        const int from = std::max({usedL_, cl - x0, -x0});
-        const int to = std::min({usedR_ + 1, cr - x0, W - x0});
+        const int from = std::max({x0 + run.dx, cl, 0});
+        const int to = std::min({x0 + run.dx + run.len, cr, W});
         auto* line = reinterpret_cast<uint32_t*>(bits + stride * y);
-        const uint8_t* row = m_.data() + size_t(j) * size_t(w_);
-        for (int i = from; i < to; ++i) {
-            const uint8_t v = row[i];
-            if (v == 0) continue;
-            if (v == 2) { if (DrawPen) ApplyPixel(line[x0 + i], PenRgb, PenMode); }
-            else if (DrawBrush) ApplyPixel(line[x0 + i], BrushRgb, BrushMode);
-        }
+        const uint32_t rgb = run.pen ? PenRgb : BrushRgb;
+        const TPenMode mode = run.pen ? PenMode : BrushMode;
+        for (int x = from; x < to; ++x) ApplyPixel(line[x], rgb, mode);
     }
 }

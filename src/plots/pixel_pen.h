@@ -42,6 +42,8 @@ public:
     const QRect& Inner() const { return inner_; }
     const QRegion& Region() const { return region_; }
     bool IsEmpty() const { return bounds_.isEmpty(); }
+    // Made by the same making as Other (so equal to it in every way).
+    bool SameAs(const TClipRegion& Other) const { return rows_ == Other.rows_ && bounds_ == Other.bounds_; }
 
     struct Span { int l, r; };
     // The span table of rows Top() .. Bottom() - 1, for loops that look up many rows.
@@ -142,14 +144,20 @@ private:
         if (x < 0 || y < 0 || x >= w_ || y >= h_) return;
         uint8_t& p = m_[size_t(y) * size_t(w_) + size_t(x)];
         if (v > p) p = v;
+        runs_.clear();
         usedL_ = std::min(usedL_, x);
         usedR_ = std::max(usedR_, x);
         usedT_ = std::min(usedT_, y);
         usedB_ = std::max(usedB_, y);
     }
     void Stamp(int x, int y);
+    // The marked pixels as runs along the rows, each all pen or all brush, made
+    // from the mask when first drawn: drawing then costs little more than its pixels.
+    struct Run { int dy, dx, len; bool pen; };
+    void MakeRuns() const;
     int x0_, y0_, w_, h_, r_;
     std::vector<uint8_t> m_;
+    mutable std::vector<Run> runs_;
     // Mask coordinates of the pixels set so far (none while right < left).
     int usedL_ = INT_MAX, usedR_ = INT_MIN, usedT_ = INT_MAX, usedB_ = INT_MIN;
 };

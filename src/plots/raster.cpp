@@ -105,7 +105,8 @@ const TClipRegion& TRaster::Region(TVport vp) const
 void TRaster::SetVport(TVport vp)
 {
     if (vp != vpRaster && vp != vpSmith) vp = vpCely;
-    Canv.Clip = Region(vp);
+    // Selected for every point of a run: a region that is already the canvas's stays.
+    if (!Canv.Clip.SameAs(Region(vp))) Canv.Clip = Region(vp);
     Vport = vp;
 }
 
