@@ -621,45 +621,55 @@ void TMarkerMask::MakeRuns() const
 void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
                         bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx, int Dy) const
 {
+    const QPoint at(Dx, Dy);
+    Apply(Img, Clip, PenRgb, PenMode, DrawPen, DrawBrush, BrushRgb, BrushMode, &at, 1);
+}
+
+void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
+                        bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, const QPoint* At, int Count) const
+{
     if (usedR_ < usedL_ || Img.isNull()) return;
     if (runs_.empty()) MakeRuns();
-    const int x0 = x0_ + Dx, y0 = y0_ + Dy;
     const int W = Img.width(), H = Img.height();
     const qsizetype stride = Img.bytesPerLine();
     uchar* bits = Img.bits();   // detaches once, not at every row
     const QRect& in = Clip.Inner();
-    if (x0 + usedL_ >= std::max(in.left(), 0) && x0 + usedR_ <= std::min(in.right(), W - 1)
-        && y0 + usedT_ >= std::max(in.top(), 0) && y0 + usedB_ <= std::min(in.bottom(), H - 1)) {
-        // Wholly inside: every run as it is (the common case along a trace).
-        const auto all = [&](auto PenOp, auto BrushOp) {
-            for (const Run& run : runs_) {
-                uint32_t* p = reinterpret_cast<uint32_t*>(bits + stride * (y0 + run.dy)) + (x0 + run.dx);
-                if (run.pen) { if (DrawPen) for (int k = 0; k < run.len; ++k) PenOp(p[k]); }
-                else if (DrawBrush) for (int k = 0; k < run.len; ++k) BrushOp(p[k]);
-            }
-        };
-        const uint32_t penXor = ~PenRgb & 0x00FFFFFFu, brushXor = ~BrushRgb & 0x00FFFFFFu;
-        const auto penCopy = [PenRgb](uint32_t& P) { P = PenRgb; };
-        const auto penNotXor = [penXor](uint32_t& P) { P ^= penXor; };
-        const auto brushCopy = [BrushRgb](uint32_t& P) { P = BrushRgb; };
-        const auto brushNotXor = [brushXor](uint32_t& P) { P ^= brushXor; };
-        if (PenMode == pmNotXor && BrushMode == pmNotXor) all(penNotXor, brushNotXor);
-        else if (PenMode != pmNotXor && BrushMode != pmNotXor) all(penCopy, brushCopy);
-        else if (PenMode == pmNotXor) all(penNotXor, brushCopy);
-        else all(penCopy, brushNotXor);
-        return;
-    }
-    for (const Run& run : runs_) {
-        if (!(run.pen ? DrawPen : DrawBrush)) continue;
-        const int y = y0 + run.dy;
-        if (y < 0 || y >= H) continue;
-        int cl, cr;
-        Clip.Row(y, cl, cr);
-        const int from = std::max({x0 + run.dx, cl, 0});
-        const int to = std::min({x0 + run.dx + run.len, cr, W});
-        auto* line = reinterpret_cast<uint32_t*>(bits + stride * y);
-        const uint32_t rgb = run.pen ? PenRgb : BrushRgb;
-        const TPenMode mode = run.pen ? PenMode : BrushMode;
-        for (int x = from; x < to; ++x) ApplyPixel(line[x], rgb, mode);
-    }
+    const auto one = [&](int Dx, int Dy) {
+        const int x0 = x0_ + Dx, y0 = y0_ + Dy;
+        if (x0 + usedL_ >= std::max(in.left(), 0) && x0 + usedR_ <= std::min(in.right(), W - 1)
+            && y0 + usedT_ >= std::max(in.top(), 0) && y0 + usedB_ <= std::min(in.bottom(), H - 1)) {
+            // Wholly inside: every run as it is (the common case along a trace).
+            const auto all = [&](auto PenOp, auto BrushOp) {
+                for (const Run& run : runs_) {
+                    uint32_t* p = reinterpret_cast<uint32_t*>(bits + stride * (y0 + run.dy)) + (x0 + run.dx);
+                    if (run.pen) { if (DrawPen) for (int k = 0; k < run.len; ++k) PenOp(p[k]); }
+                    else if (DrawBrush) for (int k = 0; k < run.len; ++k) BrushOp(p[k]);
+                }
+            };
+            const uint32_t penXor = ~PenRgb & 0x00FFFFFFu, brushXor = ~BrushRgb & 0x00FFFFFFu;
+            const auto penCopy = [PenRgb](uint32_t& P) { P = PenRgb; };
+            const auto penNotXor = [penXor](uint32_t& P) { P ^= penXor; };
+            const auto brushCopy = [BrushRgb](uint32_t& P) { P = BrushRgb; };
+            const auto brushNotXor = [brushXor](uint32_t& P) { P ^= brushXor; };
+            if (PenMode == pmNotXor && BrushMode == pmNotXor) all(penNotXor, brushNotXor);
+            else if (PenMode != pmNotXor && BrushMode != pmNotXor) all(penCopy, brushCopy);
+            else if (PenMode == pmNotXor) all(penNotXor, brushCopy);
+            else all(penCopy, brushNotXor);
+            return;
+        }
+        for (const Run& run : runs_) {
+            if (!(run.pen ? DrawPen : DrawBrush)) continue;
+            const int y = y0 + run.dy;
+            if (y < 0 || y >= H) continue;
+            int cl, cr;
+            Clip.Row(y, cl, cr);
+            const int from = std::max({x0 + run.dx, cl, 0});
+            const int to = std::min({x0 + run.dx + run.len, cr, W});
+            auto* line = reinterpret_cast<uint32_t*>(bits + stride * y);
+            const uint32_t rgb = run.pen ? PenRgb : BrushRgb;
+            const TPenMode mode = run.pen ? PenMode : BrushMode;
+            for (int x = from; x < to; ++x) ApplyPixel(line[x], rgb, mode);
+        }
+    };
+    for (int i = 0; i < Count; ++i) one(At[i].x(), At[i].y());
 }

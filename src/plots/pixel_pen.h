@@ -6,6 +6,7 @@
 // first (off-scale values arrive as +-1073741823).
 #include "plots/draw_types.h"
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
 #include <algorithm>
@@ -135,6 +136,9 @@ public:
     // Dx, Dy move the marker before it is drawn.
     void Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
                bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx = 0, int Dy = 0) const;
+    // The same at each of Count moves in turn (a moving marker's erase and draw).
+    void Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
+               bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, const QPoint* At, int Count) const;
 
 private:
     void Set(int x, int y, uint8_t v)

@@ -381,8 +381,7 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
             Canv.Pen.Mode = m;
             if (d.Moving) {
                 if (!Persist) {
-                    DotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, Canv);
-                    DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
+                    MoveDotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, gx[ui], gy[ui], Canv);
                     tr.last_x = gx[ui];
                     tr.last_y = gy[ui];
                 } else if (d.Visible) {
@@ -477,6 +476,21 @@ const TMarkerMask* MarkerAtOrigin(TTvar Tvar, int s, int pw, bool fill)
     return &cache.back().mask;
 }
 
+// Draws M moved to each of At with the canvas's pen and brush.
+void ApplyMarker(const TMarkerMask& M, TTvar Tvar, TCanvas& Cnv, const QPoint* At, int Count)
+{
+    const bool lineShape = Tvar >= 6 && Tvar <= 8;
+    const bool fill = Cnv.Brush.Style != bsClear;
+    M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear, fill && !lineShape,
+            ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, At, Count);
+}
+
+constexpr int NearImage = 1 << 20;
+bool NearTheImage(int32_t x, int32_t y)
+{
+    return x > -NearImage && x < NearImage && y > -NearImage && y < NearImage;
+}
+
 } // namespace
 
 void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
@@ -492,14 +506,24 @@ void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
     const int s = Clamp(0, Size, 1000);
     const int pw = std::max(1, Cnv.Pen.Width);
     const bool fill = Cnv.Brush.Style != bsClear;
-    const bool lineShape = Tvar >= 6 && Tvar <= 8;
-    constexpr int Near = 1 << 20;
-    auto apply = [&](const TMarkerMask& M, int Dx, int Dy) {
-        M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear,
-                fill && !lineShape, ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, Dx, Dy);
-    };
-    if (s <= 64 && x > -Near && x < Near && y > -Near && y < Near)
-        apply(*MarkerAtOrigin(Tvar, s, pw, fill), x, y);
-    else
-        apply(ComposeMarker(Tvar, s, pw, fill, x, y), 0, 0);
+    if (s <= 64 && NearTheImage(x, y)) {
+        const QPoint at(x, y);
+        ApplyMarker(*MarkerAtOrigin(Tvar, s, pw, fill), Tvar, Cnv, &at, 1);
+    } else {
+        const QPoint here(0, 0);
+        ApplyMarker(ComposeMarker(Tvar, s, pw, fill, x, y), Tvar, Cnv, &here, 1);
+    }
+}
+
+void TRaster::MoveDotG(TTvar Tvar, int32_t Size, int32_t x0, int32_t y0, int32_t x1, int32_t y1, TCanvas& Cnv)
+{
+    const int s = Clamp(0, Size, 1000);
+    if (!Cnv.IsValid() || Tvar < 0 || Tvar > 9 || s > 64 || !NearTheImage(x0, y0) || !NearTheImage(x1, y1)) {
+        DotG(Tvar, Size, x0, y0, Cnv);
+        DotG(Tvar, Size, x1, y1, Cnv);
+        return;
+    }
+    // Both with one look-up of the composed marker and of the image.
+    const QPoint at[2] = {QPoint(x0, y0), QPoint(x1, y1)};
+    ApplyMarker(*MarkerAtOrigin(Tvar, s, std::max(1, Cnv.Pen.Width), Cnv.Brush.Style != bsClear), Tvar, Cnv, at, 2);
 }
