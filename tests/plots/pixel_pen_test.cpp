@@ -210,3 +210,65 @@ TEST_F(CanvasFixture, PolylineEqualsItsSegmentsDrawnOneByOne)
                     EXPECT_GT(drawn, 50) << sh.name;
                 }
 }
+
+// The rectangle that lines and markers fill without a test per pixel lies wholly
+// inside its region, and covers most of it; a region made again after the image
+// changed follows the image.
+TEST(ClipRegion, InnerRectangleLiesInsideAndCoversMostOfTheRegion)
+{
+    struct Case { bool ellipse; int l, t, r, b; double share; };
+    const Case cases[] = {{false, 10, 10, 190, 150, 1.0}, {true, 51, 31, 652, 632, 0.6}, {true, 15, 8, 185, 150, 0.6},
+                          {true, 0, 0, 1, 1, 1.0},          {true, 3, 4, 5, 7, 0.3},       {true, 20, 20, 23, 600, 0.3},
+                          {false, -50, -20, 120, 90, 1.0},  {true, -300, -100, 500, 400, 0.5}};
+    const QRect image(0, 0, 700, 640);
+    for (const Case& c : cases) {
+        TClipRegion clip;
+        if (c.ellipse) clip.SetEllipse(c.l, c.t, c.r, c.b, image);
+        else clip.SetRect(c.l, c.t, c.r, c.b, image);
+        const QRect in = clip.Inner();
+        ASSERT_FALSE(in.isEmpty()) << c.l << "," << c.t;
+        int outside = 0;
+        for (int y = in.top(); y <= in.bottom(); ++y)
+            for (int x = in.left(); x <= in.right(); ++x) outside += !clip.Contains(x, y);
+        EXPECT_EQ(outside, 0) << c.l << "," << c.t << " " << c.r << "," << c.b;
+        int64_t area = 0;
+        for (int y = clip.Bounds().top(); y <= clip.Bounds().bottom(); ++y)
+            for (int x = clip.Bounds().left(); x <= clip.Bounds().right(); ++x) area += clip.Contains(x, y);
+        EXPECT_GE(double(in.width()) * in.height(), c.share * double(area)) << c.l << "," << c.t;
+    }
+    TClipRegion clip;
+    clip.SetEllipse(0, 0, 400, 300, QRect(0, 0, 400, 300));
+    clip.SetEllipse(0, 0, 400, 300, QRect(0, 0, 200, 300));   // the same shape on a narrower image
+    EXPECT_FALSE(clip.Contains(250, 150));
+    EXPECT_LE(clip.Inner().right(), 199);
+    clip.SetRect(0, 0, 400, 300, QRect(0, 0, 200, 300));
+    EXPECT_TRUE(clip.Contains(5, 2));
+    EXPECT_FALSE(clip.Contains(250, 150));
+}
+
+// A moving marker's erase and draw in one call leave what two single markers
+// leave, for every shape, wholly inside, across the clip's edge and far off it.
+TEST_F(CanvasFixture, MovingMarkerEqualsItsTwoSingleMarkers)
+{
+    const int moves[][4] = {{60, 70, 61, 72}, {60, 70, 60, 70}, {12, 12, 40, 40}, {-1, -1, 100, 90},
+                            {188, 148, 185, 150}, {100, 80, 2000000, 80}, {100, 80, -2147483647, 5}};
+    for (int tvar = 0; tvar <= 10; ++tvar)
+        for (int size : {1, 3, 7, 80})
+            for (int width : {1, 3})
+                for (TPenMode mode : {pmNotXor, pmCopy}) {
+                    TCanvas one, both;
+                    for (TCanvas* cv : {&one, &both}) {
+                        cv->Resize(200, 160, clWhite);
+                        cv->Clip.SetEllipse(10, 10, 190, 150, cv->Image.rect());
+                        cv->Pen = TPen{clBlue, psSolid, width, mode};
+                        cv->Brush = TBrush{0x3377FF, tvar % 2 ? bsClear : bsSolid};
+                    }
+                    for (const auto& m : moves) {
+                        TRaster::DotG(tvar, size, m[0], m[1], one);
+                        TRaster::DotG(tvar, size, m[2], m[3], one);
+                        TRaster::MoveDotG(tvar, size, m[0], m[1], m[2], m[3], both);
+                        ASSERT_EQ(one.Image, both.Image) << "shape " << tvar << " size " << size << " width " << width
+                                                         << " mode " << mode << " at " << m[0] << "," << m[1];
+                    }
+                }
+}
