@@ -387,7 +387,11 @@ void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, con
             && x0 <= toX && y0 >= fromY && y0 <= toY) {
             uint32_t* p = origin + y0 * C.Stride + x0;
             const auto& o = offset[size_t((dy + Reach) * Side + (dx + Reach))];
-            for (int k = 0; k < Reach; ++k) p[o[size_t(k)]] = rgb;
+            static_assert(Reach == 4, "four pixels a step");
+            p[o[0]] = rgb;
+            p[o[1]] = rgb;
+            p[o[2]] = rgb;
+            p[o[3]] = rgb;
             continue;
         }
         Segment(C, x0, y0, x1, y1);
@@ -395,6 +399,18 @@ void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, con
 }
 
 namespace {
+
+// std::floor and std::ceil without a library call, exact wherever a pixel can be.
+double FloorOf(double v)
+{
+    if (!(std::fabs(v) < 4e18)) return std::floor(v);
+    const double t = double(int64_t(v));
+    return t > v ? t - 1.0 : t;
+}
+double CeilOf(double v)
+{
+    return -FloorOf(-v);
+}
 
 // Inclusive pixel span of row y inside the ellipse of centre (cx, cy) and radii (ex, ey)
 // measured to the pixels' outer edges.
@@ -404,8 +420,8 @@ bool EllipseRow(double cx, double cy, double ex, double ey, int64_t y, int64_t& 
     const double d = (double(y) - cy) / ey;
     if (d < -1.0 || d > 1.0) return false;
     const double half = ex * std::sqrt(std::max(0.0, 1.0 - d * d));
-    a = int64_t(std::ceil(cx - half - 1e-9));
-    b = int64_t(std::floor(cx + half + 1e-9));
+    a = int64_t(CeilOf(cx - half - 1e-9));
+    b = int64_t(FloorOf(cx + half + 1e-9));
     return a <= b;
 }
 
