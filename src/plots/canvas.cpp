@@ -48,6 +48,16 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     p.drawLine(QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy));
 }
 
+void TCanvas::Lines(const int64_t* Ends, int N)
+{
+    if (!IsValid() || Pen.Style == psClear) return;
+    if (Pen.Width <= 1) {
+        PenLines(Image, Clip, PixelPen(), Ends, N);
+        return;
+    }
+    for (int i = 0; i < N; ++i, Ends += 4) Line(Ends[0], Ends[1], Ends[2], Ends[3]);
+}
+
 void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
 {
     if (n <= 0) return;

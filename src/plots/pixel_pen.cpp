@@ -357,6 +357,13 @@ void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t
     Segment(TLineContext(Img, Clip, Pen), x0, y0, x1, y1);
 }
 
+void PenLines(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, const int64_t* Ends, int N)
+{
+    if (Pen.Style == psClear || Clip.IsEmpty() || N <= 0 || Img.isNull()) return;
+    const TLineContext C(Img, Clip, Pen);
+    for (int i = 0; i < N; ++i, Ends += 4) Segment(C, Ends[0], Ends[1], Ends[2], Ends[3]);
+}
+
 void PenPolyline(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, const int32_t* xs, const int32_t* ys,
                  int n)
 {

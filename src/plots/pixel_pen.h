@@ -104,6 +104,10 @@ void PenLine(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, int64_t
 void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, uint32_t PenRgb, TPenMode PenMode,
             bool DrawPen, bool Fill, uint32_t BrushRgb, TPenMode BrushMode);
 
+// N separate lines, each as PenLine draws it, in turn; Ends holds x0, y0, x1, y1
+// of each (a run's erase of the old segment and draw of the new one).
+void PenLines(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen, const int64_t* Ends, int N);
+
 // The lines joining n points, each as PenLine draws it, with what every segment
 // needs of the image, the clip region and the dashes looked up once: a trace of
 // many short segments costs little more than its pixels.

@@ -372,8 +372,11 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
         if (a.LineVisible && i > 0) {
             Canv.Pen = a.LinePen;
             Canv.Pen.Mode = m;
-            if (hasOld) Canv.Line(hx[ui - 1], hy[ui - 1], hx[ui], hy[ui]);
-            Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+            // The old segment first (which erases it), then the new one.
+            const int64_t ends[8] = {hasOld ? hx[ui - 1] : 0, hasOld ? hy[ui - 1] : 0, hasOld ? hx[ui] : 0,
+                                     hasOld ? hy[ui] : 0, gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]};
+            if (hasOld) Canv.Lines(ends, 2);
+            else Canv.Lines(ends + 4, 1);
         }
         const TDots& d = a.Dots;
         if (d.Visible || d.Moving) {

@@ -164,9 +164,10 @@ TEST_F(CanvasFixture, DashPatternsLeaveGaps)
     EXPECT_EQ(row, "###...###...."); // 3 on, 3 off; the end point excluded
 }
 
-// A polyline sets exactly the pixels of its segments drawn one by one, in every
-// pen style and mode, through a rectangle and an ellipse, for traces of short
-// noisy steps, long strokes and off-scale points.
+// A polyline, and the same segments given as separate lines in one call, set
+// exactly the pixels of the segments drawn one by one, in every pen style and
+// mode, through a rectangle and an ellipse, for traces of short noisy steps,
+// long strokes and off-scale points.
 TEST_F(CanvasFixture, PolylineEqualsItsSegmentsDrawnOneByOne)
 {
     std::mt19937 rng(3);
@@ -190,8 +191,8 @@ TEST_F(CanvasFixture, PolylineEqualsItsSegmentsDrawnOneByOne)
                         xs.push_back(px);
                         ys.push_back(py);
                     }
-                    TCanvas one, all;
-                    for (TCanvas* cv : {&one, &all}) {
+                    TCanvas one, all, pairs;
+                    for (TCanvas* cv : {&one, &all, &pairs}) {
                         cv->Resize(200, 160, clWhite);
                         if (ellipse) cv->Clip.SetEllipse(15, 8, 185, 150, cv->Image.rect());
                         else cv->Clip.SetRect(10, 10, 190, 150, cv->Image.rect());
@@ -199,6 +200,10 @@ TEST_F(CanvasFixture, PolylineEqualsItsSegmentsDrawnOneByOne)
                     }
                     for (size_t i = 1; i < xs.size(); ++i) one.Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
                     all.Polyline(xs.data(), ys.data(), int(xs.size()));
+                    std::vector<int64_t> ends;
+                    for (size_t i = 1; i < xs.size(); ++i) ends.insert(ends.end(), {xs[i - 1], ys[i - 1], xs[i], ys[i]});
+                    pairs.Lines(ends.data(), int(xs.size() - 1));
+                    EXPECT_EQ(pairs.Image, one.Image) << "separate lines, " << sh.name << " style " << style;
                     int differ = 0, drawn = 0;
                     for (int j = 0; j < 160; ++j)
                         for (int i = 0; i < 200; ++i) {
