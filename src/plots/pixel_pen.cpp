@@ -657,14 +657,23 @@ void TMarkerMask::Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, T
     const qsizetype stride = Img.bytesPerLine();
     uchar* bits = Img.bits();   // detaches once, not at every row
     const QRect& in = Clip.Inner();
+    const qsizetype pixelsPerLine = stride / qsizetype(sizeof(uint32_t));
+    if (offsetStride_ != pixelsPerLine) {
+        offsets_.clear();
+        for (const Run& run : runs_) offsets_.push_back(run.dy * pixelsPerLine + run.dx);
+        offsetStride_ = pixelsPerLine;
+    }
     const auto one = [&](int Dx, int Dy) {
         const int x0 = x0_ + Dx, y0 = y0_ + Dy;
         if (x0 + usedL_ >= std::max(in.left(), 0) && x0 + usedR_ <= std::min(in.right(), W - 1)
             && y0 + usedT_ >= std::max(in.top(), 0) && y0 + usedB_ <= std::min(in.bottom(), H - 1)) {
             // Wholly inside: every run as it is (the common case along a trace).
             const auto all = [&](auto PenOp, auto BrushOp) {
-                for (const Run& run : runs_) {
-                    uint32_t* p = reinterpret_cast<uint32_t*>(bits + stride * (y0 + run.dy)) + (x0 + run.dx);
+                uint32_t* corner = reinterpret_cast<uint32_t*>(bits + stride * y0) + x0;
+                const size_t n = runs_.size();
+                for (size_t r = 0; r < n; ++r) {
+                    const Run& run = runs_[r];
+                    uint32_t* p = corner + offsets_[r];
                     if (run.pen) { if (DrawPen) for (int k = 0; k < run.len; ++k) PenOp(p[k]); }
                     else if (DrawBrush) for (int k = 0; k < run.len; ++k) BrushOp(p[k]);
                 }

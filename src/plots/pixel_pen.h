@@ -153,6 +153,7 @@ private:
         uint8_t& p = m_[size_t(y) * size_t(w_) + size_t(x)];
         if (v > p) p = v;
         runs_.clear();
+        offsetStride_ = -1;
         usedL_ = std::min(usedL_, x);
         usedR_ = std::max(usedR_, x);
         usedT_ = std::min(usedT_, y);
@@ -166,6 +167,10 @@ private:
     int x0_, y0_, w_, h_, r_;
     std::vector<uint8_t> m_;
     mutable std::vector<Run> runs_;
+    // Where each run starts from the marker's corner, in pixels of an image of
+    // scan lines of offsetStride_ pixels.
+    mutable std::vector<qsizetype> offsets_;
+    mutable qsizetype offsetStride_ = -1;
     // Mask coordinates of the pixels set so far (none while right < left).
     int usedL_ = INT_MAX, usedR_ = INT_MIN, usedT_ = INT_MAX, usedB_ = INT_MIN;
 };
