@@ -372,11 +372,13 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
         if (a.LineVisible && i > 0) {
             Canv.Pen = a.LinePen;
             Canv.Pen.Mode = m;
-            // The old segment first (which erases it), then the new one.
-            const int64_t ends[8] = {hasOld ? hx[ui - 1] : 0, hasOld ? hy[ui - 1] : 0, hasOld ? hx[ui] : 0,
-                                     hasOld ? hy[ui] : 0, gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]};
-            if (hasOld) Canv.Lines(ends, 2);
-            else Canv.Lines(ends + 4, 1);
+            if (hasOld) {
+                // The old segment first (which erases it), then the new one.
+                const int64_t ends[8] = {hx[ui - 1], hy[ui - 1], hx[ui], hy[ui], gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]};
+                Canv.Lines(ends, 2);
+            } else {
+                Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+            }
         }
         const TDots& d = a.Dots;
         if (d.Visible || d.Moving) {
