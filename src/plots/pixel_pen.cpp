@@ -164,6 +164,22 @@ void PenBox(QImage& Img, const TClipRegion& Clip, int l, int t, int r, int b, ui
 
 namespace {
 
+// Bresenham's steps along a line of Major by Minor pixels (Major >= Minor):
+// Pixel() at each of N pixels, then MinorStep() where the line moves across and
+// MajorStep() along. Every line, table and marker outline steps this way, so
+// that they all set the same pixels.
+template <class PixelF, class MajorF, class MinorF>
+inline void LineSteps(int64_t Major, int64_t Minor, int64_t N, PixelF Pixel, MajorF MajorStep, MinorF MinorStep)
+{
+    int64_t err = 2 * Minor - Major;
+    for (int64_t i = 0; i < N; ++i) {
+        Pixel();
+        if (err > 0) { MinorStep(); err -= 2 * Major; }
+        err += 2 * Minor;
+        MajorStep();
+    }
+}
+
 // What every segment of one drawing needs, looked up once.
 struct TLineContext {
     TLineContext(QImage& Img, const TClipRegion& Clip, const TPixelPen& Pen)
@@ -223,12 +239,10 @@ void Bresenham(const TLineContext& C, int64_t x, int64_t y, int64_t dx, int64_t 
 {
     const int64_t adx = std::llabs(dx), ady = std::llabs(dy);
     const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    const bool xMajor = adx >= ady;
-    int64_t err = xMajor ? 2 * ady - adx : 2 * adx - ady;
     int64_t rowY = y;
     int rl, rr;
     uint32_t* line = C.Row(y, rl, rr);
-    for (int64_t i = 0; i < n; ++i) {
+    const auto pixel = [&] {
         if (!Dashed || C.Pattern[Step]) {
             if (y != rowY) {
                 rowY = y;
@@ -237,16 +251,11 @@ void Bresenham(const TLineContext& C, int64_t x, int64_t y, int64_t dx, int64_t 
             if (x >= rl && x < rr) ApplyPixel(line[x], C.Rgb, C.Mode);
         }
         if (Dashed && ++Step == C.Plen) Step = 0;
-        if (xMajor) {
-            if (err > 0) { y += sy; err -= 2 * adx; }
-            err += 2 * ady;
-            x += sx;
-        } else {
-            if (err > 0) { x += sx; err -= 2 * ady; }
-            err += 2 * adx;
-            y += sy;
-        }
-    }
+    };
+    const auto stepX = [&] { x += sx; };
+    const auto stepY = [&] { y += sy; };
+    if (adx >= ady) LineSteps(adx, ady, n, pixel, stepX, stepY);
+    else LineSteps(ady, adx, n, pixel, stepY, stepX);
 }
 
 // The same steps as Bresenham for a solid segment that lies wholly inside the
@@ -259,23 +268,11 @@ void Direct(const TLineContext& C, int64_t x0, int64_t y0, int64_t dx, int64_t d
     uint32_t* p = reinterpret_cast<uint32_t*>(C.Bits + C.Bpl * y0) + x0;
     const uint32_t rgb = C.Rgb;
     auto apply = [rgb](uint32_t& P) { if (Mode == pmNotXor) P ^= (~rgb) & 0x00FFFFFFu; else P = rgb; };
-    if (adx >= ady) {
-        int64_t err = 2 * ady - adx;
-        for (int64_t i = 0; i < adx; ++i) {
-            apply(*p);
-            if (err > 0) { p += stepY; err -= 2 * adx; }
-            err += 2 * ady;
-            p += stepX;
-        }
-    } else {
-        int64_t err = 2 * adx - ady;
-        for (int64_t i = 0; i < ady; ++i) {
-            apply(*p);
-            if (err > 0) { p += stepX; err -= 2 * ady; }
-            err += 2 * adx;
-            p += stepY;
-        }
-    }
+    const auto pixel = [&] { apply(*p); };
+    const auto moveX = [&] { p += stepX; };
+    const auto moveY = [&] { p += stepY; };
+    if (adx >= ady) LineSteps(adx, ady, adx, pixel, moveX, moveY);
+    else LineSteps(ady, adx, ady, pixel, moveY, moveX);
 }
 
 void Segment(const TLineContext& C, int64_t x0, int64_t y0, int64_t x1, int64_t y1)
@@ -318,7 +315,7 @@ struct TStep { int8_t dx, dy; };
 using TShortSteps = std::array<std::array<TStep, ShortStepReach>, (2 * ShortStepReach + 1) * (2 * ShortStepReach + 1)>;
 
 // The pixels of every step of at most ShortStepReach each way, found by the
-// same stepping as Direct; the rest of each entry repeats the first pixel.
+// same stepping as every line; the rest of each entry repeats the first pixel.
 const TShortSteps& ShortSteps()
 {
     static const TShortSteps table = [] {
@@ -328,21 +325,12 @@ const TShortSteps& ShortSteps()
             for (int dx = -R; dx <= R; ++dx) {
                 auto& e = t[size_t((dy + R) * (2 * R + 1) + (dx + R))];
                 const int adx = std::abs(dx), ady = std::abs(dy), sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-                int x = 0, y = 0;
-                const bool xMajor = adx >= ady;
-                int err = xMajor ? 2 * ady - adx : 2 * adx - ady;
-                for (int k = 0; k < std::max(adx, ady); ++k) {
-                    e[size_t(k)] = TStep{int8_t(x), int8_t(y)};
-                    if (xMajor) {
-                        if (err > 0) { y += sy; err -= 2 * adx; }
-                        err += 2 * ady;
-                        x += sx;
-                    } else {
-                        if (err > 0) { x += sx; err -= 2 * ady; }
-                        err += 2 * adx;
-                        y += sy;
-                    }
-                }
+                int x = 0, y = 0, k = 0;
+                const auto pixel = [&] { e[size_t(k++)] = TStep{int8_t(x), int8_t(y)}; };
+                const auto stepX = [&] { x += sx; };
+                const auto stepY = [&] { y += sy; };
+                if (adx >= ady) LineSteps(adx, ady, adx, pixel, stepX, stepY);
+                else LineSteps(ady, adx, ady, pixel, stepY, stepX);
             }
         return t;
     }();
@@ -538,22 +526,12 @@ void TMarkerMask::Line(int x0, int y0, int x1, int y1)
 {
     const int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
     const int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-    const int n = std::max(dx, dy);
     int x = x0, y = y0;
-    const bool xMajor = dx >= dy;
-    int err = xMajor ? 2 * dy - dx : 2 * dx - dy;
-    for (int i = 0; i < n; ++i) {
-        Stamp(x, y);
-        if (xMajor) {
-            if (err > 0) { y += sy; err -= 2 * dx; }
-            err += 2 * dy;
-            x += sx;
-        } else {
-            if (err > 0) { x += sx; err -= 2 * dy; }
-            err += 2 * dx;
-            y += sy;
-        }
-    }
+    const auto pixel = [&] { Stamp(x, y); };
+    const auto stepX = [&] { x += sx; };
+    const auto stepY = [&] { y += sy; };
+    if (dx >= dy) LineSteps(dx, dy, dx, pixel, stepX, stepY);
+    else LineSteps(dy, dx, dy, pixel, stepY, stepX);
 }
 
 void TMarkerMask::ClosedPolygon(const int* xy, int n, bool Fill)
