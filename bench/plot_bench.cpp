@@ -1,16 +1,17 @@
 // links: plots common platform
 // Cost of a complete redraw of a 1000x700 Smith chart holding four traces of
 // 20001 points each, shaped like measurements (noisy circles, the display
-// window's four default trace attributes), and of one point of incremental
-// drawing during a run: erase the previous sweep's segment, draw the new one,
-// and move the marker that follows the newest point, with each of the default
-// markers of a display window's traces.
+// window's four default trace attributes, other sweeps at every repaint), and
+// of one point of incremental drawing during a run: erase the previous sweep's
+// segment, draw the new one, and move the marker that follows the newest point,
+// with each of the default markers of a display window's traces.
 #include "plots/draw_attrib.h"
 #include "plots/smith_raster.h"
 #include <QApplication>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <memory>
 #include <random>
 
 namespace {
@@ -41,19 +42,27 @@ void BM_SmithFullRedraw(benchmark::State& state)
 {
     TSmithRaster r(nullptr, Unit(), Unit(), TRozne{});
     r.resize(1000, 700);
-    TTraces tr;
+    // A few sets of four traces, drawn in turn: every repaint shows other sweeps.
+    constexpr int sets = 4;
+    std::vector<std::unique_ptr<TTraces>> pool;
     std::mt19937 rng(11);
     const TTracesAttrib attrs = MakeDefaultTracesAttrib();
-    for (int k = 0; k < 4; ++k) {
-        tr.Pridaj(QStringLiteral("S%1").arg(k + 1), nullptr, 4);
-        tr[k].SetAttr(attrs[size_t(k)]);
-        MeasuredSweep(tr[k], MaxTracePoints, rng);
+    for (int p = 0; p < sets; ++p) {
+        auto tr = std::make_unique<TTraces>();
+        for (int k = 0; k < 4; ++k) {
+            tr->Pridaj(QStringLiteral("S%1").arg(k + 1), nullptr, 4);
+            (*tr)[k].SetAttr(attrs[size_t(k)]);
+            MeasuredSweep((*tr)[k], MaxTracePoints, rng);
+        }
+        pool.push_back(std::move(tr));
     }
-    r.AssignTraces(&tr);
+    int64_t k = 0;
     for (auto _ : state) {
+        r.AssignTraces(pool[size_t(k++ % sets)].get());
         r.pBox1Paint();
         benchmark::DoNotOptimize(r.Image().constBits());
     }
+    r.AssignTraces(nullptr);
     state.counters["points"] = double(4 * MaxTracePoints);
 }
 BENCHMARK(BM_SmithFullRedraw)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,9 @@
 #include "plots/canvas.h"
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 const std::array<double, 11> LogTable = {
     0.0, 0.0, std::log10(2.0), std::log10(3.0), std::log10(4.0), std::log10(5.0),
@@ -65,11 +68,64 @@ void TOs::FindGtr()
     Gshift = MinLin - Gstart / Gmult;
 }
 
+namespace {
+
+// Round of a value strictly inside +-2^31 without a library call: adding
+// 1.5 * 2^52 leaves no fraction bits, so the sum is rounded half to even like
+// std::nearbyint in the default rounding mode, and the subtraction is exact.
+// The library is built without contraction (src/plots/CMakeLists.txt), so the
+// scaling before it is not fused into the sum.
+inline int32_t RoundInPixelRange(double V)
+{
+    constexpr double Shifter = 6755399441055744.0;
+    return int32_t((V + Shifter) - Shifter);
+}
+
+} // namespace
+
 int32_t TOs::Gtr(double X) const
 {
+    const double v = (X - Gshift) * Gmult;
+    // NaN and the infinities fail this test and take the general path.
+    if (v > -2147483647.0 && v < 2147483647.0) return RoundInPixelRange(v);
     if (X == INFINITY) return GtrPlusInf;
     if (X == -INFINITY) return -GtrPlusInf;
-    return int32_t(RoundLim((X - Gshift) * Gmult, 2147483647.0));
+    return int32_t(RoundLim(v, 2147483647.0));
+}
+
+void TOs::GtrOf(const std::vector<double>& Values, std::vector<int32_t>& Pixels) const
+{
+    const size_t n = Values.size();
+    Pixels.resize(n);
+    const double* v = Values.data();
+    int32_t* g = Pixels.data();
+    const double shift = Gshift, mult = Gmult;
+    auto one = [&](double X) {
+        const double p = (X - shift) * mult;
+        return p > -2147483647.0 && p < 2147483647.0 ? RoundInPixelRange(p) : Gtr(X);
+    };
+    if (!Stp.Blin) {
+        for (size_t j = 0; j < n; ++j) g[j] = one(Mapped(v[j]));
+        return;
+    }
+    size_t j = 0;
+#if defined(__SSE2__)
+    // Two values at a time: the conversion rounds in the current mode, half to
+    // even, as Round does; a pair with a value outside the pixel range goes
+    // through Gtr.
+    const __m128d vShift = _mm_set1_pd(shift), vMult = _mm_set1_pd(mult);
+    const __m128d lo = _mm_set1_pd(-2147483647.0), hi = _mm_set1_pd(2147483647.0);
+    for (; j + 2 <= n; j += 2) {
+        const __m128d p = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(v + j), vShift), vMult);
+        if (_mm_movemask_pd(_mm_and_pd(_mm_cmpgt_pd(p, lo), _mm_cmplt_pd(p, hi))) == 3) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(g + j), _mm_cvtpd_epi32(p));
+        } else {
+            g[j] = Gtr(v[j]);
+            g[j + 1] = Gtr(v[j + 1]);
+        }
+    }
+#endif
+    for (; j < n; ++j) g[j] = one(v[j]);
 }
 
 double TOs::Mapped(double v) const

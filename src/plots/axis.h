@@ -58,6 +58,8 @@ public:
     void SetGlimits(int32_t start, int32_t stop) { Gstart = start; Gstop = stop; }
     void FindGtr();
     int32_t Gtr(double X) const;
+    // Pixels of many values at once, each Gtr(Mapped(value)).
+    void GtrOf(const std::vector<double>& Values, std::vector<int32_t>& Pixels) const;
     // The mapped value of v: its decimal logarithm on a logarithmic axis (<= 0 as minus infinity).
     double Mapped(double v) const;
     void ClrGrBuf();

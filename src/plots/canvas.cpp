@@ -48,24 +48,27 @@ void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
     p.drawLine(QLineF(x0 + t0 * dx, y0 + t0 * dy, x0 + t1 * dx, y0 + t1 * dy));
 }
 
+void TCanvas::Lines(const int64_t* Ends, int N)
+{
+    if (!IsValid() || Pen.Style == psClear) return;
+    if (Pen.Width <= 1) {
+        PenLines(Image, Clip, PixelPen(), Ends, N);
+        return;
+    }
+    for (int i = 0; i < N; ++i, Ends += 4) Line(Ends[0], Ends[1], Ends[2], Ends[3]);
+}
+
 void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
 {
     if (n <= 0) return;
-    bool onePixel = true;
     if (IsValid() && Pen.Style != psClear && Pen.Width <= 1) {
         // The thin pen of a long trace: the image looked up once for all segments.
-        const TLineTarget target(Image, Pen.Style);
-        const TPixelPen pen = PixelPen();
-        for (int i = 1; i < n; ++i) {
-            PenLine(target, Clip, pen, xs[i - 1], ys[i - 1], xs[i], ys[i]);
-            onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
-        }
+        PenPolyline(Image, Clip, PixelPen(), xs, ys, n);
     } else {
-        for (int i = 1; i < n; ++i) {
-            Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
-            onePixel = onePixel && xs[i] == xs[0] && ys[i] == ys[0];
-        }
+        for (int i = 1; i < n; ++i) Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
     }
+    bool onePixel = true;
+    for (int i = 1; i < n && onePixel; ++i) onePixel = xs[i] == xs[0] && ys[i] == ys[0];
     // Every segment ends short of its last pixel, so points that all fall on one
     // pixel (a steady reflection) would leave nothing. That pixel is set once, in
     // the pen's mode: a not-XOR pass over the same trace still takes it away.

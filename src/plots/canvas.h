@@ -32,6 +32,8 @@ public:
     void LineTo(int x, int y);
     // Current pen from (x0, y0) up to, not including, (x1, y1).
     void Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // N lines in turn, each as Line draws it; Ends holds x0, y0, x1, y1 of each.
+    void Lines(const int64_t* Ends, int N);
     // Joins the points; points that all fall on one pixel leave that pixel.
     void Polyline(const int32_t* xs, const int32_t* ys, int n);
     // A dot of the pen's width at (x, y), in the pen's mode.

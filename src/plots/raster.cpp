@@ -73,8 +73,8 @@ void TRaster::PageLayoutConstants()
 
 bool TRaster::CreateVports()
 {
-    DestroyVports();
-    if (!Canv.IsValid()) return false;
+    // Each region is replaced; one of the same shape and size is kept as it is.
+    if (!Canv.IsValid()) { DestroyVports(); return false; }
     PageLayoutConstants();
     const QRect all = Canv.Image.rect();
     const TMyRect& r = ChartRect;
@@ -105,7 +105,8 @@ const TClipRegion& TRaster::Region(TVport vp) const
 void TRaster::SetVport(TVport vp)
 {
     if (vp != vpRaster && vp != vpSmith) vp = vpCely;
-    Canv.Clip = Region(vp);
+    // Selected for every point of a run: a region that is already the canvas's stays.
+    if (!Canv.Clip.SameAs(Region(vp))) Canv.Clip = Region(vp);
     Vport = vp;
 }
 
@@ -252,15 +253,8 @@ void TRaster::SetCanvForDots(TCanvas& C, const TOneTrace& Trace) const
 
 void TRaster::PixelsOfTrace(TOneTrace& Trace, int32_t k)
 {
-    auto& gx = Ox.g[size_t(k)];
-    auto& gy = Oy.g[size_t(k)];
-    const int32_t n = Trace.TraceLength();
-    gx.resize(size_t(n));
-    gy.resize(size_t(n));
-    for (int32_t j = 0; j < n; ++j) {
-        gx[size_t(j)] = Ox.Gtr(Ox.Mapped(Trace.GetX(j)));
-        gy[size_t(j)] = Oy.Gtr(Oy.Mapped(Trace.GetY(j)));
-    }
+    Ox.GtrOf(Trace.Xvalues(), Ox.g[size_t(k)]);
+    Oy.GtrOf(Trace.Yvalues(), Oy.g[size_t(k)]);
 }
 
 void TRaster::PixelsOfTraces(TTraces& Traces)
@@ -378,8 +372,13 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
         if (a.LineVisible && i > 0) {
             Canv.Pen = a.LinePen;
             Canv.Pen.Mode = m;
-            if (hasOld) Canv.Line(hx[ui - 1], hy[ui - 1], hx[ui], hy[ui]);
-            Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+            if (hasOld) {
+                // The old segment first (which erases it), then the new one.
+                const int64_t ends[8] = {hx[ui - 1], hy[ui - 1], hx[ui], hy[ui], gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]};
+                Canv.Lines(ends, 2);
+            } else {
+                Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+            }
         }
         const TDots& d = a.Dots;
         if (d.Visible || d.Moving) {
@@ -387,8 +386,7 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
             Canv.Pen.Mode = m;
             if (d.Moving) {
                 if (!Persist) {
-                    DotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, Canv);
-                    DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
+                    MoveDotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, gx[ui], gy[ui], Canv);
                     tr.last_x = gx[ui];
                     tr.last_y = gy[ui];
                 } else if (d.Visible) {
@@ -483,6 +481,21 @@ const TMarkerMask* MarkerAtOrigin(TTvar Tvar, int s, int pw, bool fill)
     return &cache.back().mask;
 }
 
+// Draws M moved to each of At with the canvas's pen and brush.
+void ApplyMarker(const TMarkerMask& M, TTvar Tvar, TCanvas& Cnv, const QPoint* At, int Count)
+{
+    const bool lineShape = Tvar >= 6 && Tvar <= 8;
+    const bool fill = Cnv.Brush.Style != bsClear;
+    M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear, fill && !lineShape,
+            ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, At, Count);
+}
+
+constexpr int NearImage = 1 << 20;
+bool NearTheImage(int32_t x, int32_t y)
+{
+    return x > -NearImage && x < NearImage && y > -NearImage && y < NearImage;
+}
+
 } // namespace
 
 void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
@@ -498,14 +511,24 @@ void TRaster::DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv)
     const int s = Clamp(0, Size, 1000);
     const int pw = std::max(1, Cnv.Pen.Width);
     const bool fill = Cnv.Brush.Style != bsClear;
-    const bool lineShape = Tvar >= 6 && Tvar <= 8;
-    constexpr int Near = 1 << 20;
-    auto apply = [&](const TMarkerMask& M, int Dx, int Dy) {
-        M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear,
-                fill && !lineShape, ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, Dx, Dy);
-    };
-    if (s <= 64 && x > -Near && x < Near && y > -Near && y < Near)
-        apply(*MarkerAtOrigin(Tvar, s, pw, fill), x, y);
-    else
-        apply(ComposeMarker(Tvar, s, pw, fill, x, y), 0, 0);
+    if (s <= 64 && NearTheImage(x, y)) {
+        const QPoint at(x, y);
+        ApplyMarker(*MarkerAtOrigin(Tvar, s, pw, fill), Tvar, Cnv, &at, 1);
+    } else {
+        const QPoint here(0, 0);
+        ApplyMarker(ComposeMarker(Tvar, s, pw, fill, x, y), Tvar, Cnv, &here, 1);
+    }
+}
+
+void TRaster::MoveDotG(TTvar Tvar, int32_t Size, int32_t x0, int32_t y0, int32_t x1, int32_t y1, TCanvas& Cnv)
+{
+    const int s = Clamp(0, Size, 1000);
+    if (!Cnv.IsValid() || Tvar < 0 || Tvar > 9 || s > 64 || !NearTheImage(x0, y0) || !NearTheImage(x1, y1)) {
+        DotG(Tvar, Size, x0, y0, Cnv);
+        DotG(Tvar, Size, x1, y1, Cnv);
+        return;
+    }
+    // Both with one look-up of the composed marker and of the image.
+    const QPoint at[2] = {QPoint(x0, y0), QPoint(x1, y1)};
+    ApplyMarker(*MarkerAtOrigin(Tvar, s, std::max(1, Cnv.Pen.Width), Cnv.Brush.Style != bsClear), Tvar, Cnv, at, 2);
 }

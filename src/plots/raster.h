@@ -74,6 +74,8 @@ public:
     void MoveTraceSection(TTraces& Traces, int32_t i);
     void EraseMovingDot(TTraces& Traces);
     static void DotG(TTvar Tvar, int32_t Size, int32_t x, int32_t y, TCanvas& Cnv);
+    // DotG at (x0, y0), then at (x1, y1): a moving marker's erase and draw.
+    static void MoveDotG(TTvar Tvar, int32_t Size, int32_t x0, int32_t y0, int32_t x1, int32_t y1, TCanvas& Cnv);
 
     const QImage& Image() const { return Canv.Image; }
     const TClipRegion& Region(TVport vp) const;

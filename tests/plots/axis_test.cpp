@@ -212,3 +212,54 @@ TEST(AxisSetupIni, SpansReadUpsideDownAreOrdered)
     EXPECT_DOUBLE_EQ(r.MaxAsk, 0);
     EXPECT_DOUBLE_EQ(r.LastMin, -1);
 }
+
+// Pixels round half to even like the house Round, up to the ends of the pixel
+// range; NaN maps to 0 and the infinities to their fixed pixels. One axis maps
+// values to pixels one to one, the other turned over and shifted.
+TEST(AxisPixels, RoundHalfToEvenOverTheWholeRange)
+{
+    struct Case { double v; int32_t up, down; };
+    const Case cases[] = {
+        {0.5, 0, 100}, {1.5, 2, 98}, {2.5, 2, 98}, {-0.5, 0, 100}, {-1.5, -2, 102}, {-2.5, -2, 102},
+        {2.4999999999999996, 2, 98}, {2.5000000000000004, 3, 98}, {7.0, 7, 93},
+        {2147483645.5, 2147483646, -2147483546}, {2147483646.5, 2147483646, -2147483546},
+        {2147483647.0, 2147483647, -2147483547}, {-2147483646.5, -2147483646, 2147483647},
+        {1e12, 2147483647, -2147483647}, {-1e12, -2147483647, 2147483647},
+        {INFINITY, 1073741823, 1073741823}, {-INFINITY, -1073741823, -1073741823}, {NAN, 0, 0},
+    };
+    TOsX up(Lin(0, 1));
+    up.Gshift = 0;
+    up.Gmult = 1;
+    TOsY down(Lin(0, 1));
+    down.Gshift = 100;
+    down.Gmult = -1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(up.Gtr(c.v), c.up) << c.v;
+        EXPECT_EQ(down.Gtr(c.v), c.down) << c.v;
+    }
+    // The whole-trace mapping gives the same pixels, on a logarithmic axis too.
+    std::vector<double> values;
+    for (const Case& c : cases) values.push_back(c.v);
+    std::vector<int32_t> pixels;
+    up.GtrOf(values, pixels);
+    ASSERT_EQ(pixels.size(), values.size());
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(pixels[i], cases[i].up) << values[i];
+    // A long trace, odd in length, with off-scale values among ordinary ones.
+    std::vector<double> trace;
+    for (int i = 0; i < 1001; ++i) trace.push_back(i % 97 == 5 ? 1e15 * (i % 2 ? 1 : -1) : 0.37 * i - 170.25);
+    trace[500] = NAN;
+    up.GtrOf(trace, pixels);
+    ASSERT_EQ(pixels.size(), trace.size());
+    EXPECT_EQ(pixels[0], -170);     // -170.25
+    EXPECT_EQ(pixels[1], -170);     // -169.88
+    EXPECT_EQ(pixels[5], 2147483647);
+    EXPECT_EQ(pixels[102], -2147483647);
+    EXPECT_EQ(pixels[500], 0);
+    EXPECT_EQ(pixels[1000], 200);   // 199.75
+    for (size_t i = 0; i < trace.size(); ++i) ASSERT_EQ(pixels[i], up.Gtr(trace[i])) << i;
+    TOsX lg(Log(1, 1000, false));
+    lg.Gshift = 0;
+    lg.Gmult = 100;
+    lg.GtrOf({1000.0, 10.0, 0.0, -5.0, std::sqrt(10.0)}, pixels);
+    EXPECT_EQ(pixels, (std::vector<int32_t>{300, 100, -1073741823, -1073741823, 50}));
+}
