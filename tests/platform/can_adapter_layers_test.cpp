@@ -77,6 +77,19 @@ quint16 FreeLoopbackPort()
     return port;
 }
 
+// The host's port and a peer's on one virtual bus (the process's loopback port).
+struct VirtualBusPair {
+    std::unique_ptr<CanBusPort> host, peer;
+    QString err;
+    bool Open()
+    {
+        const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
+        host = OpenCanBusPort(target, 0, err);
+        if (host) peer = OpenCanBusPort(target, 0, err);
+        return host && peer;
+    }
+};
+
 } // namespace
 
 TEST_F(CanLayers, MappingDefaults)
@@ -306,7 +319,7 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
     EXPECT_EQ(g_notices.size(), 1);
 
     CanBusFrame f;
-    EXPECT_FALSE(host->Read(f));   // nothing there: at once
+    EXPECT_FALSE(host->Read(f));   // nothing there
     ASSERT_TRUE(host->Write(Data(64, {28, 17, 0, 1, 2, 3, 4})));
     ASSERT_TRUE(ReadWithin(*peer, f));
     EXPECT_EQ(f.Id, 64u);
@@ -371,12 +384,10 @@ TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
 {
     if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
         GTEST_SKIP() << "no virtualcan plugin";
-    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
-    QString err;
-    auto host = OpenCanBusPort(target, 0, err);
-    ASSERT_TRUE(host) << err.toStdString();
-    auto peer = OpenCanBusPort(target, 0, err);
-    ASSERT_TRUE(peer) << err.toStdString();
+    VirtualBusPair bus;
+    ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
+    auto& host = bus.host;
+    auto& peer = bus.peer;
 
     CanBusFrame f;
     QElapsedTimer t;
@@ -411,12 +422,10 @@ TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
 {
     if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
         GTEST_SKIP() << "no virtualcan plugin";
-    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
-    QString err;
-    auto host = OpenCanBusPort(target, 0, err);
-    ASSERT_TRUE(host) << err.toStdString();
-    auto peer = OpenCanBusPort(target, 0, err);
-    ASSERT_TRUE(peer) << err.toStdString();
+    VirtualBusPair bus;
+    ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
+    auto& host = bus.host;
+    auto& peer = bus.peer;
     // The host talks to device 2 (identifiers 100..199).
     SetCanWakeIds(100, 199);
     struct RestoreWakeIds {
