@@ -115,6 +115,8 @@ TCanStarter::TCanStarter() : impl_(std::make_unique<Impl>()) { SetCanLostSink(&T
 
 TCanStarter::~TCanStarter()
 {
+    // The device-list window is made from this link: the window manager must not make it once the link is gone.
+    FormMngr.RegisterKind(tfVerudAve, TToolFormKind{});
     SetCanLostSink(nullptr);
     if (CurrentLink() == &impl_->Link) SetCurrentLink(nullptr);
     FreeCanApi();

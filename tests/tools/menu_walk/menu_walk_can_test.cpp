@@ -61,9 +61,6 @@ protected:
     void TearDown() override
     {
         MenuWalk::TearDown();
-        // The device-list window is made by the CAN start-up, which is gone now:
-        // the window manager, one for the process, must not make it for the next test.
-        FormMngr.RegisterKind(tfVerudAve, TToolFormKind{});
         FreeCanApi();
         Pcan_Uninitialize(PcanChannel);
         ResetCanBusTargets();
