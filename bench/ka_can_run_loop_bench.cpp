@@ -167,10 +167,11 @@ void Report(benchmark::State& state, const Outcome& o)
     state.counters["records_per_s"] = double(o.Records) / 5.0;
 }
 
-void BM_KaCanRun(benchmark::State& state)
+// A program start is too heavy to repeat: one run each.
+void RunOnce(benchmark::State& state, int Devices, Phase P, bool Apart = false)
 {
     for (auto _ : state) {
-        const Outcome o = RunKaCan(int(state.range(0)), Phase::Run);
+        const Outcome o = RunKaCan(Devices, P, Apart);
         if (!o.Error.isEmpty()) {
             state.SkipWithError(o.Error.toStdString().c_str());
             break;
@@ -178,46 +179,17 @@ void BM_KaCanRun(benchmark::State& state)
         Report(state, o);
     }
 }
-// A program start is too heavy to repeat: one run each.
+
+void BM_KaCanRun(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run); }
 BENCHMARK(BM_KaCanRun)->ArgName("devices")->Arg(1)->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KaCanRunFramesApart(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const Outcome o = RunKaCan(int(state.range(0)), Phase::Run, true);
-        if (!o.Error.isEmpty()) {
-            state.SkipWithError(o.Error.toStdString().c_str());
-            break;
-        }
-        Report(state, o);
-    }
-}
+void BM_KaCanRunFramesApart(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, true); }
 BENCHMARK(BM_KaCanRunFramesApart)->ArgName("devices")->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KaCanIdle(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const Outcome o = RunKaCan(1, Phase::Idle);
-        if (!o.Error.isEmpty()) {
-            state.SkipWithError(o.Error.toStdString().c_str());
-            break;
-        }
-        Report(state, o);
-    }
-}
+void BM_KaCanIdle(benchmark::State& state) { RunOnce(state, 1, Phase::Idle); }
 BENCHMARK(BM_KaCanIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KaCanDeviceGone(benchmark::State& state)
-{
-    for (auto _ : state) {
-        const Outcome o = RunKaCan(1, Phase::DeviceGone);
-        if (!o.Error.isEmpty()) {
-            state.SkipWithError(o.Error.toStdString().c_str());
-            break;
-        }
-        Report(state, o);
-    }
-}
+void BM_KaCanDeviceGone(benchmark::State& state) { RunOnce(state, 1, Phase::DeviceGone); }
 BENCHMARK(BM_KaCanDeviceGone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
