@@ -407,47 +407,21 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
     ka.start(QStringLiteral(KA_CAN_EXE), {"--run-ms=60000", "--show-during-run=" + names.join(','), "--quit-save"});
     ASSERT_TRUE(ka.waitForStarted(10000));
     QByteArray out;
-    size_t next = 0;              // the step to click
-    bool clicked = false;         // ... and whether it has been clicked
-    int from = -1;                // the log's length when the controls were shown
-    std::vector<int> reached;     // where in the log each step's frame is
-    QElapsedTimer sinceReached, runTime;
-    QString missing;
+    XClickSteps clicks(mouse, names);
     const bool ended = testenv::FinishProgram(ka, out, 120000, [&] {
         readLog();
-        if (next >= steps.size() || !missing.isEmpty()) return;
-        const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-        const QString name = names[int(next)];
-        if (lines.contains("widget=" + name + " missing") || lines.contains("widget=" + name + " covered"))
-            missing = name;
-        if (!clicked) {
-            // Half a second after the previous command's frame, so that it has its answer.
-            if (!reached.empty() && sinceReached.elapsed() < 500) return;
-            const QString line = lines.filter(QRegularExpression("^widget=" + name + " \\d+ \\d+$")).value(0);
-            if (line.isEmpty()) return;
-            if (from < 0) from = int(frames.size());
-            const QStringList f = line.split(' ');
-            if (!runTime.isValid()) runTime.start();
-            mouse.Click(f[1].toInt(), f[2].toInt());
-            clicked = true;
-            return;
-        }
-        const int start = reached.empty() ? from : reached.back();
-        for (int i = start; i < int(frames.size()); ++i)
-            if (is(frames[i], steps[next].Id, steps[next].Cmd)) {
-                reached.push_back(i + 1);
-                sinceReached.start();
-                ++next;
-                clicked = false;
-                return;
-            }
+        clicks.Look(out, size_t(frames.size()), [&](size_t Step, size_t Entry) {
+            return is(frames[int(Entry)], steps[Step].Id, steps[Step].Cmd);
+        });
     });
     ASSERT_TRUE(ended) << out.constData();
     EXPECT_EQ(ka.exitCode(), 0);
-    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString() << " cannot be clicked\n" << out.constData();
+    ASSERT_TRUE(clicks.Missing().isEmpty()) << clicks.Missing().toStdString() << " cannot be clicked\n"
+                                            << out.constData();
     // Each click's command reached the device, in the order clicked, while it streamed.
-    ASSERT_EQ(reached.size(), steps.size()) << "the device got the commands up to "
-                                            << (next < steps.size() ? steps[next].Control : "") << "\n" << out.constData();
+    ASSERT_EQ(clicks.Reached().size(), steps.size())
+        << "the device got the commands up to " << (clicks.Next() < steps.size() ? steps[clicks.Next()].Control : "")
+        << "\n" << out.constData();
     const Output o(out);
     // ... and got its answer.
     const QStringList status = o.Values("trg_status");
@@ -457,9 +431,9 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
     EXPECT_FALSE(out.contains("command fail")) << out.constData();
     EXPECT_FALSE(out.contains("Start measurement first")) << out.constData();
     // Stop ended the run long before its 60 s, and nothing started the device again.
-    EXPECT_LT(runTime.elapsed(), 50000) << out.constData();
+    EXPECT_LT(clicks.RunTime().elapsed(), 50000) << out.constData();
     readLog();
-    for (int i = reached.back(); i < int(frames.size()); ++i)
+    for (int i = int(clicks.Reached().back()); i < int(frames.size()); ++i)
         EXPECT_FALSE(is(frames[i], 16, 12) || is(frames[i], 16, 17)) << "a start after the stop, frame " << i;
     EXPECT_GT(o["records"].toInt(), 20) << out.constData();
     EXPECT_EQ(o["close"], "Saved") << out.constData();

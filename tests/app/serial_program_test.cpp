@@ -258,13 +258,9 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
         ASSERT_TRUE(set.UpdateFile());
     }
     dev.TunedStubs = std::array<int16_t, 3>{300, 400, 500};
-    size_t from = 0;
     bool streamed = false;
     dev.OnStreaming = [&](bool On) {
-        if (On && !streamed) {
-            streamed = true;
-            from = dev.Line().Messages().size();
-        }
+        if (On) streamed = true;
     };
     // What each click must bring to the device, in turn.
     using Is = std::function<bool(const peer::Message&)>;
@@ -288,47 +284,21 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
                                           "--show-during-run=" + names.join(','), "--quit-save"});
     ASSERT_TRUE(ka.waitForStarted(10000));
     QByteArray out;
-    size_t next = 0;              // the step to click
-    bool clicked = false;         // ... and whether it has been clicked
-    std::vector<size_t> reached;  // where in the device's log each step's command is
-    QElapsedTimer sinceReached, runTime;
-    QString missing;
+    XClickSteps clicks(mouse, names);
     const bool ended = Finish(ka, out, 120000, [&] {
-        if (next >= steps.size() || !missing.isEmpty()) return;
-        const Output o(out);
-        const QString name = names[int(next)];
-        if (o.IndexOf("widget=" + name + " missing") >= 0 || o.IndexOf("widget=" + name + " covered") >= 0)
-            missing = name;
         if (!streamed) return;
         const auto& msgs = dev.Line().Messages();
-        if (!clicked) {
-            // Half a second after the previous command's frame, so that it has its answer.
-            if (!reached.empty() && sinceReached.elapsed() < 500) return;
-            const QString line = o.Lines.filter(QRegularExpression("^widget=" + name + " \\d+ \\d+$")).value(0);
-            if (line.isEmpty()) return;
-            const QStringList f = line.split(' ');
-            if (!runTime.isValid()) runTime.start();
-            mouse.Click(f[1].toInt(), f[2].toInt());
-            clicked = true;
-            return;
-        }
-        const size_t start = reached.empty() ? from : reached.back();
-        for (size_t i = start; i < msgs.size(); ++i)
-            if (steps[next].Sent(msgs[i])) {
-                reached.push_back(i + 1);
-                sinceReached.start();
-                ++next;
-                clicked = false;
-                return;
-            }
+        clicks.Look(out, msgs.size(), [&](size_t Step, size_t Entry) { return steps[Step].Sent(msgs[Entry]); });
     });
     ASSERT_TRUE(ended) << out.constData();
     EXPECT_EQ(ka.exitCode(), 0);
-    ASSERT_TRUE(missing.isEmpty()) << missing.toStdString() << " cannot be clicked\n" << out.constData();
+    ASSERT_TRUE(clicks.Missing().isEmpty()) << clicks.Missing().toStdString() << " cannot be clicked\n"
+                                            << out.constData();
     ASSERT_TRUE(streamed) << out.constData();
     // Each click's command reached the device, in the order clicked, while it streamed.
-    ASSERT_EQ(reached.size(), steps.size()) << "the device got the commands up to "
-                                            << (next < steps.size() ? steps[next].Control : "") << "\n" << out.constData();
+    ASSERT_EQ(clicks.Reached().size(), steps.size())
+        << "the device got the commands up to " << (clicks.Next() < steps.size() ? steps[clicks.Next()].Control : "")
+        << "\n" << out.constData();
     const Output o(out);
     // ... and got its answer.
     EXPECT_GE(o.IndexOf("trg_status=\"Fetch\" OK"), 0) << out.constData();
@@ -340,7 +310,7 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
     EXPECT_EQ(dev.Stubs[2], 500);
     EXPECT_GT(dev.Stubs[0], 300) << "and the step moved stub 1 on from there";
     // Stop ended the run long before its 60 s, with the device stopped.
-    EXPECT_LT(runTime.elapsed(), 50000) << out.constData();
+    EXPECT_LT(clicks.RunTime().elapsed(), 50000) << out.constData();
     EXPECT_EQ(dev.Script.Run, 0);
     EXPECT_FALSE(dev.Streaming());
     EXPECT_GT(o["records"].toInt(), 20) << out.constData();

@@ -1,5 +1,6 @@
 #include "x_mouse.h"
 #include "platform/ini_file.h"
+#include <QRegularExpression>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -51,4 +52,34 @@ void PlaceWindowsSideBySide(TIniFile& Setup)
     Setup.WriteInteger("TrgForm", "Left", 700);
     Setup.WriteInteger("DForm_0", "Top", 500);
     Setup.WriteInteger("DForm_0", "Left", 0);
+}
+
+void XClickSteps::Look(const QByteArray& Out, size_t LogSize, const std::function<bool(size_t, size_t)>& Sent)
+{
+    if (Done() || !missing_.isEmpty()) return;
+    QStringList lines;
+    for (const QString& l : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) lines << l.trimmed();
+    const QString& name = controls_[int(next_)];
+    if (lines.contains("widget=" + name + " missing") || lines.contains("widget=" + name + " covered")) missing_ = name;
+    if (!clicked_) {
+        if (!reached_.empty() && sinceReached_.elapsed() < 500) return;
+        const QString line = lines.filter(QRegularExpression("^widget=" + name + " \\d+ \\d+$")).value(0);
+        if (line.isEmpty()) return;
+        if (!runTime_.isValid()) {
+            runTime_.start();
+            from_ = LogSize;
+        }
+        const QStringList f = line.split(' ');
+        mouse_.Click(f[1].toInt(), f[2].toInt());
+        clicked_ = true;
+        return;
+    }
+    for (size_t i = reached_.empty() ? from_ : reached_.back(); i < LogSize; ++i)
+        if (Sent(next_, i)) {
+            reached_.push_back(i + 1);
+            sinceReached_.start();
+            ++next_;
+            clicked_ = false;
+            return;
+        }
 }

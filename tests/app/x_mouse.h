@@ -2,7 +2,10 @@
 // The mouse of an X display, moved and clicked through the server's test
 // extension: the program on that display gets real input events, queued and
 // delivered as a user's are.
-#include <QString>
+#include <QElapsedTimer>
+#include <QStringList>
+#include <functional>
+#include <vector>
 
 class TIniFile;
 
@@ -31,3 +34,36 @@ private:
 // window placed side by side in a program's setup file, none covering another's
 // buttons, so that a test can click each of them.
 void PlaceWindowsSideBySide(TIniFile& Setup);
+
+// Clicks a program's controls in turn while it runs, as a user would: each one
+// where the program says it is ("widget=<name> <x> <y>" in its output), half a
+// second after the previous one's command reached the device, so that it has
+// had its answer.
+class XClickSteps {
+public:
+    XClickSteps(XMouse& Mouse, QStringList Controls) : mouse_(Mouse), controls_(std::move(Controls)) {}
+
+    // One look at the program's output and at the device's log of LogSize
+    // entries, where Sent(Step, Entry) tells whether that entry is the step's
+    // command. The first step's command is looked for from the first click on.
+    void Look(const QByteArray& Out, size_t LogSize, const std::function<bool(size_t Step, size_t Entry)>& Sent);
+
+    size_t Next() const { return next_; }   // the step to click
+    bool Done() const { return next_ >= size_t(controls_.size()); }
+    // One past where in the log each step's command is.
+    const std::vector<size_t>& Reached() const { return reached_; }
+    // A control the program could not show, or that another window covers.
+    const QString& Missing() const { return missing_; }
+    // Since the first click.
+    const QElapsedTimer& RunTime() const { return runTime_; }
+
+private:
+    XMouse& mouse_;
+    QStringList controls_;
+    size_t next_ = 0;
+    bool clicked_ = false;   // whether the next step has been clicked
+    size_t from_ = 0;        // the log's length at the first click
+    std::vector<size_t> reached_;
+    QElapsedTimer sinceReached_, runTime_;
+    QString missing_;
+};
