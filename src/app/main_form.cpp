@@ -39,6 +39,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -366,6 +367,8 @@ void TForm1::SetMainCaption() { setWindowTitle(MainCaption()); }
 void TForm1::showEvent(QShowEvent* E)
 {
     QMainWindow::showEvent(E);
+    // The window system's closes reach the native window first (see eventFilter).
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (shownOnce_) return;
     shownOnce_ = true;
     // The start-up may close the window; it runs once the show has finished.
@@ -411,6 +414,13 @@ void TForm1::KeepNoticeShown()
 
 bool TForm1::eventFilter(QObject* O, QEvent* E)
 {
+    if (asking_ && E->type() == QEvent::Close && O == windowHandle()) {
+        // The close box while the close question is open. With a close under way
+        // Qt would take the window down without asking closeEvent, and the
+        // program would end without the answer: the question stays the only decision.
+        E->ignore();
+        return true;
+    }
     if (O == MdiArea->viewport() && E->type() == QEvent::MouseButtonDblClick) {
         miFormColorClick();
         return true;
@@ -437,10 +447,29 @@ bool TForm1::DecideClose(bool& Save)
     return true;
 }
 
+bool TForm1::AskAtClose()
+{
+    ClearReadOnly(NewStyleIniFPath);
+    bool save = false;
+    asking_ = true;
+    const bool close = DecideClose(save);
+    asking_ = false;
+    if (!close) return false;
+    closeDecided_ = true;
+    closeSave_ = save;
+    return true;
+}
+
 void TForm1::closeEvent(QCloseEvent* E)
 {
     if (closing_) {
         E->accept();
+        return;
+    }
+    if (asking_) {
+        // A second close while the question is open (it runs an event loop of its
+        // own): dropped, the answer decides.
+        E->ignore();
         return;
     }
     if (LineBusy()) {
@@ -450,15 +479,9 @@ void TForm1::closeEvent(QCloseEvent* E)
         QTimer::singleShot(CloseRetryMs, this, &QWidget::close);
         return;
     }
-    if (!closeDecided_) {
-        ClearReadOnly(NewStyleIniFPath);
-        bool save = false;
-        if (!DecideClose(save)) {
-            E->ignore();
-            return;
-        }
-        closeDecided_ = true;
-        closeSave_ = save;
+    if (!closeDecided_ && !AskAtClose()) {
+        E->ignore();
+        return;
     }
     // The run loop and every tool window's loop end at their next check.
     if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;

@@ -198,6 +198,8 @@ private:
     void OnTunerMenuShow();
     // FormClose step 2: whether to close and whether to save.
     bool DecideClose(bool& Save);
+    // Asks once (ClearReadOnly, DecideClose) and notes the answer; false = stay open.
+    bool AskAtClose();
     void CloseChildren();
     void FinishWithoutSaving();
     void SaveAtClose();
@@ -225,6 +227,7 @@ private:
     bool closeAfterRun_ = false;   // decided to close; waiting for the loops to unwind
     bool closeDecided_ = false;    // the close box has been answered (closeSave_)
     bool closeSave_ = false;
+    bool asking_ = false;          // the close question is open
     static constexpr int CloseRetryMs = 50;
     bool closing_ = false;
     bool inStartUp_ = false;
