@@ -37,6 +37,7 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -473,10 +474,11 @@ void TForm1::closeEvent(QCloseEvent* E)
         return;
     }
     if (LineBusy()) {
-        // A close from the window system inside a command's wait on the line: the
-        // command holds this window's state; the close is handled once it has ended.
+        // A close inside a command's wait on the line or between the blocks of a
+        // transfer: the command holds this window's state; the close is asked once
+        // it has ended.
         E->ignore();
-        QTimer::singleShot(CloseRetryMs, this, &QWidget::close);
+        CloseOnceTheWorkHasEnded();
         return;
     }
     if (!closeDecided_ && !AskAtClose()) {
@@ -503,6 +505,27 @@ void TForm1::closeEvent(QCloseEvent* E)
     else
         FinishWithoutSaving();
     E->accept();
+}
+
+void TForm1::CloseOnceTheWorkHasEnded()
+{
+    if (closeAfterWork_) return;   // one close kept, one question
+    closeAfterWork_ = true;
+    RetryCloseAfterWork(QThread::currentThread()->loopLevel());
+}
+
+void TForm1::RetryCloseAfterWork(int LoopLevel)
+{
+    QTimer::singleShot(CloseRetryMs, this, [this, LoopLevel] {
+        // Not inside a box the work shows at its end (its report): the question
+        // comes once the handler that ran the work has returned.
+        if (LineBusy() || QThread::currentThread()->loopLevel() > LoopLevel) {
+            RetryCloseAfterWork(LoopLevel);
+            return;
+        }
+        closeAfterWork_ = false;
+        close();
+    });
 }
 
 void TForm1::SaveAtClose()
