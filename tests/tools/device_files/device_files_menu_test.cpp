@@ -15,12 +15,15 @@
 #include "x_close_box.h"
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 using peer::Bytes;
 
@@ -218,6 +221,66 @@ TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
         EXPECT_EQ(LastMessage(), QStringLiteral("This function is not applicable in simulation."));
     }
     SetCurrentLink(&serial);
+}
+
+// Scripted boxes whose report, like a real box, runs an event loop of its own for
+// a moment; notes whether the close question came while it was open.
+class ReportWithItsOwnLoop : public ScriptedPrompts {
+public:
+    bool InReport = false, AskedInReport = false;
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override
+    {
+        if (Text.startsWith(QLatin1String("Terminate")) && InReport) AskedInReport = true;
+        if (Text.startsWith(QLatin1String("File Transfer Report:"))) {
+            InReport = true;
+            QEventLoop box;
+            QTimer::singleShot(300, &box, &QEventLoop::quit);
+            box.exec();
+            InReport = false;
+        }
+        return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
+    }
+};
+
+// Two closes of the main window between the blocks of a send: the send goes on to
+// its end, and the close is asked once, after the report has gone (the command
+// that showed it has returned), and carried out as answered.
+TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
+{
+    const QString file = Local("big.cfg", QByteArray(40 * 1018, 'x'));
+    int blocks = 0;
+    dev.SetScript([this, &blocks](const peer::Message& m, peer::PtyPeer& p) {
+        if (!m.Raw && m.Code == xcDataEnd && ++blocks == 2)
+            for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+        const size_t verdicts = script.FileAnswers.size();
+        const Bytes a = script.Answer(m);
+        if (!a.empty())
+            p.Send(a);
+        else if (!m.Raw || script.FileAnswers.size() > verdicts)
+            clock.AdvanceMs(61000);
+    });
+    ReportWithItsOwnLoop boxes;
+    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ScopedPrompts guard(&boxes);
+    boxes.QueueOpenFile(file);
+    boxes.QueueButton(0);                        // the report
+    boxes.QueueButton(QStringLiteral("&Yes"));   // the close question
+    form->Item("miSendToZelto")->trigger();
+    EXPECT_GE(blocks, 2);
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\BIG.CFG")) << "the send went on to its end";
+    ASSERT_FALSE(form.isNull()) << "not closed under the command";
+    QElapsedTimer t;
+    t.start();
+    while (form && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(boxes.AskedInReport) << "not asked over the report";
+    EXPECT_EQ(boxes.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1);
+    EXPECT_TRUE(form.isNull()) << "closed as answered";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "and saved";
+    EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
 }
 
 // The message boxes as the program shows them (modal, with their own event
