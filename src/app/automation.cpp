@@ -11,6 +11,7 @@
 #include "plots/gdispl_form.h"
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,9 +21,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 #include <cstdio>
+#include <functional>
 
 namespace {
+
+// The close question of --close-twice; empty otherwise.
+std::function<int(int Default)> g_closeQuestion;
 
 void Print(const QString& Line)
 {
@@ -102,11 +108,37 @@ void PrintControls(TForm1& F, const QStringList& Names)
     }
 }
 
-void RunForMs(TForm1& F, int Ms, const QStringList& Show = {})
+// The close question as a box asks it, with its own event loop, in which the
+// window system delivers a second close of the main window. The default answer
+// comes after a moment; a box whose loop the program's quit ends has none.
+int AskWithASecondClose(TForm1& F, int Default)
+{
+    if (QWindow* w = F.windowHandle()) QCoreApplication::postEvent(w, new QCloseEvent);
+    QEventLoop box;
+    bool answered = false;
+    QTimer::singleShot(300, &box, [&] {
+        answered = true;
+        box.quit();
+    });
+    box.exec();
+    return answered ? Default : -1;
+}
+
+// "E&xit" with a second close inside its question.
+void CloseTwice(TForm1& F)
+{
+    g_closeQuestion = [&F](int Default) {
+        g_closeQuestion = nullptr;
+        return AskWithASecondClose(F, Default);
+    };
+    F.miExitClick();
+}
+
+void RunForMs(TForm1& F, int Ms, const QStringList& Show = {}, bool CloseInRun = false)
 {
     if (!ZmWin) return;
     // The loop pumps messages between records: the timer ends it from inside.
-    QTimer::singleShot(Ms, &F, [&F] { F.KonciSweep(); });
+    QTimer::singleShot(Ms, &F, [&F, CloseInRun] { CloseInRun ? CloseTwice(F) : F.KonciSweep(); });
     QMetaObject::Connection shown, status;
     if (!Show.isEmpty()) {
         // Once records stream, the controls to click; after every command the
@@ -171,6 +203,7 @@ TAutomation TAutomation::FromArgs(const QStringList& Args)
         else if (s.startsWith(QLatin1String("--show-during-run=")))
             a.ShowDuringRun = s.mid(18).split(QLatin1Char(','), Qt::SkipEmptyParts);
         else if (s == QLatin1String("--quit-save")) a.QuitSave = true;
+        else if (s == QLatin1String("--close-twice")) a.CloseTwice = true;
     }
     return a;
 }
@@ -179,7 +212,9 @@ int TAutoPrompts::MessageDlg(const QString&, const QString& Text, MsgKind, const
                             const QString&)
 {
     Print(QStringLiteral("message=") + QString(Text).replace(QLatin1String("\r\n"), QLatin1String(" ")));
-    return DefaultButton < 0 ? 0 : DefaultButton;
+    const int answer = DefaultButton < 0 ? 0 : DefaultButton;
+    if (g_closeQuestion && Text.startsWith(QLatin1String("Terminate"))) return g_closeQuestion(answer);
+    return answer;
 }
 
 void TAutoPrompts::TimedMsg(const QString& Text, int)
@@ -242,7 +277,7 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         Print(QStringLiteral("idle=done"));
     }
     if (A.RunSweeps > 0) RunSweeps(F, A.RunSweeps);
-    if (A.RunMs > 0) RunForMs(F, A.RunMs, A.ShowDuringRun);
+    if (A.RunMs > 0) RunForMs(F, A.RunMs, A.ShowDuringRun, A.CloseTwice);
     if (A.SwitchTo > 0) {
         F.SwitchToZelto(A.SwitchTo);
         Print(QStringLiteral("selected=%1 addr=%2").arg(CurrentZmIndex()).arg(CurrentZmAddr()));
@@ -263,6 +298,8 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         const QPixmap pic = p.isNull() ? F.grab() : p;
         Print(QStringLiteral("screenshot=%1").arg(pic.save(A.Screenshot) ? QStringLiteral("saved") : QStringLiteral("failed")));
     }
+    // The program ends when its windows are gone.
+    if (A.CloseTwice && A.RunMs <= 0) CloseTwice(F);
     if (A.QuitSave) {
         Settle(100);
         F.miExitClick();

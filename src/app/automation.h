@@ -16,6 +16,12 @@
 //                        again as long ("selected=N addr=A")
 //   --screenshot=FILE    save a picture of the screen (all windows) as FILE
 //   --quit-save          end the program, saving the setup ("close=Saved")
+//   --close-twice        end the program as a user may: "E&xit", and while its
+//                        question is open the window system's close of the main
+//                        window; the question gets its default answer after a
+//                        moment (none when the program quits meanwhile, as a box
+//                        then closes without one). With --run-ms the close comes
+//                        during the run, instead of its timed end
 // A run prints what it did ("records=", "stored=", "last_result=") and what every
 // display window holds ("display=..."); every change of the warning panel is
 // printed as "panel0=<text>" while the program runs, and the wait window's message
@@ -39,10 +45,12 @@ struct TAutomation {
     QStringList ShowDuringRun;
     QString Screenshot;
     bool QuitSave = false;
+    bool CloseTwice = false;
 
     bool Active() const
     {
-        return !ExtraPort.isEmpty() || RunSweeps > 0 || RunMs > 0 || IdleMs > 0 || !Screenshot.isEmpty() || QuitSave;
+        return !ExtraPort.isEmpty() || RunSweeps > 0 || RunMs > 0 || IdleMs > 0 || !Screenshot.isEmpty() || QuitSave
+               || CloseTwice;
     }
     static TAutomation FromArgs(const QStringList& Args);
 };

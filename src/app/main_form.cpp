@@ -37,8 +37,10 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 TForm1* Form1 = nullptr;
 
@@ -366,6 +368,8 @@ void TForm1::SetMainCaption() { setWindowTitle(MainCaption()); }
 void TForm1::showEvent(QShowEvent* E)
 {
     QMainWindow::showEvent(E);
+    // The window system's closes reach the native window first (see eventFilter).
+    if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (shownOnce_) return;
     shownOnce_ = true;
     // The start-up may close the window; it runs once the show has finished.
@@ -411,6 +415,13 @@ void TForm1::KeepNoticeShown()
 
 bool TForm1::eventFilter(QObject* O, QEvent* E)
 {
+    if (asking_ && E->type() == QEvent::Close && O == windowHandle()) {
+        // The close box while the close question is open. With a close under way
+        // Qt would take the window down without asking closeEvent, and the
+        // program would end without the answer: the question stays the only decision.
+        E->ignore();
+        return true;
+    }
     if (O == MdiArea->viewport() && E->type() == QEvent::MouseButtonDblClick) {
         miFormColorClick();
         return true;
@@ -437,28 +448,42 @@ bool TForm1::DecideClose(bool& Save)
     return true;
 }
 
+bool TForm1::AskAtClose()
+{
+    ClearReadOnly(NewStyleIniFPath);
+    bool save = false;
+    asking_ = true;
+    const bool close = DecideClose(save);
+    asking_ = false;
+    if (!close) return false;
+    closeDecided_ = true;
+    closeSave_ = save;
+    return true;
+}
+
 void TForm1::closeEvent(QCloseEvent* E)
 {
     if (closing_) {
         E->accept();
         return;
     }
-    if (LineBusy()) {
-        // A close from the window system inside a command's wait on the line: the
-        // command holds this window's state; the close is handled once it has ended.
+    if (asking_) {
+        // A second close while the question is open (it runs an event loop of its
+        // own): dropped, the answer decides.
         E->ignore();
-        QTimer::singleShot(CloseRetryMs, this, &QWidget::close);
         return;
     }
-    if (!closeDecided_) {
-        ClearReadOnly(NewStyleIniFPath);
-        bool save = false;
-        if (!DecideClose(save)) {
-            E->ignore();
-            return;
-        }
-        closeDecided_ = true;
-        closeSave_ = save;
+    if (LineBusy()) {
+        // A close inside a command's wait on the line or between the blocks of a
+        // transfer: the command holds this window's state; the close is asked once
+        // it has ended.
+        E->ignore();
+        CloseOnceTheWorkHasEnded();
+        return;
+    }
+    if (!closeDecided_ && !AskAtClose()) {
+        E->ignore();
+        return;
     }
     // The run loop and every tool window's loop end at their next check.
     if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
@@ -480,6 +505,27 @@ void TForm1::closeEvent(QCloseEvent* E)
     else
         FinishWithoutSaving();
     E->accept();
+}
+
+void TForm1::CloseOnceTheWorkHasEnded()
+{
+    if (closeAfterWork_) return;   // one close kept, one question
+    closeAfterWork_ = true;
+    RetryCloseAfterWork(QThread::currentThread()->loopLevel());
+}
+
+void TForm1::RetryCloseAfterWork(int LoopLevel)
+{
+    QTimer::singleShot(CloseRetryMs, this, [this, LoopLevel] {
+        // Not inside a box the work shows at its end (its report): the question
+        // comes once the handler that ran the work has returned.
+        if (LineBusy() || QThread::currentThread()->loopLevel() > LoopLevel) {
+            RetryCloseAfterWork(LoopLevel);
+            return;
+        }
+        closeAfterWork_ = false;
+        close();
+    });
 }
 
 void TForm1::SaveAtClose()

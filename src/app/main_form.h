@@ -198,6 +198,11 @@ private:
     void OnTunerMenuShow();
     // FormClose step 2: whether to close and whether to save.
     bool DecideClose(bool& Save);
+    // Asks once (ClearReadOnly, DecideClose) and notes the answer; false = stay open.
+    bool AskAtClose();
+    // A close that came while a command held the line, asked once it has ended.
+    void CloseOnceTheWorkHasEnded();
+    void RetryCloseAfterWork(int LoopLevel);
     void CloseChildren();
     void FinishWithoutSaving();
     void SaveAtClose();
@@ -225,6 +230,8 @@ private:
     bool closeAfterRun_ = false;   // decided to close; waiting for the loops to unwind
     bool closeDecided_ = false;    // the close box has been answered (closeSave_)
     bool closeSave_ = false;
+    bool asking_ = false;          // the close question is open
+    bool closeAfterWork_ = false;  // a close waits for the command on the line
     static constexpr int CloseRetryMs = 50;
     bool closing_ = false;
     bool inStartUp_ = false;

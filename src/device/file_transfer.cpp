@@ -5,6 +5,8 @@
 #include "device/link_mode.h"
 #include "device/zm_link.h"
 #include "platform/atomic_save.h"
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <algorithm>
 #include <vector>
@@ -13,18 +15,71 @@ TFileXferState FileXfer;
 
 namespace {
 TXferProgress g_progress;
+
+// The user's own input: clicks, keys, the wheel, touches and pens.
+bool IsUserInput(QEvent::Type T)
+{
+    switch (T) {
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+    case QEvent::InputMethod: case QEvent::ContextMenu: case QEvent::TouchBegin: case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: case QEvent::TouchCancel: case QEvent::TabletPress: case QEvent::TabletMove:
+    case QEvent::TabletRelease: case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
 }
+
+// Drops the user's input that comes between the blocks of a transfer, and the
+// shortcuts that its keys would make.
+class TDropUserInput : public QObject {
+public:
+    TDropUserInput() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TDropUserInput() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        const QEvent::Type t = E->type();
+        return t == QEvent::Shortcut || t == QEvent::ShortcutOverride || (E->spontaneous() && IsUserInput(t));
+    }
+};
+} // namespace
 
 void ResetFileXfer() { FileXfer = {}; }
 
 void SetXferProgress(TXferProgress P) { g_progress = std::move(P); }
 
+namespace {
+// The transfer holds the line: the windows are painted, but no click or timer can
+// send a command (or start a run) meanwhile. A close from the window system comes
+// through to its window, which keeps it for the end of the transfer: a line wait
+// would hold it back with the user's input, and the report box after the transfer
+// would then swallow it. The clicks and keys of the meantime are dropped, as that
+// box drops them.
+void PumpTransferEvents()
+{
+    if (!QCoreApplication::instance()) {
+        PumpLineWaitEvents();
+        return;
+    }
+    TLineWaitEvents busy;
+    TDropUserInput drop;
+    QCoreApplication::processEvents();
+}
+
+// The result of a transfer, once a close held back by its last waits has reached
+// its window.
+int32_t TransferEnded(int32_t Result)
+{
+    PumpTransferEvents();
+    return Result;
+}
+} // namespace
+
 void XferPump(int64_t Done, int64_t Total)
 {
     if (g_progress) g_progress(Done, Total);
-    // The transfer holds the line: the windows are painted, but no click or timer
-    // can send a command (or start a run) between its blocks.
-    PumpLineWaitEvents();
+    PumpTransferEvents();
 }
 
 int32_t AppendBlockTrailer(Byte* Buf, int32_t N)
@@ -173,16 +228,16 @@ int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
     if (rc == 0 && (f.error() != QFileDevice::NoError || !SyncFileToDisk(LocalPath))) rc = xrUnspecified;
     if (rc != 0) {
         PutBackEarlier(f, LocalPath, hadEarlier);
-        return rc;
+        return TransferEnded(rc);
     }
     CloseFileQuiet(f);
-    return ApplyReceivedInfo(LocalPath, info) ? 0 : xrUnspecified;
+    return TransferEnded(ApplyReceivedInfo(LocalPath, info) ? 0 : xrUnspecified);
 }
 
 int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath)
 {
     TZmLink* L = CommandLink();
-    return L ? L->SendFileToZelto(LocalPath, DevicePath) : xrNotResponding;
+    return L ? TransferEnded(L->SendFileToZelto(LocalPath, DevicePath)) : xrNotResponding;
 }
 
 QString FileXferErrText(int32_t Code)

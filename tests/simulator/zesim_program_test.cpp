@@ -141,6 +141,44 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     EXPECT_FALSE(QFileInfo::exists(data + "/Quarix/ZeSim/ZeSim.tmpini")) << "the undo copy is gone";
 }
 
+// "E&xit", and while its question is open the window system's close of the main
+// window, idle and during a run: the question stays the only decision, its
+// answer ("&Yes", the default) saves, and the program ends once its window is
+// gone, the run stopped and the undo copy removed.
+TEST_F(ZeSimProgram, ASecondCloseWhileTheQuestionIsOpenLeavesTheDecisionToTheAnswer)
+{
+    struct Case { const char* Name; QStringList Args; };
+    const Case cases[] = {
+        {"idle", {"--close-twice"}},
+        {"during a run", {"--run-ms=1500", "--close-twice"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TIniFile set(ini);
+            set.WriteInteger("ZeltoForm", "PreTrig", 5);
+            set.WriteInteger("Stray", "K", 1);
+            ASSERT_TRUE(set.UpdateFile());
+        }
+        QProcess sim;
+        sim.setProcessEnvironment(Env("offscreen"));
+        sim.start(QStringLiteral(ZESIM_EXE), c.Args);
+        ASSERT_TRUE(sim.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(Finish(sim, out, 60000)) << "the program must end by itself\n" << out.constData();
+        EXPECT_EQ(sim.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(out).count("message=Terminate ZeSim?"), 1) << out.constData();
+        if (c.Args.size() > 1) {
+            EXPECT_GT(Parse(out)["records"].toInt(), 0) << out.constData();
+        }
+        TIniFile back(ini);
+        EXPECT_FALSE(back.SectionExists("Stray")) << "the answer saved\n" << out.constData();
+        EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), 5);
+        EXPECT_TRUE(back.ValueExists("ZeltoForm", "Width"));
+        EXPECT_FALSE(QFileInfo::exists(data + "/Quarix/ZeSim/ZeSim.tmpini")) << "the undo copy is gone";
+    }
+}
+
 // A free X display number: neither its lock nor its socket exists.
 QRect RectOf(const QString& S)
 {

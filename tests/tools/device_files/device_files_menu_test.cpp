@@ -9,9 +9,21 @@
 #include "serial/com_ports.h"
 #include "serial/serial_link.h"
 #include "simulator/simulated_link.h"
+#include "common/qt_prompts.h"
+#include "support/program_run.h"
+#include "support/xvfb_server.h"
+#include "x_close_box.h"
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 using peer::Bytes;
 
@@ -209,6 +221,167 @@ TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
         EXPECT_EQ(LastMessage(), QStringLiteral("This function is not applicable in simulation."));
     }
     SetCurrentLink(&serial);
+}
+
+// Scripted boxes whose report, like a real box, runs an event loop of its own for
+// a moment; notes whether the close question came while it was open.
+class ReportWithItsOwnLoop : public ScriptedPrompts {
+public:
+    bool InReport = false, AskedInReport = false;
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override
+    {
+        if (Text.startsWith(QLatin1String("Terminate")) && InReport) AskedInReport = true;
+        if (Text.startsWith(QLatin1String("File Transfer Report:"))) {
+            InReport = true;
+            QEventLoop box;
+            QTimer::singleShot(300, &box, &QEventLoop::quit);
+            box.exec();
+            InReport = false;
+        }
+        return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
+    }
+};
+
+// Two closes of the main window between the blocks of a send: the send goes on to
+// its end, and the close is asked once, after the report has gone (the command
+// that showed it has returned), and carried out as answered.
+TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
+{
+    const QString file = Local("big.cfg", QByteArray(40 * 1018, 'x'));
+    int blocks = 0;
+    dev.SetScript([this, &blocks](const peer::Message& m, peer::PtyPeer& p) {
+        if (!m.Raw && m.Code == xcDataEnd && ++blocks == 2)
+            for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+        const size_t verdicts = script.FileAnswers.size();
+        const Bytes a = script.Answer(m);
+        if (!a.empty())
+            p.Send(a);
+        else if (!m.Raw || script.FileAnswers.size() > verdicts)
+            clock.AdvanceMs(61000);
+    });
+    ReportWithItsOwnLoop boxes;
+    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ScopedPrompts guard(&boxes);
+    boxes.QueueOpenFile(file);
+    boxes.QueueButton(0);                        // the report
+    boxes.QueueButton(QStringLiteral("&Yes"));   // the close question
+    form->Item("miSendToZelto")->trigger();
+    EXPECT_GE(blocks, 2);
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\BIG.CFG")) << "the send went on to its end";
+    ASSERT_FALSE(form.isNull()) << "not closed under the command";
+    QElapsedTimer t;
+    t.start();
+    while (form && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(boxes.AskedInReport) << "not asked over the report";
+    EXPECT_EQ(boxes.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1);
+    EXPECT_TRUE(form.isNull()) << "closed as answered";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "and saved";
+    EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+}
+
+// The message boxes as the program shows them (modal, with their own event
+// loop), each answered a moment after it opens as a user would: the close
+// question with "&Yes", every other box with its first button.
+class RealBoxes : public ScriptedPrompts {
+public:
+    RealBoxes()
+    {
+        QObject::connect(&clicker_, &QTimer::timeout, [this] { Look(); });
+        clicker_.start(50);
+    }
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override
+    {
+        Shown << Text;
+        return qt_.MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
+    }
+    QStringList Shown;
+
+private:
+    void Look()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            open_.invalidate();
+            return;
+        }
+        if (!open_.isValid()) open_.start();
+        if (open_.elapsed() < 400 || box->buttons().isEmpty()) return;
+        open_.invalidate();
+        QAbstractButton* pick = box->buttons().first();
+        for (QAbstractButton* b : box->buttons())
+            if (box->text().startsWith("Terminate") && b->text() == QStringLiteral("&Yes")) pick = b;
+        pick->click();
+    }
+    QtPrompts qt_;
+    QTimer clicker_;
+    QElapsedTimer open_;
+};
+
+// Runs only as the child of the case below, on its X server: the close box of
+// the main window, clicked while a file goes to the device, is asked once the
+// transfer has ended and its report has been seen.
+TEST_F(DeviceFilesMenuTest, CloseBoxDuringASendChild)
+{
+    if (qEnvironmentVariableIsEmpty("ZEL_CLOSE_BOX_CHILD")) GTEST_SKIP() << "runs only as the child of DeviceFilesCloseBox";
+    const QString file = Local("big.cfg", QByteArray(300 * 1018, 'x'));
+    const unsigned long win = form->winId();
+    bool sent = false;
+    dev.SetScript([this, win, &sent](const peer::Message& m, peer::PtyPeer& p) {
+        if (!sent && !m.Raw && m.Code == xcDataEnd) sent = SendXCloseBox(qEnvironmentVariable("DISPLAY"), win);
+        const size_t verdicts = script.FileAnswers.size();
+        const Bytes a = script.Answer(m);
+        if (!a.empty())
+            p.Send(a);
+        else if (!m.Raw || script.FileAnswers.size() > verdicts)
+            clock.AdvanceMs(61000);
+    });
+    RealBoxes boxes;
+    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    boxes.QueueOpenFile(file);
+    ScopedPrompts guard(&boxes);
+    form->Item("miSendToZelto")->trigger();
+    ASSERT_TRUE(sent) << "the close box came during the transfer";
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\BIG.CFG")) << "the transfer went on to its end";
+    QElapsedTimer t;
+    t.start();
+    while (form && t.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(boxes.Shown.size(), 2) << boxes.Shown.join(" | ").toStdString();
+    EXPECT_TRUE(boxes.Shown[0].startsWith("File Transfer Report:")) << "the report first";
+    EXPECT_EQ(boxes.Shown[1], "Terminate ZelSoft?") << "then the close question";
+    EXPECT_TRUE(form.isNull()) << "closed as answered";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "and saved";
+    EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+}
+
+TEST(DeviceFilesCloseBox, AWindowSystemCloseDuringASendIsAskedOnceTheSendHasEnded)
+{
+#ifndef ZEL_X_CLOSE_BOX
+    GTEST_SKIP() << "needs Xlib";
+#else
+    testenv::XvfbServer x;
+    ZEL_START_XVFB_OR_SKIP(x);
+    QProcessEnvironment env = x.Env(QProcessEnvironment::systemEnvironment());
+    env.insert("ZEL_CLOSE_BOX_CHILD", "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DeviceFilesMenuTest.CloseBoxDuringASendChild"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::FinishProgram(child, out, 90000)) << out.constData();
+    EXPECT_EQ(child.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+    EXPECT_FALSE(out.contains("SKIPPED")) << out.constData();
+#endif
 }
 
 } // namespace

@@ -1,0 +1,178 @@
+// A second close of the main window while its close question is open, idle and
+// during a run: the question stays the only decision, and the window closes (or
+// stays) as answered.
+#include "main_form_fixture.h"
+#include "platform/ini_file.h"
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Prompts whose close question, while it is open, gets a second close and lets
+// the events run as the box's own event loop does.
+class SecondCloseInQuestion : public ScriptedPrompts {
+public:
+    std::function<void()> InQuestion;
+
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override
+    {
+        if (Text.startsWith(QLatin1String("Terminate")) && InQuestion) {
+            const auto act = std::move(InQuestion);
+            InQuestion = nullptr;
+            act();
+        }
+        return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
+    }
+};
+
+class SecondClose : public MainFormFixture {
+protected:
+    // Where the second close comes to: the native window, as the window system's
+    // close box sends it, or the window itself.
+    enum class To { NativeWindow, Widget };
+
+    void SetUp() override
+    {
+        MainFormFixture::SetUp();
+        sp.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        WriteIni("[ZeltoForm]\nPreTrig=5\n[Stray]\nK=1\n");
+    }
+    // The second close, delivered inside the question; notes whether the window was
+    // still on the screen once its events had run.
+    void ArmSecondClose(To Target)
+    {
+        sp.InQuestion = [this, Target] {
+            QObject* to = Target == To::NativeWindow ? static_cast<QObject*>(form->windowHandle()) : form.data();
+            ASSERT_NE(to, nullptr);
+            QCoreApplication::postEvent(to, new QCloseEvent);
+            QEventLoop box;
+            QTimer::singleShot(30, &box, &QEventLoop::quit);
+            box.exec();
+            shownInQuestion = form && form->isVisible();
+        };
+    }
+    int Questions() const { return int(sp.MessageTexts().count(QStringLiteral("Terminate ZelSoft?"))); }
+    // What the answer left in the setup file.
+    void ExpectSetupAsAnswered(const QString& Button)
+    {
+        EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini"))) << "the undo copy is gone";
+        TIniFile back(IniPath());
+        if (Button == Yes) {
+            EXPECT_FALSE(back.SectionExists("Stray")) << "saved";
+            EXPECT_EQ(back.ReadInteger("ZeltoForm", "PreTrig", -1), 5);
+            EXPECT_TRUE(back.ValueExists("ZeltoForm", "Width"));
+        } else {
+            EXPECT_EQ(testenv::readFile(IniPath()), QByteArray("[ZeltoForm]\nPreTrig=5\n[Stray]\nK=1\n"))
+                << "restored";
+        }
+    }
+
+    SecondCloseInQuestion sp;
+    ScopedPrompts spGuard{&sp};
+    bool shownInQuestion = false;
+    static inline const QString No = QStringLiteral("&No");
+};
+
+struct Case {
+    const char* Name;
+    QString Button;
+    bool Closes;
+};
+const Case Answers[] = {
+    {"Yes", QStringLiteral("&Yes"), true},
+    {"No", QStringLiteral("&No"), false},
+    {"without saving", QStringLiteral("&Terminate without saving setup"), true},
+};
+
+TEST_F(SecondClose, IdleTheAnswerDecides)
+{
+    for (const To target : {To::NativeWindow, To::Widget}) {
+        for (const Case& c : Answers) {
+            SCOPED_TRACE(std::string(c.Name) + (target == To::NativeWindow ? " / native window" : " / window"));
+            WriteIni("[ZeltoForm]\nPreTrig=5\n[Stray]\nK=1\n");
+            ScriptHealthyDevice(60);
+            const int asked0 = Questions();
+            TForm1* f = Started();
+            ArmSecondClose(target);
+            sp.QueueButton(c.Button);
+            f->close();
+            Flush();
+            Flush();
+            EXPECT_TRUE(shownInQuestion) << "the window stays while the question is open";
+            EXPECT_EQ(Questions() - asked0, 1) << "asked once";
+            if (!c.Closes) {
+                ASSERT_FALSE(form.isNull());
+                EXPECT_TRUE(form->isVisible()) << "No keeps the program";
+                EXPECT_NE(form->windowHandle(), nullptr);
+                sp.QueueButton(NoSave);
+                form->close();
+                Flush();
+            }
+            EXPECT_TRUE(form.isNull());
+            ExpectSetupAsAnswered(c.Button);
+        }
+    }
+}
+
+// During a run the close comes through the loop's message pump; an answer that
+// closes ends the run, and the window closes once the loop has returned.
+TEST_F(SecondClose, DuringARunTheAnswerDecidesAndEndsTheRun)
+{
+    for (const To target : {To::NativeWindow, To::Widget}) {
+        for (const Case& c : Answers) {
+            SCOPED_TRACE(std::string(c.Name) + (target == To::NativeWindow ? " / native window" : " / window"));
+            FreeDeviceObject();
+            SetCurrentLink(nullptr);
+            InitDeviceObject(Serial);
+            WriteIni("[ZeltoForm]\nPreTrig=5\n[Stray]\nK=1\n");
+            ScriptHealthyDevice(60);
+            const int asked0 = Questions();
+            TForm1* f = Started();
+            link.PriradZmBuf(&ZmWin->Mdo);
+            ZmWin->VarPar.Waveform = wfCw;
+            int ticks = 0;
+            bool runningAfterAnswer = false;
+            QTimer t;
+            t.setInterval(0);
+            QObject::connect(&t, &QTimer::timeout, f, [&] {
+                ++ticks;
+                if (ticks == 2) {
+                    ArmSecondClose(target);
+                    sp.QueueButton(c.Button);
+                    f->close();
+                    runningAfterAnswer = !form.isNull() && f->IsSweeping() && !ZmWin->MaKoncit;
+                } else if (ticks == 4) {
+                    t.stop();
+                    // The run ends here when the answer kept the program.
+                    if (!c.Closes) f->KonciSweep();
+                }
+            });
+            t.start();
+            f->Item("miSweep")->trigger();
+            t.stop();
+            EXPECT_TRUE(shownInQuestion) << "the window stays while the question is open";
+            EXPECT_EQ(Questions() - asked0, 1) << "asked once";
+            EXPECT_EQ(runningAfterAnswer, !c.Closes);
+            if (c.Closes) {
+                EXPECT_LT(ticks, 4) << "the answer ended the run at its next test";
+            }
+            Flush();
+            Flush();
+            if (!c.Closes) {
+                ASSERT_FALSE(form.isNull());
+                EXPECT_FALSE(form->IsSweeping());
+                EXPECT_TRUE(form->isVisible()) << "No keeps the program";
+                sp.QueueButton(NoSave);
+                form->close();
+                Flush();
+            }
+            EXPECT_TRUE(form.isNull()) << "closed once the loop had returned";
+            ExpectSetupAsAnswered(c.Button);
+        }
+    }
+}
+
+} // namespace
