@@ -3,6 +3,7 @@
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
 #include "common/numeric_helpers.h"
+#include "common/screen_size.h"
 #include "common/string_conversion.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
@@ -120,6 +121,8 @@ TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
 void TMstpForm::showEvent(QShowEvent* E)
 {
     FormShow();
+    // Sized by the range lists just built, then placed.
+    CentreOnScreen(this);
     QDialog::showEvent(E);
 }
 
