@@ -17,6 +17,7 @@
 #include "device/tuner_state.h"
 #include "platform/ini_file.h"
 #include <QCheckBox>
+#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -41,8 +42,9 @@ QCheckBox* TriState(QWidget* Parent, const char* Name, const QString& Caption, c
 {
     auto* c = new QCheckBox(Caption, Parent);
     c->setObjectName(Name);
-    c->setGeometry(R);
     c->setTristate(true);
+    // As wide as its caption needs in the window's font, at least as laid out.
+    c->setGeometry(R.x(), R.y(), std::max(R.width(), c->sizeHint().width()), R.height());
     c->setCheckState(Qt::PartiallyChecked);
     SetHint(c, Hint);
     return c;
