@@ -98,7 +98,8 @@ inline QStringList CutTexts(const QWidget* Window)
             if (b->text().isEmpty()) continue;
             report(b, b->text(), LongestLine(b->fontMetrics(), Plain(b->text())), PushButtonRoom(b));
         } else if (auto* b = qobject_cast<const QToolButton*>(w)) {
-            if (b->text().isEmpty() || b->toolButtonStyle() == Qt::ToolButtonIconOnly || !b->icon().isNull()) continue;
+            // A button with an icon shows the icon; one without shows its text.
+            if (b->text().isEmpty() || !b->icon().isNull()) continue;
             report(b, b->text(), b->fontMetrics().horizontalAdvance(Plain(b->text())), ToolButtonRoom(b));
         } else if (auto* g = qobject_cast<const QGroupBox*>(w)) {
             if (g->title().isEmpty()) continue;
