@@ -262,14 +262,14 @@ void TSysInfoForm::ShowRows(QTableWidget* G, const TInfoRows& Rows)
 // column (the cells draw 5 pixels in); the columns keep their shares.
 void TSysInfoForm::WidenFor(const QTableWidget* G)
 {
-    constexpr int CellPad = 5 + 4;
+    constexpr int CellPad = 5 + 1;
     const QFontMetrics fm(G->font());
     const double share0 = G == sgAuto ? 0.63 : 0.5;
     int clientW = 0;
     for (int r = 0; r < G->rowCount(); ++r) {
         const int w0 = fm.horizontalAdvance(G->item(r, 0)->text()) + CellPad;
         const int w1 = fm.horizontalAdvance(G->item(r, 1)->text()) + CellPad;
-        clientW = std::max({clientW, int(std::ceil(w0 / share0)) + 1, int(std::ceil(w1 / (1 - share0))) + 1});
+        clientW = std::max({clientW, int(std::ceil(w0 / share0)), int(std::ceil(w1 / (1 - share0)))});
     }
     if (clientW + 8 <= winW) return;
     winW = clientW + 8;
