@@ -17,7 +17,6 @@
 #include "device/tuner_state.h"
 #include "platform/ini_file.h"
 #include <QCheckBox>
-#include <algorithm>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -25,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 // The answer kinds of the commands this window sends.
