@@ -29,6 +29,7 @@ TEST_F(WindowPlaces, ToolWindowsAtTheirDefaultPlaces)
     const Case cases[] = {
         {"miViewResMaxi", tfZeRes, 160, 80}, {"miViewResMini", tfZeSmall, 40, 20}, {"miViewSysInfo", tfSysInfo, 120, 60},
         {"miViewLogWin", tfLog, 200, 100},   {"miViewSingleShot", tfTrg, 320, 160}, {"miKaView", tfKaPic, 80, 40},
+        {"miScenario", tfKaSce, 240, 120},
     };
     const QSize scr = QGuiApplication::primaryScreen()->size();
     for (const Case& c : cases) {
