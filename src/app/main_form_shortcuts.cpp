@@ -1,8 +1,10 @@
 #include "app/main_form_shortcuts.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 TMainShortcuts::TMainShortcuts(QWidget& Window, std::function<QList<QAction*>()> Items)
@@ -22,6 +24,18 @@ QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const
     return nullptr;
 }
 
+QAbstractButton* TMainShortcuts::ChildButtonFor(const QWidget& W, const QKeyEvent& K)
+{
+    if ((K.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    const QWidget* child = &W;
+    while (child && !qobject_cast<const QMdiSubWindow*>(child)) child = child->parentWidget();
+    if (!child) return nullptr;
+    const QKeySequence key(K.keyCombination());
+    for (QAbstractButton* b : child->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) return b;
+    return nullptr;
+}
+
 bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
 {
     const QEvent::Type t = E->type();
@@ -30,6 +44,12 @@ bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
     if (!w || w->window() != &window_) return false;
     auto* k = static_cast<QKeyEvent*>(E);
     if (t == QEvent::KeyPress) {
+        if (pendingButton_ && ChildButtonFor(*w, *k) == pendingButton_) {
+            QPointer<QAbstractButton> b = pendingButton_;
+            pendingButton_ = nullptr;
+            b->click();
+            return true;
+        }
         if (!pending_ || ItemFor(*k) != pending_) return false;
         // Triggered only now, after the key has left the shortcut map.
         QPointer<QAction> a = pending_;
@@ -38,8 +58,9 @@ bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
         return true;
     }
     pending_ = nullptr;
+    pendingButton_ = nullptr;
     QAction* a = ItemFor(*k);
-    if (!a) return false;
+    if (!a) return ClaimChildButton(*w, *k);
     // The control in focus (and its parents) decide first whether the key is theirs.
     k->ignore();
     asking_ = true;
@@ -50,5 +71,16 @@ bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
     // it comes back as a key press, which triggers the item.
     k->accept();
     pending_ = a;
+    return true;
+}
+
+bool TMainShortcuts::ClaimChildButton(const QWidget& W, QKeyEvent& K)
+{
+    QAbstractButton* b = ChildButtonFor(W, K);
+    if (!b) return false;
+    // Claimed like an item: the menu bar and the other windows do not see the
+    // key, and the press clicks the button.
+    K.accept();
+    pendingButton_ = b;
     return true;
 }

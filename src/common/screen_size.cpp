@@ -1,9 +1,37 @@
 #include "common/screen_size.h"
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 QSize ScreenSize()
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->size() : QSize(1024, 768);
+}
+
+void CentreOnScreen(QWidget* W)
+{
+    // The frame, where the window system has told its size, is what is centred.
+    const QSize f = W->frameGeometry().size();
+    if (const QScreen* s = W->screen() ? W->screen() : QGuiApplication::primaryScreen())
+        W->move(s->availableGeometry().center() - QPoint(f.width() / 2, f.height() / 2));
+}
+
+namespace {
+class TScreenCentre : public QObject {
+public:
+    using QObject::QObject;
+protected:
+    bool eventFilter(QObject* O, QEvent* E) override
+    {
+        if (E->type() == QEvent::Show && O == parent()) CentreOnScreen(static_cast<QWidget*>(O));
+        return false;
+    }
+};
+} // namespace
+
+void OpenInScreenCentre(QWidget* W)
+{
+    W->installEventFilter(new TScreenCentre(W));
 }

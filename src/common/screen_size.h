@@ -2,5 +2,14 @@
 // The size of the primary screen, which window places and sizes are clamped to.
 #include <QSize>
 
+class QWidget;
+
 // 1024 x 768 where the platform has no screen.
 QSize ScreenSize();
+
+// Moves W to the centre of its screen's work area, whatever its owner; for a
+// window that sizes itself as it is shown, call it once its size is known.
+void CentreOnScreen(QWidget* W);
+// W opens in the centre of the screen each time it is shown (a dialog would
+// open over its owner).
+void OpenInScreenCentre(QWidget* W);

@@ -1,4 +1,5 @@
 #include "plots/dlg_attr.h"
+#include "common/screen_size.h"
 #include "common/help_dispatcher.h"
 #include "common/prompts.h"
 #include "plots/gdispl_form.h"
@@ -47,6 +48,7 @@ TDlgAttr::TDlgAttr(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DlgAttr");
     setWindowTitle("Trace Properties");
+    OpenInScreenCentre(this);
     QGroupBox* gVis = BuildVisibleTracesGroup();
     QGroupBox* gLine = BuildLineGroup();
     QGroupBox* gDots = BuildMarkersGroup();

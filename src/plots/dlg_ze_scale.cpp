@@ -1,4 +1,5 @@
 #include "plots/dlg_ze_scale.h"
+#include "common/screen_size.h"
 #include "common/help_dispatcher.h"
 #include "common/numeric_helpers.h"
 #include "common/string_conversion.h"
@@ -55,6 +56,7 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("DlgZeScale");
     setWindowTitle("Plot Scaling");
+    OpenInScreenCentre(this);
 
     gbX = new QGroupBox("&X-AXIS", this);
     auto* gx = new QGridLayout(gbX);

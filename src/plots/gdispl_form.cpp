@@ -12,6 +12,7 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +29,17 @@
 namespace {
 // The hint's short part (before '|').
 QString ShortHint(const QString& H) { return H.section('|', 0, 0); }
+
+// A caption wider than the inside of its button is drawn in a font just small
+// enough for it ("C+G" in a wide font on a 25-pixel button).
+void FitCaption(QToolButton* B)
+{
+    const int room = B->width() - 2 * B->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, B);
+    QFont f = B->font();
+    if (f.pointSizeF() <= 0) return;
+    while (QFontMetrics(f).horizontalAdvance(B->text()) > room && f.pointSizeF() > 5) f.setPointSizeF(f.pointSizeF() - 0.5);
+    B->setFont(f);
+}
 } // namespace
 
 TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), Host(AHost)
@@ -72,6 +85,7 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     int y = 2;
     for (QToolButton* b : {sbTraces, sbScale, sbAutoScale, sbDflt, sbClrScr, sbRedraw, sbClearGo, sbPersist, sbGmaI, sbGmaL}) {
         b->setGeometry(4, y, 25, 25);
+        FitCaption(b);
         y += (b == sbRedraw || b == sbPersist) ? 31 : 25;
     }
     connect(sbTraces, &QToolButton::clicked, this, [this] { miTracePropertiesClick(); });

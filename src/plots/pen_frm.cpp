@@ -1,4 +1,5 @@
 #include "plots/pen_frm.h"
+#include "common/screen_size.h"
 #include "common/prompts.h"
 #include "plots/image_box.h"
 #include <QComboBox>
@@ -11,6 +12,7 @@ TPenFrm::TPenFrm(QWidget* Parent) : QDialog(Parent)
 {
     setObjectName("PenFrm");
     setWindowTitle("Line Properties");
+    OpenInScreenCentre(this);
     bOK = new QPushButton("&OK", this);
     bOK->setObjectName("bOK");
     bOK->setDefault(true);

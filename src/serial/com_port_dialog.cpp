@@ -1,4 +1,5 @@
 #include "serial/com_port_dialog.h"
+#include "common/screen_size.h"
 #include "common/error_codes.h"
 #include "common/help_dispatcher.h"
 #include "device/line_guard.h"
@@ -90,6 +91,7 @@ int32_t NumberIn(const QString& S, int32_t From, int32_t To, int32_t Fallback)
 TDlgComPort::TDlgComPort(QWidget* Parent) : QDialog(Parent)
 {
     setWindowTitle(QStringLiteral("COM Port Setting (8 data bits, 1 stop bit, no parity)"));
+    OpenInScreenCentre(this);
     auto* gbPorts = new QGroupBox(QStringLiteral("COM Ports"), this);
     gbPorts->setGeometry(8, 8, 290, 150);
     lstCommPorts = new QListWidget(gbPorts);

@@ -28,8 +28,8 @@ TEST(DaqRangeLists, SpansListAutoThenTheOfferedRanges)
     const Case cases[] = {
         {2, 5, {"Auto", "R2", "R3", "R4", "R5"}, 2},
         {0, 7, {"Auto", "R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"}, 4},
-        {0, 1, {"Auto", "R0", "R1"}, -1},
-        {0, -1, {"Auto"}, -1},
+        {0, 1, {"Auto", "R0", "R1"}, 0},
+        {0, -1, {"Auto"}, 0},
         {-3, 12, {"Auto", "R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"}, 4},
     };
     for (const Case& c : cases) {
@@ -37,15 +37,20 @@ TEST(DaqRangeLists, SpansListAutoThenTheOfferedRanges)
         EXPECT_EQ(l.Items, c.items) << c.lo << ".." << c.hi;
         EXPECT_EQ(l.MaxItIndex, c.items.size() - 1);
         EXPECT_EQ(l.PositionOf(-1), 0) << "Auto is always first";
-        EXPECT_EQ(l.PositionOf(3), c.posOf3);
+        EXPECT_EQ(l.PositionOf(3), c.posOf3) << "a range not listed is at \"Auto\"";
+        EXPECT_EQ(l.Lists(3), c.posOf3 != 0);
+        EXPECT_TRUE(l.Lists(-1));
         for (int p = 0; p <= l.MaxItIndex; ++p) EXPECT_EQ(l.PositionOf(l.RangeAt(p, 99)), p);
     }
 }
 
-TEST(DaqRangeLists, IndicesOutsideTheTablesSelectNothing)
+TEST(DaqRangeLists, RangesOutsideTheTablesAreAtAutoAndNotListed)
 {
     const TDaqRangeLists l = BuildDaqRangeLists(Names(), 2, 5);
-    for (int r : {-128, -2, 8, 100, 127}) EXPECT_EQ(l.PositionOf(r), -1) << r;
+    for (int r : {-128, -2, 0, 1, 6, 7, 8, 100, 127}) {
+        EXPECT_EQ(l.PositionOf(r), 0) << r;
+        EXPECT_FALSE(l.Lists(r)) << r;
+    }
     EXPECT_EQ(l.RangeAt(-1, 42), 42);
     EXPECT_EQ(l.RangeAt(5, 42), 42);
 }
@@ -174,18 +179,42 @@ TEST(MstpPicture, ScreenshotOnAnXServer)
     EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }
 
-TEST_F(MstpForm, StoredRangeOutsideTheListSelectsNothingAndApplyKeepsIt)
+TEST_F(MstpForm, StoredRangeOutsideTheListShowsAutoAndApplyKeepsIt)
 {
     ZmWin->DaqStp.OnRnge = 6;    // the device offers 0..3 only
     ZmWin->DaqStp.OfsRnge = -100;
     TMstpForm dlg(nullptr);
     dlg.FormShow();
-    EXPECT_EQ(Checked(dlg.onRngButtons), -1);
-    EXPECT_EQ(Checked(dlg.ofsRngButtons), -1);
+    EXPECT_EQ(Checked(dlg.onRngButtons), 0) << "Auto";
+    EXPECT_EQ(Checked(dlg.ofsRngButtons), 0) << "Auto";
     Click(dlg.bApply);
     ASSERT_EQ(link.SentDaq.size(), 1u);
     EXPECT_EQ(link.SentDaq[0].OnRnge, 6);
     EXPECT_EQ(link.SentDaq[0].OfsRnge, -100);
+}
+
+// The offset range 7 of a device that lists 0..3: the group opens at "Auto",
+// and only an item the user clicks replaces the range in effect.
+TEST_F(MstpForm, UnlistedOffsetRangeOpensAtAutoAndOnlyAClickReplacesIt)
+{
+    struct Case { int click; int wantOfs; };
+    const Case cases[] = {{-1, 7}, {0, -1}, {4, 3}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.click);
+        link.SentDaq.clear();
+        ZmWin->DaqStp.OnRnge = 2;
+        ZmWin->DaqStp.OfsRnge = 7;
+        TMstpForm dlg(nullptr);
+        dlg.show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(Checked(dlg.ofsRngButtons), 0) << "the OFFSET group opens with \"Auto\" checked";
+        EXPECT_EQ(Checked(dlg.onRngButtons), 3) << "a listed range as before";
+        if (c.click >= 0) Click(dlg.ofsRngButtons->button(c.click));
+        Click(dlg.bApply);
+        ASSERT_EQ(link.SentDaq.size(), 1u);
+        EXPECT_EQ(link.SentDaq[0].OfsRnge, c.wantOfs);
+        EXPECT_EQ(link.SentDaq[0].OnRnge, 2);
+    }
 }
 
 TEST_F(MstpForm, EnablingRule)

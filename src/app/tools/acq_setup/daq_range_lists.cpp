@@ -4,8 +4,13 @@
 
 int TDaqRangeLists::PositionOf(int R) const
 {
-    if (R < -1 || R >= MaxDaqRanges) return -1;
+    if (R < -1 || R >= MaxDaqRanges) return 0;
     return RngToIndex[size_t(R + 1)];
+}
+
+bool TDaqRangeLists::Lists(int R) const
+{
+    return R == -1 || (R >= 0 && R < MaxDaqRanges && RngToIndex[size_t(R + 1)] != 0);
 }
 
 int TDaqRangeLists::RangeAt(int P, int Keep) const
@@ -18,7 +23,7 @@ TDaqRangeLists BuildDaqRangeLists(const TDaqRangeNames& Names, int Lo, int Hi)
 {
     TDaqRangeLists l;
     l.IndexToRng.fill(-1);
-    l.RngToIndex.fill(-1);
+    l.RngToIndex.fill(0);
     l.Items << QStringLiteral("Auto");
     l.RngToIndex[0] = 0;
     for (int i = std::max(Lo, 0); i <= std::min(Hi, MaxDaqRanges - 1); ++i) {

@@ -16,11 +16,13 @@ using TDaqRangeNames = std::array<QString, MaxDaqRanges>;
 struct TDaqRangeLists {
     int MaxItIndex = 0;      // ranges listed after "Auto"
     TIndexToRng IndexToRng{};
-    TRngToIndex RngToIndex{};  // -1: the range is not listed
+    TRngToIndex RngToIndex{};  // 0 ("Auto") for a range that is not listed
     QStringList Items;       // "Auto" and the range names
 
-    // The list position of range R (-1 = Auto); -1 when it is not listed.
+    // The list position of range R (-1 = Auto); 0 ("Auto") when it is not listed.
     int PositionOf(int R) const;
+    // Range R is one of the list's items (Auto always is).
+    bool Lists(int R) const;
     // The range at list position P; Keep when P is no position of the list.
     int RangeAt(int P, int Keep) const;
 };

@@ -3,6 +3,7 @@
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
 #include "common/numeric_helpers.h"
+#include "common/screen_size.h"
 #include "common/string_conversion.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
@@ -111,6 +112,8 @@ TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
     connect(bClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(bHelp, &QPushButton::clicked, this,
             [] { MyHelp.ShowTopic(QStringLiteral("Data Acquisition Setup"), 0, true); });
+    connect(onRngButtons, &QButtonGroup::idClicked, this, [this] { onRngClicked = true; });
+    connect(ofsRngButtons, &QButtonGroup::idClicked, this, [this] { ofsRngClicked = true; });
     connect(cbEqual, &QCheckBox::clicked, this, [this] { EnableRule(false); });
     connect(edOfsPeri, &QLineEdit::editingFinished, this, [this] { EnableRule(true); });
 }
@@ -118,6 +121,8 @@ TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
 void TMstpForm::showEvent(QShowEvent* E)
 {
     FormShow();
+    // Sized by the range lists just built, then placed.
+    CentreOnScreen(this);
     QDialog::showEvent(E);
 }
 
@@ -203,11 +208,20 @@ void TMstpForm::PrevezmiNapln()
 
 void TMstpForm::SelectPosition(QButtonGroup* G, int Range)
 {
-    // A range that is not listed (one the device should not report) selects nothing.
+    // A range that is not listed selects "Auto" (see ChosenRange).
     const int pos = Ranges.PositionOf(Range);
     G->setExclusive(false);
     for (QAbstractButton* b : G->buttons()) b->setChecked(G->id(b) == pos);
     G->setExclusive(true);
+}
+
+// The range to send from group G, which showed range Shown: a range the list
+// does not hold shows as "Auto", and stays in effect unless an item was chosen.
+int TMstpForm::ChosenRange(const QButtonGroup* G, int Shown, bool Clicked) const
+{
+    const int pos = G->checkedId();
+    if (!Ranges.Lists(Shown) && !Clicked && pos == Ranges.PositionOf(Shown)) return Shown;
+    return Ranges.RangeAt(pos, Shown);
 }
 
 void TMstpForm::ShowValues()
@@ -218,6 +232,7 @@ void TMstpForm::ShowValues()
     edTperi->setText(QString::number(DqStp.TPeriodWin_s));
     SelectPosition(onRngButtons, DqStp.OnRnge);
     SelectPosition(ofsRngButtons, DqStp.OfsRnge);
+    onRngClicked = ofsRngClicked = false;
     cbEqual->setChecked(DqStp.OfsEqualOn);
     lbHowOnOff->setText(AkoOnOffName(DqStp.AkoOnOff));
     edTrpt->setText(QString::number(VPar.Trpt));
@@ -237,8 +252,8 @@ void TMstpForm::bApplyClick()
     DqStp.OfsPeriodWin_s = Word(ReadInt(edOfsPeri, DqStp.OfsPeriodWin_s, 0, 120));
     DqStp.FPeriod_ms = Word(ReadInt(edFperi, DqStp.FPeriod_ms, 0, 65535));
     DqStp.TPeriodWin_s = Word(ReadInt(edTperi, DqStp.TPeriodWin_s, 0, 120));
-    DqStp.OnRnge = TRangeE(Ranges.RangeAt(onRngButtons->checkedId(), DqStp.OnRnge));
-    DqStp.OfsRnge = TRangeE(Ranges.RangeAt(ofsRngButtons->checkedId(), DqStp.OfsRnge));
+    DqStp.OnRnge = TRangeE(ChosenRange(onRngButtons, DqStp.OnRnge, onRngClicked));
+    DqStp.OfsRnge = TRangeE(ChosenRange(ofsRngButtons, DqStp.OfsRnge, ofsRngClicked));
     DqStp.OfsEqualOn = cbEqual->isChecked();
     VPar.Trpt = Word(ReadInt(edTrpt, VPar.Trpt, 1, 16));
     mok.fill(true);

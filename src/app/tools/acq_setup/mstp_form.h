@@ -67,6 +67,11 @@ private:
     void bApplyClick();
     void bDefaultsClick();
     void SelectPosition(QButtonGroup* G, int Range);
+    int ChosenRange(const QButtonGroup* G, int Shown, bool Clicked) const;
+
+    // A range item was clicked since the values were last shown.
+    bool onRngClicked = false;
+    bool ofsRngClicked = false;
 };
 
 // The name of a signal and offset handling (0 "Off", 1 "On", 2 "On-Off").

@@ -1,4 +1,5 @@
 #include "app/tools/power_cal/pow_cal_dialog.h"
+#include "common/screen_size.h"
 #include "device/command_reports.h"
 #include "common/help_dispatcher.h"
 #include "common/input_dialogs.h"
@@ -67,6 +68,7 @@ TPowCal::TPowCal(QWidget* Owner) : QDialog(Owner)
 {
     setObjectName("PowCal");
     setWindowTitle(QStringLiteral("Power Measurement Calibration Factor"));
+    OpenInScreenCentre(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     auto* gCal = new QGroupBox(QStringLiteral("Lin CAL Factor"), this);

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 // The answer kinds of the commands this window sends.
@@ -41,8 +42,9 @@ QCheckBox* TriState(QWidget* Parent, const char* Name, const QString& Caption, c
 {
     auto* c = new QCheckBox(Caption, Parent);
     c->setObjectName(Name);
-    c->setGeometry(R);
     c->setTristate(true);
+    // As wide as its caption needs in the window's font, at least as laid out.
+    c->setGeometry(R.x(), R.y(), std::max(R.width(), c->sizeHint().width()), R.height());
     c->setCheckState(Qt::PartiallyChecked);
     SetHint(c, Hint);
     return c;

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -142,6 +143,7 @@ TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("
 {
     setObjectName("SysInfoForm");
     TheForm = this;
+    winW = WindowWidth;
     pcTunStp = new QTabWidget(this);
     pcTunStp->setObjectName("pcTunStp");
     auto page = [this](const char* Name, const QString& Caption) {
@@ -240,7 +242,7 @@ void TSysInfoForm::SizeGrid(QTableWidget* G, bool Autotune)
     G->verticalHeader()->setMinimumSectionSize(1);
     for (int r = 0; r < rows; ++r) G->setRowHeight(r, rowH);
     const int clientH = rowH * rows + line * (rows - 1) + 4;
-    const int clientW = WindowWidth - 8;
+    const int clientW = winW - 8;
     G->setGeometry(0, 0, clientW + 2 * G->frameWidth(), clientH + 2 * G->frameWidth());
     const int c0 = Autotune ? int(Round(clientW * 0.63)) : clientW / 2;
     G->setColumnWidth(0, c0);
@@ -253,6 +255,28 @@ void TSysInfoForm::ShowRows(QTableWidget* G, const TInfoRows& Rows)
         G->item(r, 0)->setText(Rows[size_t(r)].first);
         G->item(r, 1)->setText(Rows[size_t(r)].second);
     }
+    WidenFor(G);
+}
+
+// The window grows (never shrinks) until every text of G shows whole in its
+// column (the cells draw 5 pixels in); the columns keep their shares.
+void TSysInfoForm::WidenFor(const QTableWidget* G)
+{
+    constexpr int CellPad = 5 + 1;
+    const QFontMetrics fm(G->font());
+    const double share0 = G == sgAuto ? 0.63 : 0.5;
+    int clientW = 0;
+    for (int r = 0; r < G->rowCount(); ++r) {
+        const int w0 = fm.horizontalAdvance(G->item(r, 0)->text()) + CellPad;
+        const int w1 = fm.horizontalAdvance(G->item(r, 1)->text()) + CellPad;
+        clientW = std::max({clientW, int(std::ceil(w0 / share0)), int(std::ceil(w1 / (1 - share0)))});
+    }
+    if (clientW + 8 <= winW) return;
+    winW = clientW + 8;
+    for (QTableWidget* g : {sgZmDev, sgKaDev, sgMot, sgAuto}) SizeGrid(g, g == sgAuto);
+    if (bHelp) bHelp->move(sgAuto->width() - bHelp->width() - 1, sgAuto->height() - bHelp->height());
+    pcTunStp->resize(winW, pcTunStp->height());
+    FitClient(winW, height());
 }
 
 void TSysInfoForm::FillSgZmDev()
@@ -300,14 +324,14 @@ void TSysInfoForm::pcTunStpChange()
     else if (pageW == tsSketch) FillSketchLabels();
     const int pageTop = pcTunStp->tabBar()->sizeHint().height() + 2;
     const int h = pageTop + (content ? content->height() : 0) + 4;
-    pcTunStp->setGeometry(0, 0, WindowWidth, h);
+    pcTunStp->setGeometry(0, 0, winW, h);
     int bottom = h;
     if (!bLoadMem->isHidden() || !bLoadTns->isHidden()) {
         bLoadMem->move(4, h + 1);
         bLoadTns->move(8 + bLoadMem->width(), h + 1);
         bottom = h + 1 + bLoadMem->height();
     }
-    FitClient(WindowWidth, bottom + 1);
+    FitClient(winW, bottom + 1);
 }
 
 bool TSysInfoForm::SimEdits() const { return DeviceBuildProfile().IsSim() && FormMngr.ZeMdlFormAssigned; }

@@ -75,10 +75,13 @@ private:
     QTableWidget* NewGrid(QWidget* Page, const char* Name, int Rows);
     void SizeGrid(QTableWidget* G, bool Autotune);
     void ShowRows(QTableWidget* G, const TInfoRows& Rows);
+    void WidenFor(const QTableWidget* G);
     void pcTunStpChange();
     bool SimEdits() const;
     // After the model's tuner changed: motor range, tables, watermark, tuner view.
     void TunerChangedInModel();
+
+    int winW = 0;  // the window's width: its first width, or more for wide values
 };
 
 // The fill colours of the sketch's guide and stubs.

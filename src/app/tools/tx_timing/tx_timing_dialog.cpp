@@ -1,4 +1,5 @@
 #include "app/tools/tx_timing/tx_timing_dialog.h"
+#include "common/screen_size.h"
 #include "app/tools/tx_timing/setup_report.h"
 #include "common/format.h"
 #include "common/help_dispatcher.h"
@@ -42,6 +43,7 @@ TTxTimingForm::TTxTimingForm(QWidget* Owner) : QDialog(Owner)
 {
     setObjectName("TxTimingForm");
     setWindowTitle(QStringLiteral("TX Timing"));
+    OpenInScreenCentre(this);
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     auto* gPer = new QGroupBox(QStringLiteral("PERIODICITY"), this);
