@@ -1,22 +1,33 @@
 // links: device_peers Qt6::Core Qt6::Network
-// The CAN program against devices on Qt's virtual CAN bus: this process starts the
-// device peer program (1, 3 or 20 nodes streaming 200 records/s each while the PC
-// runs one of them) and the real Ka_can in a profile of its own, so that every
-// frame goes through virtualcan's TCP loopback, the adapter layer's driver thread
-// and QCanBusDevice. Ka_can's CPU time (user + system, all threads) is read from
-// /proc and set against the wall time of a phase:
-// - Run/N: while the run loop takes the selected device's records (N devices on
-//   the bus). Goals: under 5 % of a core with 3 devices, under 15 % with 20.
-// - Idle: after the start-up, no run. Goal: under 1 %.
+// The CAN program against devices on Qt's virtual CAN bus, set beside a bare
+// reader of the same bus in the same run. This process starts the device peer
+// program (1, 3 or 20 nodes, 200 records/s each), the bare reader
+// (bench/can_bare_reader: one QCanBusDevice whose framesReceived it counts, every
+// frame read) and the real Ka_can in a profile of its own; every frame goes
+// through virtualcan's TCP loopback to both readers.
+// Both programs are measured over five windows of one second (after the phase
+// has settled): CPU time of all threads (the scheduler's nanosecond counts) and
+// wake-ups (voluntary context switches of all threads), per second of wall time.
+// The medians of the five windows are reported, and the median of the five
+// windows' ratios program / bare reader.
+// - Run/devices:N/all:0: the run loop takes the selected device's records, and
+//   only that device streams (the program starts the one it runs).
+// - Run/devices:N/all:1: every device streams while the program runs one of them.
+//   Goals, all six: cpu_ratio at most 2, wake_ratio at most 1.5.
+// - RunFramesApart/N: every device streams and sends each frame in a write of
+//   its own (as an adapter may hand over each).
+// - Idle: after the start-up, no run. Goal: cpu_pct under 1 %.
 // - DeviceGone: a run whose device has gone (the peer, and with it the bus's
-//   server, ended). Goal: under 1 %.
-// Counters: cpu_pct (of one core), gui_pct and driver_pct (the GUI thread's and
-// the CAN driver thread's parts of it), records_per_s (what the loop took in),
-// startup_s (start of the program to the end of its start-up).
+//   server, ended). Goal: cpu_pct under 1 %.
+// Counters: cpu_pct and wakeups_per_s (Ka_can), bare_cpu_pct and
+// bare_wakeups_per_s, cpu_ratio and wake_ratio, gui_cpu_pct and gui_wakeups_per_s
+// (Ka_can's GUI thread), records_per_s (the records the loop took, over the run's
+// own time from its start to its end as this process saw them), bare_frames_per_s
+// (what the bare reader read in the windows), startup_s (start of the program to
+// the end of its start-up).
 // The peer writes the three frames of a node's record in one write, back to back
 // as the device puts them on the bus; the nodes' records are written one after
 // another, and all nodes' records fall due at the same moments (every 5 ms).
-// RunFramesApart/N: the same with every frame a write of its own.
 //
 // Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=Run]
 #include "can_peer_process.h"
@@ -29,16 +40,27 @@
 #include <QTemporaryDir>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
+#include <vector>
 
 namespace {
 
 enum class Phase { Run, Idle, DeviceGone };
 
+constexpr int Windows = 5;
+constexpr qint64 WindowMs = 1000;
+
+// What both programs had used at one moment of the phase.
+struct Sample {
+    qint64 WallNs = 0;
+    peer::TaskUse Ka, Gui, Bare;
+};
+
 struct Outcome {
     QString Error;
-    double WallS = 0, CpuS = 0, StartupS = 0;
-    double GuiS = -1, DriverS = -1;   // -1: not read
+    std::vector<Sample> Samples;
+    double StartupS = 0, RunS = 0, BareFrames = -1;
     int64_t Records = 0;
 };
 
@@ -48,23 +70,60 @@ bool WriteText(const QString& Path, const QByteArray& Text)
     return f.open(QIODevice::WriteOnly) && f.write(Text) == Text.size();
 }
 
-Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
+// Starts the bare reader on the bus; empty when it is connected, else why not.
+QString StartBareReader(QProcess& Bare, const QString& Url)
+{
+#if defined(CAN_BARE_READER_EXE)
+    Bare.start(QStringLiteral(CAN_BARE_READER_EXE), {QStringLiteral("--bus"), Url});
+    QByteArray ready;
+    while (Bare.waitForStarted(10000) && !ready.contains("ready") && Bare.waitForReadyRead(10000))
+        ready += Bare.readAllStandardOutput();
+    return ready.contains("ready") ? QString() : QStringLiteral("the bare reader did not connect");
+#else
+    (void)Bare, (void)Url;
+    return QStringLiteral("built without the bare reader");
+#endif
+}
+
+// The frames the bare reader has read so far; -1 when it did not say.
+double BareFrames(QProcess& Bare)
+{
+    Bare.write("\n");
+    QByteArray line;
+    while (!line.contains('\n') && Bare.waitForReadyRead(2000)) line += Bare.readAllStandardOutput();
+    return line.startsWith("frames=") ? line.mid(7).trimmed().toDouble() : -1;
+}
+
+void EndProcess(QProcess& P)
+{
+    if (P.state() == QProcess::NotRunning) return;
+    P.kill();
+    P.waitForFinished(5000);
+}
+
+Outcome RunKaCan(int Devices, Phase P, bool All, bool FramesApart)
 {
     Outcome o;
 #if !defined(KA_CAN_EXE) || !defined(CAN_DEVICE_PEER_EXE)
+    (void)Devices, (void)P, (void)All, (void)FramesApart;
     o.Error = QStringLiteral("built without Ka_can or the CAN device peer");
     return o;
 #else
     QStringList nodes;
     for (int a = 1; a <= Devices; ++a) nodes << QString::number(a);
 
-    QProcess dev;
+    QProcess dev, bare;
     QString url;
     o.Error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
-                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", "1", "--apart",
-                                  FramesApart ? "1" : "0"},
+                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", All ? "1" : "0",
+                                  "--apart", FramesApart ? "1" : "0"},
                                  url);
     if (!o.Error.isEmpty()) return o;
+    if (P == Phase::Run) o.Error = StartBareReader(bare, url);
+    if (!o.Error.isEmpty()) {
+        EndProcess(dev);
+        return o;
+    }
 
     QTemporaryDir dir;
     const QString data = dir.filePath("data"), run = dir.filePath("run"), user = data + "/Quarix/ZelSoft";
@@ -81,11 +140,15 @@ Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
     env.insert("XDG_DATA_HOME", data);
     env.insert("XDG_RUNTIME_DIR", run);
 
+    // The windows begin a little after the phase's start line (the run's start
+    // commands are not the loop; a device gone needs its loss noticed first).
+    const qint64 settleMs = P == Phase::DeviceGone ? 2500 : 500;
+    const qint64 phaseMs = settleMs + Windows * WindowMs + 500;
     QProcess ka;
     ka.setProcessEnvironment(env);
     QStringList args{"--quit-save"};
-    if (P == Phase::Idle) args << "--idle-ms=5000";
-    else args << QStringLiteral("--run-ms=%1").arg(P == Phase::Run ? 5000 : 7000);
+    if (P == Phase::Idle) args << QStringLiteral("--idle-ms=%1").arg(phaseMs);
+    else args << QStringLiteral("--run-ms=%1").arg(phaseMs);
     QElapsedTimer since;
     since.start();
     ka.start(QStringLiteral(KA_CAN_EXE), args);
@@ -93,16 +156,20 @@ Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
         o.Error = QStringLiteral("Ka_can did not start");
         return o;
     }
-    // Where the measured phase begins and ends: a little after its start line
-    // (the run's start commands are not the loop), up to its end line.
     const QString startLine = P == Phase::Idle ? "idle" : "run", endLine = P == Phase::Idle ? "idle" : "records";
-    const qint64 settleMs = P == Phase::DeviceGone ? 2500 : 500;
-    QElapsedTimer phase, wall;
-    bool started = false, measuring = false, done = false, killed = false;
-    double cpu0 = 0, gui0 = 0, driver0 = 0;
-    qint64 driverTid = 0;
+    QElapsedTimer phase;
+    bool started = false, ended = false, killed = false;
+    double bare0 = -1;
     QByteArray pending;
     std::map<QString, QString> out;
+    auto sample = [&] {
+        Sample s;
+        s.WallNs = phase.nsecsElapsed();
+        s.Ka = peer::ProcessUse(ka.processId());
+        s.Gui = peer::ThreadUse(ka.processId(), ka.processId());
+        if (P == Phase::Run) s.Bare = peer::ProcessUse(bare.processId());
+        o.Samples.push_back(s);
+    };
     while (ka.state() != QProcess::NotRunning && since.elapsed() < 240000) {
         ka.waitForReadyRead(2);
         pending += ka.readAllStandardOutput();
@@ -117,39 +184,35 @@ Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
                 started = true;
                 phase.start();
             }
-            if (key == endLine && (P != Phase::Idle || value == "done") && measuring && !done) {
-                done = true;
-                o.CpuS = peer::ProcessCpuSeconds(ka.processId()) - cpu0;
-                if (gui0 >= 0) o.GuiS = peer::ThreadCpuSeconds(ka.processId(), ka.processId()) - gui0;
-                if (driverTid && driver0 >= 0) o.DriverS = peer::ThreadCpuSeconds(ka.processId(), driverTid) - driver0;
-                o.WallS = double(wall.nsecsElapsed()) * 1e-9;
+            if (key == endLine && (P != Phase::Idle || value == "done") && started && !ended) {
+                ended = true;
+                o.RunS = double(phase.nsecsElapsed()) * 1e-9;
             }
         }
-        if (started && P == Phase::DeviceGone && !killed && phase.elapsed() > 1500) {
+        if (!started || ended) continue;
+        if (P == Phase::DeviceGone && !killed && phase.elapsed() > 1500) {
             killed = true;
-            dev.kill();
-            dev.waitForFinished(5000);
+            EndProcess(dev);
         }
-        if (started && !measuring && phase.elapsed() > settleMs) {
-            measuring = true;
-            cpu0 = peer::ProcessCpuSeconds(ka.processId());
-            gui0 = peer::ThreadCpuSeconds(ka.processId(), ka.processId());
-            driverTid = peer::ThreadNamed(ka.processId(), "CAN driver");
-            if (driverTid) driver0 = peer::ThreadCpuSeconds(ka.processId(), driverTid);
-            wall.start();
+        const size_t due = o.Samples.size();
+        if (due <= size_t(Windows) && phase.elapsed() >= settleMs + qint64(due) * WindowMs) {
+            sample();
+            if (P == Phase::Run && due == 0) bare0 = BareFrames(bare);
+            if (P == Phase::Run && due == size_t(Windows) && bare0 >= 0) {
+                const double b = BareFrames(bare);
+                if (b >= 0) o.BareFrames = b - bare0;
+            }
         }
     }
-    if (ka.state() != QProcess::NotRunning) {
-        ka.kill();
-        ka.waitForFinished(5000);
-    }
-    if (dev.state() != QProcess::NotRunning) {
-        dev.kill();
-        dev.waitForFinished(5000);
-    }
+    EndProcess(ka);
+    EndProcess(bare);
+    EndProcess(dev);
     if (out["startup"] != "done") o.Error = QStringLiteral("the start-up did not finish: ") + out["message"];
-    else if (!done) o.Error = QStringLiteral("the phase did not end");
-    else if (cpu0 < 0 || o.CpuS < 0) o.Error = QStringLiteral("cannot read the CPU time of Ka_can");
+    else if (o.Samples.size() != size_t(Windows) + 1) o.Error = QStringLiteral("the phase ended before its windows");
+    else if (!std::all_of(o.Samples.begin(), o.Samples.end(), [&](const Sample& s) {
+                 return s.Ka.Ok() && s.Gui.Ok() && (P != Phase::Run || s.Bare.Ok());
+             }))
+        o.Error = QStringLiteral("cannot read what the programs used");
     else if (out["close"] != "Saved") o.Error = QStringLiteral("Ka_can did not close with its setup saved");
     o.Records = out["records"].toLongLong();
     if (o.Error.isEmpty() && P == Phase::Run && o.Records <= 0) o.Error = QStringLiteral("no record reached the loop");
@@ -157,33 +220,76 @@ Outcome RunKaCan(int Devices, Phase P, bool FramesApart = false)
 #endif
 }
 
-void Report(benchmark::State& state, const Outcome& o)
+double Median(std::vector<double> V)
 {
-    state.SetIterationTime(o.WallS);
-    state.counters["cpu_pct"] = 100.0 * o.CpuS / o.WallS;
-    if (o.GuiS >= 0) state.counters["gui_pct"] = 100.0 * o.GuiS / o.WallS;
-    if (o.DriverS >= 0) state.counters["driver_pct"] = 100.0 * o.DriverS / o.WallS;
+    std::sort(V.begin(), V.end());
+    return V.empty() ? 0 : V[V.size() / 2];
+}
+
+// Per second of each window: the medians of the windows.
+struct Rates {
+    std::vector<double> Cpu, Wake;
+};
+Rates PerWindow(const std::vector<Sample>& S, peer::TaskUse Sample::*Of)
+{
+    Rates r;
+    for (size_t k = 1; k < S.size(); ++k) {
+        const double s = double(S[k].WallNs - S[k - 1].WallNs) * 1e-9;
+        r.Cpu.push_back(100.0 * ((S[k].*Of).CpuS - (S[k - 1].*Of).CpuS) / s);
+        r.Wake.push_back(double((S[k].*Of).Wakeups - (S[k - 1].*Of).Wakeups) / s);
+    }
+    return r;
+}
+
+std::vector<double> Ratios(const std::vector<double>& A, const std::vector<double>& B)
+{
+    std::vector<double> r;
+    for (size_t k = 0; k < A.size() && k < B.size(); ++k) r.push_back(B[k] > 0 ? A[k] / B[k] : 0);
+    return r;
+}
+
+void Report(benchmark::State& state, const Outcome& o, Phase P)
+{
+    const double windowS = double(o.Samples.back().WallNs - o.Samples.front().WallNs) * 1e-9;
+    state.SetIterationTime(windowS);
+    const Rates ka = PerWindow(o.Samples, &Sample::Ka), gui = PerWindow(o.Samples, &Sample::Gui);
+    state.counters["cpu_pct"] = Median(ka.Cpu);
+    state.counters["wakeups_per_s"] = Median(ka.Wake);
+    state.counters["gui_cpu_pct"] = Median(gui.Cpu);
+    state.counters["gui_wakeups_per_s"] = Median(gui.Wake);
     state.counters["startup_s"] = o.StartupS;
-    state.counters["records_per_s"] = double(o.Records) / 5.0;
+    if (P != Phase::Run) return;
+    const Rates bare = PerWindow(o.Samples, &Sample::Bare);
+    state.counters["bare_cpu_pct"] = Median(bare.Cpu);
+    state.counters["bare_wakeups_per_s"] = Median(bare.Wake);
+    state.counters["cpu_ratio"] = Median(Ratios(ka.Cpu, bare.Cpu));
+    state.counters["wake_ratio"] = Median(Ratios(ka.Wake, bare.Wake));
+    state.counters["records_per_s"] = o.RunS > 0 ? double(o.Records) / o.RunS : 0;
+    if (o.BareFrames >= 0) state.counters["bare_frames_per_s"] = o.BareFrames / windowS;
 }
 
 // A program start is too heavy to repeat: one run each.
-void RunOnce(benchmark::State& state, int Devices, Phase P, bool Apart = false)
+void RunOnce(benchmark::State& state, int Devices, Phase P, bool All = false, bool Apart = false)
 {
     for (auto _ : state) {
-        const Outcome o = RunKaCan(Devices, P, Apart);
+        const Outcome o = RunKaCan(Devices, P, All, Apart);
         if (!o.Error.isEmpty()) {
             state.SkipWithError(o.Error.toStdString().c_str());
             break;
         }
-        Report(state, o);
+        Report(state, o, P);
     }
 }
 
-void BM_KaCanRun(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run); }
-BENCHMARK(BM_KaCanRun)->ArgName("devices")->Arg(1)->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_KaCanRun(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, state.range(1) != 0); }
+BENCHMARK(BM_KaCanRun)
+    ->ArgNames({"devices", "all"})
+    ->ArgsProduct({{1, 3, 20}, {0, 1}})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void BM_KaCanRunFramesApart(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, true); }
+void BM_KaCanRunFramesApart(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, true, true); }
 BENCHMARK(BM_KaCanRunFramesApart)->ArgName("devices")->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_KaCanIdle(benchmark::State& state) { RunOnce(state, 1, Phase::Idle); }

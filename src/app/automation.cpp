@@ -240,19 +240,30 @@ public:
         return false;
     }
 };
+// Prints the warning panel's text when it is painted with a new one. A panel
+// repaints whenever its text changes, so nothing needs to look at it on a clock
+// (which would wake the program a hundred times a second, also when idle).
+class TPanelWatch : public QObject {
+public:
+    explicit TPanelWatch(QLabel& Panel) : QObject(&Panel), panel_(Panel) {}
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() != QEvent::Paint || panel_.text() == last_) return false;
+        last_ = panel_.text();
+        Print(QStringLiteral("panel0=") + last_);
+        return false;
+    }
+
+private:
+    QLabel& panel_;
+    QString last_;
+};
 } // namespace
 
 void WatchPanels(TForm1& F)
 {
     qApp->installEventFilter(new TWaitWindowWatch(&F));
-    auto* t = new QTimer(&F);
-    QObject::connect(t, &QTimer::timeout, &F, [&F, last = QString()]() mutable {
-        const QString now = F.SBarPanel0 ? F.SBarPanel0->text() : QString();
-        if (now == last) return;
-        last = now;
-        Print(QStringLiteral("panel0=") + now);
-    });
-    t->start(10);
+    if (F.SBarPanel0) F.SBarPanel0->installEventFilter(new TPanelWatch(*F.SBarPanel0));
 }
 
 void RunAutomation(TForm1& F, const TAutomation& A)

@@ -21,11 +21,13 @@ bool rcv_zm_data(int32_t Tout_ms)
     L->ClrRecordFlags();
     const uint32_t t0 = GetTickCount();
     bool came = false;
-    do {
+    for (;;) {
         L->citaj_dekod();
         came = L->RecordCame();
         ZmWin->PcComErr = TimedOut(t0, Tout_ms);
-    } while (!came && !ZmWin->Skonci && !ZmWin->PcComErr);
+        if (came || ZmWin->Skonci || ZmWin->PcComErr) break;
+        L->AwaitInput(t0, Tout_ms);
+    }
     return came && !ZmWin->PcComErr;
 }
 

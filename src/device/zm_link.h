@@ -68,6 +68,10 @@ public:
     // Reads and dispatches what has arrived (CAN: one frame; serial: what the
     // port holds of a record frame) without waiting longer than one read.
     virtual void citaj_dekod() = 0;
+    // Between the reads of a record wait: sleeps until more may have arrived, or
+    // until T ms since Start have passed (CAN: the adapter's driver wakes it once
+    // per batch of frames). A link whose reads wait by themselves returns at once.
+    virtual void AwaitInput(uint32_t Start, int32_t T) { (void)Start, (void)T; }
     // True when, since ClrRecordFlags, a complete record or a motor frame came.
     virtual bool RecordCame() const = 0;
 

@@ -1,11 +1,17 @@
 // The frame layer and the block transfer over Qt's virtual CAN bus on
 // loopback: the device node is a scripted peer on its own port, served by a
-// thread of the test; the host side polls on this thread, as the system does.
+// thread of the test; the host side reads and waits on this thread, as the
+// system does (its port's device lives here and is fed by this thread's events).
 #include "can_test_bus.h"
+#include "support/test_env.h"
 #include "common/tick_timers.h"
+#include "device/line_guard.h"
 #include "device/link_mode.h"
+#include "platform/event_wait.h"
 #include <QCanBus>
+#include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTimer>
 #include <atomic>
 #include <mutex>
 #include <numeric>
@@ -68,6 +74,13 @@ protected:
         const quint16 port = FreeLoopbackPort();
         ASSERT_NE(port, 0);
         target_ = {"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port)};
+        // The peer first: the bus's in-process server then runs in the driver
+        // thread, as an outside server would, and knows the peer before the host
+        // sends (a server in this thread would take the peer on only as this
+        // thread's events run, and could miss the host's first frame for it).
+        QString err;
+        peer_ = OpenCanBusPort(target_, 0, err);
+        ASSERT_TRUE(peer_) << err.toStdString();
         SetCanBusTarget(chwPcanUsb, target_);
         CanHW = chwPcanUsb;
         SetTxAddr(1);
@@ -75,9 +88,16 @@ protected:
         ASSERT_TRUE(OpenCanAdapter(msg));
         TZmWinCanSpeed speed;
         ASSERT_EQ(speed.SetSpeed(5), 0);
-        QString err;
-        peer_ = OpenCanBusPort(target_, 0, err);
-        ASSERT_TRUE(peer_) << err.toStdString();
+        // The server takes a client on in its own time: a frame of the host that
+        // reached the peer shows that it knows the host, so that nothing the peer
+        // sends first is lost.
+        const Byte probe[1] = {0};
+        ASSERT_EQ(WriteCanFrame(CanId(1, 20), 1, probe), 0);
+        CanBusFrame f;
+        QElapsedTimer t;
+        t.start();
+        while (!peer_->Read(f) && t.elapsed() < 10000) WaitForEvents(1);
+        ASSERT_EQ(f.Id, CanId(1, 20)) << "the host's frame did not reach the peer";
     }
     void TearDown() override
     {
@@ -151,8 +171,10 @@ TEST_F(CanVirtualBus, BlockFromTheDevice)
     bool ended = false;
     while (!ended) {
         ASSERT_FALSE(TimedOut(start, 5000));
-        if (!CanFrameCame())
+        if (!CanFrameCame()) {
+            AwaitCanFrame(start, 5000);
             continue;
+        }
         if (CanFrame.Id == CanId(cfnXferCtrl, 1) && CanFrame.Data[0] == BlockStartMarker) {
             RcvBlockStart();
         } else if (CanFrame.Id == CanId(cfnXferData, 1)) {
@@ -163,10 +185,44 @@ TEST_F(CanVirtualBus, BlockFromTheDevice)
             ended = true;
         }
     }
+    // The host's last frame leaves, and the bus carries it, as this thread's events run.
     for (int k = 0; k < 2000 && endCheck < 0; ++k)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        WaitForEvents(1);
     peer.Stop();
     EXPECT_EQ(endCheck, 0);
     EXPECT_EQ(RcvBlock.RcvCount, d.size());
     EXPECT_TRUE(std::equal(d.begin(), d.end(), XferBuf.begin()));
+}
+
+// A wait for an answer that does not come sleeps out its time-out in a few
+// wake-ups instead of waking on a clock, and lets this thread's timers run
+// meanwhile as a line wait (a command a timer would start there is refused); an
+// answer that comes late wakes the wait at once.
+TEST_F(CanVirtualBus, WaitsSleepUntilTheirFrameOrTheirTimeOut)
+{
+    bool timerRan = false, lineBusy = false;
+    QTimer::singleShot(50, [&] {
+        timerRan = true;
+        lineBusy = LineBusy();
+    });
+    QElapsedTimer t;
+    t.start();
+    const long before = testenv::ThreadWakeups();
+    EXPECT_FALSE(WaitCanId(CanId(18, 1), 300));
+    EXPECT_GE(t.elapsed(), 300) << "the time-out did not hold";
+    EXPECT_LE(testenv::ThreadWakeups() - before, 30) << "the wait woke on a clock";
+    EXPECT_TRUE(timerRan);
+    EXPECT_TRUE(lineBusy);
+
+    PeerThread peer(*peer_, [&](const CanBusFrame& F) {
+        if (F.Id != CanId(16, 1) || F.Len < 1) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        peer_->Write(MakeFrame(CanId(18, 1), {F.Data[0], 5}));
+    });
+    const Byte cmd[1] = {42};
+    ASSERT_EQ(WriteCanFrame(CanId(16, 1), 1, cmd), 0);
+    t.restart();
+    EXPECT_TRUE(WaitCanIdCmd(CanId(18, 1), 42, 20000));
+    EXPECT_LT(t.elapsed(), 15000) << "the answer did not wake the wait";
+    EXPECT_EQ(CanFrame.Data[1], 5);
 }

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <algorithm>
 #include <unistd.h>
 
 namespace peer {
@@ -23,7 +24,40 @@ double StatCpuSeconds(const QString& Path)
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// One task's use from its folder in /proc.
+TaskUse TaskFolderUse(const QString& Folder)
+{
+    TaskUse u;
+    QFile sched(Folder + QStringLiteral("/schedstat"));
+    if (sched.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 ns = sched.readAll().split(' ').value(0).toLongLong(&ok);
+        if (ok) u.CpuS = double(ns) * 1e-9;
+    }
+    QFile status(Folder + QStringLiteral("/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("voluntary_ctxt_switches:")) u.Wakeups = line.mid(24).trimmed().toLongLong();
+    return u;
+}
+
 } // namespace
+
+TaskUse ThreadUse(qint64 Pid, qint64 Tid) { return TaskFolderUse(QStringLiteral("/proc/%1/task/%2").arg(Pid).arg(Tid)); }
+
+TaskUse ProcessUse(qint64 Pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(Pid);
+    TaskUse sum;
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const TaskUse u = TaskFolderUse(tasks + QLatin1Char('/') + tid);
+        // A thread that ended between the listing and the reading is left out.
+        if (!u.Ok()) continue;
+        sum.CpuS = std::max(sum.CpuS, 0.0) + u.CpuS;
+        sum.Wakeups = std::max<int64_t>(sum.Wakeups, 0) + u.Wakeups;
+    }
+    return sum;
+}
 
 double ProcessCpuSeconds(qint64 Pid) { return StatCpuSeconds(QStringLiteral("/proc/%1/stat").arg(Pid)); }
 

@@ -13,4 +13,15 @@ double ThreadCpuSeconds(qint64 Pid, qint64 Tid);
 // The first thread of process Pid that is named Name; 0 when there is none.
 qint64 ThreadNamed(qint64 Pid, const QByteArray& Name);
 
+// What a process or a thread has used: time on a core (nanosecond counts of the
+// scheduler) and wake-ups (voluntary context switches: each time it slept and
+// was woken). A process's are the sums over its threads alive now.
+struct TaskUse {
+    double CpuS = -1;        // -1: not read
+    int64_t Wakeups = -1;
+    bool Ok() const { return CpuS >= 0 && Wakeups >= 0; }
+};
+TaskUse ProcessUse(qint64 Pid);
+TaskUse ThreadUse(qint64 Pid, qint64 Tid);
+
 } // namespace peer

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <ctime>
@@ -464,6 +465,75 @@ TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
         EXPECT_EQ(f.Data[0], uint8_t(k));
     }
     EXPECT_EQ(host->Dropped(), 0u);
+}
+
+// A port whose device lives in the reading thread (the program's adapters): a read
+// never sleeps, and a reader that found nothing sleeps in the thread's event loop
+// until the device has frames, woken by them, not by a clock; its time-out holds,
+// and a timer of the thread runs meanwhile.
+TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
+        GTEST_SKIP() << "no virtualcan plugin";
+    const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
+    QString err;
+    // The peer first, so that the bus's server runs in the driver thread, as an
+    // outside one would.
+    auto peer = OpenCanBusPort(target, 0, err);
+    ASSERT_TRUE(peer) << err.toStdString();
+    auto host = OpenCanBusPort(target, 0, err, CanPortThread::Reader);
+    ASSERT_TRUE(host) << err.toStdString();
+
+    CanBusFrame f;
+    const long before = testenv::ThreadWakeups();
+    for (int k = 0; k < 200; ++k)
+        EXPECT_FALSE(host->Read(f));
+    EXPECT_LE(testenv::ThreadWakeups() - before, 20) << "an empty read slept";
+
+    // Silence: the whole time is slept out in a few wake-ups (a wait on a 1 ms
+    // clock would wake 300 times), and a timer of this thread runs meanwhile.
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    QElapsedTimer t;
+    t.start();
+    const long sleeping = testenv::ThreadWakeups();
+    while (t.elapsed() < 300) host->Await(int32_t(300 - t.elapsed()));
+    EXPECT_LE(testenv::ThreadWakeups() - sleeping, 30);
+    EXPECT_TRUE(timerRan);
+    EXPECT_FALSE(host->Read(f));
+
+    // A frame of the peer ends the sleep long before its time-out; what came is read
+    // in order, and a sleep with frames waiting returns at once.
+    ASSERT_TRUE(peer->Write(Data(65, {1})));
+    ASSERT_TRUE(peer->Write(Data(66, {2})));
+    t.restart();
+    while (!host->Read(f) && t.elapsed() < 20000) host->Await(20000);
+    EXPECT_LT(t.elapsed(), 15000) << "the frames did not wake the sleep";
+    EXPECT_EQ(f.Id, 65u);
+    QElapsedTimer held;
+    held.start();
+    while (held.elapsed() < 5000 && !host->Read(f)) host->Await(5000);
+    EXPECT_EQ(f.Id, 66u);
+    ASSERT_TRUE(peer->Write(Data(67, {3})));
+    while (held.elapsed() < 10000) {
+        host->Await(100);
+        CanBusFrame g;
+        if (host->Read(g)) {
+            EXPECT_EQ(g.Id, 67u);
+            break;
+        }
+    }
+
+    // The host's writes leave from this thread's events, in order.
+    ASSERT_TRUE(host->Write(Data(120, {7})));
+    ASSERT_TRUE(host->Write(Data(121, {8})));
+    CanBusFrame g;
+    t.restart();
+    while (!peer->Read(g) && t.elapsed() < 10000) host->Await(1);
+    EXPECT_EQ(g.Id, 120u);
+    while (!peer->Read(g) && t.elapsed() < 10000) host->Await(1);
+    EXPECT_EQ(g.Id, 121u);
+    EXPECT_FALSE(host->Lost());
 }
 
 // Frames written together stop at the first one the backend refuses; what

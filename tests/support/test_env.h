@@ -47,4 +47,8 @@ QStringList FolderEntries(const QString& folder);
 // Pumps the event loop until done() holds; the deadline only guards against a hang.
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
 
+// Times the calling thread has slept and been woken (its voluntary context
+// switches): a wait that wakes on a clock counts one per period, whatever the load.
+long ThreadWakeups();
+
 } // namespace testenv

@@ -2,11 +2,9 @@
 #include "common/numeric_helpers.h"
 #include "common/tick_timers.h"
 #include "device/can/can_frames.h"
-#include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/clock.h"
-#include <QCoreApplication>
 #include <algorithm>
 
 Byte TxAddr = 1;
@@ -25,18 +23,6 @@ Word CanId(Byte Func, Byte Node)
     return Word((Func & 127) + 100 * ((Node & 127) - 1));
 }
 
-void CanWaitIdle()
-{
-    // Often enough for a smooth busy indicator, rare enough to cost nothing.
-    constexpr uint32_t PumpEveryMs = 10;
-    static uint32_t last = 0;
-    const uint32_t now = GetTickCount();
-    if (now - last < PumpEveryMs || !QCoreApplication::instance())
-        return;
-    last = now;
-    PumpLineWaitEvents();
-}
-
 bool WaitCanId(Word Id, Word T)
 {
     const uint32_t start = GetTickCount();
@@ -45,7 +31,7 @@ bool WaitCanId(Word Id, Word T)
             return true;
         if (TimedOut(start, T))
             return false;
-        CanWaitIdle();
+        AwaitCanFrame(start, T);
     }
 }
 
@@ -60,7 +46,7 @@ bool WaitCanIdCmd(Word Id, Byte Cmd, Word T)
             return true;
         if (TimedOut(start, T))
             return false;
-        CanWaitIdle();
+        AwaitCanFrame(start, T);
     }
 }
 

@@ -18,13 +18,9 @@ Byte GetTxAddr();
 // (Func and 127) + 100 * ((Node and 127) - 1), as an unsigned 16-bit number.
 Word CanId(Byte Func, Byte Node);
 
-// A wait on the bus that found nothing for it: now and then the display's
-// paints, exposes and timers are let through (a line wait: no user input, no
-// second command), so that wait windows stay readable.
-void CanWaitIdle();
-
 // True when a data frame with that identifier was read into CanFrame within T ms;
-// every other frame is consumed and dropped.
+// every other frame is consumed and dropped. Between frames the wait sleeps until
+// the adapter hands over more (AwaitCanFrame).
 bool WaitCanId(Word Id, Word T);
 // As WaitCanId, and (byte 0 and 127) must equal Cmd. T = 0 is True at once.
 bool WaitCanIdCmd(Word Id, Byte Cmd, Word T);

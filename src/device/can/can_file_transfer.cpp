@@ -78,7 +78,10 @@ int32_t TZmWinCan::ReceiveFile(QFile& F, TFileInfo& Info)
             result = xrNotResponding;
             break;
         }
-        if (!CanFrameCame()) continue;
+        if (!CanFrameCame()) {
+            AwaitCanFrame(start, ReceiveIdleMs);
+            continue;
+        }
         if (CanFrame.Id == CanId(cfnXferData, TxAddr)) {
             RcvBlockData();
             continue;

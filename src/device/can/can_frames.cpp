@@ -1,9 +1,12 @@
 #include "device/can/can_frames.h"
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
+#include "common/tick_timers.h"
+#include "device/line_guard.h"
 #include "platform/can/can_usb_light.h"
 #include "platform/can/pcan_basic.h"
 #include "platform/clock.h"
+#include "platform/event_wait.h"
 #include "platform/known_folders.h"
 #include <QCoreApplication>
 #include <algorithm>
@@ -108,6 +111,8 @@ int FreeCanApi()
 bool OpenCanAdapter(QString& Msg)
 {
     Msg.clear();
+    // An interface that connects later is waited for in the event loop: a line wait.
+    TLineWaitEvents busy;
     switch (CanHW) {
     case chwPcanUsb:
         FreeCanApi();
@@ -142,6 +147,8 @@ int InitCanSpeed(int Index)
 {
     if (CanNoHardware)
         return 3;
+    // Opening the interface at the speed may wait for it: a line wait.
+    TLineWaitEvents busy;
     switch (CanHW) {
     case chwPcanUsb:
         Pcan_Uninitialize(PcanChannel);
@@ -161,6 +168,8 @@ int WriteCanFrame(Word Id, int Len, const Byte* Data)
 {
     if (CanNoHardware)
         return 3;
+    // A write on a lost interface opens it again, which may wait for it: a line wait.
+    TLineWaitEvents busy;
     const bool remote = Len < 0;
     const int n = std::min(std::abs(Len), 8);
     switch (CanHW) {
@@ -248,6 +257,26 @@ int ReadCanFrame()
 }
 
 bool CanFrameCame() { return ReadCanFrame() == 0 && CanFrame.Kind == cfkData; }
+
+void AwaitCanFrame(uint32_t Start, int32_t T)
+{
+    // Up to the first tick that counts as timed out.
+    const int32_t left = T - TicksSince(Start) + 1;
+    if (left <= 0)
+        return;
+    TLineWaitEvents busy;
+    bool waited = false;
+    if (!CanNoHardware) {
+        switch (CanHW) {
+        case chwPcanUsb: waited = Pcan_WaitReceive(PcanChannel, left) == PcanOk; break;
+        case chwCanUsbLight: waited = Ca_WaitData(left) != 0; break;
+        default: break;
+        }
+    }
+    // No adapter that could wake it: nothing can come before the time-out.
+    if (!waited)
+        WaitForEvents(left);
+}
 
 void ClearCanFifo()
 {

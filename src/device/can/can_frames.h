@@ -57,6 +57,12 @@ int WriteCanFrame(Word Id, int Len, const Byte* Data);
 int ReadCanFrame();
 // A data frame was read. The only read the waits and the dispatcher use.
 bool CanFrameCame();
+// Between the reads of a wait: sleeps until the adapter's driver has handed over
+// frames, or until T ms since Start have passed (the tick count is past the wait's
+// time-out), whichever comes first; at once while frames are waiting. Paints and
+// timers go on meanwhile; user input stays queued and a command a timer starts is
+// refused (a line wait). Without an adapter that could wake it, it sleeps out the time.
+void AwaitCanFrame(uint32_t Start, int32_t T);
 void ClearCanFifo();
 // 0 loaded with all procedures, 2 not loadable from any folder, 3 a procedure missing.
 int LoadCanApi(const QString& FileName);

@@ -145,7 +145,7 @@ bool TZmWinCan::cakaj_dekod_zm(int32_t Tout_ms)
     do {
         citaj_dekod();
         err = TimedOut(start, Tout_ms);
-        if (!zm_complete && !err) CanWaitIdle();
+        if (!zm_complete && !err) AwaitCanFrame(start, Tout_ms);
     } while (!zm_complete && !err);
     if (ZmWin) ZmWin->PcComErr = err;
     if (!zm_complete || err) return false;
@@ -216,7 +216,7 @@ bool TZmWinCan::ReceiveObject(Word wait_ms)
     const uint32_t start = GetTickCount();
     while (!obj_came && !TimedOut(start, wait_ms)) {
         citaj_dekod();
-        if (!obj_came) CanWaitIdle();
+        if (!obj_came) AwaitCanFrame(start, wait_ms);
     }
     return obj_came;
 }

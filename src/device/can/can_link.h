@@ -60,6 +60,7 @@ public:
                     TCmdResp ExpResp, int32_t& nrx) override;
     void ClrRecordFlags() override;
     void citaj_dekod() override;
+    void AwaitInput(uint32_t Start, int32_t T) override { AwaitCanFrame(Start, T); }
     bool RecordCame() const override { return zm_complete || tun_mot; }
 
     int32_t zel_start(Byte Cmd, int32_t wait_ms) override;

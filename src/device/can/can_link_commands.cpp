@@ -281,7 +281,10 @@ bool TZmWinCan::wait_mot(Word wait_ms)
 {
     tun_mot = false;
     const uint32_t start = GetTickCount();
-    while (!tun_mot && !TimedOut(start, wait_ms)) citaj_dekod();
+    while (!tun_mot && !TimedOut(start, wait_ms)) {
+        citaj_dekod();
+        if (!tun_mot) AwaitCanFrame(start, wait_ms);
+    }
     return tun_mot;
 }
 

@@ -1,14 +1,14 @@
 #include "platform/can/can_bus_port.h"
 #include "platform/can/fake_can_bus.h"
+#include "platform/event_wait.h"
 #include <QCanBus>
 #include <QCanBusDevice>
 #include <QCanBusFrame>
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QThread>
-#include <QTimer>
 #include <QVariant>
 #include <QtDebug>
 #include <atomic>
@@ -83,29 +83,29 @@ private:
     FakeCanBus* bus_;
 };
 
-// ---- Qt SerialBus in the driver thread ----
+// ---- Qt SerialBus ----
 
-// The waits of the system poll on the GUI thread, while Qt's backends deliver
-// frames through an event loop. So every Qt device lives in one thread of this
-// layer, for the whole run: Qt's virtual bus keeps its in-process server in the
-// thread that first opened it, and that thread must outlive every later device
-// on the same port.
+// Ports that a reader polls from any thread keep their device in one thread of
+// this layer, for the whole run: Qt's virtual bus keeps its in-process server in
+// the thread that first opened it, and that thread must outlive every later
+// device on the same port. Made only when such a port is opened.
 class DriverThread {
 public:
     // Null once the thread has stopped (at the application's end).
     static DriverThread* Get()
     {
-        static DriverThread* d = nullptr;
-        if (!d && !stopped_) {
-            d = new DriverThread;
-            qAddPostRoutine(&DriverThread::Stop);
+        if (!d_ && !stopped_) {
+            d_ = new DriverThread;
+            CloseAtTheEnd();
         }
-        return stopped_ ? nullptr : d;
+        return stopped_ ? nullptr : d_;
     }
     QThread* Thread() { return &thread_; }
     // Lives in the driver thread: the calls that create and delete a port's
     // objects run on it, never on an object they delete.
     QObject* Worker() { return worker_; }
+    // Registers, once, the closing of every open port when the application goes.
+    static void CloseAtTheEnd();
 
 private:
     DriverThread()
@@ -116,14 +116,15 @@ private:
         thread_.start();
     }
     static void Stop();
+    static inline DriverThread* d_ = nullptr;
     static inline std::atomic<bool> stopped_{false};
     QThread thread_;
     QObject* worker_ = nullptr;
 };
 
 CanNoticeSink g_lostSink = nullptr;
-// Identifiers whose arrival wakes a waiting reader at once; the others wait in the
-// queue for the reader's next wake-up (at most 1 ms away).
+// Identifiers whose arrival wakes a reader waiting on a driver-thread port at
+// once; the others wait in the queue for the reader's next wake-up (at most 1 ms away).
 std::atomic<uint32_t> g_wakeLo{0}, g_wakeHi{0xFFFFFFFFu};
 
 CanBusFrame FromQt(const QCanBusFrame& Q)
@@ -169,8 +170,8 @@ QCanBusFrame ToQt(const CanBusFrame& F)
 
 class QtCanPort;
 
-// The open Qt ports, closed before the driver thread stops at program end.
-// Never destroyed: a port held by a global may go after this file's statics.
+// The open Qt ports, closed when the application goes (before the driver thread
+// stops). Never destroyed: a port held by a global may go after this file's statics.
 std::mutex& PortsMutex()
 {
     static auto* m = new std::mutex;
@@ -182,18 +183,21 @@ QSet<QtCanPort*>& Ports()
     return *p;
 }
 
-// How long an empty read waits for the next frame. While the interface is lost
-// nothing can come, and a wait may end a little later than its time-out: the
-// wake-ups then come ten times rarer.
+// How long an empty read of a driver-thread port waits for the next frame.
+// While the interface is lost nothing can come, and a wait may end a little
+// later than its time-out: the wake-ups then come ten times rarer.
 constexpr auto ReadWait = std::chrono::milliseconds(1);
 constexpr auto LostReadWait = std::chrono::milliseconds(10);
 // A lost interface is opened again by a write at most this often.
 constexpr auto ReopenEvery = std::chrono::milliseconds(500);
+// The longest an open waits for the interface to connect.
+constexpr int ConnectWaitMs = 5000;
 
 class QtCanPort : public CanBusPort {
 public:
-    QtCanPort()
+    explicit QtCanPort(CanPortThread Where) : inReader_(Where == CanPortThread::Reader)
     {
+        DriverThread::CloseAtTheEnd();
         std::lock_guard lock(PortsMutex());
         Ports().insert(this);
     }
@@ -207,23 +211,26 @@ public:
     }
 
     // Closes the device in its thread; a port left open past the program's end
-    // is closed there, so that nothing waits on a thread that has stopped. The
-    // deletes run on the thread's worker, not inside a call on the context.
+    // is closed there, so that nothing waits on a thread that has stopped. In the
+    // driver thread the deletes run on its worker, not inside a call on the context.
     void Close()
     {
         if (!context_)
             return;
         QObject* context = context_;
         context_ = nullptr;
-        if (DriverThread* d = DriverThread::Get())
-            QMetaObject::invokeMethod(d->Worker(), [this, context] {
-                if (device_) {
-                    device_->disconnectDevice();
-                    delete device_;
-                    device_ = nullptr;
-                }
-                delete context;
-            }, Qt::BlockingQueuedConnection);
+        auto close = [this, context] {
+            if (device_) {
+                device_->disconnectDevice();
+                delete device_;
+                device_ = nullptr;
+            }
+            delete context;
+        };
+        if (inReader_)
+            close();
+        else if (DriverThread* d = DriverThread::Get())
+            QMetaObject::invokeMethod(d->Worker(), close, Qt::BlockingQueuedConnection);
     }
 
     bool Open(const CanBusTarget& T, int BitRate, bool SetRate, QString& Err)
@@ -245,25 +252,21 @@ public:
         }
         if (!context_ || N == 0)
             return 0;
-        QList<QCanBusFrame> q;
-        q.reserve(qsizetype(N));
-        for (size_t k = 0; k < N; ++k)
-            q.append(ToQt(F[k]));
         size_t written = 0;
-        // One call: the backend sends what it was given in this turn of its loop together.
-        QMetaObject::invokeMethod(context_, [&] {
+        // One turn of the device's thread: the backend sends what it was given together.
+        onDevice(context_, [&] {
             while (written < N && device_ && device_->state() == QCanBusDevice::ConnectedState &&
-                   device_->writeFrame(q[qsizetype(written)]))
+                   device_->writeFrame(ToQt(F[written])))
                 ++written;
-        }, Qt::BlockingQueuedConnection);
+        });
         return written;
     }
 
     bool Read(CanBusFrame& F) override
     {
         std::unique_lock lock(mutex_);
-        if (queue_.empty() &&
-            !cv_.wait_for(lock, lost_.load() ? LostReadWait : ReadWait, [this] { return !queue_.empty(); })) {
+        if (queue_.empty() && (inReader_ || !cv_.wait_for(lock, lost_.load() ? LostReadWait : ReadWait,
+                                                            [this] { return !queue_.empty(); }))) {
             lock.unlock();
             if (lost_.load())
                 tellLost();
@@ -274,36 +277,68 @@ public:
         return true;
     }
 
+    void Await(int32_t Ms) override
+    {
+        if (Ms <= 0)
+            return;
+        if (inReader_) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!queue_.empty())
+                    return;
+            }
+            WaitForEvents(Ms);
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        cv_.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return !queue_.empty() || lost_.load(); });
+    }
+
     void Clear() override
     {
-        // Frames the driver thread has taken from the device but not queued yet
-        // are the newest; emptying both in the driver thread keeps the order.
+        // Frames the device has taken from the interface but not queued yet are
+        // the newest; emptying both in the device's thread keeps the order.
         if (!context_)
             return;
-        QMetaObject::invokeMethod(context_, [this] {
+        onDevice(context_, [this] {
             if (device_)
                 device_->clear(QCanBusDevice::Input);
             std::lock_guard lock(mutex_);
             queue_.clear();
-        }, Qt::BlockingQueuedConnection);
+        });
     }
 
     bool Lost() const override { return lost_.load(); }
     uint64_t Dropped() const override { return dropped_.load(); }
 
 private:
+    // Runs Call where the device lives: here, or in the driver thread (waiting for it).
+    template <typename F>
+    void onDevice(QObject* Context, F&& Call)
+    {
+        if (inReader_)
+            Call();
+        else
+            QMetaObject::invokeMethod(Context, std::forward<F>(Call), Qt::BlockingQueuedConnection);
+    }
+
     bool openNow(QString& Err)
     {
-        DriverThread* d = DriverThread::Get();
-        if (!d) {
-            Err = QStringLiteral("the CAN driver has stopped");
-            return false;
-        }
         bool ok = false;
-        QMetaObject::invokeMethod(d->Worker(), [&] {
+        auto open = [&] {
             context_ = new QObject;
             ok = openHere(Err);
-        }, Qt::BlockingQueuedConnection);
+        };
+        if (inReader_) {
+            open();
+        } else {
+            DriverThread* d = DriverThread::Get();
+            if (!d) {
+                Err = QStringLiteral("the CAN driver has stopped");
+                return false;
+            }
+            QMetaObject::invokeMethod(d->Worker(), open, Qt::BlockingQueuedConnection);
+        }
         if (ok) {
             lost_ = false;
             told_ = false;
@@ -346,7 +381,7 @@ private:
         (g_lostSink ? g_lostSink : g_sink)(text);
     }
 
-    // Driver thread: the interface has gone.
+    // The device's thread: the interface has gone.
     void markLost(const QString& Why)
     {
         {
@@ -359,7 +394,7 @@ private:
         cv_.notify_all();
     }
 
-    // Driver thread, with context_ made there.
+    // The device's thread, with context_ made there.
     bool openHere(QString& Err)
     {
         QString e;
@@ -378,18 +413,11 @@ private:
             Err = device_->errorString();
             return false;
         }
-        if (device_->state() != QCanBusDevice::ConnectedState) {
-            QEventLoop loop;
-            QTimer limit;
-            limit.setSingleShot(true);
-            QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-            QObject::connect(device_, &QCanBusDevice::stateChanged, &loop, [&](QCanBusDevice::CanBusDeviceState s) {
-                if (s == QCanBusDevice::ConnectedState || s == QCanBusDevice::UnconnectedState)
-                    loop.quit();
-            });
-            limit.start(5000);
-            loop.exec();
-        }
+        // Only the interface's own answer is waited for: no user input is handled.
+        QElapsedTimer waited;
+        waited.start();
+        while (device_->state() == QCanBusDevice::ConnectingState && waited.elapsed() < ConnectWaitMs)
+            WaitForEvents(int32_t(ConnectWaitMs - waited.elapsed()));
         if (device_->state() != QCanBusDevice::ConnectedState) {
             Err = device_->errorString();
             if (Err.isEmpty())
@@ -410,21 +438,21 @@ private:
         return true;
     }
 
-    // Driver thread: what the device has received goes to the queue, all of it
-    // under one lock (a burst costs the reader one wait for the lock, not one
-    // per frame); a full queue (a reader held up in a dialog) keeps the newest frames.
+    // The device's thread: what the device has received goes to the queue, all
+    // of it under one lock (a burst costs a reader in another thread one wait for
+    // the lock, not one per frame) and without a list per call (a backend may
+    // announce every frame on its own); a full queue (a reader held up in a
+    // dialog) keeps the newest frames.
     void take()
     {
-        if (!device_)
-            return;
-        const QList<QCanBusFrame> frames = device_->readAllFrames();
-        if (frames.isEmpty())
+        if (!device_ || device_->framesAvailable() == 0)
             return;
         const uint32_t lo = g_wakeLo.load(std::memory_order_relaxed), hi = g_wakeHi.load(std::memory_order_relaxed);
         bool any = false;
         {
             std::lock_guard lock(mutex_);
-            for (const QCanBusFrame& q : frames) {
+            while (device_->framesAvailable() > 0) {
+                const QCanBusFrame q = device_->readFrame();
                 if (q.hasLocalEcho())
                     continue;
                 const CanBusFrame f = FromQt(q);
@@ -436,15 +464,16 @@ private:
                 any |= f.Id >= lo && f.Id <= hi;
             }
         }
-        if (any)
+        if (any && !inReader_)
             cv_.notify_one();
     }
 
+    const bool inReader_;              // the device lives in the opening thread
     CanBusTarget target_;
     int bitRate_ = 0;
     bool setRate_ = false;
-    QObject* context_ = nullptr;       // lives in the driver thread
-    QCanBusDevice* device_ = nullptr;  // driver thread only
+    QObject* context_ = nullptr;       // lives in the device's thread
+    QCanBusDevice* device_ = nullptr;  // the device's thread only
     std::mutex mutex_;
     std::condition_variable cv_;
     std::deque<CanBusFrame> queue_;
@@ -456,6 +485,15 @@ private:
     std::chrono::steady_clock::time_point lastReopen_;
 };
 
+void DriverThread::CloseAtTheEnd()
+{
+    static bool registered = false;
+    if (registered || !QCoreApplication::instance())
+        return;
+    registered = true;
+    qAddPostRoutine(&DriverThread::Stop);
+}
+
 void DriverThread::Stop()
 {
     // Runs when the application object goes.
@@ -466,14 +504,13 @@ void DriverThread::Stop()
     }
     for (QtCanPort* p : open)
         p->Close();
-    DriverThread* d = Get();
+    DriverThread* d = d_;
     stopped_ = true;
     if (!d)
         return;
     d->thread_.quit();
     d->thread_.wait();
 }
-
 } // namespace
 
 // ---- fake bus registry ----
@@ -520,7 +557,7 @@ bool CanBusSpeedSettable(const CanBusTarget& Target)
     return Target.Plugin == QLatin1String("peakcan");
 }
 
-std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err)
+std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err, CanPortThread Where)
 {
     Err.clear();
     if (!Target.IsSet()) {
@@ -554,7 +591,7 @@ std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRa
         }
         return std::make_unique<FakeCanPort>(Target.Interface, b);
     }
-    auto port = std::make_unique<QtCanPort>();
+    auto port = std::make_unique<QtCanPort>(Where);
     if (!port->Open(Target, BitRate, settable, Err))
         return nullptr;
     return port;

@@ -21,7 +21,7 @@ int32_t InitApi(int32_t, int32_t)
 {
     Down();
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(1), 0, err);
+    g_port = OpenCanBusPort(CanBusTargetFor(1), 0, err, CanPortThread::Reader);
     if (!g_port) {
         CanNotice(err);
         return 0;
@@ -49,7 +49,7 @@ int32_t InitCanCard(int32_t, int32_t, int32_t, int32_t, const uint32_t*, uint8_t
     // A new speed needs a fresh open on the backends that take one.
     g_port.reset();
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(1), rate, err);
+    g_port = OpenCanBusPort(CanBusTargetFor(1), rate, err, CanPortThread::Reader);
     if (!g_port) {
         CanNotice(err);
         return 0;
@@ -148,6 +148,14 @@ int CaTimingBitRate(uint8_t T0, uint8_t T1)
     case 0xC17F: return 1000000;
     default: return 0;
     }
+}
+
+int32_t Ca_WaitData(int32_t Ms)
+{
+    if (!g_port)
+        return 0;
+    g_port->Await(Ms);
+    return 1;
 }
 
 CaLibHandle Ca_LoadLibrary(const QString& Path)

@@ -3,7 +3,9 @@
 // procedures are looked up by name, with the card initialisation, the
 // transmit record and the result record the CAN frame layer builds and reads.
 // A call returns non-zero for success. Runs on the port that the mapping gives
-// adapter type 1; without a mapping the library cannot be loaded.
+// adapter type 1, whose device lives in the thread that initialised the API (the
+// GUI thread): only that thread calls the layer. Without a mapping the library
+// cannot be loaded.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +60,12 @@ using ca_SetAllId_1_t = int32_t (*)(int32_t On);
 using ca_SetFilterId_1_t = int32_t (*)(int32_t Id, int32_t On);
 using ca_ClearFifo_1_t = int32_t (*)();
 using ca_Instruction_1_t = int32_t (*)(int32_t Code);
+
+// The card driver's receive event (the layer's own, not a procedure of the
+// library): sleeps until the card has handed over messages, or at most Ms; at once
+// when messages are waiting. Paints and timers go on meanwhile; user input stays
+// queued. 0 at once when no card is up.
+int32_t Ca_WaitData(int32_t Ms);
 
 // Bit rate in bit/s of a timing pair; 0 for a pair the layer does not know.
 int CaTimingBitRate(uint8_t Timing0, uint8_t Timing1);

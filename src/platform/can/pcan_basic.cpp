@@ -30,7 +30,7 @@ TPcanStatus Pcan_Initialize(TPcanHandle Channel, uint16_t Btr0Btr1, uint8_t, uin
     if (rate == 0)
         return PcanErrIllegalTiming;
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(0), rate, err);
+    g_port = OpenCanBusPort(CanBusTargetFor(0), rate, err, CanPortThread::Reader);
     if (!g_port) {
         CanNotice(err);
         return PcanErrNoInterface;
@@ -77,6 +77,16 @@ TPcanStatus Pcan_Read(TPcanHandle Channel, TPcanMsg& Msg)
     case CanBusKind::Status: Msg.MsgType = PcanMsgStatus; break;
     case CanBusKind::Other: Msg.MsgType = PcanMsgExtended; break;
     }
+    return PcanOk;
+}
+
+TPcanStatus Pcan_WaitReceive(TPcanHandle Channel, int32_t Ms)
+{
+    if (Channel != PcanUsbChannel1)
+        return PcanErrIllegalChannel;
+    if (!g_port)
+        return PcanErrNotInitialized;
+    g_port->Await(Ms);
     return PcanOk;
 }
 

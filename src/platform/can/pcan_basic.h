@@ -1,7 +1,10 @@
 #pragma once
 // The PCAN-USB call layer the CAN frame layer uses: a channel is initialised
 // with a bus timing code, then frames are written and read one at a time; a
-// read never blocks. Runs on the port that the mapping gives adapter type 0.
+// read never blocks, and a reader that found the queue empty sleeps on the
+// channel's receive event. Runs on the port that the mapping gives adapter type
+// 0, whose device lives in the thread that initialised the channel (the GUI
+// thread): only that thread calls the layer.
 #include <cstdint>
 
 using TPcanHandle = uint16_t;
@@ -41,4 +44,8 @@ TPcanStatus Pcan_Uninitialize(TPcanHandle Channel);
 // Empties the channel's receive queue.
 TPcanStatus Pcan_Reset(TPcanHandle Channel);
 TPcanStatus Pcan_Read(TPcanHandle Channel, TPcanMsg& Msg);
+// The channel's receive event: sleeps until the driver has handed over messages,
+// or at most Ms; at once when messages are waiting. The thread's paints and
+// timers go on meanwhile; its user input stays queued.
+TPcanStatus Pcan_WaitReceive(TPcanHandle Channel, int32_t Ms);
 TPcanStatus Pcan_Write(TPcanHandle Channel, const TPcanMsg& Msg);
