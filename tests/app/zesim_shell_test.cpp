@@ -170,7 +170,8 @@ TEST_F(ZeSimShellTest, TheModelWindowStandsWhereItsSectionPutsIt)
         auto* sub = qobject_cast<QMdiSubWindow*>(shell.Mdl->parentWidget());
         ASSERT_NE(sub, nullptr);
         EXPECT_EQ(sub->parentWidget(), form->MdiArea->viewport()) << "a child of the client area";
-        EXPECT_EQ(sub->geometry().topLeft(), want);
+        const QPoint at = sub->geometry().topLeft();
+        EXPECT_EQ(at, want) << "at " << at.x() << "," << at.y() << ", not " << want.x() << "," << want.y();
         prompts.QueueButton(QStringLiteral("&Yes"));
         form->close();
         Flush();

@@ -4,6 +4,7 @@
 // A second case runs it on an X server of its own and keeps a screenshot.
 #include "platform/ini_file.h"
 #include "support/program_run.h"
+#include "support/qstring_printer.h"
 #include "support/xvfb_server.h"
 #include <algorithm>
 #include <QDir>

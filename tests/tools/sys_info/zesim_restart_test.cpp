@@ -6,6 +6,7 @@
 #include "app/tools/sys_info/sys_info_form.h"
 #include "main_form_fixture.h"
 #include "platform/ini_file.h"
+#include "support/qstring_printer.h"
 #include <QDir>
 #include <QFile>
 #include <QMenu>
