@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -302,7 +303,12 @@ void RunAutomation(TForm1& F, const TAutomation& A)
             return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         Print(QStringLiteral("main_window=") + rect(&F));
-        if (QWidget* m = FormMngr.ZeMdlForm()) Print(QStringLiteral("model_window=") + rect(m));
+        if (QWidget* m = FormMngr.ZeMdlForm()) {
+            Print(QStringLiteral("model_window=") + rect(m));
+            // Where its frame stands in the client area (the place its section keeps).
+            if (const QWidget* f = m->parentWidget(); f && f != F.MdiArea->viewport())
+                Print(QStringLiteral("model_place=%1,%2").arg(f->x()).arg(f->y()));
+        }
         QScreen* s = QGuiApplication::primaryScreen();
         const QPixmap p = s ? s->grabWindow(0) : QPixmap();
         // Platforms without a screen to grab give the main window alone.

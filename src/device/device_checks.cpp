@@ -21,6 +21,19 @@ int32_t TrimFsubstKHz(int32_t fsusbst_kHz)
     return int32_t(Clamp64(INT32_MIN, r, INT32_MAX));
 }
 
+void AskFsubstKHz(int32_t Asked)
+{
+    if (!ZmWin) return;
+    ZmWin->FsubstKHzAsked = Asked;
+    ZmWin->VarPar.FsubstKHz = ZmWin->FsubstKHzBound = TrimFsubstKHz(Asked);
+}
+
+int32_t KeptFsubstKHz()
+{
+    const int32_t now = Var().FsubstKHz;
+    return ZmWin && now == ZmWin->FsubstKHzBound ? ZmWin->FsubstKHzAsked : now;
+}
+
 TWaveform AdjustWaveform(TWaveform wf) { return wf; }
 
 int32_t GetTcountMinRecommended_us()

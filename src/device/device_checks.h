@@ -11,6 +11,11 @@ Word MaxFdeltaMHz();
 Word TrimFdeltaMHz(int32_t fd_MHz);
 // Substitute frequency kept inside nominal +- the current tolerance.
 int32_t TrimFsubstKHz(int32_t fsusbst_kHz);
+// Takes Asked as the substitute frequency setting and puts its bound in effect.
+void AskFsubstKHz(int32_t Asked);
+// The substitute frequency setting to keep: the one asked for while its bound is
+// still in effect, else the value in effect (the user or the device changed it).
+int32_t KeptFsubstKHz();
 TWaveform AdjustWaveform(TWaveform wf);
 // Shortest recommended CW counting time in us (about 335 for the factory device);
 // 1000 when the lowest frequency of the tolerance band is not positive.

@@ -42,6 +42,7 @@ void TZmWin::SetDefaults()
     f_cutoff = CutoffFreqHz(FixPar);
     UserPowCorr = 1;
     VarPar = DefVarPar;
+    FsubstKHzAsked = FsubstKHzBound = VarPar.FsubstKHz;
     Rectif = DefRectif;
     Pulsed = DefPulsed;
     PtsPerSwp = 101;

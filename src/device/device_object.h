@@ -51,6 +51,12 @@ public:
     double PowMax_Win = 0;   // peak working power in W, -1 until read
     Byte HwEIP_Win = 0;      // non-zero: Ethernet interface
     TVarPar VarPar;
+    // The substitute frequency as the setup or the user asked for it, and the
+    // bound of it that was last put in effect (VarPar.FsubstKHz). A changed
+    // nominal frequency or tolerance only bounds the request: it stays the
+    // setting until the value in effect is changed otherwise.
+    int32_t FsubstKHzAsked = 0;
+    int32_t FsubstKHzBound = 0;
     Word MotRefreshMs = 0;
     TTestData TestData;
     bool PcComErr = false;   // the last record wait timed out or failed

@@ -65,7 +65,7 @@ void WriteStp(int32_t ZmIndx, TIniFile& Stp, const QString& Info)
     w.Int("IsCntOn", V.IsCntOn);
     w.Int("TcountCw", V.TcountCw);
     w.Int("FdeltaMHz", V.FdeltaMHz);
-    w.Int("FsubstKHz", V.FsubstKHz);
+    w.Int("FsubstKHz", KeptFsubstKHz());
     w.Int("FsamplCw", V.FsamplCw);
     w.Int("MotRefreshMs", Z.MotRefreshMs);
     w.Int("Waveform", V.Waveform);
@@ -122,7 +122,7 @@ void ReadZeltoStp(TIniFile& Stp, QString& Info)
     V.IsCntOn = Byte(r.B("IsCntOn", V.IsCntOn) & 1);
     V.TcountCw = r.Int("TcountCw", V.TcountCw, 16, 1000000);
     V.FdeltaMHz = TrimFdeltaMHz(r.Int("FdeltaMHz", V.FdeltaMHz, INT32_MIN, INT32_MAX));
-    V.FsubstKHz = TrimFsubstKHz(r.Int("FsubstKHz", V.FsubstKHz, INT32_MIN, INT32_MAX));
+    AskFsubstKHz(r.Int("FsubstKHz", V.FsubstKHz, INT32_MIN, INT32_MAX));
     V.FsamplCw = r.Int("FsamplCw", V.FsamplCw, 10, Z.FixPar.FmaxSmpl);
     Z.MotRefreshMs = r.W("MotRefreshMs", Z.MotRefreshMs, 100, 65535);
     V.Waveform = r.B("Waveform", V.Waveform, 0, 2);

@@ -7,6 +7,7 @@
 #include "common/numeric_helpers.h"
 #include "common/physics.h"
 #include "common/prompts.h"
+#include "common/screen_size.h"
 #include "common/string_conversion.h"
 #include "platform/ini_file.h"
 #include "simulator/results_file.h"
@@ -19,14 +20,12 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -509,7 +508,8 @@ void TZeMdlForm::ReadStp(const QString& Cesta)
         auto rdCheck = [&](QCheckBox* c, const char* k) {
             c->setChecked(ini.ReadBool(kSec, QLatin1String(k), c->isChecked()));
         };
-        QSize scr = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
+        // In the main window's client area, as every other child there keeps its place.
+        const QSize scr = ScreenSize();
         int top = rdInt("Top", 140, 0, scr.height() - 500);
         int left = rdInt("Left", 280, 0, scr.width() - 500);
         Frame()->move(left, top);

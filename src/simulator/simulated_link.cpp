@@ -1,4 +1,5 @@
 #include "simulator/simulated_link.h"
+#include "device/device_checks.h"
 #include "device/device_object.h"
 #include "device/link_mode.h"
 #include "device/tuner_state.h"
@@ -59,14 +60,23 @@ void TZmLinkSim::FromModel()
 void TZmLinkSim::AdoptModelDevice()
 {
     if (!model_ || !ZmWin) return;
-    const TModelDevice& d = model_->Tuner.Dev;
-    ZmWin->FixPar = d.FixPar;
-    ZmWin->f_cutoff = d.f_cutoff;
-    ZmWin->VarPar.FsubstKHz = d.VarPar.FsubstKHz;
+    AdoptModelIdentity();
     const TTunerDescr& t = model_->Tuner.D;
     TunSendPar = t.TunSendPar;
     SrchStp = t.SrchStp;
     MaxMag_mU = t.MaxMag_mU;
+}
+
+void TZmLinkSim::AdoptModelIdentity()
+{
+    if (!model_ || !ZmWin) return;
+    const TModelDevice& d = model_->Tuner.Dev;
+    // The substitute frequency is a setting of the user's: the tuner's nominal
+    // frequency bounds it, and the setting stays as it was.
+    const int32_t fsubst = KeptFsubstKHz();
+    ZmWin->FixPar = d.FixPar;
+    ZmWin->f_cutoff = d.f_cutoff;
+    AskFsubstKHz(fsubst);
 }
 
 namespace {

@@ -20,9 +20,13 @@ public:
     // power correction, stubs and autotune switches; afterwards the stubs it moved
     // are taken back. Off: the caller keeps the model in step itself.
     bool SyncModel = true;
-    // The device identity the model defines (fixed parameters, cut-off, nominal
-    // frequency, tuner parameters) into the device object and the tuner globals.
+    // The device the model defines: its identity, and the tuner parameters into
+    // the tuner globals.
     void AdoptModelDevice();
+    // The identity alone (fixed parameters, cut-off, nominal frequency) into the
+    // device object; the substitute frequency setting is kept, bounded to the
+    // new nominal frequency.
+    void AdoptModelIdentity();
 
     // Bytes of the record last written by the model (the decoder checks its length).
     int32_t RecordLen() const { return recLen_; }

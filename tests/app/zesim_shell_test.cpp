@@ -6,8 +6,15 @@
 #include "app/starters/zesim_shell.h"
 #include "app/tool_events.h"
 #include "app/tools/scenario/scenario_form.h"
+#include "common/numeric_helpers.h"
+#include "common/screen_size.h"
 #include "main_form_fixture.h"
+#include "platform/ini_file.h"
 #include "serial/port_object.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QToolButton>
@@ -132,6 +139,51 @@ TEST_F(ZeSimShellTest, ASecondShellHearsAloneWhatTheToolsAnnounce)
     EXPECT_EQ(kind.LoadMem(nullptr, home.file("none.mem")), 95) << "no model window: the file is not found";
     kind.SetMaxInsertion(nullptr, 1.0);
     EndWith(parts);
+}
+
+// The model window keeps its place in the main window's client area, as every
+// other child there does: its section's "Top" and "Left" (140 and 280 at the
+// first start), each clamped to 0 .. the screen's size - 500, are where its
+// frame stands, and the close writes the frame's place back.
+TEST_F(ZeSimShellTest, TheModelWindowStandsWhereItsSectionPutsIt)
+{
+    const QSize scr = ScreenSize();
+    struct Case { int top, left; };
+    const Case cases[] = {{-1, -1}, {30, 5000}, {-20, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.top << "," << c.left);
+        const QString ini = home.path() + "/Quarix/ZeSim/ZeSim.ini";
+        QFile::remove(ini);
+        if (c.top != -1) {
+            QDir().mkpath(QFileInfo(ini).path());
+            TIniFile set(ini);
+            set.WriteInteger("Model", "Top", c.top);
+            set.WriteInteger("Model", "Left", c.left);
+            ASSERT_TRUE(set.UpdateFile());
+        }
+        const QPoint want(Clamp(0, c.left == -1 ? 280 : c.left, scr.width() - 500),
+                          Clamp(0, c.top == -1 ? 140 : c.top, scr.height() - 500));
+        TZeSimShell shell;
+        TProgramParts parts;
+        StartWith(shell, parts);
+        ASSERT_FALSE(shell.Mdl.isNull());
+        auto* sub = qobject_cast<QMdiSubWindow*>(shell.Mdl->parentWidget());
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->parentWidget(), form->MdiArea->viewport()) << "a child of the client area";
+        const QPoint at = sub->geometry().topLeft();
+        EXPECT_EQ(at, want) << "at " << at.x() << "," << at.y() << ", not " << want.x() << "," << want.y();
+        prompts.QueueButton(QStringLiteral("&Yes"));
+        form->close();
+        Flush();
+        ASSERT_TRUE(form.isNull());
+        parts.AfterMainWindow();
+        Flush();
+        const TIniFile back(ini);
+        EXPECT_EQ(back.ReadInteger("Model", "Top", -1), want.y());
+        EXPECT_EQ(back.ReadInteger("Model", "Left", -1), want.x());
+        FreeDeviceObject();
+        InitDeviceObject(Sim);
+    }
 }
 
 } // namespace

@@ -232,4 +232,31 @@ TEST_F(SetupSectionTest, MissingFileChangesNothing)
     EXPECT_EQ(ZmWin->PtsPerSwp, 55);
 }
 
+// A substitute frequency outside nominal +- tolerance is in effect at its bound,
+// and the setting read stays the one written back, until the value in effect is
+// changed otherwise (by the user's command or the device's answer): then that is
+// the setting written.
+TEST_F(SetupSectionTest, ABoundedSubstituteFrequencyKeepsItsSetting)
+{
+    struct Case { int32_t stored; int32_t changedTo; int32_t inEffect; int32_t written; };
+    const Case cases[] = {
+        {2450000, 0, 976000, 2450000},        // above 915 MHz + 61 MHz: shown at the bound, kept
+        {100000, 0, 854000, 100000},          // below it
+        {900000, 0, 900000, 900000},          // inside: as it was
+        {2450000, 950000, 950000, 950000},    // changed since: the new value is the setting
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Init(TBuildProfile{});
+        ZmWin->FixPar.FnominKHz = 915000;
+        ReadFrom(QByteArray("[ZmKaStp1]\r\nFdeltaMHz=61\r\nFsubstKHz=") + QByteArray::number(c.stored) + "\r\n");
+        if (c.changedTo) ZmWin->VarPar.FsubstKHz = c.changedTo;
+        EXPECT_EQ(ZmWin->VarPar.FsubstKHz, c.inEffect);
+        TIniFile ini(Path());
+        WriteStp(1, ini, QString());
+        EXPECT_EQ(ini.ReadInteger("ZmKaStp1", "FsubstKHz", -1), c.written);
+        ini.DiscardChanges();
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 // A second case runs it on an X server of its own and keeps a screenshot.
 #include "platform/ini_file.h"
 #include "support/program_run.h"
+#include "support/qstring_printer.h"
 #include "support/xvfb_server.h"
 #include <algorithm>
 #include <QDir>
@@ -223,12 +224,14 @@ TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
     EXPECT_TRUE(main.contains(model)) << "the model window is a child of the main window";
 }
 
-// The first start (no setup file) on screens of two sizes: the pictures are kept
-// as artefacts; the model window stands in the main window, and what of it lies
-// below the main window's edge is reached by the client area's scroll bars.
-TEST_F(ZeSimProgram, FirstStartScreenshotsOnTwoScreenSizes)
+// The first start (no setup file) on screens of three sizes: the pictures are
+// kept as artefacts; the model window stands in the main window where its
+// section's defaults put it (140 from the top, 280 from the left of the client
+// area, each clamped to 0 .. the screen's size - 500), and what of it lies
+// beyond the main window's edges is reached by the client area's scroll bars.
+TEST_F(ZeSimProgram, FirstStartScreenshotsOnThreeScreenSizes)
 {
-    for (const QSize screen : {QSize(1600, 1000), QSize(800, 800)}) {
+    for (const QSize screen : {QSize(1600, 1000), QSize(1024, 768), QSize(800, 800)}) {
         SCOPED_TRACE(::testing::Message() << screen.width() << "x" << screen.height());
         testenv::ProgramProfile fresh;
         ASSERT_TRUE(fresh.Make("Quarix/ZeSim"));
@@ -248,6 +251,8 @@ TEST_F(ZeSimProgram, FirstStartScreenshotsOnTwoScreenSizes)
         ASSERT_FALSE(model.isEmpty()) << out.constData();
         EXPECT_TRUE(main.contains(model.topLeft())) << "the model window is a child of the main window";
         EXPECT_LT(BlackShare(img, main), 0.05);
+        const QPoint want(std::clamp(280, 0, screen.width() - 500), std::clamp(140, 0, screen.height() - 500));
+        EXPECT_EQ(s["model_place"], QString("%1,%2").arg(want.x()).arg(want.y())) << out.constData();
     }
 }
 

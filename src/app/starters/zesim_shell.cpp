@@ -13,7 +13,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 
 TZeSimStarter::TZeSimStarter(TZmLinkSim& Link, std::function<TZeModel*()> Model)
@@ -167,10 +166,12 @@ QWidget* TZeSimShell::MakeModelWindow(QWidget*)
         if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowTuneTime(S);
     };
     m->OnStepSizes = [](Word Small, Word Large) { emit RunEvents().TunerParams(Small, Large); };
-    // First start: at the right, where it covers the least of the display
-    // windows, which fill the main window from the left.
-    if (Form1 && Form1->AutoIniFile && !Form1->AutoIniFile->ValueExists(QStringLiteral("Model"), QStringLiteral("Left")))
-        m->move(std::max(0, Form1->MdiArea->width() - m->sizeHint().width() - 10), 150);
+    // A new tuner description (memory file, maximum insertion, setup load) is the
+    // simulated device's new identity at once, as it is at the next start.
+    m->Model.Tuner.OnDerived = [this, m, shown = std::move(m->Model.Tuner.OnDerived)] {
+        if (shown) shown();
+        if (Link.Model() == &m->Model) Link.AdoptModelIdentity();
+    };
     if (Form1) m->ShowInMdiArea(Form1->MdiArea);
     Mdl = m;
     if (Maker) Maker->SetModelWindow(m);
