@@ -42,6 +42,7 @@ TEST(AtomicSaveTest, ACappedFileSizeKeepsTheOldFileAndTellsTheReason)
     }
 }
 
+// The same on a real file system that fills up.
 TEST(AtomicSaveTest, AFullFileSystemKeepsTheOldFileAndSaysNoSpaceLeft)
 {
     QTemporaryDir dir;
@@ -51,12 +52,13 @@ TEST(AtomicSaveTest, AFullFileSystemKeepsTheOldFileAndSaysNoSpaceLeft)
     if (!disk.Ready()) GTEST_SKIP() << "no small file system here: " << disk.Why().toStdString();
     const QString p = folder + "/setup.ini";
     ASSERT_TRUE(testenv::writeFile(p, OldContent));
-    ASSERT_TRUE(disk.Fill());
-    for (const qsizetype size : {qsizetype(100), qsizetype(1 << 20)}) {
+    // Room for a part of each file: the disk takes that part without an error.
+    ASSERT_TRUE(disk.Fill(8192));
+    for (const qsizetype size : {qsizetype(64 << 10), qsizetype(1 << 20)}) {
         SCOPED_TRACE(size);
         QString why;
         EXPECT_FALSE(SaveFileAtomically(p, QByteArray(size, 'x'), &why));
-        EXPECT_EQ(why, "No space left on device");
+        EXPECT_EQ(why, QString("No space left on device"));
         EXPECT_EQ(testenv::readFile(p), OldContent);
         EXPECT_EQ(testenv::FolderEntries(folder), QStringList({".filler", "setup.ini"}));
     }
