@@ -16,6 +16,7 @@
 #include "common/help_dispatcher.h"
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
+#include "common/unreadable_setup.h"
 #include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
@@ -138,6 +139,7 @@ void TForm1::FormCreate()
 
     PrepareSetupFile();
     AutoIniFile = std::make_unique<TIniFile>(NewStyleIniFPath);
+    iniUnreadable_ = TellUnreadableSetup(*AutoIniFile);
     starter_->ReadLinkStp(*AutoIniFile);
     ReadMainStp(*AutoIniFile);
     ApplyEdition();
@@ -544,6 +546,7 @@ void TForm1::SaveAtClose()
     const QString why = AutoIniFile->LastError();
     AutoIniFile->DiscardChanges();
     AutoIniFile.reset();
+    if (iniUnreadable_) return;   // the user was told at start that it is not written
     ErrorBox(QString(), QStringLiteral("The setup could not be saved to\r\n   ") + NewStyleIniFPath
                             + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
@@ -568,6 +571,9 @@ void TForm1::FinishWithoutSaving()
     } else if (!iniExistedAtStart_) {
         DeleteFileRO(NewStyleIniFPath);
         closeOutcome_ = CloseOutcome::Removed;
+    } else if (iniUnreadable_) {
+        // Nothing of this run reached the file: it is as it was at start.
+        closeOutcome_ = CloseOutcome::KeptUnrestored;
     } else {
         // There was a file at start but no copy of it: leave it rather than lose it.
         closeOutcome_ = CloseOutcome::KeptUnrestored;

@@ -227,6 +227,7 @@ private:
     bool startUpDone_ = false;
     bool iniExistedAtStart_ = false;
     bool undoCopyMade_ = false;
+    bool iniUnreadable_ = false;   // told at start; the run never writes over it
     bool closeAfterRun_ = false;   // decided to close; waiting for the loops to unwind
     bool closeDecided_ = false;    // the close box has been answered (closeSave_)
     bool closeSave_ = false;

@@ -1,6 +1,7 @@
 #include "ddeclient/zm_dde_form.h"
 #include "common/numeric_helpers.h"
 #include "common/prompts.h"
+#include "common/unreadable_setup.h"
 #include "ddeclient/file_version.h"
 #include "ddeclient/radio_group.h"
 #include "ddeclient/zm_dde_settings.h"
@@ -188,6 +189,7 @@ void TForm1::FormCreate()
     setWindowTitle(QStringLiteral("Zelto DDE Client V") + ReadOwnFileVersion());
 
     IniFile = std::make_unique<TIniFile>(iniPath_);
+    TellUnreadableSetup(*IniFile);
     const int32_t top = IniFile->ReadInteger(ZmDdeSection, QStringLiteral("Top"), 0);
     const int32_t left = IniFile->ReadInteger(ZmDdeSection, QStringLiteral("Left"), 0);
     int32_t y = top < 0 ? 50 : (top > screen_.height() - 500 ? screen_.height() - 500 : top);
@@ -237,7 +239,8 @@ void TForm1::FormClose()
     IniFile->WriteString(ZmDdeSection, QStringLiteral("cbServer.Text"), cbServer->currentText());
     IniFile->WriteInteger(ZmDdeSection, QStringLiteral("rgConnectMode.ItemIndex"), rgConnectMode->ItemIndex());
     IniFile->WriteInteger(ZmDdeSection, QStringLiteral("rgDelim.ItemIndex"), rgDelim->ItemIndex());
-    if (!IniFile->UpdateFile())
+    // A file that could not be read was reported when it was read.
+    if (!IniFile->UpdateFile() && !IniFile->ReadFailed())
         ErrorBox(QString(), QStringLiteral("Settings not saved: ") + IniFile->LastError());
     IniFile.reset();
 }

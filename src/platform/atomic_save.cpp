@@ -6,6 +6,30 @@
 #include <cstring>
 #include <unistd.h>
 
+namespace {
+
+// The bytes written straight to the descriptor. A disk that fills takes only
+// part of a write without an error; the next write then fails and tells the
+// system's reason, which the buffered Qt path leaves as "Unknown error".
+bool WriteAll(int Fd, const QByteArray& Data, QString& Why)
+{
+    const char* p = Data.constData();
+    qsizetype left = Data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(Fd, p, size_t(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Why = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("Nothing could be written");
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+} // namespace
+
 bool SaveFileAtomically(const QString& Path, const QByteArray& Data, QString* Error)
 {
     auto fail = [Error](const QString& Why) {
@@ -17,8 +41,8 @@ bool SaveFileAtomically(const QString& Path, const QByteArray& Data, QString* Er
     if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
     // Any failed step cancels the write: the destructor then removes the
     // temporary file and the old one stays.
-    if (f.write(Data) != Data.size() || !f.flush() || f.error() != QFileDevice::NoError) {
-        const QString why = f.errorString();
+    QString why;
+    if (!WriteAll(f.handle(), Data, why)) {
         f.cancelWriting();
         return fail(why);
     }

@@ -273,6 +273,7 @@ struct TIniFile::Document {
     bool written = false;         // something was written since the file was read
     bool loadFailed = false;      // the file exists but could not be read
     QString loadError;
+    QString loadReason;           // the system's words for it
     DiskStamp stamp;
 
     void Load()
@@ -283,16 +284,29 @@ struct TIniFile::Document {
         keys.clear();
         dirty = written = loadFailed = false;
         loadError.clear();
+        loadReason.clear();
         stamp = StampOf(path);
         if (!stamp.exists)
             return;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) {
-            loadFailed = true;
-            loadError = QStringLiteral("Cannot read \"%1\": %2").arg(path, f.errorString());
+            Refuse(f.errorString());
             return;
         }
-        Parse(f.readAll());
+        const QByteArray data = f.readAll();
+        // A file that breaks off while read is as unreadable as a closed one.
+        if (f.error() != QFileDevice::NoError) {
+            Refuse(f.errorString());
+            return;
+        }
+        Parse(data);
+    }
+
+    void Refuse(const QString& Why)
+    {
+        loadFailed = true;
+        loadReason = Why;
+        loadError = QStringLiteral("Cannot read \"%1\": %2").arg(path, Why);
     }
 
     void Parse(const QByteArray& data)
@@ -676,6 +690,30 @@ bool TIniFile::UpdateFile()
     d.stamp = StampOf(d.path);
     lastError_.clear();
     return true;
+}
+
+void TIniFile::Clear()
+{
+    Document& d = *doc_;
+    d.preamble.clear();
+    d.blocks.clear();
+    d.sections.clear();
+    d.keys.clear();
+    d.loadFailed = false;
+    d.loadError.clear();
+    d.loadReason.clear();
+    d.dirty = d.written = true;
+    lastError_.clear();
+}
+
+bool TIniFile::ReadFailed() const
+{
+    return doc_->loadFailed;
+}
+
+QString TIniFile::ReadError() const
+{
+    return doc_->loadReason;
 }
 
 void TIniFile::DiscardChanges()

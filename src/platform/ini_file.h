@@ -84,12 +84,23 @@ public:
     // there was nothing to write. A failure leaves the file as it was and keeps
     // the changes, so a later call may retry.
     bool UpdateFile();
+    // Empties the document, for a caller that replaces the file's whole content:
+    // for every object on the path the file reads as empty from now on, and the
+    // next UpdateFile writes only what was written after this (also over a file
+    // that could not be read). The file on disk stays as it was until then, so a
+    // failed save leaves it, and DiscardChanges reads it back.
+    void Clear();
     // Drops the changes not yet written (for every object on the path) and
     // reads the file again, for a caller that has replaced the file on disk and
     // must not have it overwritten.
     void DiscardChanges();
     bool Modified() const;
     QString LastError() const { return lastError_; }
+    // True when the file is there but could not be read; such a document is
+    // never written over the file (but see Clear). ReadError is the system's
+    // reason, empty when the file was read or is not there.
+    bool ReadFailed() const;
+    QString ReadError() const;
 
     // The lines of the file as they stand now (the file as read, with the changes
     // made since), without line ends; for readers that scan the file as text.

@@ -617,7 +617,8 @@ void TZeMdlForm::closeEvent(QCloseEvent* E)
 {
     TIniFile ini(IniPath);
     WriteStp(ini);
-    if (!ini.UpdateFile())
+    // A setup file that could not be read was reported when it was read.
+    if (!ini.UpdateFile() && !ini.ReadFailed())
         CurrentPrompts().MessageDlg(QString(), ini.LastError(), MsgKind::Error, {BtnOK});
     if (OnCloseChart) OnCloseChart();
     E->accept();

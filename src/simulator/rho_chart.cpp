@@ -447,7 +447,8 @@ void TRhoChart::closeEvent(QCloseEvent* E)
     if (mdl_.DutTypeIndex() == dutPlot) mdl_.SetDutType(dutDefined);
     TIniFile ini(mdl_.IniPath);
     WriteStp(ini);
-    if (!ini.UpdateFile())
+    // A setup file that could not be read was reported when it was read.
+    if (!ini.UpdateFile() && !ini.ReadFailed())
         CurrentPrompts().MessageDlg(QString(), ini.LastError(), MsgKind::Error, {BtnOK});
     setAttribute(Qt::WA_DeleteOnClose);
     E->accept();

@@ -109,6 +109,32 @@ TEST_F(ZeSimShellTest, TheModelWindowAndTheMakerComeWithTheMainWindow)
 
 // Two main windows one after the other, each with its shell (two tests in one
 // process): the first one's windows and listeners are all gone with it.
+// The simulator's settings file unreadable (a folder in its place): one notice
+// as it is read, none from the model window or the main window at the close,
+// and the file stays as it was.
+TEST_F(ZeSimShellTest, AnUnreadableSettingsFileIsToldOnceAtStart)
+{
+    const QString ini = home.path() + "/Quarix/ZeSim/ZeSim.ini";
+    ASSERT_TRUE(QDir().mkpath(ini + "/inside"));
+    TZeSimShell shell;
+    TProgramParts parts;
+    prompts.QueueButton("&OK");
+    StartWith(shell, parts);
+    QStringList texts = prompts.MessageTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[0].startsWith("The setup file\r\n   " + ini + "\r\ncould not be read: ")) << texts[0].toStdString();
+    ASSERT_FALSE(shell.Mdl.isNull());
+
+    CloseWith(Yes);
+    ASSERT_TRUE(form.isNull());
+    parts.AfterMainWindow();
+    Flush();
+    texts = prompts.MessageTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join("|").toStdString();
+    EXPECT_TRUE(texts[1].startsWith("Terminate ")) << texts[1].toStdString();
+    EXPECT_TRUE(QFileInfo(ini + "/inside").isDir());
+}
+
 TEST_F(ZeSimShellTest, ASecondShellHearsAloneWhatTheToolsAnnounce)
 {
     QPointer<TMakeSceForm> firstMaker;

@@ -396,6 +396,30 @@ TEST(ZmDdeSettings, RoundTripRewritesTheFileWithItsOwnSectionAlone)
     EXPECT_EQ(again->Delimiter, "\t");
 }
 
+// A settings file that cannot be read (a folder in its place, unreadable for
+// root too): told once as the window reads it, not written over and not told
+// again when the window closes.
+TEST(ZmDdeSettings, AnUnreadableFileIsToldOnceAndNotWrittenOver)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(ZmDdeIniName);
+    ASSERT_TRUE(QDir().mkpath(ini + "/inside"));
+    ScriptedPrompts sp;
+    sp.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ScopedPrompts guard{&sp};
+    sp.QueueButton("&OK");
+    {
+        auto f = FormWith(ini, QSize(1920, 1080));
+        ASSERT_EQ(sp.MessageTexts().size(), 1);
+        EXPECT_TRUE(sp.MessageTexts()[0].startsWith("The setup file\r\n   " + ini + "\r\ncould not be read: "))
+            << sp.MessageTexts()[0].toStdString();
+        f->show();
+        f->close();
+    }
+    EXPECT_EQ(sp.MessageTexts().size(), 1) << sp.MessageTexts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo(ini + "/inside").isDir());
+}
+
 TEST(ZmDdeSettings, MissingOrBadValuesGiveTheControlsOwnValues)
 {
     QTemporaryDir dir;

@@ -438,6 +438,53 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
     EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\na=1\n"));
 }
 
+// A document started anew: every object on the path reads it empty at once,
+// the file on disk stays as it was until the save, the save writes only what
+// came after, and a failed save gives the old file back to the readers.
+TEST_F(IniFileTest, AClearedDocumentReplacesTheFileOnlyWhenSaved)
+{
+    const QByteArray old = "[Kept]\r\nStale=1\r\n[S]\r\nold=1\r\n";
+    const QString p = put(old);
+    TIniFile reader(p);
+    TIniFile ini(p);
+    ini.Clear();
+    EXPECT_FALSE(reader.SectionExists("Kept")) << "one document: the other object sees it empty";
+    EXPECT_TRUE(reader.FileExists());
+    EXPECT_EQ(testenv::readFile(p), old) << "nothing is on the disk before the save";
+    ini.WriteString("S", "new", "2");
+    {
+        testenv::FullDisk full(0);
+        EXPECT_FALSE(ini.UpdateFile());
+    }
+    EXPECT_EQ(testenv::readFile(p), old);
+    ini.DiscardChanges();
+    EXPECT_EQ(reader.ReadString("Kept", "Stale", "-"), "1") << "the failure gives the old file back";
+
+    ini.Clear();
+    ASSERT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    EXPECT_EQ(testenv::readFile(p), QByteArray()) << "nothing written after the clear: an empty file";
+    ini.Clear();
+    ini.WriteString("S", "new", "2");
+    ASSERT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\r\nnew=2\r\n"));
+}
+
+// A file that could not be read is not written over by changes to it, but a
+// document started anew replaces it: it holds nothing of the lost content.
+TEST_F(IniFileTest, AClearedDocumentMayReplaceAnUnreadableFile)
+{
+    const QString p = path("blocked.ini");
+    ASSERT_TRUE(QDir().mkpath(p));   // a folder where the file should be: unreadable for root too
+    TIniFile ini(p);
+    EXPECT_TRUE(ini.ReadFailed());
+    EXPECT_TRUE(ini.LastError().startsWith("Cannot read")) << ini.LastError().toStdString();
+    ini.WriteString("S", "a", "1");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_TRUE(ini.LastError().contains("could not be read")) << ini.LastError().toStdString();
+    ini.Clear();
+    EXPECT_FALSE(ini.ReadFailed());
+}
+
 TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)
 {
     const QString p = path("shared.ini");

@@ -3,8 +3,16 @@
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace testenv {
 
@@ -73,6 +81,60 @@ FullDisk::~FullDisk()
     r.rlim_max = rlim_t(oldMax_);
     ::setrlimit(RLIMIT_FSIZE, &r);
     std::signal(SIGXFSZ, oldSignal_);
+}
+
+SmallDisk::SmallDisk(const QString& Folder) : folder_(Folder)
+{
+    auto refuse = [this](const char* What) {
+        why_ = QStringLiteral("%1: %2").arg(QLatin1String(What), QString::fromLocal8Bit(std::strerror(errno)));
+    };
+    oldNs_ = ::open("/proc/thread-self/ns/mnt", O_RDONLY | O_CLOEXEC);
+    if (oldNs_ < 0) {
+        refuse("no mount namespace to come back to");
+        return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0) {
+        refuse("no mount namespace of its own");
+        return;
+    }
+    // Nothing mounted here may reach the namespace the thread came from.
+    const QByteArray dir = QFile::encodeName(folder_);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("tmpfs", dir.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,nr_inodes=64") != 0) {
+        refuse("no small file system");
+        return;
+    }
+    mounted_ = ready_ = true;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    if (oldNs_ >= 0) {
+        ::setns(oldNs_, CLONE_NEWNS);
+        ::close(oldNs_);
+    }
+}
+
+bool SmallDisk::Fill(long long Room)
+{
+    if (!ready_) return false;
+    const QByteArray filler = QFile::encodeName(folder_ + QStringLiteral("/.filler"));
+    const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    struct statvfs st {};
+    ::fstatvfs(fd, &st);
+    const long long free = (long long)st.f_bavail * (long long)st.f_frsize;
+    long long take = free - Room;
+    static const char block[4096] = {};
+    while (take > 0) {
+        const ssize_t n = ::write(fd, block, size_t(std::min<long long>(take, sizeof block)));
+        if (n <= 0) break;
+        take -= n;
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return true;
 }
 
 QStringList FolderEntries(const QString& folder)

@@ -41,6 +41,29 @@ private:
     void (*oldSignal_)(int) = nullptr;
 };
 
+// A file system of its own, full but for Room bytes, mounted on Folder (which
+// must exist and be empty) for the calling thread while the object lives: a
+// small tmpfs in a private mount namespace of that thread. The other threads
+// and processes do not see it. Where the machine allows no such mount (no
+// right to make a mount namespace) Ready() is false and Why() says so; files
+// the test puts there before Fill() go in as on any disk.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& Folder);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool Ready() const { return ready_; }
+    QString Why() const { return why_; }
+    // Takes all the free room but Room bytes (rounded down to whole blocks).
+    bool Fill(long long Room = 0);
+private:
+    QString folder_;
+    int oldNs_ = -1;
+    bool ready_ = false, mounted_ = false;
+    QString why_;
+};
+
 // The names in a folder, hidden ones too (a save's leftover temporary files).
 QStringList FolderEntries(const QString& folder);
 

@@ -6,10 +6,155 @@
 #include "results_fixture.h"
 #include "support/qstring_printer.h"
 #include <QAction>
+#include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 #include <zip.h>
 
-class SetupFilesTest : public ResultsFixture {};
+namespace {
+
+// Scripted prompts that look at the disk while the comment is asked for.
+class WatchingPrompts : public ScriptedPrompts {
+public:
+    std::function<void()> WhileAsked;
+    bool InputQuery(const QString& Caption, const QString& Prompt, QString& Value) override
+    {
+        if (WhileAsked) WhileAsked();
+        return ScriptedPrompts::InputQuery(Caption, Prompt, Value);
+    }
+};
+
+// An earlier saved setup with keys that a save of today's setup does not write:
+// the closed scenario window's section and an unknown key of the device's.
+const QByteArray OldStp = "[KaSceForm]\r\nStale=1\r\n[ZmKaStp1]\r\nGhost=1\r\nSetupInfo=old\r\n";
+
+} // namespace
+
+class SetupFilesTest : public ResultsFixture {
+public:
+    // "S&ave Setup" onto Stp, an earlier setup, with the comment "new": what the
+    // disk held while the comment was asked for, and the boxes shown.
+    struct Saved {
+        QByteArray duringPrompt;
+        QStringList boxes;
+    };
+    Saved SaveOver(TForm1* F, const QString& Stp, const std::function<void()>& Trigger)
+    {
+        Saved out;
+        WatchingPrompts watch;
+        watch.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        watch.WhileAsked = [&] { out.duringPrompt = testenv::readFile(Stp); };
+        ScopedPrompts guard(&watch);
+        watch.QueueSaveFile(Stp);
+        watch.QueueInput("new");
+        watch.QueueButton("&OK");
+        Trigger ? Trigger() : F->Item("miSaveStp")->trigger();
+        out.boxes = watch.MessageTexts();
+        return out;
+    }
+    // A save onto a full disk: the earlier file is there whole while the comment
+    // is asked for and after the failure, the box names the system's Reason,
+    // and no temporary file is left beside it.
+    void ExpectOldSetupKept(const Saved& S, const QString& Stp, const QString& Reason, const QStringList& Entries)
+    {
+        EXPECT_EQ(S.duringPrompt, OldStp) << "the old file stays while the comment is asked for";
+        EXPECT_EQ(testenv::readFile(Stp), OldStp);
+        ASSERT_EQ(S.boxes.size(), 1) << S.boxes.join("|").toStdString();
+        EXPECT_TRUE(S.boxes[0].startsWith("File \"" + Stp + "\" cannot be written")) << S.boxes[0].toStdString();
+        EXPECT_TRUE(S.boxes[0].contains(Reason)) << S.boxes[0].toStdString();
+        EXPECT_FALSE(S.boxes[0].contains("Unknown error")) << S.boxes[0].toStdString();
+        EXPECT_EQ(testenv::FolderEntries(QFileInfo(Stp).path()), Entries);
+    }
+};
+
+TEST_F(SetupFilesTest, ASaveOntoACappedFileSizeKeepsTheOldSetupAndSaysWhy)
+{
+    TForm1* f = Started();
+    QDir().mkpath(home.file("setups"));
+    const QString stp = home.file("setups/old.stp");
+    ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+    const Saved s = SaveOver(f, stp, [f] {
+        testenv::FullDisk full(64);
+        f->Item("miSaveStp")->trigger();
+    });
+    ExpectOldSetupKept(s, stp, QString::fromLocal8Bit(std::strerror(EFBIG)), {"old.stp"});
+    EXPECT_EQ(f->UserSetupInfo, "new");
+    CloseWith(NoSave);
+}
+
+TEST_F(SetupFilesTest, ASaveOntoAFullFileSystemKeepsTheOldSetupAndSaysWhy)
+{
+    TForm1* f = Started();
+    QDir().mkpath(home.file("disk"));
+    const QString stp = home.file("disk/old.stp");
+    {
+        testenv::SmallDisk disk(home.file("disk"));
+        if (!disk.Ready()) {
+            CloseWith(NoSave);
+            GTEST_SKIP() << "no small file system here: " << disk.Why().toStdString();
+        }
+        ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+        ASSERT_TRUE(disk.Fill());
+        const Saved s = SaveOver(f, stp, {});
+        ExpectOldSetupKept(s, stp, QStringLiteral("No space left on device"), {".filler", "old.stp"});
+    }
+    CloseWith(NoSave);
+}
+
+// The new file holds what this save wrote and nothing of the file it replaced,
+// and an object that had the old file open reads the new one.
+TEST_F(SetupFilesTest, ASavedSetupHoldsOnlyWhatThisSaveWrote)
+{
+    TForm1* f = Started();
+    f->PicTyp = 2;
+    const QString stp = home.file("old.stp");
+    ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+    TIniFile held(stp);
+    ASSERT_EQ(held.ReadString("KaSceForm", "Stale", "-"), "1");
+    const Saved s = SaveOver(f, stp, {});
+    EXPECT_EQ(s.duringPrompt, OldStp);
+    EXPECT_TRUE(s.boxes.isEmpty()) << s.boxes.join("|").toStdString();
+    TIniFile ini(stp);
+    EXPECT_EQ(ini.ReadInteger("ZeltoForm", "PicTyp", -1), 2);
+    EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "new");
+    EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+    EXPECT_FALSE(ini.SectionExists("KaSceForm"));
+    EXPECT_FALSE(testenv::readFile(stp).contains("Stale"));
+    EXPECT_FALSE(held.ValueExists("KaSceForm", "Stale"));
+    CloseWith(NoSave);
+}
+
+// A read-only earlier file is replaced only when the user agrees, and stays as
+// it was (read-only too) when "No" ends the save.
+TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
+{
+    TForm1* f = Started();
+    const QString stp = home.file("ro.stp");
+    ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+    QFile::setPermissions(stp, QFileDevice::ReadOwner);
+    if (QFileInfo(stp).isWritable()) {
+        CloseWith(NoSave);
+        GTEST_SKIP() << "permissions do not stop writing here";
+    }
+    prompts.QueueSaveFile(stp);
+    prompts.QueueButton("&No");
+    f->Item("miSaveStp")->trigger();
+    EXPECT_EQ(prompts.MessageTexts(), QStringList({stp + " is Read-Only - delete anyway?"}));
+    EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "No ends the save";
+    EXPECT_EQ(testenv::readFile(stp), OldStp);
+    EXPECT_FALSE(QFileInfo(stp).isWritable());
+
+    prompts.QueueSaveFile(stp);
+    prompts.QueueButton("&Yes");
+    prompts.QueueInput("mine");
+    f->Item("miSaveStp")->trigger();
+    TIniFile ini(stp);
+    EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "mine");
+    EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+    CloseWith(NoSave);
+}
 
 TEST_F(SetupFilesTest, SavedSetupLoadsBackWithItsComment)
 {

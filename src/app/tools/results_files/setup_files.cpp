@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +48,9 @@ void CloseEveryWindow(TMainWindow& F)
 bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info, QString* Error)
 {
     TIniFile stp(FileName);
+    // The file holds only what this save writes; until it is written whole the
+    // old one stays on the disk.
+    stp.Clear();
     F.WriteAllStp(stp, Info, true);
     const int32_t selected = CurrentZmIndex();
     const int32_t count = CurrentZmCount();
@@ -95,21 +99,22 @@ void miSaveStpClick(TMainWindow& F)
                                       DirOrDefault(F.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
         return;
     F.UserStpPath = name;
+    // An existing file is replaced only once the new one is written whole, so a
+    // failed save or a crash during the comment prompt leaves it as it was.
     const QFileInfo fi(name);
-    if (fi.exists()) {
-        if (!fi.isWritable()) {
-            if (!AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
-        }
-        DeleteFileRO(name);
-    }
+    const bool readOnly = fi.exists() && !fi.isWritable();
+    if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
     int32_t res = mrCancel;
     QString info;
     InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.UserSetupInfo, res, info);
     F.UserSetupInfo = info;
+    const QFileDevice::Permissions was = QFile::permissions(name);
+    if (readOnly) ClearReadOnly(name);
     QString why;
-    if (!SaveSetupFile(F, F.UserStpPath, F.UserSetupInfo, &why))
-        ErrorBox(QString(), QStringLiteral("File \"") + F.UserStpPath + QStringLiteral("\" cannot be written")
-                                + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+    if (SaveSetupFile(F, F.UserStpPath, F.UserSetupInfo, &why)) return;
+    if (readOnly) QFile::setPermissions(name, was);
+    ErrorBox(QString(), QStringLiteral("File \"") + F.UserStpPath + QStringLiteral("\" cannot be written")
+                            + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 void miLoadStpClick(TMainWindow& F)
