@@ -1,4 +1,5 @@
 #include "common/busy_window.h"
+#include "common/prompts.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -26,10 +27,13 @@ TRobimM::TRobimM(QWidget* parent)
     lay->addWidget(lbInfo);
     lay->addWidget(Animate, 1, Qt::AlignHCenter | Qt::AlignVCenter);
     resize(475, 140);
+    // Stays on top while shown: a box asked for meanwhile must show above it.
+    AddBoxOwner(this);
 }
 
 TRobimM::~TRobimM()
 {
+    RemoveBoxOwner(this);
     if (RobimM == this)
         RobimM = nullptr;
 }

@@ -1,9 +1,23 @@
 #include "common/prompts.h"
 #include "common/qt_prompts.h"
-#include <QCoreApplication>
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace {
 Prompts* g_current = nullptr;
+// The box owners in the order they came, the last the one in front.
+std::vector<QPointer<QWidget>> g_owners;
+
+// True when W was opened over Owner (Owner is among its parents).
+bool OpenedOver(const QWidget* W, const QWidget* Owner)
+{
+    for (const QWidget* p = W ? W->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (p == Owner) return true;
+    return false;
+}
 
 Prompts& QtDefault()
 {
@@ -51,6 +65,36 @@ Prompts* SetCurrentPrompts(Prompts* P)
     Prompts* prev = g_current ? g_current : &QtDefault();
     g_current = (P == &QtDefault()) ? nullptr : P;
     return prev;
+}
+
+QWidget* BoxParent()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
+    QWidget* owner = nullptr;
+    for (auto it = g_owners.rbegin(); it != g_owners.rend() && !owner; ++it)
+        if (*it && (*it)->isVisible()) owner = *it;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (owner && !(modal && OpenedOver(modal, owner))) return owner;
+    if (modal) return modal;
+    return QApplication::activeWindow();
+}
+
+void AddBoxOwner(QWidget* W)
+{
+    g_owners.erase(std::remove(g_owners.begin(), g_owners.end(), nullptr), g_owners.end());
+    if (W) g_owners.emplace_back(W);
+}
+
+void RemoveBoxOwner(QWidget* W)
+{
+    // The last entry of W goes: a guard ends before the one that was made before it.
+    for (auto it = g_owners.end(); it != g_owners.begin();) {
+        --it;
+        if (*it == W) {
+            g_owners.erase(it);
+            return;
+        }
+    }
 }
 
 void ShowMessage(const QString& Text)

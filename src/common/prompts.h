@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QWidget;
+
 enum class MsgKind { Warning, Error, Information, Confirmation, Custom };
 
 // The caption a box of this kind gets when the caller passes none
@@ -97,6 +99,30 @@ public:
     ScopedPrompts& operator=(const ScopedPrompts&) = delete;
 private:
     Prompts* prev_;
+};
+
+// The window a box, input box or file dialog belongs to (it shows above it):
+// the last shown window that owns its boxes (below), unless a modal dialog
+// was opened over that one; else the modal dialog in front; else the active
+// window (null between two windows, when the box would get no owner at all).
+QWidget* BoxParent();
+
+// A window that stays on top owns the boxes asked for from it: without an
+// owner a box opens behind such a window and the program looks hung.
+// AddBoxOwner/RemoveBoxOwner hold a window as owner while it is shown (the
+// wait and busy windows); a window deleted meanwhile simply drops out.
+void AddBoxOwner(QWidget* W);
+void RemoveBoxOwner(QWidget* W);
+// Makes Owner the owner of the boxes asked for while the guard lives (a
+// command of a stay-on-top window).
+class ScopedBoxOwner {
+public:
+    explicit ScopedBoxOwner(QWidget* Owner) : owner_(Owner) { AddBoxOwner(owner_); }
+    ~ScopedBoxOwner() { RemoveBoxOwner(owner_); }
+    ScopedBoxOwner(const ScopedBoxOwner&) = delete;
+    ScopedBoxOwner& operator=(const ScopedBoxOwner&) = delete;
+private:
+    QWidget* owner_;
 };
 
 // Shorthands over CurrentPrompts().

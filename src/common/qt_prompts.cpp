@@ -8,20 +8,12 @@
 #include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <memory>
 #include <vector>
 
 namespace {
-
-// The window a box belongs to: the modal dialog in front when there is one (a
-// box asked for by a dialog, which may stay on top, is its child and so is
-// shown above it), else the active window.
-QWidget* BoxParent()
-{
-    if (QWidget* m = QApplication::activeModalWidget()) return m;
-    return QApplication::activeWindow();
-}
 
 QMessageBox::Icon KindIcon(MsgKind Kind)
 {
@@ -89,28 +81,35 @@ int QtPrompts::MessageDlg(const QString& Caption, const QString& Text, MsgKind K
                           const QStringList& Buttons, int DefaultButton, const QString& HelpTopic)
 {
     for (;;) {
-        QMessageBox box(BoxParent());
-        box.setWindowTitle(Caption.isEmpty() ? MsgKindCaption(Kind) : Caption);
-        box.setText(ShownText(Text));
-        box.setIcon(KindIcon(Kind));
+        // The box is its parent's child: should the parent go while the box is
+        // open (a wait window freed), the box goes with it, and the answer is none.
+        QPointer<QMessageBox> box = new QMessageBox(BoxParent());
+        std::unique_ptr<QMessageBox> own(box.data());
+        box->setWindowTitle(Caption.isEmpty() ? MsgKindCaption(Kind) : Caption);
+        box->setText(ShownText(Text));
+        box->setIcon(KindIcon(Kind));
         std::vector<QPushButton*> buttons;
         // One role for all: a button box orders buttons of different roles by the
         // platform's habit, and these boxes show them in the order given.
-        for (const QString& b : Buttons) buttons.push_back(box.addButton(b, QMessageBox::ActionRole));
+        for (const QString& b : Buttons) buttons.push_back(box->addButton(b, QMessageBox::ActionRole));
         QPushButton* help = nullptr;
         if (!HelpTopic.isEmpty())
-            help = box.addButton(QStringLiteral("Help"), QMessageBox::HelpRole);
+            help = box->addButton(QStringLiteral("Help"), QMessageBox::HelpRole);
         if (DefaultButton >= 0 && DefaultButton < int(buttons.size()))
-            box.setDefaultButton(buttons[size_t(DefaultButton)]);
+            box->setDefaultButton(buttons[size_t(DefaultButton)]);
         // Escape picks Cancel, else No; without either it closes the box (-1).
         for (const QString& want : {QStringLiteral("Cancel"), QStringLiteral("No")}) {
             for (size_t i = 0; i < buttons.size(); ++i) {
-                if (StripAccel(Buttons[qsizetype(i)]) == want && !box.escapeButton())
-                    box.setEscapeButton(buttons[i]);
+                if (StripAccel(Buttons[qsizetype(i)]) == want && !box->escapeButton())
+                    box->setEscapeButton(buttons[i]);
             }
         }
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
+        box->exec();
+        if (!box) {
+            (void)own.release();   // deleted with its parent
+            return -1;
+        }
+        QAbstractButton* clicked = box->clickedButton();
         if (help && clicked == help) {
             MyHelp.ShowTopic(HelpTopic, 0, false);
             continue;

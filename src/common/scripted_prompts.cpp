@@ -55,6 +55,7 @@ int ScriptedPrompts::MessageDlg(const QString& Caption, const QString& Text, Msg
                                 const QString& HelpTopic)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::Message;
     a.Caption = Caption;
     a.Text = Text;
@@ -92,6 +93,7 @@ int ScriptedPrompts::MessageDlg(const QString& Caption, const QString& Text, Msg
 bool ScriptedPrompts::InputQuery(const QString& Caption, const QString& Prompt, QString& Value)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::Input;
     a.Caption = Caption;
     a.Text = Prompt;
@@ -115,6 +117,7 @@ bool ScriptedPrompts::FileDlg(std::deque<QString>& q, Kind K, const QString& Tit
                               const QString& DefaultExt, QString& FileName)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = K;
     a.Caption = Title;
     a.Value = FileName;
@@ -178,6 +181,7 @@ bool ScriptedPrompts::SaveFileDlgFilter(const QString& Title, const QString& Ini
 bool ScriptedPrompts::FontDlg(QFont& Font)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::Font;
     a.Value = Font.toString();
     bool ok = false;
@@ -196,6 +200,7 @@ bool ScriptedPrompts::FontDlg(QFont& Font)
 bool ScriptedPrompts::ColorDlg(QColor& Color)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::Color;
     a.Value = Color.name();
     bool ok = false;
@@ -214,6 +219,7 @@ bool ScriptedPrompts::ColorDlg(QColor& Color)
 void ScriptedPrompts::TimedMsg(const QString& Msg, int Ms)
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::TimedMsg;
     a.Text = Msg;
     a.Ms = Ms;
@@ -223,6 +229,7 @@ void ScriptedPrompts::TimedMsg(const QString& Msg, int Ms)
 void ScriptedPrompts::Beep()
 {
     Asked a;
+    a.Parent = BoxParent();
     a.kind = Kind::Beep;
     log_.push_back(a);
     ++beeps_;

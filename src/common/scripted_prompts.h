@@ -30,6 +30,7 @@ public:
         int Ms = 0;            // timed notice length as asked
         int FilterIndex = -1;  // save dialog: the filter entry shown
         bool Scripted = true;  // false when no answer was queued
+        QWidget* Parent = nullptr;   // the window the real box would belong to (BoxParent)
     };
 
     ScriptedPrompts();

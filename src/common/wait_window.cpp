@@ -1,4 +1,5 @@
 #include "common/wait_window.h"
+#include "common/prompts.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -41,10 +42,13 @@ TCakaj::TCakaj(QWidget* parent)
     lay->addWidget(lbSprava);
     lay->addWidget(Animate, 1, Qt::AlignHCenter | Qt::AlignVCenter);
     resize(260, 75);
+    // Stays on top while shown: a box asked for meanwhile must show above it.
+    AddBoxOwner(this);
 }
 
 TCakaj::~TCakaj()
 {
+    RemoveBoxOwner(this);
     if (Cakaj == this)
         Cakaj = nullptr;
 }

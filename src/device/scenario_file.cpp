@@ -1,7 +1,12 @@
 #include "device/scenario_file.h"
 #include "common/format.h"
 #include "common/string_conversion.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/ini_stream.h"
+#include <QSet>
+#include <map>
+#include <optional>
 
 TSceRow SceRow(double S1, double S2, double S3, int T)
 {
@@ -100,63 +105,161 @@ bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
     return !key.isEmpty() && CutStubs(value, Pos);
 }
 
-bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors)
+namespace {
+
+// What the reader holds of one section while it streams the file: a section may
+// stand in several blocks, which read as one.
+struct TSceSection {
+    bool Info = false;
+    bool Done = false;        // full, or faulty: its further lines are not read
+    int Lines = 0;            // lines of the section counted so far
+    QSet<QString> Keys;       // keys met while reading, of which the first counts
+    TScePage Page;
+    QStringList Aux;
+    QString Error;
+};
+
+class TSceReader {
+public:
+    explicit TSceReader(bool ValidateOnly) : validate_(ValidateOnly) {}
+
+    // Every line of the file, in order; false when reading failed.
+    bool Read(TIniStream& In)
+    {
+        TSceSection* cur = nullptr;
+        while (In.Next()) {
+            if (In.LineKind() == TIniStream::Kind::Header) {
+                cur = Enter(In.Section());
+                if (!cur || cur->Done) In.SkipBlock();
+            } else if (cur && In.LineKind() != TIniStream::Kind::Blank) {
+                Take(*cur, In);
+                if (cur->Done) In.SkipBlock();
+            }
+        }
+        return !In.Failed();
+    }
+
+    bool AnySection() const { return !sections_.empty(); }
+
+    // The result into Sce (unless validating) and Errors; true when no section was faulty.
+    bool Finish(TSceFile& Sce, QStringList& Errors)
+    {
+        TSceFile got;
+        got.SceInfo = info_ ? *info_ : Sce.SceInfo;
+        int faulty = 0;
+        for (size_t i = 0; i < order_.size(); ++i) {
+            TSceSection& s = sections_[order_[i]];
+            if (!s.Error.isEmpty()) {
+                if (faulty++ == 0) Errors.append(s.Error);
+                continue;
+            }
+            if (&s == firstPage_) got.AuxilSceStrings = s.Aux;
+            got.Pages.push_back(std::move(s.Page));
+        }
+        if (faulty > 1)
+            Errors.last() += faulty == 2 ? QStringLiteral("\r\n\r\n1 more section of the file is faulty.")
+                                         : QStringLiteral("\r\n\r\n%1 more sections of the file are faulty.").arg(faulty - 1);
+        if (!validate_) Sce = std::move(got);
+        return faulty == 0;
+    }
+
+private:
+    // The section of a header, made when it is met first; null for "[]".
+    TSceSection* Enter(const QString& Name)
+    {
+        if (Name.isEmpty()) return nullptr;
+        const QString key = Name.toCaseFolded();
+        auto it = sections_.find(key);
+        if (it != sections_.end()) return &it->second;
+        TSceSection& s = sections_[key];
+        s.Page.Caption = Name;
+        s.Info = !info_ && Name.compare(SceInfoSection, Qt::CaseInsensitive) == 0;
+        if (s.Info) {
+            info_ = SceNoInfo;
+        } else {
+            order_.push_back(key);
+            if (!firstPage_) firstPage_ = &s;
+        }
+        return &s;
+    }
+
+    void Take(TSceSection& S, const TIniStream& In)
+    {
+        const bool isKey = In.LineKind() == TIniStream::Kind::Key;
+        if (S.Info) {
+            // The first "SceInfo" is the comment; the rest of the section does not count.
+            if (isKey && In.Key().compare(SceInfoKey, Qt::CaseInsensitive) == 0) {
+                *info_ = In.Value().isEmpty() ? SceNoInfo : In.Value();
+                S.Done = true;
+            }
+            return;
+        }
+        if (isKey) {
+            // Of keys that repeat in a section only the first counts.
+            const QString k = In.Key().toCaseFolded();
+            if (S.Keys.contains(k)) return;
+            S.Keys.insert(k);
+        }
+        TakeRow(S, In.LineAsRead());
+    }
+
+    void TakeRow(TSceSection& S, const QString& AsRead)
+    {
+        ++S.Lines;
+        QString value = AsRead, key;
+        CutKey(value, key, true);
+        TSceRow row;
+        QString rest;
+        if (key.isEmpty() || !ReadRowValue(value, row, rest)) {
+            S.Error = ReadErrorText(S.Page.Caption, S.Lines, AsRead);
+            Close(S);
+            return;
+        }
+        S.Page.Rows.push_back(row);
+        if (&S == firstPage_ && !rest.isEmpty()) S.Aux.append(rest);
+        if (int(S.Page.Rows.size()) >= SceMaxRows) Close(S);
+    }
+
+    // No more lines of S are read.
+    static void Close(TSceSection& S)
+    {
+        S.Done = true;
+        S.Keys = QSet<QString>();
+        if (!S.Error.isEmpty()) {
+            S.Page.Rows = {};
+            S.Aux.clear();
+        }
+    }
+
+    bool validate_;
+    std::map<QString, TSceSection> sections_;   // by the name as looked up (held in place)
+    std::vector<QString> order_;             // the page sections in file order
+    const TSceSection* firstPage_ = nullptr;
+    std::optional<QString> info_;            // "SceInfo" once the file has its section
+};
+
+} // namespace
+
+bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors, bool* NotRead)
 {
     Errors.clear();
-    const TIniFile ini(FileName);
-    QStringList sections;
-    ini.ReadSections(sections);
-    if (sections.isEmpty()) {
+    if (NotRead) *NotRead = true;
+    TIniStream in;
+    switch (in.Open(FileName)) {
+    case TOpenResult::Missing: Errors.append(SceInvalidText); return false;
+    case TOpenResult::Unreadable: Errors.append(CannotReadText(FileName, in.Why())); return false;
+    case TOpenResult::Opened: break;
+    }
+    in.SetLineLimit(SceMaxLineBytes);
+    TSceReader reader(ValidateOnly);
+    if (!reader.Read(in)) {
+        Errors.append(CannotReadText(FileName, in.Why()));
+        return false;
+    }
+    if (!reader.AnySection()) {
         Errors.append(SceInvalidText);
         return false;
     }
-    TSceFile got;
-    got.SceInfo = Sce.SceInfo;
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        if (sections[i].compare(SceInfoSection, Qt::CaseInsensitive) == 0) {
-            got.SceInfo = ini.ReadString(sections[i], SceInfoKey, SceNoInfo);
-            if (got.SceInfo.isEmpty())
-                got.SceInfo = SceNoInfo;
-            sections.removeAt(i);
-            break;
-        }
-    }
-    bool ok = true;
-    for (qsizetype si = 0; si < sections.size(); ++si) {
-        TScePage page;
-        page.Caption = sections[si];
-        QStringList aux;
-        // Every line counts, so that one without a key makes the section faulty.
-        QStringList lines;
-        ini.ReadSectionLines(sections[si], lines);
-        QString bad;
-        int n = 0;
-        for (const QString& asRead : lines) {
-            if (int(page.Rows.size()) >= SceMaxRows)
-                break;
-            ++n;
-            QString value = asRead, key;
-            CutKey(value, key, true);
-            TSceRow row;
-            QString rest;
-            if (key.isEmpty() || !ReadRowValue(value, row, rest)) {
-                bad = ReadErrorText(sections[si], n, asRead);
-                break;
-            }
-            page.Rows.push_back(row);
-            if (si == 0 && !rest.isEmpty())
-                aux.append(rest);
-        }
-        if (!bad.isEmpty()) {
-            Errors.append(bad);
-            ok = false;
-            continue;
-        }
-        if (si == 0)
-            got.AuxilSceStrings = aux;
-        got.Pages.push_back(std::move(page));
-    }
-    if (!ValidateOnly)
-        Sce = std::move(got);
-    return ok;
+    if (NotRead) *NotRead = false;
+    return reader.Finish(Sce, Errors);
 }

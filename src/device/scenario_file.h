@@ -11,6 +11,8 @@
 
 // At most this many rows per page; a reader takes no more from one section.
 inline constexpr int SceMaxRows = 2048;
+// Of a longer line of a file only this many bytes are read (a row is some tens).
+inline constexpr qsizetype SceMaxLineBytes = 1 << 20;
 inline const QString SceInfoSection = QStringLiteral("Scenario Info");
 inline const QString SceInfoKey = QStringLiteral("SceInfo");
 inline const QString SceNoInfo = QStringLiteral("(none)");
@@ -50,8 +52,15 @@ QString SceMakerHeader(int n);
 bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos);
 
 // Reads the file. True when every section was read without error. Errors gets
-// one message per faulty section (or SceInvalidText when the file holds no
-// section). With ValidateOnly set, Sce is left as it came in; otherwise it is
-// replaced by what was read: faulty sections are left out, and a file without a
-// good page section gives no page (the window then makes its empty one).
-bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors);
+// at most one message: SceInvalidText when the file holds no section (a missing
+// file too), the reason when it cannot be read, else the reading error of the
+// first faulty section, with the count of the others that are faulty. NotRead
+// (when given) tells that nothing could be taken from the file: then Sce is
+// left as it came in. With ValidateOnly set, Sce is left as it came in;
+// otherwise it is replaced by what was read: faulty sections are left out, and a
+// file without a good page section gives no page (the window then makes its
+// empty one). Only the rows a page keeps are held while reading: the lines of a
+// section after its first SceMaxRows rows, and of a faulty section after its
+// error, are passed over, and of a line only its first SceMaxLineBytes.
+bool ReadSceFile(const QString& FileName, bool ValidateOnly, TSceFile& Sce, QStringList& Errors,
+                 bool* NotRead = nullptr);

@@ -1,11 +1,11 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_save.h"
+#include "platform/ini_text.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <charconv>
 #include <cmath>
 #include <list>
@@ -17,43 +17,9 @@
 
 namespace {
 
-// Text of one line: UTF-8 when the bytes are valid UTF-8, else Latin-1, so that
-// old files written in a single-byte code page still read sensibly.
-// A fresh decoder would take a byte-order mark for the start of a text and drop
-// it; a line is not a file, so the mark is kept as a character.
-QString DecodeLine(const QByteArray& raw)
-{
-    // Plain ASCII, by far the most common line, needs no decoder.
-    bool ascii = true;
-    for (const char c : raw)
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return QString::fromLatin1(raw);
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString s = utf8.decode(raw);
-    if (utf8.hasError())
-        return QString::fromLatin1(raw);
-    return s;
-}
-
-bool IsBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QStringView TrimmedView(QStringView s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    return s.mid(b, e - b);
-}
+using ini_text::DecodeLine;
+using ini_text::IsBlank;
+using ini_text::TrimmedView;
 
 QString TrimBlanks(const QString& s)
 {
@@ -205,17 +171,12 @@ Line MakeLine(const QByteArray& raw, bool first)
     // the bytes, so a first line in Latin-1 loses it too.
     l.bom = first && raw.startsWith("\xEF\xBB\xBF");
     QString t = DecodeLine(l.bom ? raw.mid(3) : raw);
-    const QStringView lead = TrimmedView(t);
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    const QStringView key = eq < 0 ? QStringView() : TrimmedView(QStringView(t).left(eq));
-    if (lead.startsWith(QLatin1Char(';')) || lead.startsWith(QLatin1Char('[')) || key.isEmpty()) {
+    if (!ini_text::SplitKeyLine(t, l.key, l.value)) {
         l.text = std::move(t);
         return l;
     }
     // A key line keeps its parts only; its text is made again when asked for.
     l.isKey = true;
-    l.key = key.toString();
-    l.value = t.mid(eq + 1);
     return l;
 }
 
@@ -247,9 +208,7 @@ Line MakeTextLine(const QString& text)
 
 bool IsCommentOrBlank(const Line& l)
 {
-    const QString text = TextOf(l);
-    const QStringView t = TrimmedView(text);
-    return t.isEmpty() || t.startsWith(QLatin1Char(';'));
+    return ini_text::IsCommentOrBlank(TextOf(l));
 }
 
 } // namespace
@@ -328,11 +287,10 @@ struct TIniFile::Document {
 
             // A header needs its closing bracket; "[name" alone is kept as a plain
             // line, so the entries after it stay in the section they were in.
-            const QStringView t = TrimmedView(line.text);
-            const qsizetype close = t.indexOf(QLatin1Char(']'));
-            if (!line.isKey && t.startsWith(QLatin1Char('[')) && close > 0) {
+            QString name;
+            if (!line.isKey && ini_text::HeaderName(line.text, name)) {
                 Block b;
-                b.name = TrimmedView(t.mid(1, close - 1)).toString();
+                b.name = std::move(name);
                 b.nameKey = NameKey(b.name);
                 b.header = std::move(line);
                 blocks.push_back(std::move(b));

@@ -31,6 +31,7 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -185,18 +186,25 @@ void TMakeSceForm::ConnectControls()
 {
     connect(grTrajectory, &QButtonGroup::idClicked, this, [this](int) { EnableOptions(); });
     connect(cbSegment, &QCheckBox::clicked, this, [this] { EnableOptions(); });
-    connect(bCreateRho, &QPushButton::clicked, this, [this] { bCreateRhoClick(); });
-    connect(bLoad, &QPushButton::clicked, this, [this] { bLoadClick(); });
-    connect(bSaveIn, &QPushButton::clicked, this, [this] { bSaveInClick(); });
-    connect(bInpToClipb, &QPushButton::clicked, this, [this] { bInpToClipbClick(); });
-    connect(bClrIn, &QPushButton::clicked, this, [this] { bClrInClick(); });
-    connect(bMakeSce, &QPushButton::clicked, this, [this] { bMakeSceClick(false); });
-    connect(bAddSce, &QPushButton::clicked, this, [this] { bMakeSceClick(true); });
-    connect(bSaveSce, &QPushButton::clicked, this, [this] { bSaveSceClick(); });
-    connect(bSceToClip, &QPushButton::clicked, this, [this] { bSceToClipClick(); });
-    connect(bClrSce, &QPushButton::clicked, this, [this] { bClrSceClick(); });
-    connect(sbHelp, &QToolButton::clicked, this,
-            [] { MyHelp.ShowTopic(QStringLiteral("Creating Scenarios of Predefined"), 0, false); });
+    // The window stays on top: the boxes and dialogs of its commands are its own,
+    // else they open behind it.
+    auto command = [this](QAbstractButton* B, std::function<void()> Run) {
+        connect(B, &QAbstractButton::clicked, this, [this, Run] {
+            ScopedBoxOwner owner(this);
+            Run();
+        });
+    };
+    command(bCreateRho, [this] { bCreateRhoClick(); });
+    command(bLoad, [this] { bLoadClick(); });
+    command(bSaveIn, [this] { bSaveInClick(); });
+    command(bInpToClipb, [this] { bInpToClipbClick(); });
+    command(bClrIn, [this] { bClrInClick(); });
+    command(bMakeSce, [this] { bMakeSceClick(false); });
+    command(bAddSce, [this] { bMakeSceClick(true); });
+    command(bSaveSce, [this] { bSaveSceClick(); });
+    command(bSceToClip, [this] { bSceToClipClick(); });
+    command(bClrSce, [this] { bClrSceClick(); });
+    command(sbHelp, [] { MyHelp.ShowTopic(QStringLiteral("Creating Scenarios of Predefined"), 0, false); });
 }
 
 void TMakeSceForm::showEvent(QShowEvent* E)

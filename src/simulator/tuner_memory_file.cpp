@@ -1,6 +1,7 @@
 #include "simulator/tuner_memory_file.h"
 #include "common/error_codes.h"
 #include "common/prompts.h"
+#include "platform/file_reading.h"
 #include <QFile>
 #include <cmath>
 #include <cstring>
@@ -64,73 +65,127 @@ bool TunerDescrUsable(const TTunerDescr& D)
     return ok && ParSetUsable(D.Par1) && ParSetUsable(D.Par2);
 }
 
-int32_t LoadTunerMemFile(TTunerDescr& D, const QString& Path, int32_t& Version)
+namespace {
+
+// Reads up to N bytes into Buf; false on a read error (Why set).
+bool ReadUpTo(QFile& F, QByteArray& Buf, qint64 N, QString& Why)
+{
+    Buf.resize(qsizetype(N));
+    const qint64 got = F.read(Buf.data(), N);
+    if (got < 0) {
+        Why = F.errorString();
+        Buf.clear();
+        return false;
+    }
+    Buf.resize(qsizetype(got));
+    return true;
+}
+
+// The first version: one record of kV1Size bytes.
+int32_t ReadV1(QFile& F, TTunerDescr& C, QString& Why)
+{
+    QByteArray all;
+    if (!F.seek(0) || !ReadUpTo(F, all, kV1Size, Why)) return kMemFileInvalid;
+    if (all.size() < kV1Size) return kMemFileInvalid;
+    const Byte* p = reinterpret_cast<const Byte*>(all.constData());
+    C.TunSendPar.Basic.FromBytes(p + 21, TTunBasicPar::Size);
+    C.TunSendPar.Basic.CellType = 1;
+    C.TunMotChar.FromBytes(p + 193, TMotChar::Size);
+    if (!UnpackPoleTable(p + 247, C.Par1) || !UnpackPoleTable(p + 380, C.Par2)) return kMemFileInvalid;
+    C.SrchStp.MaxIter = LeWord(p + 513);
+    C.SrchStp.Breakup = LeWord(p + 515);
+    C.SrchStp.MinStep = LeWord(p + 517);
+    return 0;
+}
+
+void ApplyV2Record(const Byte* Rec, TTunerDescr& C)
+{
+    const Byte* data = Rec + 1;
+    const int len = kV2RecSize - 1;
+    switch (Rec[0]) {
+    case 1: C.TunSendPar.Basic.FromBytes(data, len); break;
+    case 2: C.TunMotChar.FromBytes(data, len); break;
+    case 3: C.TunStubPar.FromBytes(data, len); break;
+    case 4: C.TunShortPar.FromBytes(data, len); break;
+    case 5: C.Par1.FromBytes(data, len); break;
+    case 6: C.Par2.FromBytes(data, len); break;
+    case 7: {
+        const Byte hyst = C.SrchStp.HystDg;
+        C.SrchStp.FromBytes(data, len);
+        C.SrchStp.HystDg = hyst;
+        break;
+    }
+    default: break;
+    }
+}
+
+// The second version: whole records of kV2RecSize bytes read one at a time (a
+// large file is never held), a part record at the end ignored.
+int32_t ReadV2(QFile& F, TTunerDescr& C, QString& Why)
+{
+    if (!F.seek(0)) return kMemFileInvalid;
+    bool seen[8] = {};
+    int n = 0;
+    QByteArray rec;
+    for (;;) {
+        if (!ReadUpTo(F, rec, kV2RecSize, Why)) return kMemFileInvalid;
+        if (rec.size() < kV2RecSize) break;
+        const Byte* p = reinterpret_cast<const Byte*>(rec.constData());
+        ApplyV2Record(p, C);
+        if (p[0] <= 7) seen[p[0]] = true;
+        ++n;
+    }
+    if (n < 1) return kMemFileInvalid;
+    if (!(seen[1] && seen[5] && seen[6] && seen[7])) return kMemFileInvalid;
+    const Byte cell = C.TunSendPar.Basic.CellType;
+    if ((cell == 1 && !seen[3]) || (cell == 2 && !seen[4])) return kMemFileInvalid;
+    return 0;
+}
+
+} // namespace
+
+int32_t LoadTunerMemFile(TTunerDescr& D, const QString& Path, int32_t& Version, QString* Why)
 {
     Version = 0;
+    QString why;
+    const auto tell = [&](int32_t R) {
+        if (Why) *Why = why;
+        return R;
+    };
     QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) return kMemFileNotFound;
-    const QByteArray all = f.readAll();
-    if (all.size() < kHeaderLen) return kMemFileInvalid;
-    const Byte* p = reinterpret_cast<const Byte*>(all.constData());
+    if (const TOpenResult o = OpenRegularFile(f, why); o != TOpenResult::Opened) {
+        if (o == TOpenResult::Missing) why.clear();   // simply not there
+        return tell(kMemFileNotFound);
+    }
+    QByteArray head;
+    if (!ReadUpTo(f, head, kHeaderLen, why) || head.size() < kHeaderLen) return tell(kMemFileInvalid);
+    const Byte* p = reinterpret_cast<const Byte*>(head.constData());
     int d0;
     if (p[0] == 11) d0 = 9;
     else if (p[0] == 0 && p[1] == 11) d0 = 10;
-    else return kMemFileInvalid;
+    else return tell(kMemFileInvalid);
     Version = (p[d0] - 48) * 100 + (p[d0 + 1] - 48) * 10 + (p[d0 + 2] - 48);
 
     TTunerDescr c = D;
-    if (Version == 1) {
-        if (all.size() < kV1Size) return kMemFileInvalid;
-        c.TunSendPar.Basic.FromBytes(p + 21, TTunBasicPar::Size);
-        c.TunSendPar.Basic.CellType = 1;
-        c.TunMotChar.FromBytes(p + 193, TMotChar::Size);
-        if (!UnpackPoleTable(p + 247, c.Par1) || !UnpackPoleTable(p + 380, c.Par2))
-            return kMemFileInvalid;
-        c.SrchStp.MaxIter = LeWord(p + 513);
-        c.SrchStp.Breakup = LeWord(p + 515);
-        c.SrchStp.MinStep = LeWord(p + 517);
-    } else if (Version == 2) {
-        int n = int(all.size() / kV2RecSize);
-        if (n < 1) return kMemFileInvalid;
-        bool seen[8] = {};
-        for (int r = 0; r < n; ++r) {
-            const Byte* rec = p + r * kV2RecSize;
-            const Byte* data = rec + 1;
-            const int len = kV2RecSize - 1;
-            switch (rec[0]) {
-            case 1: c.TunSendPar.Basic.FromBytes(data, len); break;
-            case 2: c.TunMotChar.FromBytes(data, len); break;
-            case 3: c.TunStubPar.FromBytes(data, len); break;
-            case 4: c.TunShortPar.FromBytes(data, len); break;
-            case 5: c.Par1.FromBytes(data, len); break;
-            case 6: c.Par2.FromBytes(data, len); break;
-            case 7: {
-                Byte hyst = c.SrchStp.HystDg;
-                c.SrchStp.FromBytes(data, len);
-                c.SrchStp.HystDg = hyst;
-                break;
-            }
-            default: break;
-            }
-            if (rec[0] <= 7) seen[rec[0]] = true;
-        }
-        if (!(seen[1] && seen[5] && seen[6] && seen[7])) return kMemFileInvalid;
-        Byte cell = c.TunSendPar.Basic.CellType;
-        if ((cell == 1 && !seen[3]) || (cell == 2 && !seen[4])) return kMemFileInvalid;
-    } else {
-        return 0;  // another version: nothing to load
-    }
-    if (!TunerDescrUsable(c)) return kMemFileInvalid;
+    int32_t r = 0;
+    if (Version == 1) r = ReadV1(f, c, why);
+    else if (Version == 2) r = ReadV2(f, c, why);
+    else return tell(0);   // another version: nothing to load
+    if (r == 0 && !TunerDescrUsable(c)) r = kMemFileInvalid;
+    if (r != 0) return tell(r);
     c.UserMax_mm = -1;
     D = c;
-    return 0;
+    return tell(0);
 }
 
 int32_t LoadTunerMemFileReport(TTunerDescr& D, const QString& Path, int32_t& Version)
 {
-    int32_t r = LoadTunerMemFile(D, Path, Version);
-    if (r != 0)
-        CurrentPrompts().MessageDlg(QString(), ErrCodeText(uint32_t(r)) + QStringLiteral(": ") + Path,
-                                    MsgKind::Error, {BtnOK});
+    QString why;
+    const int32_t r = LoadTunerMemFile(D, Path, Version, &why);
+    if (r == 0) return r;
+    // A file that is there but cannot be read says so, not that it is missing or invalid.
+    const QString text = why.isEmpty() ? ErrCodeText(uint32_t(r)) + QStringLiteral(": ") + Path
+                                       : CannotReadText(Path, why);
+    CurrentPrompts().MessageDlg(QString(), text, MsgKind::Error, {BtnOK});
     return r;
 }

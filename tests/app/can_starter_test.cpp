@@ -7,6 +7,8 @@
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
+#include <QDir>
+#include <sys/stat.h>
 
 namespace {
 
@@ -43,6 +45,58 @@ TEST(ZeltoListFile, SearchListFromTheFile)
         EXPECT_EQ(ReadZeltoList(path, list, count), c.Exists);
         EXPECT_EQ(std::vector<Byte>(list.begin(), list.begin() + count), c.Expected);
     }
+}
+
+// A list file that is there but cannot be read (a folder in its place, a FIFO
+// that would hold the start in the open) says so and why; the search is then
+// address 1, and the file still counts as there.
+TEST(ZeltoListFile, AFileThatCannotBeReadSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("ZeltoList.cfg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath("fifo.cfg");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
+    for (const auto& c : cases) {
+        TZmCanAddrArray list{};
+        int count = 0;
+        QString error;
+        EXPECT_TRUE(ReadZeltoList(c.path, list, count, &error));
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(list[0], 1);
+        EXPECT_EQ(error, "Cannot read file\r\n" + c.path + "\r\n" + c.why);
+    }
+    TZmCanAddrArray list{};
+    int count = 0;
+    QString error = "stale";
+    EXPECT_FALSE(ReadZeltoList(dir.filePath("none.cfg"), list, count, &error));
+    EXPECT_TRUE(error.isEmpty()) << "a missing file is no error";
+}
+
+// The list stops at twenty addresses whatever follows; other sections and the
+// tokens after the twentieth are passed over.
+TEST(ZeltoListFile, ALongFileGivesTheFirstTwentyAddresses)
+{
+    QByteArray text = "[Other]\n";
+    for (int i = 0; i < 20000; ++i) text += "ZELTO_LIST=5\n";
+    text += "[zeltolist]\nzelto_list=x 25 ";
+    for (int a = 20; a >= 1; --a) text += QByteArray::number(a) + "\t";
+    for (int i = 0; i < 200000; ++i) text += "7 junk ";
+    text += "\nZELTO_LIST=3\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZeltoList.cfg");
+    ASSERT_TRUE(testenv::writeFile(path, text));
+    TZmCanAddrArray list{};
+    int count = 0;
+    QString error;
+    EXPECT_TRUE(ReadZeltoList(path, list, count, &error));
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(count, 20);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(list[size_t(i)], 20 - i);
 }
 
 namespace {
@@ -244,4 +298,34 @@ TEST_F(CanThreeDevices, SaveSetupLeavesTheSelectedDeviceItsOwnSettings)
     EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 1), 111);
     EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 2), 222);
     EXPECT_EQ(PointsIn(IniPath("Ka_can.ini"), 3), 333);
+}
+
+namespace {
+
+class CanOneDevice : public CanStart {
+protected:
+    void SetUp() override
+    {
+        CanStart::SetUp();
+        FreeDeviceObject();
+        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        peer::AttachToFakeBus(peer, pcan, clock);
+    }
+    peer::CanDevicePeer peer{{1}};
+};
+
+} // namespace
+
+// The unreadable list is told once, when the start reads it, and the start goes
+// on with address 1.
+TEST_F(CanOneDevice, AnUnreadableDeviceListIsToldOnceAtTheStart)
+{
+    QDir().mkpath(IniPath("ZeltoList.cfg"));
+    prompts.QueueButton(0);
+    Start(MakeCan());
+    ASSERT_TRUE(form && form->StartUpDone());
+    EXPECT_EQ(CurrentZmCount(), 1);
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{"Cannot read file\r\n" + IniPath("ZeltoList.cfg") + "\r\nIs a directory\r\nOnly address 1 is searched."});
+    EXPECT_TRUE(prompts.AllUsed());
 }

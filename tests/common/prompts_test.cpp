@@ -7,6 +7,7 @@
 #include "common/scripted_prompts.h"
 #include "platform/clock.h"
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -395,4 +396,79 @@ TEST(QtPromptsTimedMsg, KeepsANoticeBoxItDidNotCreate)
     small.LifeTimeMs = 0;
     small.FormActivate();
     EXPECT_EQ(small.width(), 105) << "short notices keep a minimum width";
+}
+
+// ---------------------------------------------------------------- box owners
+
+namespace {
+void ActivateWindow(QWidget& W)
+{
+    W.show();
+    W.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&W));
+}
+} // namespace
+
+TEST(BoxParent, AStayOnTopOwnerHasItsBoxesUnlessADialogWasOpenedOverIt)
+{
+    QWidget main;
+    ActivateWindow(main);
+    QWidget onTop(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    onTop.show();
+    EXPECT_EQ(BoxParent(), &main) << "without an owner: the active window";
+    {
+        ScopedBoxOwner owner(&onTop);
+        EXPECT_EQ(BoxParent(), &onTop);
+        QWidget second(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+        second.show();
+        {
+            ScopedBoxOwner inner(&second);
+            EXPECT_EQ(BoxParent(), &second) << "the last owner is the one in front";
+            second.hide();
+            EXPECT_EQ(BoxParent(), &onTop) << "a hidden owner owns nothing";
+        }
+        QDialog over(&onTop);
+        over.setModal(true);
+        over.show();
+        EXPECT_EQ(BoxParent(), &over) << "a dialog opened over the owner has the boxes asked from it";
+        over.hide();
+        QDialog elsewhere(&main);
+        elsewhere.setModal(true);
+        elsewhere.show();
+        EXPECT_EQ(BoxParent(), &onTop) << "a modal dialog behind the owner would cover nothing";
+        elsewhere.hide();
+    }
+    EXPECT_EQ(BoxParent(), &main) << "the guard gave the boxes back";
+}
+
+TEST(QtPromptsMessageDlg, TheRealBoxIsTheOwnersChildAndGoesWithIt)
+{
+    QWidget main;
+    ActivateWindow(main);
+    auto* onTop = new QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
+    QPointer<QWidget> alive = onTop;
+    onTop->show();
+    QtPrompts qt;
+    QWidget* parent = nullptr;
+    {
+        ScopedBoxOwner owner(onTop);
+        ModalDriver drv([&](QWidget* w) {
+            if (!qobject_cast<QMessageBox*>(w)) return false;
+            parent = w->parentWidget();
+            return Click(BtnOK)(w);
+        });
+        EXPECT_EQ(qt.MessageDlg(QString(), QStringLiteral("File write error"), MsgKind::Error, {BtnOK}), 0);
+        ASSERT_FALSE(drv.TimedOut());
+        EXPECT_EQ(parent, onTop);
+
+        // The owner freed while its box is open (a wait window that goes): no answer, no crash.
+        ModalDriver gone([&](QWidget* w) {
+            if (!qobject_cast<QMessageBox*>(w)) return false;
+            QTimer::singleShot(0, onTop, [onTop] { delete onTop; });
+            return true;
+        });
+        EXPECT_EQ(qt.MessageDlg(QString(), QStringLiteral("Retry?"), MsgKind::Error, {BtnRetry, BtnAbort}), -1);
+        ASSERT_FALSE(gone.TimedOut());
+        EXPECT_TRUE(alive.isNull());
+    }
 }

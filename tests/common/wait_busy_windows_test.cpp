@@ -2,6 +2,7 @@
 // by line.
 #include "common/busy_window.h"
 #include "common/wait_window.h"
+#include "common/scripted_prompts.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>
@@ -60,4 +61,27 @@ TEST(BusyWindow, ShowInfoAndFree)
     EXPECT_TRUE(RobimM->lbInfo->text().isEmpty()) << "a new ShowBusy empties the info line";
     FreeBusy();
     EXPECT_EQ(RobimM, nullptr);
+}
+
+// Both stay on top while the device works: a box asked for meanwhile (a retry
+// question, a confirmation during a transfer) is theirs, so it shows above them.
+TEST(WaitAndBusyWindows, OwnTheBoxesAskedWhileTheyAreShown)
+{
+    ScriptedPrompts sp;
+    ScopedPrompts guard(&sp);
+    auto ask = [&sp] {
+        sp.QueueButton(0);
+        CurrentPrompts().MessageDlg(QString(), QStringLiteral("Are you sure you wish to send  AUTOEXEC.BAT?"),
+                                    MsgKind::Confirmation, {BtnYes, BtnNo});
+        return sp.Log().back().Parent;
+    };
+    const QWidget* before = ask();
+    ShowWait(QString(), QStringLiteral("Resetting ZELTO..."));
+    EXPECT_EQ(ask(), Cakaj);
+    ShowBusy(QStringLiteral("Sending files to ZELTO..."));
+    EXPECT_EQ(ask(), RobimM) << "the one shown last is in front";
+    FreeBusy();
+    EXPECT_EQ(ask(), Cakaj);
+    FreeWait();
+    EXPECT_EQ(ask(), before);
 }

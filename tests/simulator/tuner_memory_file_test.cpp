@@ -2,7 +2,10 @@
 #include "common/scripted_prompts.h"
 #include "support/test_env.h"
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -289,4 +292,43 @@ TEST_F(MemFixture, FailureShowsTheCodeTextAndThePath)
     ASSERT_TRUE(testenv::writeFile(p, Version1().b));
     EXPECT_EQ(LoadTunerMemFileReport(D, p, version), 0);
     EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Message).size(), 2u);
+}
+
+// A memory file that is there but cannot be read is not "not found": the box
+// says that it cannot be read and why, once, and the description stays.
+TEST_F(MemFixture, AFileThatCannotBeReadSaysSoAndWhy)
+{
+    ScriptedPrompts prompts;
+    ScopedPrompts guard(&prompts);
+    const QString folder = home.file("folder.mem");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = home.file("fifo.mem");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QString why;
+    EXPECT_EQ(LoadTunerMemFile(D, folder, version, &why), 95);
+    EXPECT_EQ(why, "Is a directory");
+    EXPECT_EQ(LoadTunerMemFileReport(D, folder, version), 95);
+    EXPECT_EQ(LoadTunerMemFileReport(D, fifo, version), 95);
+    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"Cannot read file\r\n" + folder + "\r\nIs a directory",
+                                                   "Cannot read file\r\n" + fifo + "\r\nNot a regular file"}));
+    ExpectUnchanged();
+    EXPECT_EQ(LoadTunerMemFile(D, home.file("none.mem"), version, &why), 95);
+    EXPECT_TRUE(why.isEmpty()) << "a missing file is only not found";
+}
+
+// The records of the second version are read one at a time: a long file loads
+// its records in order, the later one of a type winning, and a part record at
+// its end is ignored.
+TEST_F(MemFixture, ALongSecondVersionFileLoadsRecordByRecord)
+{
+    QByteArray f = Version2({0, 1}, 1);
+    for (int i = 0; i < 5000; ++i) f += Rec(9).b;   // types above 7 are skipped
+    Bytes first = Rec(7);
+    first.U16(1, 11);
+    f += first.b;
+    f += Version2({3, 5, 6, 7}, 1);
+    f += QByteArray(400, '\x07');
+    ASSERT_EQ(Load(f), 0);
+    EXPECT_EQ(version, 2);
+    EXPECT_EQ(D.SrchStp.MaxIter, 55) << "the last search record wins";
 }

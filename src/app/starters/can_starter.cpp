@@ -13,15 +13,17 @@
 #include "device/run_events.h"
 #include "device/tuner_operations.h"
 #include "platform/can/can_bus_targets.h"
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "platform/ini_stream.h"
 #include "platform/known_folders.h"
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -75,32 +77,91 @@ void TellLostAdapter(const QString& Why)
 }
 } // namespace
 
-bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count)
+namespace {
+
+// The value of "ZELTO_LIST" in section "ZeltoList": the first one in the file,
+// read past every other section without decoding it.
+bool FindZeltoListValue(TIniStream& In, QString& Value)
+{
+    bool inList = false;
+    while (In.Next()) {
+        if (In.LineKind() == TIniStream::Kind::Header) {
+            inList = In.Section().compare(QLatin1String("ZeltoList"), Qt::CaseInsensitive) == 0;
+            if (!inList) In.SkipBlock();
+        } else if (inList && In.LineKind() == TIniStream::Kind::Key &&
+                   In.Key().compare(QLatin1String("ZELTO_LIST"), Qt::CaseInsensitive) == 0) {
+            Value = In.Value();
+            return true;
+        }
+    }
+    return false;
+}
+
+// An address token: a decimal integer (sign allowed) of 1..20, else 0.
+int ListAddress(QStringView Token)
+{
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < Token.size() && (Token[i] == u'+' || Token[i] == u'-')) neg = Token[i++] == u'-';
+    if (i >= Token.size()) return 0;
+    int v = 0;
+    for (; i < Token.size(); ++i) {
+        const char16_t c = Token[i].unicode();
+        if (c < u'0' || c > u'9') return 0;
+        v = std::min(v * 10 + int(c - u'0'), 1000);   // anything above 20 is out of range
+    }
+    return neg || v > 20 ? 0 : v;
+}
+
+// The addresses of the list from the left until twenty are listed; the tokens
+// behind them are not looked at.
+int ParseZeltoList(QStringView V, TZmCanAddrArray& List)
+{
+    int n = 0;
+    qsizetype i = 0;
+    while (n < 20 && i < V.size()) {
+        while (i < V.size() && (V[i] == u' ' || V[i] == u'\t')) ++i;
+        const qsizetype start = i;
+        while (i < V.size() && V[i] != u' ' && V[i] != u'\t') ++i;
+        if (i == start) break;
+        const int a = ListAddress(V.mid(start, i - start));
+        if (a == 0 || std::find(List.begin(), List.begin() + n, Byte(a)) != List.begin() + n) continue;
+        List[size_t(n++)] = Byte(a);
+    }
+    return n;
+}
+
+} // namespace
+
+bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count, QString* Error)
 {
     List.fill(0);
     List[0] = 1;
     Count = 1;
-    if (!QFileInfo::exists(Path)) return false;
-    TIniFile ini(Path);
-    const QString v = ini.ReadString(QStringLiteral("ZeltoList"), QStringLiteral("ZELTO_LIST"), QStringLiteral("1"));
+    if (Error) Error->clear();
+    TIniStream in;
+    switch (in.Open(Path)) {
+    case TOpenResult::Missing: return false;
+    case TOpenResult::Unreadable:
+        if (Error) *Error = CannotReadText(Path, in.Why());
+        return true;
+    case TOpenResult::Opened: break;
+    }
+    // Twenty addresses take some tens of bytes.
+    in.SetLineLimit(1 << 20);
+    QString v = QStringLiteral("1");
+    if (!FindZeltoListValue(in, v) && in.Failed()) {
+        if (Error) *Error = CannotReadText(Path, in.Why());
+        return true;
+    }
     if (v.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
         for (int a = 1; a <= 20; ++a) List[size_t(a - 1)] = Byte(a);
         Count = 20;
         return true;
     }
-    int n = 0;
-    for (const QString& tok : v.split(QRegularExpression(QStringLiteral("[ \\t]+")), Qt::SkipEmptyParts)) {
-        if (n >= 20) break;
-        bool ok = false;
-        const int a = tok.toInt(&ok);
-        if (!ok || a < 1 || a > 20 || std::find(List.begin(), List.begin() + n, Byte(a)) != List.begin() + n) continue;
-        List[size_t(n++)] = Byte(a);
-    }
-    if (n == 0) {
-        List[0] = 1;
-        n = 1;
-    }
-    Count = n;
+    const int n = ParseZeltoList(v, List);
+    if (n == 0) List[0] = 1;
+    Count = std::max(n, 1);
     return true;
 }
 
@@ -156,7 +217,9 @@ bool TCanStarter::DetectAndInitZeltos(TForm1& F)
     TZmWinCan& link = impl_->Link;
     TZmCanAddrArray list{};
     int count = 1;
-    const bool fileThere = ReadZeltoList(UserDir + QStringLiteral("ZeltoList.cfg"), list, count);
+    QString unread;
+    const bool fileThere = ReadZeltoList(UserDir + QStringLiteral("ZeltoList.cfg"), list, count, &unread);
+    if (!unread.isEmpty()) ErrorBox(QString(), unread + QStringLiteral("\r\nOnly address 1 is searched."));
     QString msg;
     if (!link.DetectZeltos(list, count, fileThere, msg)) {
         F.SpravyZm << msg;

@@ -11,7 +11,10 @@ class TZmWinCan;
 
 // The device-list file "ZeltoList.cfg" of the user folder: the addresses to
 // search, in order (at least address 1). Returns whether the file exists.
-bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count);
+// A file that is there but cannot be read gives address 1 and, in Error, the
+// message that says so and why. Only the list's first twenty addresses are
+// looked for (in the first MiB of its line); the rest of the file is passed over.
+bool ReadZeltoList(const QString& Path, TZmCanAddrArray& List, int& Count, QString* Error = nullptr);
 
 class TCanStarter : public TLinkStarter {
 public:

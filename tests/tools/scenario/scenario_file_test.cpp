@@ -4,7 +4,10 @@
 #include "device/scenario_file.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,7 +192,9 @@ TEST(SceFile, TheRowLimitCutsALongSectionSilently)
     EXPECT_EQ(r.sce.Pages[0].Rows.back()[3], "2048");
 }
 
-TEST(SceFile, TwoFaultySectionsGiveTwoMessagesAndValidationTouchesNothing)
+// A large or random file must not bury the user under boxes: the first faulty
+// section is told, with the count of the others.
+TEST(SceFile, FaultySectionsGiveOneMessageWithTheirCountAndValidationTouchesNothing)
 {
     const QByteArray text = "[Scenario Info]\nSceInfo=file\n[Good]\n1=1 2 3 4 aux one\n2=1 2 3 4\n"
                             "[Bad1]\n1=1 2 3 4\n2=x 2 3 4\n[Bad2]\n1=1 2 3 4.5\n";
@@ -199,9 +204,9 @@ TEST(SceFile, TwoFaultySectionsGiveTwoMessagesAndValidationTouchesNothing)
     testenv::writeFile(home.file("v.sce"), text);
     QStringList errors;
     EXPECT_FALSE(ReadSceFile(home.file("v.sce"), true, held, errors));
-    EXPECT_EQ(errors.size(), 2);
-    EXPECT_TRUE(errors[0].contains("Section \"Bad1\", Row 2."));
-    EXPECT_TRUE(errors[1].contains("Section \"Bad2\", Row 1."));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], "Error reading scenario file at Section \"Bad1\", Row 2.\r\nError line: \"2=x 2 3 4\"\r\n"
+                         "Operation aborted.\r\n\r\n1 more section of the file is faulty.");
     EXPECT_EQ(held.SceInfo, "my comment");
     EXPECT_EQ(held.Pages.size(), 1u);
     EXPECT_EQ(held.AuxilSceStrings, QStringList{"kept"});
@@ -232,3 +237,63 @@ TEST(SceFile, TheScenarioMakersRowsKeepTheirAuxTextsOfTheFirstPage)
 }
 
 } // namespace
+
+// Only the rows a page keeps are held: the lines past a page's limit are passed
+// over, also in later blocks of the same section, and are not judged; a page of
+// the same name in another letter case is the same page.
+TEST(SceFile, LinesPastThePagesLimitAreNotReadInAnyBlockOfTheSection)
+{
+    QByteArray text = "[Long]\n";
+    for (int r = 1; r <= 2048; ++r) text += QByteArray::number(r) + "\t=\t1\t2\t3\t" + QByteArray::number(r) + "\r\n";
+    text += "2049=not a row at all\n[Other]\n1=1 1 1 1\n[LONG]\nbroken=x\n[other]\n2=2 2 2 2\n";
+    testenv::TempHome home;
+    Read r = ReadText(home, text);
+    EXPECT_TRUE(r.ok) << r.errors.join('\n').toStdString();
+    ASSERT_EQ(r.sce.Pages.size(), 2u);
+    EXPECT_EQ(r.sce.Pages[0].Rows.size(), size_t(SceMaxRows));
+    EXPECT_EQ(r.sce.Pages[1].Caption, "Other");
+    EXPECT_EQ(r.sce.Pages[1].Rows.size(), 2u) << "the second block of a section adds to its page";
+}
+
+// A random file of 1 MB: one box at most, never one per section.
+TEST(SceFile, ARandomFileGivesOneMessage)
+{
+    QByteArray junk;
+    uint32_t x = 12345;
+    while (junk.size() < (1 << 20)) {
+        x = x * 1664525u + 1013904223u;
+        const char c = char(x >> 24);
+        // Many short lines, many of them headers, most rows faulty.
+        junk += (x & 0x700) == 0 ? '\n' : (x & 0x7000) == 0 ? '[' : (x & 0x70000) == 0 ? ']' : c;
+    }
+    testenv::TempHome home;
+    Read r = ReadText(home, junk, true);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].contains(QRegularExpression("\r\n\r\n\\d+ more sections of the file are faulty\\.$")))
+        << r.errors[0].right(200).toStdString();
+}
+
+// A file that is there but cannot be read (a folder in its place, a FIFO that
+// would hold the program in the open): the reason, not "Scenario file invalid".
+TEST(SceFile, AFileThatCannotBeReadSaysSoAndWhy)
+{
+    testenv::TempHome home;
+    const QString folder = home.file("folder.sce");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = home.file("fifo.sce");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const struct {
+        QString path;
+        const char* why;
+    } cases[] = {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
+    for (const auto& c : cases) {
+        TSceFile held = OnePage("Held", {SceRow(7, 7, 7, 7)});
+        QStringList errors;
+        bool notRead = false;
+        EXPECT_FALSE(ReadSceFile(c.path, false, held, errors, &notRead));
+        EXPECT_TRUE(notRead);
+        EXPECT_EQ(errors, QStringList{"Cannot read file\r\n" + c.path + "\r\n" + c.why});
+        EXPECT_EQ(held.Pages.size(), 1u) << "nothing taken from it";
+    }
+}

@@ -3,6 +3,7 @@
 #include "app/tools/scenario/page_names.h"
 #include "platform/ini_file.h"
 #include "scenario_fixture.h"
+#include <QDir>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -247,6 +248,26 @@ TEST_F(Window, ValidatingAFileTakesItsCommentAndEmptiesTheAuxiliaryTexts)
         EXPECT_EQ(form->PageNames(), QStringList{"Page1"}) << c.name << ": the pages stay";
         EXPECT_EQ(form->Grid(0)->LastRow, 2) << c.name;
     }
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
+// A scenario that cannot be read is told once, with the reason, when it is
+// opened; the pages, the comment and the auxiliary texts stay as they were.
+TEST_F(Window, AnUnreadableFileIsToldOnceAndChangesNothing)
+{
+    FillRows(2);
+    form->SceInfo = "before";
+    form->AuxilSceStrings = QStringList{"a"};
+    const QString folder = home.file("taken.sce");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    prompts.QueueOpenFile(folder);
+    prompts.QueueButton(0);
+    form->sbOpen->click();
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{"Cannot read file\r\n" + folder + "\r\nIs a directory"});
+    EXPECT_EQ(form->PageNames(), QStringList{"Page1"});
+    EXPECT_EQ(form->Grid(0)->LastRow, 2);
+    EXPECT_EQ(form->SceInfo, "before");
+    EXPECT_EQ(form->AuxilSceStrings, QStringList{"a"});
     EXPECT_TRUE(prompts.AllUsed());
 }
 

@@ -3,6 +3,7 @@
 // files, the saved scenario read back by the scenario file reader.
 #include "device/scenario_file.h"
 #include "maker_fixture.h"
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
@@ -268,3 +269,44 @@ TEST_F(MakerScenario, ListFilesSaveAndLoad)
 }
 
 } // namespace
+
+// The maker stays on top: its boxes and dialogs are its own, or they would open
+// behind it, wherever the activation is meanwhile (after a file dialog no
+// window is active until the window manager says so).
+TEST_F(MakerScenario, ItsBoxesAndDialogsBelongToIt)
+{
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    ASSERT_TRUE(maker->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    prompts.QueueButton(0);
+    Click(maker->bSaveIn);   // empty list
+    ASSERT_EQ(prompts.Log().size(), 1u);
+    EXPECT_EQ(prompts.Log().back().Text, "No data to save - procedure aborted");
+    EXPECT_EQ(prompts.Log().back().Parent, maker.get());
+
+    // A failed "Save List": the save dialog and the error box after it.
+    SetList({QStringLiteral("# No\tMHz\tRfl_Re\tRfl_Im"), QStringLiteral("1\t2450.000\t0.1\t0.2"),
+             QStringLiteral("End")});
+    const QString blocked = home.file("taken");
+    ASSERT_TRUE(QDir().mkpath(blocked + QStringLiteral("/list.txt")));
+    prompts.QueueSaveFile(blocked + QStringLiteral("/list.txt"));
+    prompts.QueueButton(0);
+    Click(maker->bSaveIn);
+    ASSERT_EQ(prompts.Log().size(), 3u);
+    EXPECT_EQ(prompts.Log()[1].kind, ScriptedPrompts::Kind::SaveFile);
+    EXPECT_EQ(prompts.Log()[1].Parent, maker.get());
+    EXPECT_TRUE(prompts.Log()[2].Text.startsWith("File write error")) << prompts.Log()[2].Text.toStdString();
+    EXPECT_EQ(prompts.Log()[2].Parent, maker.get());
+
+    // The list analysis boxes too.
+    SetList({QStringLiteral("only one line")});
+    prompts.QueueButton(0);
+    Click(maker->bMakeSce);
+    ASSERT_EQ(prompts.Log().size(), 4u);
+    EXPECT_TRUE(prompts.Log()[3].Text.startsWith("Less than 2 lines")) << prompts.Log()[3].Text.toStdString();
+    EXPECT_EQ(prompts.Log()[3].Parent, maker.get());
+    EXPECT_TRUE(prompts.AllUsed());
+}

@@ -443,9 +443,10 @@ bool TKaSceForm::ReadSceFile(const QString& FileName, bool ValidateOnly)
     QStringList errors;
     // Read whole even to validate: validating also takes the file's comment and
     // empties the auxiliary texts (the reading pass that follows refills them).
-    const bool ok = ::ReadSceFile(FileName, false, s, errors);
+    bool notRead = false;
+    const bool ok = ::ReadSceFile(FileName, false, s, errors, &notRead);
     for (const QString& e : errors) ErrorBox(QString(), e);
-    if (errors.contains(SceInvalidText)) return ok;
+    if (notRead) return ok;
     SceInfo = s.SceInfo;
     if (ValidateOnly) {
         AuxilSceStrings.clear();

@@ -1,0 +1,175 @@
+// links: device starters
+// Large outside files read in bounded memory and time: a 109 MB scenario of
+// 3.2 million rows on one page (goal: below 5 s and 200 MB), a random file of
+// 100 MB, and a device list of 100 MB. Each read runs in a child process of its
+// own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
+// what it held when it began) is that of the read alone.
+#include "app/starters/can_starter.h"
+#include "bench_main.h"
+#include "device/scenario_file.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Writes Size bytes made by Next (which appends to its buffer) in 1 MB steps.
+void WriteFile(const QString& Path, qint64 Size, const std::function<void(QByteArray&)>& Next)
+{
+    QFile f(Path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+    QByteArray buf;
+    qint64 written = 0;
+    while (written < Size) {
+        buf.clear();
+        while (buf.size() < (1 << 20)) Next(buf);
+        f.write(buf);
+        written += buf.size();
+    }
+}
+
+// The scenario maker's rows, all on one page: about 34 bytes a row.
+QString ScenarioFile(const QTemporaryDir& Dir)
+{
+    const QString path = Dir.filePath("large.sce");
+    if (QFile::exists(path)) return path;
+    int row = 0;
+    bool head = true;
+    WriteFile(path, 109LL << 20, [&](QByteArray& b) {
+        if (head) {
+            b += "[Scenario Info]\r\nSceInfo = large\r\n[Page1]\r\n";
+            head = false;
+        }
+        char line[96];
+        ++row;
+        const int n = std::snprintf(line, sizeof line, "%d\t=\t%.3f\t%.3f\t%.3f\t%d\r\n", row, (row % 997) * 0.013,
+                                    (row % 89) * 0.11, (row % 13) * 1.7, 500);
+        b.append(line, n);
+    });
+    return path;
+}
+
+QString RandomFile(const QTemporaryDir& Dir)
+{
+    const QString path = Dir.filePath("random.sce");
+    if (QFile::exists(path)) return path;
+    uint64_t x = 88172645463325252ull;
+    WriteFile(path, 100LL << 20, [&](QByteArray& b) {
+        for (int i = 0; i < 4096; ++i) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            b += char(x);
+        }
+    });
+    return path;
+}
+
+QString DeviceList(const QTemporaryDir& Dir)
+{
+    const QString path = Dir.filePath("ZeltoList.cfg");
+    if (QFile::exists(path)) return path;
+    bool head = true;
+    WriteFile(path, 100LL << 20, [&](QByteArray& b) {
+        if (head) {
+            b += "[ZeltoList]\r\nZELTO_LIST=";
+            head = false;
+        }
+        b += "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 ";
+    });
+    return path;
+}
+
+double MaxRssMB(const rusage& R) { return double(R.ru_maxrss) / 1024.0; }
+
+// Runs Read in a child process; the wall time of the whole child and its peak.
+void RunInChild(benchmark::State& State, const std::function<bool()>& Read)
+{
+    double peak = 0, base = 0;
+    bool ok = true;
+    for (auto _ : State) {
+        const auto t0 = std::chrono::steady_clock::now();
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            State.SkipWithError("pipe");
+            return;
+        }
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(fds[0]);
+            rusage r {};
+            ::getrusage(RUSAGE_SELF, &r);
+            const double b = MaxRssMB(r);
+            const bool good = Read();
+            (void)!::write(fds[1], &b, sizeof b);
+            ::_exit(good ? 0 : 1);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        rusage r {};
+        ::wait4(pid, &status, 0, &r);
+        double b = 0;
+        (void)!::read(fds[0], &b, sizeof b);
+        ::close(fds[0]);
+        const auto t1 = std::chrono::steady_clock::now();
+        State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        peak = std::max(peak, MaxRssMB(r));
+        base = b;
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    State.counters["peak_MB"] = peak;
+    State.counters["base_MB"] = base;
+    if (!ok) State.SkipWithError("the read gave another result than expected");
+}
+
+QTemporaryDir& Dir()
+{
+    static QTemporaryDir d;
+    return d;
+}
+
+void BM_LargeScenarioOnePage(benchmark::State& State)
+{
+    const QString path = ScenarioFile(Dir());
+    RunInChild(State, [&] {
+        TSceFile sce;
+        QStringList errors;
+        const bool ok = ReadSceFile(path, true, sce, errors) && ReadSceFile(path, false, sce, errors);
+        return ok && sce.Pages.size() == 1 && sce.Pages[0].Rows.size() == size_t(SceMaxRows);
+    });
+}
+BENCHMARK(BM_LargeScenarioOnePage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_RandomScenarioFile(benchmark::State& State)
+{
+    const QString path = RandomFile(Dir());
+    RunInChild(State, [&] {
+        TSceFile sce;
+        QStringList errors;
+        const bool ok = ReadSceFile(path, true, sce, errors);
+        return !ok && errors.size() == 1;
+    });
+}
+BENCHMARK(BM_RandomScenarioFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LargeDeviceList(benchmark::State& State)
+{
+    const QString path = DeviceList(Dir());
+    RunInChild(State, [&] {
+        TZmCanAddrArray list{};
+        int count = 0;
+        return ReadZeltoList(path, list, count) && count == 20;
+    });
+}
+BENCHMARK(BM_LargeDeviceList)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }
