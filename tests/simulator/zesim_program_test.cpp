@@ -172,9 +172,9 @@ TEST_F(ZeSimProgram, RunWaitsForTheSubscriptionNotForTheConnection)
     QElapsedTimer sinceConnect;
     const bool ended = Finish(sim, simOut, 60000, [&] {
         if (!sinceConnect.isValid() && simOut.contains("dde_server=open")) {
+            sinceConnect.start();   // one try
             ASSERT_TRUE(conv.SetLink("ZeSim", "ZeltoDdeTopic"));
             ASSERT_TRUE(conv.OpenLink()) << conv.ErrorString().toStdString();
-            sinceConnect.start();
         }
         if (sinceConnect.isValid() && !item.DdeConv() && (simOut.contains("close=") || sinceConnect.elapsed() > 3000)) {
             item.SetDdeConv(&conv);
