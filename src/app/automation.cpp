@@ -44,6 +44,18 @@ void Settle(int Ms)
     while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// Runs the event loop until Done holds or Ms have passed; true when it holds.
+bool WaitFor(const std::function<bool()>& Done, int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!Done()) {
+        if (t.elapsed() >= Ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 // What the run ends with: the last measured record and every display window.
 void PrintRunResults(TForm1& F)
 {
@@ -274,10 +286,9 @@ void RunAutomation(TForm1& F, const TAutomation& A)
     Print(QStringLiteral("dde_server=%1").arg(F.Dde.IsOpen() ? QStringLiteral("open") : QStringLiteral("closed")));
     Settle(300);
     if (A.WaitDdeClientMs > 0) {
-        QElapsedTimer t;
-        t.start();
-        while (F.Dde.ZeltoDdeTopic.ClientCount() == 0 && t.elapsed() < A.WaitDdeClientMs)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // A client that is connected but has not yet subscribed would miss what
+        // the run publishes.
+        WaitFor([&F] { return F.Dde.ZeltoDdeTopic.SubscriberCount() > 0; }, A.WaitDdeClientMs);
         Print(QStringLiteral("dde_clients=%1").arg(F.Dde.ZeltoDdeTopic.ClientCount()));
     }
     if (A.IdleMs > 0) {
@@ -294,6 +305,12 @@ void RunAutomation(TForm1& F, const TAutomation& A)
         F.SwitchToZelto(A.SwitchTo);
         Print(QStringLiteral("selected=%1 addr=%2").arg(CurrentZmIndex()).arg(CurrentZmAddr()));
         if (A.RunMs > 0) RunForMs(F, A.RunMs);
+    }
+    if (A.WaitDdeClientMs > 0 && (A.RunSweeps > 0 || A.RunMs > 0)) {
+        // The newest text reaches a client that reads slowly only once it has
+        // read the one before; a close before then would drop it.
+        const bool sent = WaitFor([&F] { return F.Dde.ZeltoDdeTopic.BufferedBytes() == 0; }, A.WaitDdeClientMs);
+        Print(QStringLiteral("dde_sent=%1").arg(sent ? QStringLiteral("all") : QStringLiteral("not all")));
     }
     if (!A.Screenshot.isEmpty()) {
         Settle(500);

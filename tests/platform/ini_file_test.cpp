@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "support/test_env.h"
+#include "support/unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -421,19 +422,27 @@ TEST_F(IniFileTest, FailedWriteIsReportedAndChangesKept)
     EXPECT_EQ(testenv::readFile(ro + "/t.ini"), QByteArray("[S]\na=1\n"));
 }
 
+// Run as an unprivileged user, since for the administrator (as in CI) the
+// file stays readable.
 TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
 {
-    const QString p = put("[S]\na=1\n");
+    const testenv::Unprivileged user;
+    const QString p = user.Folder() + "/t.ini";
+    ASSERT_TRUE(testenv::writeFile(p, "[S]\na=1\n"));
+    ASSERT_TRUE(user.Give(p));
     QFile::setPermissions(p, QFileDevice::WriteOwner);
-    QFile probe(p);
-    if (probe.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "permissions do not stop reading here";
-    {
+    const auto outcome = user.Run([&p] {
+        QFile probe(p);
+        if (probe.open(QIODevice::ReadOnly))
+            return false;
         TIniFile ini(p);
         EXPECT_FALSE(ini.LastError().isEmpty());
         ini.WriteString("S", "b", "2");
         EXPECT_FALSE(ini.UpdateFile());
-    }
+        return true;
+    });
+    if (outcome == testenv::Unprivileged::Outcome::NotArranged)
+        GTEST_SKIP() << user.Why().toStdString();
     QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\na=1\n"));
 }

@@ -2,6 +2,8 @@
 // profile, runs sweeps against its model into two display windows while the
 // real monitor program subscribes to its DDE server; the close saves the setup.
 // A second case runs it on an X server of its own and keeps a screenshot.
+#include "platform/dde/dde_client_conv.h"
+#include "platform/dde/dde_client_item.h"
 #include "platform/ini_file.h"
 #include "support/program_run.h"
 #include "support/qstring_printer.h"
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -92,7 +95,8 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     QByteArray simOut, monOut;
     bool monStarted = false;
     const bool ended = Finish(sim, simOut, 60000, [&] {
-        // The monitor subscribes once the server is there; the run waits for it.
+        // The monitor subscribes once the server is there; the run waits for
+        // the subscription, and the close for the newest text to be sent.
         if (!monStarted && simOut.contains("dde_server=open")) {
             monStarted = true;
             mon.start(client, {"--open-link", "--quit-after=2"});
@@ -107,6 +111,7 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     QStringList all;
     Lines s = Parse(simOut, &all);
     EXPECT_EQ(s["dde_clients"], "1");
+    EXPECT_EQ(s["dde_sent"], "all") << "the monitor had the newest text before the close";
     const int perSweep = s["points_per_sweep"].toInt();
     ASSERT_GT(perSweep, 1);
     EXPECT_EQ(s["stored"].toInt(), 2 * perSweep) << "two whole sweeps";
@@ -178,6 +183,52 @@ TEST_F(ZeSimProgram, ASecondCloseWhileTheQuestionIsOpenLeavesTheDecisionToTheAns
         EXPECT_TRUE(back.ValueExists("ZeltoForm", "Width"));
         EXPECT_FALSE(QFileInfo::exists(data + "/Quarix/ZeSim/ZeSim.tmpini")) << "the undo copy is gone";
     }
+}
+
+// A monitor that connects at once but subscribes only later (here: once the
+// program would have closed, or after a while): the run waits for the
+// subscription, not for the connection alone, and what it publishes arrives.
+TEST_F(ZeSimProgram, RunWaitsForTheSubscriptionNotForTheConnection)
+{
+    WriteSetup();
+    struct RuntimeHere {
+        QByteArray old = qgetenv("XDG_RUNTIME_DIR");
+        bool had = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        explicit RuntimeHere(const QString& Run) { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(Run)); }
+        ~RuntimeHere() { had ? void(qputenv("XDG_RUNTIME_DIR", old)) : void(qunsetenv("XDG_RUNTIME_DIR")); }
+    } runtime(prof.Run);
+    TDdeClientConv conv;
+    conv.SetConnectMode(ddeManual);
+    TDdeClientItem item;
+    QStringList texts;
+    QObject::connect(&item, &TDdeClientItem::onChange, &item, [&texts](const QString& T) { texts << T; });
+
+    QProcess sim;
+    sim.setProcessEnvironment(Env("offscreen"));
+    sim.start(QStringLiteral(ZESIM_EXE), {"--wait-dde-client=20000", "--run-sweeps=2", "--quit-save"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QByteArray simOut;
+    QElapsedTimer sinceConnect;
+    const bool ended = Finish(sim, simOut, 60000, [&] {
+        if (!sinceConnect.isValid() && simOut.contains("dde_server=open")) {
+            sinceConnect.start();   // one try
+            ASSERT_TRUE(conv.SetLink("ZeSim", "ZeltoDdeTopic"));
+            ASSERT_TRUE(conv.OpenLink()) << conv.ErrorString().toStdString();
+        }
+        if (sinceConnect.isValid() && !item.DdeConv() && (simOut.contains("close=") || sinceConnect.elapsed() > 3000)) {
+            item.SetDdeConv(&conv);
+            item.SetDdeItem("ZeltoDdeItem");
+        }
+    });
+    ASSERT_TRUE(ended) << simOut.constData();
+    EXPECT_EQ(sim.exitCode(), 0);
+    Lines s = Parse(simOut);
+    EXPECT_EQ(s["dde_clients"], "1");
+    EXPECT_EQ(s["dde_sent"], "all");
+    EXPECT_EQ(s["close"], "Saved");
+    // The newest text holds the last record's fifteen fields, one per line.
+    ASSERT_FALSE(texts.isEmpty()) << simOut.constData();
+    EXPECT_EQ(item.Lines().filter(QRegularExpression("\\S")).size(), 15) << texts.last().toStdString();
 }
 
 // A free X display number: neither its lock nor its socket exists.

@@ -15,9 +15,12 @@ bool DdeSameName(const QString& a, const QString& b);
 // The key under which a name is stored and compared.
 QString DdeNameKey(const QString& name);
 
-// The folder that holds the sockets: $XDG_RUNTIME_DIR when it is usable, else a
-// private folder under the temporary folder. Empty (with Error set) when no
-// folder that only this user can reach is available.
+// The folder that holds the sockets (and the single-instance lock):
+// $XDG_RUNTIME_DIR when it is a private folder of this user, else a private
+// folder under the temporary folder. Private means a real folder, not a link,
+// owned by this user with mode 0700; when something else holds the usual name
+// there, a folder of a unique name made for the purpose is used instead. Empty
+// (with Error set) when no such folder can be had.
 QString DdeSocketFolder(QString* error = nullptr);
 // The full socket path of a service + topic pair (empty when no folder is
 // available). Names that are equal without regard to case give the same path.

@@ -180,6 +180,11 @@ int TDdeServerConv::ClientCount() const
     return int(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->Dead; }));
 }
 
+int TDdeServerConv::SubscriberCount() const
+{
+    return int(std::count_if(clients_.begin(), clients_.end(), [](const auto& c) { return !c->Dead && !c->Subs.isEmpty(); }));
+}
+
 qint64 TDdeServerConv::BufferedBytes() const
 {
     qint64 n = 0;

@@ -46,6 +46,8 @@ public:
     QString SocketPath() const { return path_; }
 
     int ClientCount() const;
+    // Clients subscribed to at least one item: those a publication reaches.
+    int SubscriberCount() const;
     // Bytes held for the clients: their sockets' unsent data plus pending texts
     // (which makes the texts that are still to be made).
     qint64 BufferedBytes() const;
