@@ -195,29 +195,38 @@ void PrepareAutomation(const TAutomation& A, TLinkStarter* Starter)
 
 namespace {
 // Prints the wait window's message each time it is shown.
+// Tells every wait window shown, and every text of status panel 0 as it is
+// painted: a text changed is painted at the next pass of the event loop, so no
+// timer has to wake the program to look for it.
 class TWaitWindowWatch : public QObject {
 public:
-    using QObject::QObject;
+    TWaitWindowWatch(TForm1& F) : QObject(&F), form_(F) {}
     bool eventFilter(QObject* O, QEvent* E) override
     {
         if (E->type() == QEvent::Show && Cakaj && O == Cakaj)
             Print(QStringLiteral("wait_window=") + QString(Cakaj->FullMsg).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        if (E->type() == QEvent::Paint && O == form_.SBarPanel0) ShowPanel();
         return false;
     }
+    void ShowPanel()
+    {
+        const QString now = form_.SBarPanel0 ? form_.SBarPanel0->text() : QString();
+        if (now == last_) return;
+        last_ = now;
+        Print(QStringLiteral("panel0=") + now);
+    }
+
+private:
+    TForm1& form_;
+    QString last_;
 };
 } // namespace
 
 void WatchPanels(TForm1& F)
 {
-    qApp->installEventFilter(new TWaitWindowWatch(&F));
-    auto* t = new QTimer(&F);
-    QObject::connect(t, &QTimer::timeout, &F, [&F, last = QString()]() mutable {
-        const QString now = F.SBarPanel0 ? F.SBarPanel0->text() : QString();
-        if (now == last) return;
-        last = now;
-        Print(QStringLiteral("panel0=") + now);
-    });
-    t->start(10);
+    auto* w = new TWaitWindowWatch(F);
+    qApp->installEventFilter(w);
+    w->ShowPanel();
 }
 
 void RunAutomation(TForm1& F, const TAutomation& A)
