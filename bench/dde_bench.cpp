@@ -4,10 +4,18 @@
 // that really reached each client. The texts vary as a
 // measurement's do; every client splits each text it gets into its fields and
 // counts the ones that did not arrive whole ("broken", always 0).
+// Beside the server, in the same run, a bare sender (bare_text_sender: each text
+// written to as many reader processes over local sockets, each answering) gives
+// the rate a text can reach every reader at all ("bare_texts/s"); "bare_ratio" is
+// the slowest client's texts per second over it (goal: at least 0.8), and
+// "longest_wait_ms" the longest any client went without a newer text (goal: at
+// most 5 ms on a quiet machine; "bare_longest_wait_ms" beside it).
+#include "bare_text_sender.h"
 #include "dde_bench_clients.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -69,7 +77,8 @@ struct Rig {
 // and the most any one client got (per second), and the share of the
 // publications that the slowest client saw. A publication a client never got
 // is counted only on the "published" side.
-void Report(benchmark::State& state, const Rig& rig, int64_t published, const std::vector<uint64_t>& before)
+void Report(benchmark::State& state, const Rig& rig, int64_t published, const std::vector<uint64_t>& before,
+            double WallS)
 {
     const std::vector<uint64_t> now = rig.clients.DeliveriesPerClient();
     uint64_t least = UINT64_MAX, most = 0;
@@ -84,6 +93,16 @@ void Report(benchmark::State& state, const Rig& rig, int64_t published, const st
     state.counters["received_per_client_max/s"] = benchmark::Counter(double(most), benchmark::Counter::kIsRate);
     state.counters["slowest_client_share"] = published > 0 ? double(least) / double(published) : 0.0;
     state.counters["broken"] = double(rig.clients.Broken());
+    state.counters["longest_wait_ms"] = double(rig.clients.LongestGapNs()) / 1e6;
+    // The bare sender right after, with as many readers, for two seconds.
+    const TBareSenderFigures bare = RunBareSender(rig.clients.Count(), 2000);
+    if (!bare.Ok) {
+        state.SkipWithError("the bare sender did not run");
+        return;
+    }
+    state.counters["bare_texts/s"] = bare.TextsPerS;
+    state.counters["bare_longest_wait_ms"] = bare.LongestWaitMs;
+    state.counters["bare_ratio"] = WallS > 0 ? double(least) / WallS / bare.TextsPerS : 0.0;
 }
 
 // Each publication waits until every client has it: the round-trip-bound rate.
@@ -95,6 +114,9 @@ void BM_DdePublishEachDelivered(benchmark::State& state)
         return;
     }
     const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
+    rig.clients.RestartGaps();
+    QElapsedTimer wall;
+    wall.start();
     int64_t seq = 0;
     for (auto _ : state) {
         rig.Publish(TextOf(++seq));
@@ -103,7 +125,7 @@ void BM_DdePublishEachDelivered(benchmark::State& state)
             return;
         }
     }
-    Report(state, rig, seq, before);
+    Report(state, rig, seq, before, double(wall.nsecsElapsed()) * 1e-9);
 }
 BENCHMARK(BM_DdePublishEachDelivered)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -120,6 +142,9 @@ void BM_DdePublishBurst(benchmark::State& state)
     }
     const int burst = int(state.range(1));
     const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
+    rig.clients.RestartGaps();
+    QElapsedTimer wall;
+    wall.start();
     int64_t seq = 0;
     for (auto _ : state) {
         for (int i = 0; i < burst; ++i) {
@@ -131,7 +156,7 @@ void BM_DdePublishBurst(benchmark::State& state)
             return;
         }
     }
-    Report(state, rig, seq, before);
+    Report(state, rig, seq, before, double(wall.nsecsElapsed()) * 1e-9);
 }
 BENCHMARK(BM_DdePublishBurst)->Args({10, 1000})->Args({10, 10000})->Args({1, 10000})
     ->UseRealTime()->Unit(benchmark::kMillisecond);

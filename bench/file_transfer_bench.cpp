@@ -6,9 +6,10 @@
 //   adapter layer and its driver thread, the device peer program at the other
 //   end pacing the bus at 500 kbit/s: one acknowledged 8-byte data frame at a
 //   time, 111 + 47 bits on the bus (no stuffing), about 25.3 KB/s each way at best.
-// - Serial, on a pseudo-terminal (which does not pace the bytes, so the figure
-//   may pass the real line's): a line at 115,200 Bd carries 10 bits a byte,
-//   about 11.5 KB/s before the framing's escapes.
+// - Serial, on a pseudo-terminal that the device end paces as a line at
+//   115,200 Bd in both directions (10 bits a byte: 11,520 B/s each way at best,
+//   before the framing's escapes), on the real clock; "line_ratio" is the share
+//   of 11,520 B/s that the file moved at.
 #include "can_bench_link.h"
 #include "can_peer_process.h"
 #include "device/file_transfer.h"
@@ -109,17 +110,19 @@ BENCHMARK(BM_CanFileRoundTrip64K)->Iterations(2)->UseRealTime()->Unit(benchmark:
 
 void BM_SerialFileRoundTrip64K(benchmark::State& state)
 {
-    FakeClock clock(5000);
+    RunningClock clock(5000);
     ScopedClock guard(&clock);
     SerialBenchLink serial(clock);
     if (!serial.Ok()) {
         state.SkipWithError("pseudo-terminal line");
         return;
     }
-    state.SetLabel("115,200 Bd line (pseudo-terminal, not paced): about 11.5 KB/s");
-    RunRoundTrips(state, 11520, [&] { serial.ClearLogs(); });
+    constexpr int BytesPerSecond = 115200 / 10;   // a start bit, 8 data bits, a stop bit
+    serial.Device.SetPace(BytesPerSecond);
+    state.SetLabel("115,200 Bd line (pseudo-terminal paced both ways): 11,520 B/s");
+    RunRoundTrips(state, BytesPerSecond, [&] { serial.ClearLogs(); });
 }
-BENCHMARK(BM_SerialFileRoundTrip64K)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerialFileRoundTrip64K)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,10 +1,16 @@
 // links: device_peers Qt6::Core
 // The serial program's run loop against a device that streams records as fast as a
 // 115200 Bd line carries them, and at 200 records/s. This process hosts the device on a pseudo-terminal
-// and starts the real Ka_rs in a profile of its own; while Ka_rs runs its loop, its
-// CPU time (user + system, all threads) is read from /proc and set against the wall
-// time. Counters: cpu_pct (of one core), records_per_s (what the loop took in),
-// device_records_per_s (what the device sent). The goal is under 5 % of one core.
+// and starts the real Ka_rs in a profile of its own; beside it a bare reader
+// (bare_pty_reader: blocks in read() and takes the records out of the framing)
+// reads a copy of the same stream on a second pseudo-terminal, byte for byte at
+// the same moments. While Ka_rs runs its loop, the CPU time (user + system, all
+// threads) and the wake-ups (voluntary context switches, all threads) of both
+// are read from /proc over the same window. Counters: cpu_pct and bare_cpu_pct
+// (of one core) and cpu_ratio (goal: at most 2); wakeups_per_s (Ka_rs, all
+// threads), main_wakeups_per_s (its GUI thread), bare_wakeups_per_s and
+// wakeup_ratio (goal: at most 1.5); records_per_s (what the loop took in),
+// device_records_per_s (what the device sent).
 //
 // Run: build-dir/bench/ka_rs_run_loop_bench [--benchmark_repetitions=N]
 // KA_RS_EXE=path in the environment runs another build of the program (to compare
@@ -19,6 +25,7 @@
 #include <QTemporaryDir>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <map>
 #include <unistd.h>
 
@@ -27,15 +34,46 @@ namespace {
 struct Mark {
     bool Set = false;
     QElapsedTimer Wall;
-    double Cpu = 0;
+    double Cpu = 0, BareCpu = 0;
+    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0;
     int64_t Sent = 0;
+
+    void Take(qint64 Pid, qint64 BarePid)
+    {
+        Set = true;
+        Cpu = peer::ProcessCpuSeconds(Pid);
+        Wakes = peer::ProcessUse(Pid).Wakeups;
+        MainWakes = peer::ThreadUse(Pid, Pid).Wakeups;
+        BareCpu = peer::ProcessCpuSeconds(BarePid);
+        BareWakes = peer::ProcessUse(BarePid).Wakeups;
+    }
+    bool Readable() const { return Cpu >= 0 && BareCpu >= 0 && Wakes >= 0 && MainWakes >= 0 && BareWakes >= 0; }
 };
 
 struct Outcome {
     QString Error;
-    double WallS = 0, CpuS = 0;
+    double WallS = 0, CpuS = 0, BareCpuS = 0;
+    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0;
     int64_t Records = 0, Stored = 0, Sent = 0, Dropped = 0;
 };
+
+// The bare reader on the copy of the stream; empty when it is running.
+QString StartBareReader(QProcess& Bare, const QString& Path)
+{
+#ifndef BARE_PTY_READER_EXE
+    Q_UNUSED(Bare);
+    Q_UNUSED(Path);
+    return QStringLiteral("built without the bare pty reader");
+#else
+    Bare.setProcessChannelMode(QProcess::SeparateChannels);
+    Bare.start(QStringLiteral(BARE_PTY_READER_EXE), {Path});
+    if (!Bare.waitForStarted(10000)) return QStringLiteral("the bare reader did not start");
+    QElapsedTimer t;
+    t.start();
+    while (!Bare.canReadLine() && t.elapsed() < 10000) Bare.waitForReadyRead(100);
+    return Bare.readLine().trimmed() == "ready" ? QString() : QStringLiteral("the bare reader did not open its line");
+#endif
+}
 
 Outcome RunKaRs(int RunMs, double RecordsPerSecond)
 {
@@ -51,6 +89,12 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     }
     // A load that moves a little from record to record, as a real one does.
     dev.Noise = {0.003, 0.3, 0.002};
+    // The same bytes, at the same moments, on a line of the bare reader.
+    peer::PtyPeer mirror;
+    QProcess bare;
+    o.Error = mirror.Ok() ? StartBareReader(bare, mirror.SlavePath()) : QStringLiteral("no second pseudo-terminal");
+    if (!o.Error.isEmpty()) return o;
+    dev.Line().Tee = [&mirror](const uint8_t* P, size_t N) { mirror.Send(P, N); };
 
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data")), run = dir.filePath(QStringLiteral("run"));
@@ -69,9 +113,8 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     // The loop begins when the program starts the device; the CPU clock starts there.
     dev.OnStreaming = [&](bool On) {
         if (!On || start.Set || p.processId() <= 0) return;
-        start.Set = true;
         start.Wall.start();
-        start.Cpu = peer::ProcessCpuSeconds(p.processId());
+        start.Take(p.processId(), bare.processId());
         start.Sent = dev.RecordsSent();
     };
     p.start(qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE)),
@@ -101,8 +144,7 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
             if (key == QLatin1String("extra_port")) portSeen = true;
             // The loop has ended once the program counts its records.
             if (key == QLatin1String("records") && start.Set && !end.Set) {
-                end.Set = true;
-                end.Cpu = peer::ProcessCpuSeconds(p.processId());
+                end.Take(p.processId(), bare.processId());
                 end.Sent = dev.RecordsSent();
                 o.WallS = double(start.Wall.nsecsElapsed()) * 1e-9;
             }
@@ -114,6 +156,9 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
         }
     }
     pending += p.readAllStandardOutput();
+    dev.Line().Tee = nullptr;
+    bare.terminate();   // our own child, by its pid
+    if (!bare.waitForFinished(5000)) bare.kill();
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().right(400);
 
     if (!portSeen) {
@@ -131,8 +176,12 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     }
     if (out[QStringLiteral("close")] != QLatin1String("Saved"))
         o.Error = QStringLiteral("Ka_rs did not close with its setup saved (close=%1)").arg(out[QStringLiteral("close")]);
-    if (start.Cpu < 0 || end.Cpu < 0) o.Error = QStringLiteral("cannot read the CPU time of Ka_rs");
+    if (!start.Readable() || !end.Readable()) o.Error = QStringLiteral("cannot read the CPU time or wake-ups");
     o.CpuS = end.Cpu - start.Cpu;
+    o.BareCpuS = end.BareCpu - start.BareCpu;
+    o.Wakes = end.Wakes - start.Wakes;
+    o.MainWakes = end.MainWakes - start.MainWakes;
+    o.BareWakes = end.BareWakes - start.BareWakes;
     o.Records = out[QStringLiteral("records")].toLongLong();
     o.Stored = out[QStringLiteral("stored")].toLongLong();
     o.Sent = end.Sent - start.Sent;
@@ -153,6 +202,13 @@ void BM_KaRsRunLoop(benchmark::State& state)
         }
         state.SetIterationTime(o.WallS);
         state.counters["cpu_pct"] = 100.0 * o.CpuS / o.WallS;
+        state.counters["bare_cpu_pct"] = 100.0 * o.BareCpuS / o.WallS;
+        // CPU time is counted in clock ticks (10 ms): a bare reader below one tick reads as one.
+        state.counters["cpu_ratio"] = o.CpuS / std::max(o.BareCpuS, 0.01);
+        state.counters["wakeups_per_s"] = double(o.Wakes) / o.WallS;
+        state.counters["main_wakeups_per_s"] = double(o.MainWakes) / o.WallS;
+        state.counters["bare_wakeups_per_s"] = double(o.BareWakes) / o.WallS;
+        state.counters["wakeup_ratio"] = double(o.Wakes) / double(std::max<int64_t>(o.BareWakes, 1));
         state.counters["records_per_s"] = double(o.Records) / o.WallS;
         state.counters["device_records_per_s"] = double(o.Sent) / o.WallS;
         state.counters["stored"] = double(o.Stored);

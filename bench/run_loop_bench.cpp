@@ -9,8 +9,14 @@
 // clients in processes of their own (second argument: how many), and a run
 // counts as done when its last text has reached every one of them. Reports
 // records per second end to end, the texts the slowest client received and the
-// longest any client waited for a newer text during a run.
+// longest any client waited for a newer text during a run (goal: at most 5 ms
+// on a quiet machine). Beside them, in the same run, a bare sender
+// (bare_text_sender: each text written to as many reader processes over local
+// sockets, each answering) gives the rate a text can reach every reader at all
+// ("bare_texts/s"); "bare_ratio" is the slowest client's texts per second over
+// it (goal: at least 0.8).
 #include "app/dde_publisher.h"
+#include "bare_text_sender.h"
 #include "dde_bench_clients.h"
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
@@ -22,6 +28,7 @@
 #include "plots/raster_depot.h"
 #include "serial_bench_link.h"
 #include <QApplication>
+#include <QElapsedTimer>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -117,7 +124,7 @@ struct BenchHost : TRunLoopHost {
 struct Bench {
     ScriptedPrompts prompts;
     ScopedPrompts promptGuard{&prompts};
-    FakeClock unanswered;   // not installed: only a message the device leaves unanswered moves it
+    RunningClock unanswered;   // not installed: only a message the device leaves unanswered jumps it
     SerialBenchLink line{unanswered};
     // The frames one after another, and where each begins: the stream is sent in
     // slices of whole frames, without building a batch each time.
@@ -210,6 +217,8 @@ void BM_RunLoopSerialCw(benchmark::State& state)
     int64_t records = 0;
     uint64_t longestGap = 0;
     const std::vector<uint64_t> before = b.clients.DeliveriesPerClient();
+    QElapsedTimer wall;
+    wall.start();
     for (auto _ : state) {
         b.host.want = state.range(0);
         b.host.gapsRestarted = false;
@@ -241,6 +250,16 @@ void BM_RunLoopSerialCw(benchmark::State& state)
         state.counters["broken"] = double(b.clients.Broken());
         // At most 1 ms: the longest any client went without a newer text during a run.
         state.counters["longest_wait_ms"] = double(longestGap) / 1e6;
+        const double perS = double(least) / (double(wall.nsecsElapsed()) * 1e-9);
+        // The bare sender right after, with as many readers, for two seconds.
+        const TBareSenderFigures bare = RunBareSender(b.clients.Count(), 2000);
+        if (!bare.Ok) {
+            state.SkipWithError("the bare sender did not run");
+            return;
+        }
+        state.counters["bare_texts/s"] = bare.TextsPerS;
+        state.counters["bare_longest_wait_ms"] = bare.LongestWaitMs;
+        state.counters["bare_ratio"] = perS / bare.TextsPerS;
     }
 }
 BENCHMARK(BM_RunLoopSerialCw)->ArgNames({"records", "clients"})->Args({20000, 0})->Args({20000, 1})

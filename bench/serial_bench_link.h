@@ -1,8 +1,8 @@
 #pragma once
 // The serial link of the program on a pseudo-terminal, the scripted device at
 // the other end, opened at 115,200 Bd as the program opens it. The device
-// answers every message through its script; one it does not answer runs the
-// fake clock out, so a broken exchange ends with its code instead of hanging.
+// answers every message through its script; one it does not answer moves the
+// clock on past every time-out, so a broken exchange ends with its code at once.
 #include "device/device_object.h"
 #include "device/link_mode.h"
 #include "platform/clock.h"
@@ -13,7 +13,7 @@
 
 class SerialBenchLink {
 public:
-    explicit SerialBenchLink(FakeClock& Clock)
+    explicit SerialBenchLink(RunningClock& Clock)
     {
         if (!Device.Ok())
             return;

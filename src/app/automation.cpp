@@ -242,41 +242,38 @@ void PrepareAutomation(const TAutomation& A, TLinkStarter* Starter)
 }
 
 namespace {
-// Prints the wait window's message each time it is shown.
+// Tells every wait window shown, and every text of status panel 0 as it is
+// painted: a text changed is painted at the next pass of the event loop, so no
+// timer has to wake the program to look for it.
 class TWaitWindowWatch : public QObject {
 public:
-    using QObject::QObject;
+    TWaitWindowWatch(TForm1& F) : QObject(&F), form_(F) {}
     bool eventFilter(QObject* O, QEvent* E) override
     {
         if (E->type() == QEvent::Show && Cakaj && O == Cakaj)
             Print(QStringLiteral("wait_window=") + QString(Cakaj->FullMsg).replace(QLatin1String("\r\n"), QLatin1String(" ")));
+        if (E->type() == QEvent::Paint && O == form_.SBarPanel0) ShowPanel();
         return false;
     }
-};
-// Prints the warning panel's text when it is painted with a new one. A panel
-// repaints whenever its text changes, so nothing needs to look at it on a clock
-// (which would wake the program a hundred times a second, also when idle).
-class TPanelWatch : public QObject {
-public:
-    explicit TPanelWatch(QLabel& Panel) : QObject(&Panel), panel_(Panel) {}
-    bool eventFilter(QObject*, QEvent* E) override
+    void ShowPanel()
     {
-        if (E->type() != QEvent::Paint || panel_.text() == last_) return false;
-        last_ = panel_.text();
-        Print(QStringLiteral("panel0=") + last_);
-        return false;
+        const QString now = form_.SBarPanel0 ? form_.SBarPanel0->text() : QString();
+        if (now == last_) return;
+        last_ = now;
+        Print(QStringLiteral("panel0=") + now);
     }
 
 private:
-    QLabel& panel_;
+    TForm1& form_;
     QString last_;
 };
 } // namespace
 
 void WatchPanels(TForm1& F)
 {
-    qApp->installEventFilter(new TWaitWindowWatch(&F));
-    if (F.SBarPanel0) F.SBarPanel0->installEventFilter(new TPanelWatch(*F.SBarPanel0));
+    auto* w = new TWaitWindowWatch(F);
+    qApp->installEventFilter(w);
+    w->ShowPanel();
 }
 
 void RunAutomation(TForm1& F, const TAutomation& A)

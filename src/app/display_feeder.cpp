@@ -120,6 +120,13 @@ TDisplayFeeder::~TDisplayFeeder() = default;
 
 void TDisplayFeeder::ScheduleRepaint() const
 {
+    // While points stream, the point that finds a period gone shows what came
+    // before it: no timer wakes the thread between records for that. The timer
+    // only shows the last points when no more come.
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= RepaintPeriodMs) {
+        FlushRepaint();
+        return;
+    }
     if (!repaint_->isActive()) repaint_->start();
 }
 
@@ -186,6 +193,7 @@ void TDisplayFeeder::AddSampleToDisplayWindows(TOneSweep*, int32_t i) const
 void TDisplayFeeder::FlushRepaint() const
 {
     repaint_->stop();
+    sinceRepaint_.start();
     for (TGDisplForm* f : DisplayWindows())
         if (TRaster* g = PlotOf(*f)) g->update();
 }

@@ -5,6 +5,7 @@
 // the run loop and headless programs can share it.
 #include "device/measurement_record.h"
 #include "plots/display_types.h"
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -85,4 +86,5 @@ private:
     static bool Service();
     void ScheduleRepaint() const;
     std::unique_ptr<QTimer> repaint_;
+    mutable QElapsedTimer sinceRepaint_;   // since the plots were last shown (invalid: never)
 };

@@ -3,11 +3,13 @@
 // see an event handled, and a pass of the event loop asks every notifier of the
 // program (a system call) and every timer: so a pump makes a pass at most once
 // per RunPumpSliceNs of real time, and returns at once when it comes sooner.
-// A click, a paint or a timer is then handled at most that much later than in a
-// pass at every record, which neither a user nor a timer of the windows notices.
+// A click is then handled at most that much later than in a pass at every
+// record, which no user notices (a screen shows a frame every 16 ms); paints and
+// timers go through in the waits for the records meanwhile. Every pass the pump
+// leaves out is a system call and a round of the event loop less per record.
 #include <QtGlobal>
 
-inline constexpr qint64 RunPumpSliceNs = 250000;
+inline constexpr qint64 RunPumpSliceNs = 5000000;
 
 // Handles pending events when the last pass is at least a slice ago; true when
 // it made a pass. Real time, not the program's clock: the event loop's timers

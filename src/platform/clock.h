@@ -41,6 +41,20 @@ private:
     int64_t wallAtZero_ = 1709648116000 - ns_ / 1000000;
 };
 
+// Real time, plus the jumps a test makes and the sleeps the code makes, which
+// move it on at once: a wait for data on a real line takes as long as the data
+// does, and a test that plays a silent device ends the waits for it by a jump.
+class RunningClock : public Clock {
+public:
+    explicit RunningClock(uint32_t startTick = 0);
+    uint32_t TickCount() override { return uint32_t(uint64_t(NanoCount() / 1000000)); }
+    int64_t NanoCount() override;
+    void SleepMs(int ms) override { if (ms > 0) AdvanceMs(ms); }
+    void AdvanceMs(int64_t ms) { offsetNs_ += ms * 1000000; }
+private:
+    int64_t offsetNs_;   // what is added to the steady clock's count
+};
+
 // The clock in force. Never null: the steady clock unless a test installed another.
 Clock& CurrentClock();
 // Installs a clock (nullptr restores the steady clock); returns the previous one.

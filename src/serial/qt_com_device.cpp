@@ -4,7 +4,6 @@
 #include "device/line_guard.h"
 #include "platform/clock.h"
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSerialPort>
 #include <algorithm>
 #include <cerrno>
@@ -79,10 +78,6 @@ bool TQtComDevice::WriteByte(Byte B)
 
 namespace {
 
-// The longest a byte wait sleeps before it looks at its time-out again (the
-// clock of the time-outs may be another than the event loop's).
-constexpr int32_t WaitSliceMs = 100;
-
 // A line that has failed (hung up, unplugged) fails every read at once. The read
 // still takes its time-out, as a read of a silent line would, so that a caller
 // trying again does not spin; the windows are painted meanwhile.
@@ -110,7 +105,7 @@ void TQtComDevice::WaitForLine(int32_t Ms)
     wake_.stop();
 }
 
-TQtComDevice::TFill TQtComDevice::Fill()
+TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
 {
     DropReceived();
     // What the port object read first comes first.
@@ -124,7 +119,10 @@ TQtComDevice::TFill TQtComDevice::Fill()
     rxEnd_ = n;
     if (n > 0) return TFill::Got;
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return TFill::Failed;
-    // A line without data reads as empty; a hung-up one too, which only the line state tells.
+    // A line without data reads as empty; a hung-up one too, which only the line
+    // state tells. A hung-up line also wakes every wait at once, so the state is
+    // asked only after a wait that brought nothing, not at every empty read.
+    if (!AskLine) return TFill::Nothing;
     pollfd p{int(port_->handle()), POLLIN, 0};
     if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return TFill::Failed;
     return TFill::Nothing;
@@ -141,8 +139,8 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         WaitOutFailedRead(start, TimeoutMs);
         return false;
     }
-    for (;;) {
-        const TFill f = Fill();
+    for (bool waited = false;; waited = true) {
+        const TFill f = Fill(waited);
         if (f == TFill::Got) {
             B = Byte(rx_[rxPos_++]);
             return true;
@@ -152,12 +150,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
             return false;
         }
         if (TimedOut(start, TimeoutMs)) return false;
-        const int32_t left = TimeoutMs - TicksSince(start);
-        QElapsedTimer waited;
-        waited.start();
-        WaitForLine(Clamp(1, left, WaitSliceMs));
-        // A clock other than the real one (a test's) is moved on by the time waited.
-        if (!dynamic_cast<SteadyClock*>(&CurrentClock())) SleepMs(int(std::max<qint64>(1, waited.elapsed())));
+        WaitForLine(std::max(1, TimeoutMs - TicksSince(start)));
     }
 }
 

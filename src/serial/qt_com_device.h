@@ -30,8 +30,9 @@ private:
     // Sleeps until the port has data, an event of the display comes or at most Ms pass.
     void WaitForLine(int32_t Ms);
     enum class TFill { Got, Nothing, Failed };
-    // Refills the receive buffer with what the port object holds and the line has.
-    TFill Fill();
+    // Refills the receive buffer with what the port object holds and the line has;
+    // AskLine: an empty line is asked whether it has hung up.
+    TFill Fill(bool AskLine);
     void DropReceived() { rxPos_ = rxEnd_ = 0; }
 
     std::unique_ptr<QSerialPort> port_;

@@ -3,6 +3,7 @@
 // that run it against a peer in another process.
 #include <QByteArray>
 #include <QtGlobal>
+#include <cstdint>
 
 namespace peer {
 

@@ -1,5 +1,6 @@
 #include "pty_peer.h"
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
@@ -36,6 +37,7 @@ PtyPeer::PtyPeer()
 
 PtyPeer::~PtyPeer()
 {
+    paceTimer_.reset();
     notifier_.reset();
     writable_.reset();
     if (master_ >= 0) ::close(master_);
@@ -45,10 +47,62 @@ PtyPeer::~PtyPeer()
 void PtyPeer::Send(const uint8_t* P, size_t N)
 {
     if (master_ < 0) return;
+    if (Tee) Tee(P, N);
+    if (pace_ > 0) {
+        out_.insert(out_.end(), P, P + N);
+        PaceTick();
+        return;
+    }
     // Straight onto the line when nothing waits before it; only the rest is queued.
     const size_t took = out_.empty() ? Write(P, N) : 0;
     out_.insert(out_.end(), P + took, P + N);
     writable_->setEnabled(!out_.empty());
+}
+
+void PtyPeer::SetPace(int BytesPerSecond)
+{
+    pace_ = std::max(0, BytesPerSecond);
+    paceOut_ = paceIn_ = 0;
+    paceClock_.start();
+    if (!paceTimer_) {
+        paceTimer_ = std::make_unique<QTimer>();
+        paceTimer_->setTimerType(Qt::PreciseTimer);
+        paceTimer_->setInterval(1);
+        QObject::connect(paceTimer_.get(), &QTimer::timeout, this, [this] { PaceTick(); });
+    }
+    if (pace_ == 0) {
+        paceTimer_->stop();
+        if (notifier_) notifier_->setEnabled(true);
+        if (writable_) writable_->setEnabled(!out_.empty());
+    }
+}
+
+size_t PtyPeer::Allowance(int64_t Moved) const
+{
+    const int64_t due = paceClock_.nsecsElapsed() * pace_ / 1000000000;
+    // A line idle for a while has no more than a few bytes of catching up to do.
+    return size_t(std::clamp<int64_t>(due - Moved, 0, std::max(1, pace_ / 100)));
+}
+
+void PtyPeer::PaceTick()
+{
+    if (master_ < 0) return;
+    // Time the line stood idle is not made up later.
+    const int64_t due = paceClock_.nsecsElapsed() * pace_ / 1000000000, slack = std::max(1, pace_ / 100);
+    paceOut_ = std::max(paceOut_, due - slack);
+    paceIn_ = std::max(paceIn_, due - slack);
+    if (!out_.empty()) {
+        const size_t n = std::min(out_.size(), Allowance(paceOut_));
+        const size_t took = n > 0 ? Write(out_.data(), n) : 0;
+        out_.erase(out_.begin(), out_.begin() + ptrdiff_t(took));
+        paceOut_ += int64_t(took);
+    }
+    writable_->setEnabled(false);
+    // The PC's bytes are read again once the line may carry some.
+    notifier_->setEnabled(Allowance(paceIn_) > 0);
+    const bool busy = !out_.empty() || !notifier_->isEnabled();
+    if (busy && !paceTimer_->isActive()) paceTimer_->start();
+    else if (!busy) paceTimer_->stop();
 }
 
 size_t PtyPeer::Write(const uint8_t* P, size_t N)
@@ -85,6 +139,7 @@ void PtyPeer::HangUp()
 {
     if (hungUp_) return;
     hungUp_ = true;
+    if (paceTimer_) paceTimer_->stop();
     notifier_.reset();
     writable_.reset();
     out_.clear();
@@ -123,8 +178,14 @@ void PtyPeer::OnReadable()
 {
     uint8_t buf[4096];
     for (;;) {
-        ssize_t n = ::read(master_, buf, sizeof buf);
+        const size_t room = pace_ > 0 ? std::min(sizeof buf, Allowance(paceIn_)) : sizeof buf;
+        if (room == 0) {
+            PaceTick();
+            break;
+        }
+        ssize_t n = ::read(master_, buf, room);
         if (n <= 0) break;
+        if (pace_ > 0) paceIn_ += n;
         std::vector<Message> got;
         for (ssize_t i = 0; i < n; ++i) {
             raw_.push_back(buf[i]);

@@ -4,7 +4,9 @@
 // is driven by the event loop (a socket notifier, no thread) and answers every
 // message the PC sends through a script.
 #include "line_codec.h"
+#include <QElapsedTimer>
 #include <QObject>
+#include <QTimer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,6 +30,8 @@ public:
     // thread that is not reading just now cannot lock the peer up.
     void Send(const Bytes& B) { Send(B.data(), B.size()); }
     void Send(const uint8_t* P, size_t N);
+    // Told of every byte sent, as it is sent (a copy of the stream for a second reader).
+    std::function<void(const uint8_t*, size_t)> Tee;
     // The line speed the PC set on its end (0 when unknown).
     int Baud() const;
     // Bytes sent but not yet read by the PC (the line's buffer and our own queue).
@@ -35,6 +39,11 @@ public:
     // Bytes sent that the line has not taken yet (no system call): while there
     // are any, the line is full.
     size_t Queued() const { return out_.size(); }
+    // Paces the line as a real one at BytesPerSecond in each direction (0: as
+    // fast as the pseudo-terminal goes): what is sent goes onto the line no
+    // faster, and what the PC writes is taken off it no faster, so that the PC's
+    // writes wait as they do on a real line.
+    void SetPace(int BytesPerSecond);
     // Pulls the plug: the master closes and the PC's end sees a hang-up. Sends
     // after this are dropped.
     void HangUp();
@@ -48,6 +57,9 @@ public:
 private:
     void OnReadable();
     void Flush();
+    // Paced: the bytes each direction may move now, and the tick that moves them.
+    size_t Allowance(int64_t Moved) const;
+    void PaceTick();
     size_t Write(const uint8_t* P, size_t N);  // what the line took; a dead line takes all
 
     int master_ = -1;
@@ -56,6 +68,10 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     std::unique_ptr<QSocketNotifier> writable_;
     Bytes out_;  // what the line did not take yet
+    int pace_ = 0;                    // bytes per second, 0 unpaced
+    QElapsedTimer paceClock_;
+    int64_t paceOut_ = 0, paceIn_ = 0;   // bytes moved each way since the pace was set
+    std::unique_ptr<QTimer> paceTimer_;
     bool hungUp_ = false;
     LineDecoder dec_;
     Script script_;

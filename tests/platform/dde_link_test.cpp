@@ -476,6 +476,52 @@ TEST_F(DdeLink, SlowReaderCostsTheServerOneTextAndGetsTheNewest)
     EXPECT_EQ(server->BufferedBytes(), 0);
 }
 
+// A client that acknowledges its texts is sent the next one only when it has
+// acknowledged the last, however fast it reads, and then at once the newest:
+// publications in between cost it nothing and reach it as one text.
+TEST_F(DdeLink, AcknowledgingClientGetsTheNewestTextAtItsAcknowledgement)
+{
+    auto textOf = [](int i) { return QStringLiteral("%1;").arg(i, 6, 10, QChar('0')); };
+    item->SetText(textOf(0));
+    RawPeer peer;
+    ASSERT_TRUE(peer.Connect(server->SocketPath()));
+    peer.Send(DdeEncodeFrame(TDdeFrameKind::Subscribe, Item));
+    ASSERT_TRUE(peer.WaitFrames(2));   // the greeting and the current text
+    auto texts = [&] {
+        QStringList t;
+        for (const TDdeFrame& f : peer.frames)
+            if (f.Kind == uint8_t(TDdeFrameKind::Text)) t << f.Data;
+        return t;
+    };
+    auto readFor = [&](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QCoreApplication::processEvents();
+            peer.Poll();
+        }
+    };
+    const QByteArray ack = DdeEncodeFrame(TDdeFrameKind::Ack, Item);
+    peer.Send(ack);
+    readFor(50);
+    for (int i = 1; i <= 100; ++i) {
+        item->SetText(textOf(i));
+        QCoreApplication::processEvents();
+        peer.Poll();   // reads everything at once: only its acknowledgements let texts come
+    }
+    readFor(200);
+    EXPECT_EQ(texts(), QStringList({textOf(0), textOf(1)}));
+    peer.Send(ack);
+    ASSERT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() == 3; }));
+    EXPECT_EQ(texts().back(), textOf(100)) << "the newest, not the next";
+    peer.Send(ack);
+    readFor(100);
+    EXPECT_EQ(texts().size(), 3) << "nothing new: nothing more";
+    for (const TDdeFrame& f : peer.frames)
+        EXPECT_NE(f.Kind, uint8_t(TDdeFrameKind::Refusal));
+    EXPECT_EQ(server->BufferedBytes(), 0);
+}
+
 // A client that stops reading: a plain socket, so nothing reads for it until the
 // test does. What it finds when it reads again is one text at most from before
 // and then the newest, however many were published meanwhile; a client that

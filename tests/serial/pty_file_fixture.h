@@ -1,7 +1,8 @@
 #pragma once
 // The serial link on a pseudo-terminal with the scripted device and its disk
 // behind it, for file transfers. A message the script leaves unanswered (and a
-// verdict byte it takes without answering) lets every wait run out at once.
+// verdict byte it takes without answering) jumps the clock, which otherwise runs
+// in real time, past every wait.
 #include "pty_peer.h"
 #include "serial_device_script.h"
 #include "device/device_object.h"
@@ -43,7 +44,7 @@ protected:
         RefreshComPorts();
     }
 
-    FakeClock clock{5000};
+    RunningClock clock{5000};
     ScopedClock clockGuard{&clock};
     peer::PtyPeer dev;
     peer::SerialDeviceScript script;

@@ -1,6 +1,7 @@
 // The serial link over a real line: a pseudo-terminal pair with the scripted device
-// on its master end, driven by the event loop. Silence of the device is modelled as
-// time passing on the fake clock, so no test waits for a time-out for real.
+// on its master end, driven by the event loop. The clock runs in real time, and a
+// device that leaves a message unanswered jumps it past every time-out, so only
+// a test that means to wait out a time-out waits for it.
 #include "pty_peer.h"
 #include "serial_device_script.h"
 #include "common/error_codes.h"
@@ -72,7 +73,7 @@ protected:
         return n;
     }
 
-    FakeClock clock{5000};
+    RunningClock clock{5000};
     ScopedClock clockGuard{&clock};
     ScriptedPrompts prompts;
     ScopedPrompts promptsGuard{&prompts};
@@ -359,7 +360,10 @@ TEST_F(PtyLinkTest, TheSimulatorsPortPassesEveryTestOfTheDialogAtOnce)
         SimulatedPort() { Com232.Simulated = true; }
         ~SimulatedPort() { Com232.Simulated = false; }
     } simulated;
-    const uint32_t t0 = clock.TickCount();
+    // Time that moves only when the code sleeps: none of this may wait.
+    FakeClock still{5000};
+    ScopedClock stillGuard{&still};
+    const uint32_t t0 = still.TickCount();
     EXPECT_EQ(TestLink(), 0);
     TDlgComPort d;
     d.show();
@@ -379,7 +383,7 @@ TEST_F(PtyLinkTest, TheSimulatorsPortPassesEveryTestOfTheDialogAtOnce)
     QTest::mouseClick(c.bCancel, Qt::LeftButton);
     EXPECT_EQ(c.result(), 1) << "the old setting answers too";
     EXPECT_TRUE(dev.Received().empty());
-    EXPECT_EQ(clock.TickCount(), t0);
+    EXPECT_EQ(still.TickCount(), t0);
     Com232.PutByte(0x41);
     EXPECT_EQ(Com232.ErrCode, 0);
     EXPECT_EQ(Com232.GetByte(), 1);

@@ -185,8 +185,10 @@ void TDdeClientConv::HandleFrame(const TDdeFrame& f)
     switch (TDdeFrameKind(f.Kind)) {
     case TDdeFrameKind::Text: {
         const QString key = DdeNameKey(f.Item);
-        if (!subscribed_.contains(key))
-            return;   // a text still under way when its item was dropped
+        if (!subscribed_.contains(key)) {
+            Acknowledge(f.Item);   // a text still under way when its item was dropped
+            return;
+        }
         // A copy: a handler may rebind or delete items.
         const std::vector<QPointer<TDdeClientItem>> items = items_;
         QLocalSocket* const sock = socket_;
@@ -196,6 +198,7 @@ void TDdeClientConv::HandleFrame(const TDdeFrame& f)
             if (item && item->conv_ == this && DdeNameKey(item->DdeItem()) == key)
                 item->Receive(f.Data);
         }
+        Acknowledge(f.Item);
         return;
     }
     case TDdeFrameKind::Refusal:
@@ -205,6 +208,16 @@ void TDdeClientConv::HandleFrame(const TDdeFrame& f)
     default:
         return;   // nothing else is meant for a client; ignoring it harms nothing
     }
+}
+
+void TDdeClientConv::Acknowledge(const QString& item)
+{
+    // Taken, handlers and all: the server sends the newest text only now, so a
+    // client that is slow to take texts gets fewer of them, not a backlog.
+    if (!socket_ || socket_->state() != QLocalSocket::ConnectedState)
+        return;
+    socket_->write(DdeEncodeFrame(TDdeFrameKind::Ack, item));
+    socket_->flush();
 }
 
 void TDdeClientConv::OnDisconnected()

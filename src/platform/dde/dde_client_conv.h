@@ -57,6 +57,8 @@ private:
     void OnDisconnected();
     bool ProcessFrames();   // false when the link was closed meanwhile
     void HandleFrame(const TDdeFrame& f);
+    // Tells the server that the text of Item has been taken.
+    void Acknowledge(const QString& item);
     void Shut(const QString& error);
 
     TDataMode mode_ = ddeManual;

@@ -3,7 +3,8 @@
 //   u32 LE length of what follows | u8 kind | u16 LE item length | item (UTF-8) | data (UTF-8)
 // The server greets each client with Welcome (item = service, data = topic),
 // a client asks for an item with Subscribe (or drops it with Unsubscribe), the
-// server sends Text (item, text) at once and at every publication, and answers
+// server sends Text (item, text) at once and at every publication, the client
+// answers each Text it has taken with Ack (item), and the server answers
 // everything else a client sends with Refusal (item, reason).
 #include <QByteArray>
 #include <QString>
@@ -15,6 +16,7 @@ enum class TDdeFrameKind : uint8_t {
     Unsubscribe = 'U',
     Text = 'T',
     Refusal = 'R',
+    Ack = 'A',       // a client has taken a text: the next one may come
     Poke = 'P',      // a client's write to an item: never granted, the link is one-way
     Execute = 'E',   // a client's command: never granted either
 };

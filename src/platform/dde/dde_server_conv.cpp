@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -17,11 +18,16 @@
 // while it has not read what it was sent; it is sent each item's text as it is
 // when it goes, so a slow reader never makes this grow and gets the newest
 // text, not a queue of stale ones, when it reads again.
+// A client that acknowledges its texts is sent the next one when it has
+// acknowledged every text sent (and nothing waits in our own buffer for it); one
+// that never has is sent the next one when the kernel says it has read the last.
 struct TDdeServerClient {
     QLocalSocket* Socket = nullptr;
     TDdeFrameReader Reader{DdeMaxClientFrameBody};
     QSet<QString> Subs;
     std::vector<QString> Pending;   // item keys
+    bool Acks = false;              // has acknowledged a text
+    int64_t Unacked = 0;            // texts sent and not acknowledged
     bool Dead = false;
 };
 
@@ -64,7 +70,9 @@ qint64 UnreadBytes(QLocalSocket* s)
 
 bool Drained(const TDdeServerClient& c)
 {
-    return c.Socket->bytesToWrite() == 0 && UnreadBytes(c.Socket) == 0;
+    if (c.Socket->bytesToWrite() != 0)
+        return false;
+    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Socket) == 0;
 }
 
 } // namespace
@@ -229,18 +237,33 @@ void TDdeServerConv::Publish(const TDdeServerItem* item)
     // the newest in place of an older one; a look sends what waits to every client
     // that has read.
     const bool look = !sinceLook_.isValid() || sinceLook_.nsecsElapsed() >= PublishLookNs;
-    bool anyone = false;
+    bool anyone = false, looked = false;
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < clients_.size(); ++i) {
         TDdeServerClient* c = clients_[i].get();
         if (c->Dead || !c->Subs.contains(key))
             continue;
+        // A client that acknowledges costs nothing to ask (no system call), and
+        // is sent the newest text as soon as it has taken the last one.
+        if (c->Acks) {
+            SendText(c, item);
+            // A publisher that seldom lets the event loop run (a run loop taking
+            // records as fast as they come) would leave the acknowledgements
+            // unread: a look reads them, which sends the newest text.
+            if (look && !c->Dead && !c->Pending.empty()) {
+                looked = true;
+                TakeWaitingInput(c);
+            }
+            continue;
+        }
         anyone = true;
         if (look)
             SendText(c, item);
         else
             Hold(c, key);
     }
+    if (looked && !anyone)
+        sinceLook_.start();
     if (!anyone)
         return;
     if (look) {
@@ -249,6 +272,14 @@ void TDdeServerConv::Publish(const TDdeServerItem* item)
     } else if (!drainPoll_->isActive()) {
         drainPoll_->start();
     }
+}
+
+void TDdeServerConv::TakeWaitingInput(TDdeServerClient* c)
+{
+    pollfd p{int(c->Socket->socketDescriptor()), POLLIN, 0};
+    // Read through the socket object, which hands it on as it does from the event loop.
+    if (::poll(&p, 1, 0) > 0)
+        c->Socket->waitForReadyRead(0);
 }
 
 void TDdeServerConv::Hold(TDdeServerClient* c, const QString& key)
@@ -277,7 +308,10 @@ void TDdeServerConv::OnNewConnection()
         connect(sock, &QLocalSocket::readyRead, this, [this, c] { OnReadyRead(c); });
         connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { OnBytesWritten(c); });
         connect(sock, &QLocalSocket::disconnected, this, [this, c] { DropClient(c); });
-        connect(sock, &QLocalSocket::errorOccurred, this, [this, c] { DropClient(c); });
+        connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
+            if (e != QLocalSocket::SocketTimeoutError)   // a look that found nothing to read
+                DropClient(c);
+        });
         sock->write(DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
         sock->flush();
         if (!c->Dead)
@@ -324,6 +358,14 @@ void TDdeServerConv::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
         c->Subs.remove(key);
         c->Pending.erase(std::remove(c->Pending.begin(), c->Pending.end(), key), c->Pending.end());
         return;
+    case TDdeFrameKind::Ack:
+        // More acknowledgements than texts sent change nothing.
+        c->Acks = true;
+        if (c->Unacked > 0)
+            --c->Unacked;
+        if (!c->Pending.empty() && Drained(*c))
+            SendPending(c);
+        return;
     case TDdeFrameKind::Poke:
         Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
         return;
@@ -351,12 +393,13 @@ void TDdeServerConv::SendText(TDdeServerClient* c, const TDdeServerItem* item)
     // unread bytes can lag a moment behind a reader that has taken the text.
     if (!waiting && Drained(*c))
         SendPending(c);
-    else if (!drainPoll_->isActive())
+    else if (!c->Acks && !drainPoll_->isActive())
         drainPoll_->start();   // the peer says nothing when it has read: look again soon
 }
 
 void TDdeServerConv::Write(TDdeServerClient* c, const QByteArray& frame)
 {
+    ++c->Unacked;
     qsizetype done = 0;
     if (c->Socket->bytesToWrite() == 0) {
         // Straight to the socket: the publication path runs for every client at
@@ -396,7 +439,7 @@ void TDdeServerConv::OnBytesWritten(TDdeServerClient* c)
         return;
     if (Drained(*c))
         SendPending(c);
-    else if (!drainPoll_->isActive())
+    else if (!c->Acks && !drainPoll_->isActive())
         drainPoll_->start();
 }
 
@@ -409,7 +452,8 @@ void TDdeServerConv::OnDrainPoll()
             continue;
         if (Drained(*c))
             SendPending(c);
-        waiting = waiting || (!c->Dead && !c->Pending.empty());
+        // An acknowledging client's texts go at its acknowledgement, not at a look.
+        waiting = waiting || (!c->Dead && !c->Acks && !c->Pending.empty());
     }
     if (!waiting)
         drainPoll_->stop();

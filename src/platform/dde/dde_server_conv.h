@@ -2,13 +2,16 @@
 // The server side of a DDE conversation: one topic of one service, served on a
 // local socket that only the same user can reach. Clients subscribe to items
 // (TDdeServerItem) and receive the item's text at once and at every
-// publication; the link is one-way, so everything else a client sends is
-// refused and changes nothing. Each text is encoded once per publication and
+// publication; the link is one-way, so everything else a client sends (but
+// its acknowledgement of a text) is refused and changes nothing. Each text is encoded once per publication and
 // the same bytes go to every client. A client that has not read what it was
 // sent gets nothing more until it has; then, at the next look (within a
 // millisecond), it gets the newest text of each item, so a slow reader costs
 // the newest text per item and never a backlog. Texts published faster than
-// the looks come wait for the next look in the same way.
+// the looks come wait for the next look in the same way. A client that
+// acknowledges its texts (as TDdeClientConv does) is not looked at: it is sent
+// the newest text as soon as it has acknowledged the last, so it gets texts as
+// fast as it takes them, and a publication costs nothing for it meanwhile.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -70,6 +73,8 @@ private:
     void SendText(TDdeServerClient* c, const TDdeServerItem* item);
     // Keeps the item's text to send at the next look (the newest it has then).
     void Hold(TDdeServerClient* c, const QString& key);
+    // Reads what a client has sent (its acknowledgements) without waiting for the event loop.
+    void TakeWaitingInput(TDdeServerClient* c);
     TDdeServerItem* FindItemByKey(const QString& key) const;
     void Write(TDdeServerClient* c, const QByteArray& frame);
     void SendPending(TDdeServerClient* c);
