@@ -63,6 +63,9 @@ protected:
     void SetUp() override
     {
         ResultsFixture::SetUp();
+        // The COM-port dialog tests a real line when it closes: its waits end by
+        // their time-outs, so time has to pass.
+        SetCurrentClock(&running);
         // Every question is answered with Cancel unless a row queues an answer;
         // the desktop is never asked to open anything.
         prompts.OnFail = {};
@@ -77,6 +80,7 @@ protected:
         FormMngr.CloseAll();
         Flush();
         MainFormFixture::TearDown();
+        SetCurrentClock(&clock);
     }
 
     // Items that end the program without a question or start the measurement run
@@ -333,6 +337,7 @@ protected:
     }
 
     TMyHelp oldHelp;
+    RunningClock running{1000};
     QStringList desktop;
     bool ToDesktop(const QUrl& U)
     {
