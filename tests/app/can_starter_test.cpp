@@ -8,7 +8,6 @@
 #include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include <QDir>
-#include <sys/stat.h>
 
 namespace {
 
@@ -53,22 +52,16 @@ TEST(ZeltoListFile, SearchListFromTheFile)
 TEST(ZeltoListFile, AFileThatCannotBeReadSaysWhy)
 {
     QTemporaryDir dir;
-    const QString folder = dir.filePath("ZeltoList.cfg");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString fifo = dir.filePath("fifo.cfg");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const struct {
-        QString path;
-        const char* why;
-    } cases[] = {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
+    const auto cases = testenv::MakeUnreadableFiles(dir.path(), ".cfg");
+    ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
         TZmCanAddrArray list{};
         int count = 0;
         QString error;
-        EXPECT_TRUE(ReadZeltoList(c.path, list, count, &error));
+        EXPECT_TRUE(ReadZeltoList(c.Path, list, count, &error));
         EXPECT_EQ(count, 1);
         EXPECT_EQ(list[0], 1);
-        EXPECT_EQ(error, "Cannot read file\r\n" + c.path + "\r\n" + c.why);
+        EXPECT_EQ(error, "Cannot read file\r\n" + c.Path + "\r\n" + c.Why);
     }
     TZmCanAddrArray list{};
     int count = 0;

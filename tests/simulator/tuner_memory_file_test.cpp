@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace {
 
@@ -300,10 +299,9 @@ TEST_F(MemFixture, AFileThatCannotBeReadSaysSoAndWhy)
 {
     ScriptedPrompts prompts;
     ScopedPrompts guard(&prompts);
-    const QString folder = home.file("folder.mem");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString fifo = home.file("fifo.mem");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const auto unreadable = testenv::MakeUnreadableFiles(home.path(), ".mem");
+    ASSERT_EQ(unreadable.size(), 2u);
+    const QString folder = unreadable[0].Path, fifo = unreadable[1].Path;
     QString why;
     EXPECT_EQ(LoadTunerMemFile(D, folder, version, &why), 95);
     EXPECT_EQ(why, "Is a directory");

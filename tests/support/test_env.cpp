@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -135,6 +136,14 @@ bool SmallDisk::Fill(long long Room)
     ::fsync(fd);
     ::close(fd);
     return true;
+}
+
+std::vector<UnreadableFile> MakeUnreadableFiles(const QString& Folder, const QString& Ext)
+{
+    const QString folder = Folder + QStringLiteral("/folder") + Ext;
+    const QString fifo = Folder + QStringLiteral("/fifo") + Ext;
+    if (!QDir().mkpath(folder) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0) return {};
+    return {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
 }
 
 QStringList FolderEntries(const QString& folder)

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace testenv {
 
@@ -63,6 +64,16 @@ private:
     bool ready_ = false, mounted_ = false;
     QString why_;
 };
+
+// Files that are there but cannot be read, by root too, made in Folder as
+// Stem + Ext: a folder in the file's place and a FIFO (whose open would hold
+// a reader that does not refuse it). Each with the reason a reader gives.
+struct UnreadableFile {
+    QString Path;
+    const char* Why;
+};
+// Empty when either could not be made.
+std::vector<UnreadableFile> MakeUnreadableFiles(const QString& Folder, const QString& Ext);
 
 // The names in a folder, hidden ones too (a save's leftover temporary files).
 QStringList FolderEntries(const QString& folder);

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -279,21 +278,15 @@ TEST(SceFile, ARandomFileGivesOneMessage)
 TEST(SceFile, AFileThatCannotBeReadSaysSoAndWhy)
 {
     testenv::TempHome home;
-    const QString folder = home.file("folder.sce");
-    ASSERT_TRUE(QDir().mkpath(folder));
-    const QString fifo = home.file("fifo.sce");
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const struct {
-        QString path;
-        const char* why;
-    } cases[] = {{folder, "Is a directory"}, {fifo, "Not a regular file"}};
+    const auto cases = testenv::MakeUnreadableFiles(home.path(), ".sce");
+    ASSERT_FALSE(cases.empty());
     for (const auto& c : cases) {
         TSceFile held = OnePage("Held", {SceRow(7, 7, 7, 7)});
         QStringList errors;
         bool notRead = false;
-        EXPECT_FALSE(ReadSceFile(c.path, false, held, errors, &notRead));
+        EXPECT_FALSE(ReadSceFile(c.Path, false, held, errors, &notRead));
         EXPECT_TRUE(notRead);
-        EXPECT_EQ(errors, QStringList{"Cannot read file\r\n" + c.path + "\r\n" + c.why});
+        EXPECT_EQ(errors, QStringList{"Cannot read file\r\n" + c.Path + "\r\n" + c.Why});
         EXPECT_EQ(held.Pages.size(), 1u) << "nothing taken from it";
     }
 }
