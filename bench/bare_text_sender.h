@@ -2,6 +2,7 @@
 // Runs the bare sender (bare_text_sender: one text at a time to N reader
 // processes, each answering) for a while and reads what it reached, so that a
 // DDE benchmark reports its server beside it from the same run.
+#include <benchmark/benchmark.h>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -35,4 +36,19 @@ inline TBareSenderFigures RunBareSender(int Readers, int Ms)
     }
     r.Ok = r.TextsPerS > 0;
     return r;
+}
+
+// Runs the bare sender with as many readers as the benchmark's clients, for two
+// seconds right after its figures, and reports it beside them with the ratio of
+// PerS (the benchmark's slowest client's texts per second) to the bare rate.
+inline void ReportBareSender(benchmark::State& state, int Readers, double PerS)
+{
+    const TBareSenderFigures bare = RunBareSender(Readers, 2000);
+    if (!bare.Ok) {
+        state.SkipWithError("the bare sender did not run");
+        return;
+    }
+    state.counters["bare_texts/s"] = bare.TextsPerS;
+    state.counters["bare_longest_wait_ms"] = bare.LongestWaitMs;
+    state.counters["bare_ratio"] = PerS / bare.TextsPerS;
 }

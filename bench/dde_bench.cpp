@@ -94,15 +94,7 @@ void Report(benchmark::State& state, const Rig& rig, int64_t published, const st
     state.counters["slowest_client_share"] = published > 0 ? double(least) / double(published) : 0.0;
     state.counters["broken"] = double(rig.clients.Broken());
     state.counters["longest_wait_ms"] = double(rig.clients.LongestGapNs()) / 1e6;
-    // The bare sender right after, with as many readers, for two seconds.
-    const TBareSenderFigures bare = RunBareSender(rig.clients.Count(), 2000);
-    if (!bare.Ok) {
-        state.SkipWithError("the bare sender did not run");
-        return;
-    }
-    state.counters["bare_texts/s"] = bare.TextsPerS;
-    state.counters["bare_longest_wait_ms"] = bare.LongestWaitMs;
-    state.counters["bare_ratio"] = WallS > 0 ? double(least) / WallS / bare.TextsPerS : 0.0;
+    ReportBareSender(state, rig.clients.Count(), WallS > 0 ? double(least) / WallS : 0.0);
 }
 
 // Each publication waits until every client has it: the round-trip-bound rate.

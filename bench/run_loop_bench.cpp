@@ -251,15 +251,7 @@ void BM_RunLoopSerialCw(benchmark::State& state)
         // At most 1 ms: the longest any client went without a newer text during a run.
         state.counters["longest_wait_ms"] = double(longestGap) / 1e6;
         const double perS = double(least) / (double(wall.nsecsElapsed()) * 1e-9);
-        // The bare sender right after, with as many readers, for two seconds.
-        const TBareSenderFigures bare = RunBareSender(b.clients.Count(), 2000);
-        if (!bare.Ok) {
-            state.SkipWithError("the bare sender did not run");
-            return;
-        }
-        state.counters["bare_texts/s"] = bare.TextsPerS;
-        state.counters["bare_longest_wait_ms"] = bare.LongestWaitMs;
-        state.counters["bare_ratio"] = perS / bare.TextsPerS;
+        ReportBareSender(state, b.clients.Count(), perS);
     }
 }
 BENCHMARK(BM_RunLoopSerialCw)->ArgNames({"records", "clients"})->Args({20000, 0})->Args({20000, 1})
