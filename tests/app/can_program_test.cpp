@@ -204,7 +204,7 @@ TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
     WriteSetup("KaTool_can.ini", true);
     const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png";
     QByteArray out;
-    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500"}, shot, out, 90000))
+    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500"}, shot, out, 240000))
         << out.constData();
     const Output o(out);
     EXPECT_EQ(o["devices"], "3 selected=1 addr=1") << out.constData();

@@ -21,7 +21,12 @@ struct ProgramProfile {
 };
 
 // Waits for P to end, reading what it prints into Out; events are handled and Tick
-// runs meanwhile. False (and P killed) when Ms pass first.
+// runs meanwhile. False (and P killed) when Ms pass first; Out then ends with the
+// stacks of P's threads, so a stall shows where it stood.
 bool FinishProgram(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {});
+
+// The call stacks of every thread of process Pid, read by gdb (attached for a
+// moment); a line that says why when they cannot be read.
+QByteArray ThreadStacks(qint64 Pid);
 
 } // namespace testenv
