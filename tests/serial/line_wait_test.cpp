@@ -1,0 +1,47 @@
+// A byte wait sleeps until the line has data, and only while it waits does the
+// line wake the event loop: bytes that come while no wait runs stay on the line
+// for the next read, in order, and do not keep the event loop busy meanwhile.
+#include "platform/event_wait.h"
+#include "pty_peer.h"
+#include "serial/qt_com_device.h"
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Passes of the event loop in Ms of real time: each pass sleeps until
+// something wakes it, so an idle loop makes a few.
+int PassesIn(int Ms)
+{
+    int passes = 0;
+    QElapsedTimer t;
+    t.start();
+    for (qint64 left = Ms; left > 0; left = Ms - t.elapsed()) {
+        WaitForEvents(int32_t(left));
+        ++passes;
+    }
+    return passes;
+}
+
+TEST(LineWaitTest, BytesThatComeWhileNoWaitRunsLeaveTheEventLoopAsleep)
+{
+    peer::PtyPeer dev;
+    ASSERT_TRUE(dev.Ok());
+    TQtComDevice line;
+    ASSERT_EQ(line.Open(dev.SlavePath()), 0);
+    ASSERT_TRUE(line.WriteLine(115200, 0));
+    Byte b = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // A wait on the silent line, then bytes nobody waits for yet.
+        EXPECT_FALSE(line.ReadByte(b, 20));
+        dev.Send(peer::Bytes{0x11, 0x80, 0x22});
+        EXPECT_LE(PassesIn(300), 10) << "the line woke the event loop at every pass";
+        for (Byte want : {Byte(0x11), Byte(0x80), Byte(0x22)}) {
+            ASSERT_TRUE(line.ReadByte(b, 5000));
+            EXPECT_EQ(b, want);
+        }
+    }
+}
+
+} // namespace
