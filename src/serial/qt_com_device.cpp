@@ -85,6 +85,7 @@ bool TQtComDevice::WriteLine(int32_t Baud, Byte Parity)
 void TQtComDevice::Close()
 {
     DropReceived();
+    drained_ = false;
     readable_.reset();
     if (port_ && port_->isOpen()) port_->close();
 }
@@ -146,6 +147,8 @@ TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
         SilencePortReads();
     }
     const ssize_t got = ::read(int(port_->handle()), rx_.data() + n, rx_.size() - n);
+    // Less than asked for: the line had no more just now.
+    drained_ = got < ssize_t(rx_.size() - n);
     if (got > 0) n += size_t(got);
     rxEnd_ = n;
     if (n > 0) return TFill::Got;
@@ -170,7 +173,15 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         WaitOutFailedRead(start, TimeoutMs);
         return false;
     }
-    for (bool waited = false;; waited = true) {
+    // A line that the last read emptied is waited on before it is read again:
+    // the wait ends at once when bytes have come since, and a read that would
+    // find nothing is saved at every record.
+    bool waited = false;
+    if (drained_) {
+        WaitForLine(std::max(1, TimeoutMs));
+        waited = true;
+    }
+    for (;; waited = true) {
         const TFill f = Fill(waited);
         if (f == TFill::Got) {
             B = Byte(rx_[rxPos_++]);

@@ -42,5 +42,6 @@ private:
     std::unique_ptr<QSerialPort> port_;
     std::vector<char> rx_;   // received, not yet taken: rx_[rxPos_ .. rxEnd_)
     size_t rxPos_ = 0, rxEnd_ = 0;
+    bool drained_ = false;   // the last read of the line found no more than it took
     std::unique_ptr<TLineReadable> readable_;  // wakes a wait when the line has data
 };
