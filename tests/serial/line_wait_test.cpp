@@ -2,8 +2,7 @@
 // line wake the event loop: bytes that come while no wait runs stay on the line
 // for the next read, in order, and do not keep the event loop busy meanwhile.
 #include "platform/event_wait.h"
-#include "pty_peer.h"
-#include "serial/qt_com_device.h"
+#include "pty_line.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -25,20 +24,17 @@ int PassesIn(int Ms)
 
 TEST(LineWaitTest, BytesThatComeWhileNoWaitRunsLeaveTheEventLoopAsleep)
 {
-    peer::PtyPeer dev;
-    ASSERT_TRUE(dev.Ok());
-    TQtComDevice line;
-    ASSERT_EQ(line.Open(dev.SlavePath()), 0);
-    ASSERT_TRUE(line.WriteLine(115200, 0));
+    PtyLine l;
+    ASSERT_TRUE(l.Open());
     Byte b = 0;
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         // A wait on the silent line, then bytes nobody waits for yet.
-        EXPECT_FALSE(line.ReadByte(b, 20));
-        dev.Send(peer::Bytes{0x11, 0x80, 0x22});
+        EXPECT_FALSE(l.line.ReadByte(b, 20));
+        l.dev.Send(peer::Bytes{0x11, 0x80, 0x22});
         EXPECT_LE(PassesIn(300), 10) << "the line woke the event loop at every pass";
         for (Byte want : {Byte(0x11), Byte(0x80), Byte(0x22)}) {
-            ASSERT_TRUE(line.ReadByte(b, 5000));
+            ASSERT_TRUE(l.line.ReadByte(b, 5000));
             EXPECT_EQ(b, want);
         }
     }
