@@ -10,7 +10,21 @@
 TMainShortcuts::TMainShortcuts(QWidget& Window, std::function<QList<QAction*>()> Items)
     : QObject(&Window), window_(Window), items_(std::move(Items))
 {
-    qApp->installEventFilter(this);
+    // Keys go to the widget in focus first and, while no one takes them, on to
+    // its parents up to the window: the widget in focus and the window are all
+    // there is to watch, not every event of the program.
+    window_.installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* Now) { Watch(Now); });
+    Watch(QApplication::focusWidget());
+}
+
+void TMainShortcuts::Watch(QWidget* W)
+{
+    if (focus_) focus_->removeEventFilter(this);
+    focus_ = nullptr;
+    if (!W || W == &window_ || W->window() != &window_) return;
+    W->installEventFilter(this);
+    focus_ = W;
 }
 
 QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const

@@ -17,8 +17,8 @@ class QWidget;
 
 class TMainShortcuts : public QObject {
 public:
-    // Watches the key events of every widget of Window; Items lists the main
-    // window's own menu items and tool buttons.
+    // Watches the key events of Window and of its widget in focus; Items lists
+    // the main window's own menu items and tool buttons.
     TMainShortcuts(QWidget& Window, std::function<QList<QAction*>()> Items);
 
 protected:
@@ -30,8 +30,11 @@ private:
     // The shown, enabled button of W's MDI child window whose mnemonic is this key, or null.
     static QAbstractButton* ChildButtonFor(const QWidget& W, const QKeyEvent& K);
     bool ClaimChildButton(const QWidget& W, QKeyEvent& K);
+    // Watches W, when it is a widget of the window, instead of the one before.
+    void Watch(QWidget* W);
 
     QWidget& window_;
+    QPointer<QWidget> focus_;     // the window's widget in focus, watched
     std::function<QList<QAction*>()> items_;
     QPointer<QAction> pending_;   // claimed at the override, triggered at the press
     QPointer<QAbstractButton> pendingButton_;  // the same for a child window's button

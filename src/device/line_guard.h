@@ -5,6 +5,7 @@
 // first one would take the second one's answer for its own. A link's wait marks
 // the events it handles; the command layer then refuses to send anything.
 #include "device/zm_link.h"
+#include <functional>
 
 // Around the event handling inside a wait on the line (nestable).
 class TLineWaitEvents {
@@ -17,6 +18,12 @@ public:
 
 // True while an event is handled inside a wait on the line.
 bool LineBusy();
+
+// Runs Call at a pass of the event loop outside every wait on the line: at the
+// next pass when the line is free now, else at the first pass after the wait
+// has ended (a pass inside a later wait puts it off again, to that wait's end).
+// Nothing wakes the thread for it meanwhile. Calls run in the order given.
+void WhenLineFree(std::function<void()> Call);
 
 // The one way a wait on the line handles the GUI thread's events: paints, exposes
 // and timers go through, user input stays queued for the run loop's pump, and a

@@ -3,8 +3,12 @@
 #include "common/tick_timers.h"
 #include "device/line_guard.h"
 #include "platform/clock.h"
+#include "platform/event_wait.h"
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QSerialPort>
+#include <QSocketNotifier>
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
@@ -17,10 +21,25 @@ constexpr size_t ReceiveBlock = 64 * 1024;
 
 } // namespace
 
-TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock)
-{
-    wake_.setSingleShot(true);
-}
+// On only while a wait sleeps: a line with data that nobody waits for would
+// wake the event loop at every pass, so the first wake-up outside a wait turns
+// it off, and the next wait turns it on again.
+class TLineReadable : public QSocketNotifier {
+public:
+    explicit TLineReadable(qintptr Fd) : QSocketNotifier(Fd, QSocketNotifier::Read) { setEnabled(false); }
+    bool Waiting = false;
+
+protected:
+    bool event(QEvent* E) override
+    {
+        if (E->type() != QEvent::SockAct) return QSocketNotifier::event(E);
+        // Waking the wait is all it is for; nothing else listens.
+        if (!Waiting) setEnabled(false);
+        return true;
+    }
+};
+
+TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock) {}
 TQtComDevice::~TQtComDevice() { Close(); }
 
 int32_t TQtComDevice::Open(const QString& Path)
@@ -28,10 +47,18 @@ int32_t TQtComDevice::Open(const QString& Path)
     Close();
     port_->setPortName(Path);
     if (!port_->open(QIODevice::ReadWrite)) return 15;
-    // The port object's own reads only wake a wait: it keeps a byte, then leaves
-    // the line to the block reads here until that byte has been taken.
+    // Should the port object still read (its notifier found on again), it keeps a
+    // byte at most, which the next block read takes first.
     port_->setReadBufferSize(1);
+    SilencePortReads();
+    if (QAbstractEventDispatcher::instance()) readable_ = std::make_unique<TLineReadable>(port_->handle());
     return 0;
+}
+
+void TQtComDevice::SilencePortReads()
+{
+    for (QSocketNotifier* n : port_->findChildren<QSocketNotifier*>())
+        if (n->type() == QSocketNotifier::Read) n->setEnabled(false);
 }
 
 bool TQtComDevice::ReadLine() { return port_->isOpen(); }
@@ -58,6 +85,8 @@ bool TQtComDevice::WriteLine(int32_t Baud, Byte Parity)
 void TQtComDevice::Close()
 {
     DropReceived();
+    drained_ = false;
+    readable_.reset();
     if (port_ && port_->isOpen()) port_->close();
 }
 
@@ -93,16 +122,18 @@ void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
 
 void TQtComDevice::WaitForLine(int32_t Ms)
 {
-    if (!QCoreApplication::instance()) {
-        port_->waitForReadyRead(Ms);
+    if (!readable_) {
+        pollfd p{int(port_->handle()), POLLIN, 0};
+        ::poll(&p, 1, Ms);
         return;
     }
-    // The port's read notifier, a paint or a timer wakes the event loop; user input
+    // The line's notifier, a paint or a timer wakes the event loop; user input
     // does not, and a command that a timer starts meanwhile is refused.
-    wake_.start(Ms);
     TLineWaitEvents busy;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    wake_.stop();
+    readable_->Waiting = true;
+    if (!readable_->isEnabled()) readable_->setEnabled(true);
+    WaitForEvents(Ms);
+    readable_->Waiting = false;
 }
 
 TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
@@ -113,8 +144,11 @@ TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
     if (port_->bytesAvailable() > 0) {
         const qint64 got = port_->read(rx_.data(), qint64(rx_.size()));
         if (got > 0) n = size_t(got);
+        SilencePortReads();
     }
     const ssize_t got = ::read(int(port_->handle()), rx_.data() + n, rx_.size() - n);
+    // Less than asked for: the line had no more just now.
+    drained_ = got < ssize_t(rx_.size() - n);
     if (got > 0) n += size_t(got);
     rxEnd_ = n;
     if (n > 0) return TFill::Got;
@@ -139,7 +173,15 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
         WaitOutFailedRead(start, TimeoutMs);
         return false;
     }
-    for (bool waited = false;; waited = true) {
+    // A line that the last read emptied is waited on before it is read again:
+    // the wait ends at once when bytes have come since, and a read that would
+    // find nothing is saved at every record.
+    bool waited = false;
+    if (drained_) {
+        WaitForLine(std::max(1, TimeoutMs));
+        waited = true;
+    }
+    for (;; waited = true) {
         const TFill f = Fill(waited);
         if (f == TFill::Got) {
             B = Byte(rx_[rxPos_++]);

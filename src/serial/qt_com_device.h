@@ -1,16 +1,18 @@
 #pragma once
 // A serial line through QSerialPort. A byte wait sleeps in the event loop until
-// the port has data or the time-out passes: the port's own readiness wakes it, and
+// the line has data or the time-out passes: a notifier on the line wakes it, and
 // so do the paints and timers of the windows, which go through meanwhile as in
 // every wait on the line; user input stays queued for the run loop's pump.
-// Bytes are read from the line in blocks of whatever it holds into one buffer
-// that is reused for every read, and handed out from there one by one: a device
-// streaming records costs one read per block, not a read and a buffer per event.
+// QSerialPort opens and sets up the line and writes to it; the bytes coming in
+// are read here, straight from the line, in blocks of whatever it holds into one
+// buffer that is reused for every read, and handed out from there one by one: a
+// device streaming records costs one wake-up and one read per block, not a read
+// and a buffer per event. The port's own reading stays off.
 #include "serial/com_device.h"
-#include <QTimer>
 #include <vector>
 
 class QSerialPort;
+class TLineReadable;
 
 class TQtComDevice : public TComDevice {
 public:
@@ -27,10 +29,12 @@ public:
     int32_t ClearError() override;
 
 private:
-    // Sleeps until the port has data, an event of the display comes or at most Ms pass.
+    // Sleeps until the line has data, an event of the display comes or at most Ms pass.
     void WaitForLine(int32_t Ms);
+    // Keeps the port object from reading the line itself.
+    void SilencePortReads();
     enum class TFill { Got, Nothing, Failed };
-    // Refills the receive buffer with what the port object holds and the line has;
+    // Refills the receive buffer with what the line has;
     // AskLine: an empty line is asked whether it has hung up.
     TFill Fill(bool AskLine);
     void DropReceived() { rxPos_ = rxEnd_ = 0; }
@@ -38,5 +42,6 @@ private:
     std::unique_ptr<QSerialPort> port_;
     std::vector<char> rx_;   // received, not yet taken: rx_[rxPos_ .. rxEnd_)
     size_t rxPos_ = 0, rxEnd_ = 0;
-    QTimer wake_;  // ends a wait at its time-out when nothing else comes
+    bool drained_ = false;   // the last read of the line found no more than it took
+    std::unique_ptr<TLineReadable> readable_;  // wakes a wait when the line has data
 };

@@ -226,3 +226,28 @@ TEST_F(CanVirtualBus, WaitsSleepUntilTheirFrameOrTheirTimeOut)
     EXPECT_LT(t.elapsed(), 15000) << "the answer did not wake the wait";
     EXPECT_EQ(CanFrame.Data[1], 5);
 }
+
+// Work put off until the line is free (the notice of a lost adapter) is done at
+// the first pass of the event loop outside the waits: not inside the wait it
+// was asked in, nor inside the next one that follows at once, and nothing wakes
+// those waits for it meanwhile.
+TEST_F(CanVirtualBus, WorkForAFreeLineWaitsForTheWaitsToEndWithoutWakingThem)
+{
+    int ran = 0;
+    bool ranInWait = false;
+    QTimer::singleShot(20, [&] {
+        WhenLineFree([&] {
+            ++ran;
+            ranInWait = LineBusy();
+        });
+    });
+    const long before = testenv::ThreadWakeups();
+    EXPECT_FALSE(WaitCanId(CanId(18, 1), 1500));
+    EXPECT_EQ(ran, 0) << "inside the wait";
+    EXPECT_FALSE(WaitCanId(CanId(18, 1), 1500));
+    EXPECT_EQ(ran, 0) << "inside the next wait";
+    EXPECT_LE(testenv::ThreadWakeups() - before, 30) << "the waits woke on a clock";
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ran > 0; }));
+    EXPECT_EQ(ran, 1);
+    EXPECT_FALSE(ranInWait);
+}

@@ -1,17 +1,12 @@
 // The line is read in blocks into one buffer and handed out byte by byte: what
 // a device streams arrives whole and in order however the blocks fall, and a
 // purge drops what the buffer still holds, not only what the line holds.
-#include "pty_peer.h"
-#include "serial/qt_com_device.h"
+#include "pty_line.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Line {
-    peer::PtyPeer dev;
-    TQtComDevice line;
-    bool Open() { return dev.Ok() && line.Open(dev.SlavePath()) == 0 && line.WriteLine(115200, 0); }
-};
+using Line = PtyLine;
 
 TEST(BlockReceiveTest, AStreamLongerThanManyBlocksArrivesWholeAndInOrder)
 {

@@ -24,7 +24,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
@@ -58,10 +57,6 @@ QString g_lostText;
 void ShowLostAdapter()
 {
     if (g_lostText.isEmpty()) return;
-    if (LineBusy()) {
-        QTimer::singleShot(50, qApp, &ShowLostAdapter);
-        return;
-    }
     const QString text = Format("CAN Adapter: %s.\r\nCOMMUNICATION FAIL\r\n%s.\r\n\r\n"
                                 "The adapter is opened again by the next Run or command.",
                                 {CanHwNames().value(CanHW), g_lostText});
@@ -73,7 +68,7 @@ void TellLostAdapter(const QString& Why)
 {
     const bool pending = !g_lostText.isEmpty();
     g_lostText = Why;
-    if (!pending) QTimer::singleShot(0, qApp, &ShowLostAdapter);
+    if (!pending) WhenLineFree(&ShowLostAdapter);
 }
 } // namespace
 
