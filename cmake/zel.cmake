@@ -172,7 +172,9 @@ endfunction()
 
 # zel_test_suite(<name> DEPS <libs...>)
 # One GoogleTest executable from every .cpp in the calling folder, its cases
-# listed for ctest; GUI cases run on the offscreen platform.
+# listed for ctest; GUI cases run on the offscreen platform. A suite whose name
+# ends in "Child" holds cases that only a parent case runs, as this executable
+# in a process of its own (--gtest_filter=<suite>.<case>): they are not listed.
 function(zel_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -200,6 +202,7 @@ function(zel_test_suite name)
     endif()
   endwhile()
   gtest_discover_tests(${name}
+    TEST_FILTER "-*Child.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
