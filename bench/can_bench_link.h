@@ -4,8 +4,8 @@
 // opens it (at 500 kbit/s, speed index 5).
 #include "device/can/can_link.h"
 #include "device/device_object.h"
+#include "fake_can_bus.h"
 #include "platform/can/can_bus_targets.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include "bench_main.h"
 #include <benchmark/benchmark.h>

@@ -1,19 +1,26 @@
 # cmake -DTABLE=<table> -DROOT=<source root> -P check_layers.cmake
 #
 # Fails when a target links a target of a higher layer, when a target is on no
-# layer, or when a file under src/ or programs/ includes "<folder>/..." of a
-# library that its own target neither is nor links (directly or through the
-# libraries it links). Inside a circle-free folder (the app) it also fails on
-# an include circle: a file and its header are one unit, a family folder is one
-# unit, and the units' includes may not lead back to where they started. There
-# a family includes only its own folder, the families it declares it needs and
-# what lies outside the families, never a header banned to families. Each
-# finding is printed as "file:line: ...".
-# The table (written by zel_add_layering_check) sets ZEL_LAYERS, ZEL_TARGETS and
-# per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED, ZEL_<t>_LINKS; and
-# per circle-free folder (ZEL_CIRCLE_FREE) ZEL_<folder>_FAMILIES (the folder whose
-# sub-folders are the families), ZEL_<folder>_BANNED (headers no family includes),
-# ZEL_<folder>_DECLARED and per family ZEL_<family folder>_NEEDS.
+# layer, or when a file under src/ or programs/ includes a file of a library
+# that its own target neither is nor links (directly or through the libraries
+# it links), or a file of the test code (ZEL_TEST_DIRS: tests/, bench/, fuzz/).
+# An include names the file the compiler would take, whatever its spelling:
+# "..." first beside the including file, then, like <...>, in the include
+# folders of the file's target in order; one that names no file of the source
+# tree (the system's, Qt's, the build folder's) is not checked. Inside a
+# circle-free folder (the app) it also fails on an include circle: a file and
+# its header are one unit, a family folder is one unit, and the units' includes
+# may not lead back to where they started. There a family includes only its
+# own folder, the families it declares it needs and what lies outside the
+# families, never a header banned to families. Each finding is printed as
+# "file:line: ...".
+# The table (written by zel_add_layering_check) sets ZEL_LAYERS, ZEL_TARGETS,
+# ZEL_TEST_DIRS and per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED,
+# ZEL_<t>_LINKS, ZEL_<t>_INCLUDES (absolute or relative to the root; src/ when
+# unset); and per circle-free folder (ZEL_CIRCLE_FREE) ZEL_<folder>_FAMILIES
+# (the folder whose sub-folders are the families), ZEL_<folder>_BANNED (headers
+# no family includes, as "app/x.h" names src/app/x.h), ZEL_<folder>_DECLARED
+# and per family ZEL_<family folder>_NEEDS.
 cmake_minimum_required(VERSION 3.25)
 include(${TABLE})
 
@@ -67,20 +74,93 @@ foreach(t ${ZEL_TARGETS})
   set(ZEL_${t}_REACH ${reach})
 endforeach()
 
-# The target owning a path: the one with the longest folder that holds it.
-function(owner path out)
+# The target owning a folder: the one with the longest folder that holds it.
+# Remembered per folder: every file of a folder asks the same.
+function(owner dir out)
+  if(DEFINED owner_of_${dir})
+    set(${out} "${owner_of_${dir}}" PARENT_SCOPE)
+    return()
+  endif()
   set(best "")
   set(best_len -1)
   foreach(t ${ZEL_TARGETS})
-    foreach(dir ${ZEL_${t}_DIRS})
-      string(LENGTH "${dir}" len)
-      if(len GREATER best_len AND (path STREQUAL dir OR path MATCHES "^${dir}/"))
+    foreach(tdir ${ZEL_${t}_DIRS})
+      string(LENGTH "${tdir}" len)
+      if(len GREATER best_len AND (dir STREQUAL tdir OR dir MATCHES "^${tdir}/"))
         set(best ${t})
         set(best_len ${len})
       endif()
     endforeach()
   endforeach()
+  set(owner_of_${dir} "${best}" PARENT_SCOPE)
   set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+# Path relative to the source root; empty when it lies outside (the system's
+# and Qt's headers, the build folder's generated ones are never checked).
+function(in_root path out)
+  cmake_path(IS_ABSOLUTE path absolute)
+  if(absolute)
+    cmake_path(IS_PREFIX ROOT "${path}" NORMALIZE inside)
+    if(NOT inside)
+      set(${out} "" PARENT_SCOPE)
+      return()
+    endif()
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY ${ROOT})
+  endif()
+  cmake_path(NORMAL_PATH path)
+  if(path MATCHES "^\\.\\.(/|$)")
+    set(path "")
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
+
+# The include folders of each target inside the source root (the table may name
+# them absolute, as CMake knows them, or relative); src/ when it names none.
+foreach(t ${ZEL_TARGETS})
+  set(dirs "")
+  foreach(d ${ZEL_${t}_INCLUDES})
+    in_root("${d}" d)
+    if(d AND NOT d STREQUAL "." AND NOT d IN_LIST dirs)
+      list(APPEND dirs ${d})
+    endif()
+  endforeach()
+  if(NOT DEFINED ZEL_${t}_INCLUDES)
+    set(dirs src)
+  endif()
+  set(ZEL_${t}_INCLUDES ${dirs})
+endforeach()
+
+# The file an include names, as the compiler finds it: "..." first beside the
+# including file, then (like <...>) in the include folders in order. Empty when
+# no file of the source tree is meant.
+function(resolve fdir spelling dirs out)
+  string(SUBSTRING "${spelling}" 0 1 open)
+  string(LENGTH "${spelling}" len)
+  math(EXPR len "${len} - 2")
+  string(SUBSTRING "${spelling}" 1 ${len} name)
+  if(IS_ABSOLUTE "${name}")
+    in_root("${name}" p)
+    if(p AND EXISTS ${ROOT}/${p} AND NOT IS_DIRECTORY ${ROOT}/${p})
+      set(${out} "${p}" PARENT_SCOPE)
+    else()
+      set(${out} "" PARENT_SCOPE)
+    endif()
+    return()
+  endif()
+  set(places ${dirs})
+  if(open STREQUAL "\"")
+    list(PREPEND places "${fdir}")
+  endif()
+  foreach(d ${places})
+    set(p "${d}/${name}")
+    cmake_path(NORMAL_PATH p)
+    if(NOT p MATCHES "^\\.\\.(/|$)" AND EXISTS ${ROOT}/${p} AND NOT IS_DIRECTORY ${ROOT}/${p})
+      set(${out} "${p}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} "" PARENT_SCOPE)
 endfunction()
 
 # The line of the first occurrence of the include directive Inc in Text.
@@ -97,30 +177,79 @@ function(include_line text inc out)
   set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
+# Every include of the libraries and programs, read once: per file the lists
+# lines_<f>, spellings_<f> (as written, with its quotes or brackets) and
+# files_<f> (the file it names, "-" when none of the source tree).
 file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp
      ${ROOT}/programs/*.h ${ROOT}/programs/*.cpp)
 list(SORT files)
-set(include_re "(^|\n)[ \t]*#[ \t]*include[ \t]*\"[^\"\n]*\"")
+set(include_re "(^|\n)[ \t]*#[ \t]*include[ \t]*(\"[^\"\n]*\"|<[^>\n]*>)")
 foreach(f ${files})
   get_filename_component(fdir ${f} DIRECTORY)
   owner(${fdir} from)
-  if(NOT from)
-    continue()
+  if(from)
+    set(dirs ${ZEL_${from}_INCLUDES})
+  else()
+    set(dirs src)
   endif()
   file(READ ${ROOT}/${f} text)
   string(REGEX MATCHALL "${include_re}" includes "${text}")
+  set(lines_${f} "")
+  set(spellings_${f} "")
+  set(files_${f} "")
   foreach(inc ${includes})
-    string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" header "${inc}")
-    if(NOT header MATCHES "/")
+    string(REGEX REPLACE ".*([\"<][^\"<>]*[\">])$" "\\1" spelling "${inc}")
+    resolve(${fdir} "${spelling}" "${dirs}" target)
+    if(NOT target)
+      set(target "-")
+    endif()
+    include_line("${text}" "${inc}" line)
+    list(APPEND lines_${f} ${line})
+    list(APPEND spellings_${f} "${spelling}")
+    list(APPEND files_${f} "${target}")
+  endforeach()
+endforeach()
+
+# How an include is shown in a finding: as written, and the file it names when
+# the spelling does not say it plainly.
+function(shown spelling target out)
+  string(REGEX REPLACE "^.(.*).$" "\\1" name "${spelling}")
+  if(target STREQUAL "src/${name}")
+    set(${out} "${spelling}" PARENT_SCOPE)
+  else()
+    set(${out} "${spelling} (${target})" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# What a library or program includes: never test code, and of the libraries only
+# itself and what it links.
+foreach(f ${files})
+  get_filename_component(fdir ${f} DIRECTORY)
+  owner(${fdir} from)
+  set(i 0)
+  foreach(target ${files_${f}})
+    if(target STREQUAL "-")
+      math(EXPR i "${i} + 1")
       continue()
     endif()
-    get_filename_component(hdir ${header} DIRECTORY)
-    owner(src/${hdir} to)
+    list(GET lines_${f} ${i} line)
+    list(GET spellings_${f} ${i} spelling)
+    math(EXPR i "${i} + 1")
+    shown("${spelling}" "${target}" what)
+    string(REGEX MATCH "^[^/]+" top "${target}")
+    if(top IN_LIST ZEL_TEST_DIRS)
+      report("${f}:${line}: includes ${what}, test code, which no library or program includes")
+      continue()
+    endif()
+    if(NOT from)
+      continue()
+    endif()
+    get_filename_component(hdir ${target} DIRECTORY)
+    owner(${hdir} to)
     if(NOT to OR to IN_LIST ZEL_${from}_REACH)
       continue()
     endif()
-    include_line("${text}" "${inc}" line)
-    report("${f}:${line}: includes \"${header}\" of ${to}, which ${from} does not link")
+    report("${f}:${line}: includes ${what} of ${to}, which ${from} does not link")
   endforeach()
 endforeach()
 
@@ -147,26 +276,28 @@ foreach(free ${ZEL_CIRCLE_FREE})
     endif()
     unit_of(${f} "${fam_root}" node fam)
     list(APPEND nodes ${node})
-    file(READ ${ROOT}/${f} text)
-    string(REGEX MATCHALL "${include_re}" includes "${text}")
-    foreach(inc ${includes})
-      string(REGEX REPLACE ".*\"([^\"]*)\"$" "\\1" header "${inc}")
-      if(NOT EXISTS ${ROOT}/src/${header} OR NOT "src/${header}" MATCHES "^${free}/")
+    set(i 0)
+    foreach(target ${files_${f}})
+      list(GET lines_${f} ${i} line)
+      list(GET spellings_${f} ${i} spelling)
+      math(EXPR i "${i} + 1")
+      if(NOT target MATCHES "^${free}/")
         continue()
       endif()
-      unit_of(src/${header} "${fam_root}" to to_fam)
-      include_line("${text}" "${inc}" line)
-      if(fam AND header IN_LIST ZEL_${free}_BANNED)
-        report("${f}:${line}: includes \"${header}\", which no family includes (${ZEL_${free}_DECLARED})")
+      unit_of(${target} "${fam_root}" to to_fam)
+      shown("${spelling}" "${target}" what)
+      string(REGEX REPLACE "^src/" "" as_written "${target}")
+      if(fam AND as_written IN_LIST ZEL_${free}_BANNED)
+        report("${f}:${line}: includes ${what}, which no family includes (${ZEL_${free}_DECLARED})")
       endif()
       if(fam AND to_fam AND NOT to_fam STREQUAL fam AND NOT to_fam IN_LIST ZEL_${fam_root}/${fam}_NEEDS)
-        report("${f}:${line}: includes \"${header}\" of family ${to_fam}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")
+        report("${f}:${line}: includes ${what} of family ${to_fam}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")
       endif()
       if(to STREQUAL node OR "${to}" IN_LIST edges_${node})
         continue()
       endif()
       list(APPEND edges_${node} ${to})
-      set(site_${node}__${to} "${f}:${line}: includes \"${header}\"")
+      set(site_${node}__${to} "${f}:${line}: includes ${what}")
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES nodes)

@@ -36,9 +36,10 @@ function(zel_moc_output_without_werror)
 endfunction()
 
 # The layers, lowest first. A library or program links only targets of its own
-# or a lower layer, and includes "<folder>/..." only from itself and what it
-# links (directly or through them); "programs" stands for every executable
-# under programs/. The "layering" test checks both on every ctest run.
+# or a lower layer, and includes files only of itself and what it links
+# (directly or through them), never of the test code; "programs" stands for
+# every executable under programs/. The build checks both whenever a source
+# changes, and so does the "layering" test on every ctest run.
 set(ZEL_LAYERS
   "platform"
   "common"
@@ -79,9 +80,14 @@ function(zel_family_needs root family)
   set_property(GLOBAL PROPERTY ZEL_${root}/${family}_NEEDS ${ARGN})
 endfunction()
 
+# The folders of the test code, which no library or program includes.
+set(ZEL_TEST_DIRS tests bench fuzz)
+
 # zel_add_layering_check()
 # Called once all targets exist: writes what the check needs (the layers, and
-# per target its folders and the layered targets it links) and registers it.
+# per target its folders, include folders and the layered targets it links),
+# runs it in the build (again when a file under src/ or programs/ or the table
+# changes; a finding fails the build) and registers it as the "layering" test.
 function(zel_add_layering_check)
   get_property(targets GLOBAL PROPERTY ZEL_LAYERED_TARGETS)
   set(out "# Written by CMake for cmake/check_layers.cmake.\n")
@@ -89,7 +95,7 @@ function(zel_add_layering_check)
   foreach(layer ${ZEL_LAYERS})
     string(APPEND out " \"${layer}\"")
   endforeach()
-  string(APPEND out ")\nset(ZEL_TARGETS ${targets})\n")
+  string(APPEND out ")\nset(ZEL_TARGETS ${targets})\nset(ZEL_TEST_DIRS ${ZEL_TEST_DIRS})\n")
   foreach(t ${targets})
     get_target_property(layer ${t} ZEL_LAYER)
     get_target_property(dirs ${t} ZEL_DIRS)
@@ -101,8 +107,10 @@ function(zel_add_layering_check)
         list(APPEND known ${l})
       endif()
     endforeach()
+    # The include folders as the compiler gets them, those of linked libraries too.
     string(APPEND out "set(ZEL_${t}_LAYER ${layer})\nset(ZEL_${t}_DIRS ${dirs})\n"
-      "set(ZEL_${t}_DECLARED ${declared})\nset(ZEL_${t}_LINKS ${known})\n")
+      "set(ZEL_${t}_DECLARED ${declared})\nset(ZEL_${t}_LINKS ${known})\n"
+      "set(ZEL_${t}_INCLUDES \"$<TARGET_PROPERTY:${t},INCLUDE_DIRECTORIES>\")\n")
   endforeach()
   get_property(free GLOBAL PROPERTY ZEL_CIRCLE_FREE)
   string(APPEND out "set(ZEL_CIRCLE_FREE ${free})\n")
@@ -117,11 +125,27 @@ function(zel_add_layering_check)
     get_property(v GLOBAL PROPERTY ZEL_${family}_NEEDS)
     string(APPEND out "set(ZEL_${family}_NEEDS ${v})\n")
   endforeach()
+  # Written only when its content changes, so that a new configure alone does
+  # not run the check again.
   set(table ${CMAKE_BINARY_DIR}/layering_table.cmake)
-  file(WRITE ${table} "${out}")
-  add_test(NAME layering
-    COMMAND ${CMAKE_COMMAND} -DTABLE=${table} -DROOT=${CMAKE_SOURCE_DIR}
+  file(GENERATE OUTPUT ${table} CONTENT "${out}")
+  set(check ${CMAKE_COMMAND} -DTABLE=${table} -DROOT=${CMAKE_SOURCE_DIR}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
+
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp
+    ${CMAKE_SOURCE_DIR}/programs/*.h ${CMAKE_SOURCE_DIR}/programs/*.cpp)
+  set(stamp ${CMAKE_BINARY_DIR}/layering.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${check}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake ${table} ${checked}
+    COMMENT "Checking the layering of src/ and programs/"
+    VERBATIM)
+  add_custom_target(layering_check ALL DEPENDS ${stamp})
+  if(ZEL_BUILD_TESTS)
+    add_test(NAME layering COMMAND ${check})
+  endif()
 endfunction()
 
 # zel_subsystem(<target> DEPS <libs...>)
@@ -148,7 +172,9 @@ endfunction()
 
 # zel_test_suite(<name> DEPS <libs...>)
 # One GoogleTest executable from every .cpp in the calling folder, its cases
-# listed for ctest; GUI cases run on the offscreen platform.
+# listed for ctest; GUI cases run on the offscreen platform. A suite whose name
+# ends in "Child" holds cases that only a parent case runs, as this executable
+# in a process of its own (--gtest_filter=<suite>.<case>): they are not listed.
 function(zel_test_suite name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -176,6 +202,7 @@ function(zel_test_suite name)
     endif()
   endwhile()
   gtest_discover_tests(${name}
+    TEST_FILTER "-*Child.*"
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()

@@ -3,9 +3,9 @@
 #include "app/starters/can_starter.h"
 #include "device/can/can_link.h"
 #include "fake_bus_peer.h"
+#include "fake_can_bus.h"
 #include "main_form_fixture.h"
 #include "platform/can/can_bus_targets.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include <QDir>
 

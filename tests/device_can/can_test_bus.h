@@ -5,9 +5,9 @@
 // block protocol, with faults.
 #include "device/can/can_block.h"
 #include "device/can/can_frames.h"
+#include "fake_can_bus.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include "platform/clock.h"
 #include <gtest/gtest.h>

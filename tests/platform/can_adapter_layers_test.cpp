@@ -1,11 +1,11 @@
 // The two adapter call layers and the bus ports under them: the mapping
 // setting, the timing tables, the calls over the fake bus, and Qt's virtual
 // bus on loopback through the driver thread.
+#include "fake_can_bus.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/can_local_time.h"
 #include "platform/can/can_usb_light.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"

@@ -1,5 +1,4 @@
 #include "platform/can/can_bus_port.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/event_wait.h"
 #include <QCanBus>
 #include <QCanBusDevice>
@@ -23,65 +22,24 @@ void LogNotice(const QString& Text) { qInfo().noquote() << Text; }
 CanNoticeSink g_sink = &LogNotice;
 QSet<QString> g_told;
 
-// ---- fake bus ----
-
-QHash<QString, FakeCanBus*>& FakeBuses()
+// Backends under their own plugin names. Opens may come from any thread, and a
+// backend may register before this file's globals are made.
+std::mutex& BackendsMutex()
 {
-    static QHash<QString, FakeCanBus*> buses;
-    return buses;
+    static std::mutex m;
+    return m;
+}
+QHash<QString, CanBusBackend*>& Backends()
+{
+    static QHash<QString, CanBusBackend*> b;
+    return b;
 }
 
-class FakeCanPort : public CanBusPort {
-public:
-    FakeCanPort(const QString& Name, FakeCanBus* Bus) : name_(Name), bus_(Bus) { ++bus_->Opens; }
-    ~FakeCanPort() override
-    {
-        if (FakeCanBus* b = bus())
-            ++b->Closes;
-    }
-    bool Write(const CanBusFrame& F) override
-    {
-        FakeCanBus* b = bus();
-        if (!b)
-            return false;
-        if (b->RefuseWrites > 0) {
-            --b->RefuseWrites;
-            return false;
-        }
-        b->Written.push_back(F);
-        if (b->OnWrite)
-            b->OnWrite(F);
-        return true;
-    }
-    bool Read(CanBusFrame& F) override
-    {
-        FakeCanBus* b = bus();
-        if (!b)
-            return false;
-        if (b->ToHost.empty()) {
-            if (b->OnIdle)
-                b->OnIdle();
-            return false;
-        }
-        F = b->ToHost.front();
-        b->ToHost.pop_front();
-        return true;
-    }
-    void Clear() override
-    {
-        if (FakeCanBus* b = bus()) {
-            b->ToHost.clear();
-            ++b->Clears;
-        }
-    }
-
-private:
-    // The bus may be gone before the port (a test that ends first); then the
-    // port is dead, never dangling.
-    FakeCanBus* bus() const { return FakeBuses().value(name_) == bus_ ? bus_ : nullptr; }
-    QString name_;
-    FakeCanBus* bus_;
-};
+CanBusBackend* BackendOf(const QString& Plugin)
+{
+    std::lock_guard lock(BackendsMutex());
+    return Backends().value(Plugin);
+}
 
 // ---- Qt SerialBus ----
 
@@ -513,27 +471,14 @@ void DriverThread::Stop()
 }
 } // namespace
 
-// ---- fake bus registry ----
-
-FakeCanBus::FakeCanBus(const QString& Name) : name_(Name) { FakeBuses().insert(Name, this); }
-
-FakeCanBus::~FakeCanBus()
+void SetCanBusBackend(const QString& Plugin, CanBusBackend* Backend)
 {
-    if (FakeBuses().value(name_) == this)
-        FakeBuses().remove(name_);
+    std::lock_guard lock(BackendsMutex());
+    if (Backend)
+        Backends().insert(Plugin, Backend);
+    else
+        Backends().remove(Plugin);
 }
-
-void FakeCanBus::SendData(uint32_t Id, std::initializer_list<uint8_t> Bytes)
-{
-    CanBusFrame f;
-    f.Id = Id;
-    for (uint8_t b : Bytes)
-        if (f.Len < 8)
-            f.Data[f.Len++] = b;
-    Send(f);
-}
-
-FakeCanBus* FakeCanBus::Find(const QString& Name) { return FakeBuses().value(Name); }
 
 // ---- writing ----
 
@@ -549,10 +494,8 @@ size_t CanBusPort::WriteAll(const CanBusFrame* F, size_t N)
 
 bool CanBusSpeedSettable(const CanBusTarget& Target)
 {
-    if (Target.Plugin == FakeCanPlugin) {
-        FakeCanBus* b = FakeCanBus::Find(Target.Interface);
-        return b && b->SpeedSettable;
-    }
+    if (CanBusBackend* b = BackendOf(Target.Plugin))
+        return b->SpeedSettable(Target.Interface);
     // SocketCAN speeds are set by the administrator (ip link); the virtual bus has none.
     return Target.Plugin == QLatin1String("peakcan");
 }
@@ -574,23 +517,8 @@ std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRa
                           .arg(Target.Interface, Target.Plugin));
         }
     }
-    if (Target.Plugin == FakeCanPlugin) {
-        FakeCanBus* b = FakeCanBus::Find(Target.Interface);
-        if (b)
-            ++b->OpenTries;
-        if (!b || b->FailOpen) {
-            Err = QStringLiteral("CAN interface %1 cannot be opened").arg(Target.Interface);
-            return nullptr;
-        }
-        if (BitRate > 0 && settable) {
-            if (b->FailSpeed) {
-                Err = QStringLiteral("CAN interface %1 refused %2 bit/s").arg(Target.Interface).arg(BitRate);
-                return nullptr;
-            }
-            b->BitRates.push_back(BitRate);
-        }
-        return std::make_unique<FakeCanPort>(Target.Interface, b);
-    }
+    if (CanBusBackend* b = BackendOf(Target.Plugin))
+        return b->Open(Target.Interface, BitRate, BitRate > 0 && settable, Err);
     auto port = std::make_unique<QtCanPort>(Where);
     if (!port->Open(Target, BitRate, settable, Err))
         return nullptr;

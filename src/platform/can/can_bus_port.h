@@ -1,9 +1,8 @@
 #pragma once
 // One open CAN interface as the adapter call layers see it: write a frame,
 // pop a received frame, sleep until frames may have come, empty the receive
-// queue. Behind it sits either Qt SerialBus or the in-process fake bus of the
-// tests; which one is chosen by the target's plugin name, like every other
-// backend. A Qt device lives either in the thread that reads the port (the
+// queue. Behind it sits Qt SerialBus or a backend registered under its own
+// plugin name (the tests' in-process bus); the target's plugin name chooses. A Qt device lives either in the thread that reads the port (the
 // program's adapters on the GUI thread: the device's own notifier wakes that
 // thread's event loop once per batch of frames, and nothing else runs for it) or
 // in the layer's driver thread (peers and tools that read from any thread).
@@ -29,15 +28,13 @@ struct CanBusFrame {
 };
 
 // Where an adapter type is reached: a Qt SerialBus plugin ("socketcan",
-// "peakcan", "virtualcan") or "fake", and the interface name.
+// "peakcan", "virtualcan") or a registered backend, and the interface name.
 struct CanBusTarget {
     QString Plugin;
     QString Interface;
     bool IsSet() const { return !Plugin.isEmpty(); }
     bool operator==(const CanBusTarget&) const = default;
 };
-
-inline const QString FakeCanPlugin = QStringLiteral("fake");
 
 class CanBusPort {
 public:
@@ -57,8 +54,8 @@ public:
     // Sleeps until frames may have come, or at most Ms; at once when frames are
     // waiting. A port in the reader's thread sleeps in that thread's event loop
     // (platform/event_wait.h: paints and timers go on, user input stays queued);
-    // one in the driver thread on its queue. The fake bus returns at once: its
-    // frames come from the test between reads.
+    // one in the driver thread on its queue. By default it returns at once (a
+    // backend whose frames come from its caller between reads).
     virtual void Await(int32_t Ms) { (void)Ms; }
     virtual void Clear() = 0;
     // The interface has gone (taken down, unplugged, the virtual bus's server
@@ -87,6 +84,21 @@ std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRa
 
 // True when the program can set the speed of this target itself.
 bool CanBusSpeedSettable(const CanBusTarget& Target);
+
+// A backend that is not a Qt SerialBus plugin, reached through the same targets
+// under a plugin name of its own.
+class CanBusBackend {
+public:
+    virtual ~CanBusBackend() = default;
+    virtual bool SpeedSettable(const QString& Interface) = 0;
+    // SetRate: BitRate is to be set (it is above 0 and SpeedSettable said yes).
+    // Null with Err set when the open failed.
+    virtual std::unique_ptr<CanBusPort> Open(const QString& Interface, int BitRate, bool SetRate, QString& Err) = 0;
+};
+
+// Targets of Plugin go to Backend from now on (null: to Qt SerialBus again).
+// The backend stays the caller's and must outlive every call that reaches it.
+void SetCanBusBackend(const QString& Plugin, CanBusBackend* Backend);
 
 // Where the layer's notices go (default: the Qt message log). Returns the previous sink.
 using CanNoticeSink = void (*)(const QString& Text);

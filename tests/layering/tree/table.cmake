@@ -1,8 +1,10 @@
 # A small made-up tree: mid and side share a layer, mid reaches low only
 # through its link, side links upwards, odd sits on no layer; app is free of
-# include circles, its families under app/tools.
+# include circles, its families under app/tools. mid was given a folder of the
+# test code as an include folder; the others include from src/ alone.
 set(ZEL_LAYERS "low" "mid side" "high app" "programs")
 set(ZEL_TARGETS low mid side high odd P app)
+set(ZEL_TEST_DIRS tests bench fuzz)
 set(ZEL_low_LAYER low)
 set(ZEL_low_DIRS src/low)
 set(ZEL_low_DECLARED src/low/CMakeLists.txt)
@@ -11,6 +13,7 @@ set(ZEL_mid_LAYER mid)
 set(ZEL_mid_DIRS src/mid src/mid/sub)
 set(ZEL_mid_DECLARED src/mid/CMakeLists.txt)
 set(ZEL_mid_LINKS low)
+set(ZEL_mid_INCLUDES src tests/support)
 set(ZEL_side_LAYER side)
 set(ZEL_side_DIRS src/side)
 set(ZEL_side_DECLARED src/side/CMakeLists.txt)

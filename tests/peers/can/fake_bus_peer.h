@@ -3,7 +3,7 @@
 // writes at once, and each time the host finds its queue empty the test clock
 // moves 1 ms and the peer sends what is due, so multi-second waits run at once.
 #include "can_device_node.h"
-#include "platform/can/fake_can_bus.h"
+#include "fake_can_bus.h"
 #include "platform/clock.h"
 
 namespace peer {

@@ -152,7 +152,7 @@ TEST_F(MstpForm, ShownTheRangesAreThereWithTheCurrentOneCheckedAndNoTextIsCut)
     }
 }
 
-TEST(MstpPicture, ChildShowsTheDialog)
+TEST(MstpPictureChild, ShowsTheDialog)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
@@ -174,7 +174,7 @@ TEST(MstpPicture, ScreenshotOnAnXServer)
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/daq_setup_dialog.png";
-    const QImage img = xvfbshot::ShotOnXvfb("MstpPicture.ChildShowsTheDialog", path);
+    const QImage img = xvfbshot::ShotOnXvfb("MstpPictureChild.ShowsTheDialog", path);
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }

@@ -325,7 +325,9 @@ private:
 // Runs only as the child of the case below, on its X server: the close box of
 // the main window, clicked while a file goes to the device, is asked once the
 // transfer has ended and its report has been seen.
-TEST_F(DeviceFilesMenuTest, CloseBoxDuringASendChild)
+class DeviceFilesMenuChild : public DeviceFilesMenuTest {};
+
+TEST_F(DeviceFilesMenuChild, CloseBoxDuringASend)
 {
     if (qEnvironmentVariableIsEmpty("ZEL_CLOSE_BOX_CHILD")) GTEST_SKIP() << "runs only as the child of DeviceFilesCloseBox";
     const QString file = Local("big.cfg", QByteArray(300 * 1018, 'x'));
@@ -374,7 +376,7 @@ TEST(DeviceFilesCloseBox, AWindowSystemCloseDuringASendIsAskedOnceTheSendHasEnde
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=DeviceFilesMenuTest.CloseBoxDuringASendChild"});
+                {"--gtest_filter=DeviceFilesMenuChild.CloseBoxDuringASend"});
     ASSERT_TRUE(child.waitForStarted(10000));
     QByteArray out;
     ASSERT_TRUE(testenv::FinishProgram(child, out, 90000)) << out.constData();

@@ -5,12 +5,12 @@
 // is a relay onto the virtual bus that counts every frame the program writes, so
 // that each item's frames are told apart from the last one's however late the
 // peer takes them (a stop the program repeated while the peer was slow).
+#include "fake_can_bus.h"
 #include "menu_walk_tables.h"
 #include "app/starters/can_starter.h"
 #include "device/can/can_frames.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
-#include "platform/can/fake_can_bus.h"
 #include "platform/can/pcan_basic.h"
 #include <QCanBus>
 #include <QFile>

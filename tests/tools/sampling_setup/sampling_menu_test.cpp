@@ -96,7 +96,7 @@ TEST_F(SamplingMenu, SectionIsReadAtStartAndWrittenWithTheSetup)
     EXPECT_EQ(ini.ReadInteger("ZeSamplForm", "Left", -1), 140);
 }
 
-TEST(SamplingDialogPicture, ChildShowsTheDialog)
+TEST(SamplingDialogPictureChild, ShowsTheDialog)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
@@ -116,7 +116,7 @@ TEST(SamplingDialogPicture, ScreenshotOnAnXServer)
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sampling_setup_dialog.png";
-    const QImage img = xvfbshot::ShotOnXvfb("SamplingDialogPicture.ChildShowsTheDialog", path);
+    const QImage img = xvfbshot::ShotOnXvfb("SamplingDialogPictureChild.ShowsTheDialog", path);
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(img.width(), 200);
     EXPECT_GT(img.height(), 200);

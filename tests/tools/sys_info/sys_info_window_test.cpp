@@ -52,7 +52,7 @@ TEST_F(SysInfoWindow, OpenAtStartFromTheSetupAtItsPlaceAndRefilledByTheInitialis
     EXPECT_TRUE(ini.ReadBool("ZeltoForm", "OpenSysInfoForm", false)) << "open again at the next start";
 }
 
-TEST(SysInfoPicture, ChildShowsTheWindow)
+TEST(SysInfoPictureChild, ShowsTheWindow)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
@@ -71,13 +71,13 @@ TEST(SysInfoPicture, ScreenshotOnAnXServer)
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sys_info_window.png";
-    const QImage img = xvfbshot::ShotOnXvfb("SysInfoPicture.ChildShowsTheWindow", path);
+    const QImage img = xvfbshot::ShotOnXvfb("SysInfoPictureChild.ShowsTheWindow", path);
     ASSERT_FALSE(img.isNull());
     EXPECT_GE(img.width(), 300);
     EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }
 
-TEST(SysInfoPicture, ChildShowsTheSketch)
+TEST(SysInfoPictureChild, ShowsTheSketch)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
@@ -95,7 +95,7 @@ TEST(SysInfoPicture, SketchOnAnXServer)
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
     if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sys_info_sketch.png";
-    const QImage img = xvfbshot::ShotOnXvfb("SysInfoPicture.ChildShowsTheSketch", path);
+    const QImage img = xvfbshot::ShotOnXvfb("SysInfoPictureChild.ShowsTheSketch", path);
     ASSERT_FALSE(img.isNull());
     EXPECT_GT(xvfbshot::PaintedShare(img), 0.05);
 }

@@ -3,9 +3,13 @@
 // own thread. Registered under a name while it lives; the target
 // {"fake", name} opens it.
 #include "platform/can/can_bus_port.h"
+#include <QString>
 #include <deque>
 #include <functional>
 #include <vector>
+
+// The plugin name of the fake buses' targets.
+inline const QString FakeCanPlugin = QStringLiteral("fake");
 
 class FakeCanBus {
 public:

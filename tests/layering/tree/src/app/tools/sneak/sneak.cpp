@@ -1,0 +1,2 @@
+#include "../../main_form.h"
+#include <app/main_form.h>

@@ -1,0 +1,2 @@
+#pragma once
+// found beside c.cpp before src/mid/m.h
