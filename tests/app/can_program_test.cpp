@@ -24,34 +24,7 @@
 
 namespace {
 
-// "key=value" lines in order; the values of a key, first to last.
-struct Output {
-    std::multimap<QString, QString> All;
-    explicit Output(const QByteArray& Out)
-    {
-        for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
-            const int eq = line.indexOf('=');
-            if (eq > 0) All.emplace(line.left(eq), line.mid(eq + 1).trimmed());
-        }
-    }
-    QStringList Values(const QString& K) const
-    {
-        QStringList v;
-        for (auto [it, end] = All.equal_range(K); it != end; ++it) v << it->second;
-        return v;
-    }
-    QString operator[](const QString& K) const { return Values(K).value(0); }
-    // "a:1 b:2" as numbers.
-    static std::map<QString, double> Fields(const QString& Line)
-    {
-        std::map<QString, double> m;
-        for (const QString& f : Line.split(' ', Qt::SkipEmptyParts)) {
-            const int c = f.indexOf(':');
-            if (c > 0) m[f.left(c)] = f.mid(c + 1).toDouble();
-        }
-        return m;
-    }
-};
+using Output = testenv::ProgramOutput;
 
 quint16 FreePort()
 {
@@ -92,7 +65,7 @@ protected:
             peer.waitForFinished(5000);
         }
     }
-    QString UserFile(const QString& Name) const { return prof.Data + "/Quarix/ZelSoft/" + Name; }
+    QString UserFile(const QString& Name) const { return prof.UserFile(Name); }
     // The adapter on the virtual bus, the device list of three, a Mag display.
     void WriteSetup(const QString& IniName, bool ListWindow, const QByteArray& List = "1 2 3")
     {
@@ -202,14 +175,16 @@ TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)
     testenv::XvfbServer x;
     ZEL_START_XVFB_OR_SKIP(x);
     WriteSetup("KaTool_can.ini", true);
-    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png";
-    QByteArray out;
-    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500"}, shot, out, 240000))
-        << out.constData();
+    // Three devices started on an X server: a sanitized build on a loaded machine
+    // takes several times the half minute it takes alone.
+    const testenv::ProgramShot shot = x.Shoot(prof, QStringLiteral(TOOL_CAN_EXE), {"--run-ms=500"},
+                                              QStringLiteral(ZEL_ARTEFACT_DIR) + "/tool_can_xvfb.png", 240000);
+    const QByteArray& out = shot.Out;
+    ASSERT_TRUE(shot.Ended) << out.constData();
     const Output o(out);
     EXPECT_EQ(o["devices"], "3 selected=1 addr=1") << out.constData();
     EXPECT_EQ(o["screenshot"], "saved") << out.constData();
-    EXPECT_FALSE(QImage(shot).isNull());
+    EXPECT_FALSE(shot.Image.isNull());
     EXPECT_GT(o["records"].toInt(), 0) << out.constData();
     EXPECT_EQ(o["close"], "Saved");
     EXPECT_TRUE(QFile::exists(UserFile("KaTool_can.ini")));

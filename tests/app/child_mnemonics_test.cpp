@@ -92,12 +92,7 @@ TEST_F(ChildMnemonics, AltFDuringARunReachesFetch)
     link.PriradZmBuf(&ZmWin->Mdo);
     ZmWin->VarPar.Waveform = wfCw;
     ZmWin->LastSwp->SetNwanted(3);
-    for (int i = 1; i <= 200; ++i) {
-        ScriptedRecord r;
-        r.Bytes[3] = Byte(i);
-        r.Bytes[4] = 10;
-        link.QueueRecord(r);
-    }
+    QueueCw(200);
     int fetched = 0;
     bool running = false;
     QObject::connect(w->bFetch, &QPushButton::clicked, [&] { ++fetched; });

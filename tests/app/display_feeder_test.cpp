@@ -84,20 +84,6 @@ protected:
         forms.back()->show();
         return *forms.back();
     }
-    // A stored record of the CAN form with incident power P and reflection Re + j Im.
-    static TMerObjekt Record(int P, double Re, double Im)
-    {
-        TMerObjekt m{};
-        m[2] = Byte(P >> 8);
-        m[3] = Byte(P & 0xFF);
-        m[4] = 10;
-        const int16_t re = int16_t(Re * 4096), im = int16_t(Im * 4096);
-        m[8] = Byte(re & 0xFF);
-        m[9] = Byte((re >> 8) & 0xFF);
-        m[10] = Byte(im & 0xFF);
-        m[11] = Byte((im >> 8) & 0xFF);
-        return m;
-    }
     std::vector<std::unique_ptr<TGDisplForm>> forms;
     TDisplayFeeder feeder;
 };
@@ -107,9 +93,9 @@ TEST_F(FeederFixture, FillTracesAllByDisplayType)
     TOneSweep& s = *ZmWin->LastSwp;
     s.SetNwanted(3);
     s.Init(0);
-    s.Add(Record(10, 0.5, 0.25));
-    s.Add(Record(20, -0.25, 0.5));
-    s.Add(Record(30, 0, -0.5));
+    s.Add(StoredRecord(10, 0.5, 0.25));
+    s.Add(StoredRecord(20, -0.25, 0.5));
+    s.Add(StoredRecord(30, 0, -0.5));
     TGDisplForm& oven = NewForm(7);
     TGDisplForm& power = NewForm(10);
     TGDisplForm& smith = NewForm(5);
@@ -140,11 +126,11 @@ TEST_F(FeederFixture, RecordsWithoutMeasuredDataGiveNoPoint)
     TOneSweep& s = *ZmWin->LastSwp;
     s.SetNwanted(3);
     s.Init(0);
-    s.Add(Record(10, 0.5, 0));
-    TMerObjekt invalid = Record(20, 0.5, 0);
+    s.Add(StoredRecord(10, 0.5, 0));
+    TMerObjekt invalid = StoredRecord(20, 0.5, 0);
     invalid[1] = 0x40;  // the device marks the values invalid
     s.Add(invalid);
-    s.Add(Record(30, 0.5, 0));
+    s.Add(StoredRecord(30, 0.5, 0));
     TGDisplForm& mag = NewForm(0);
     feeder.RefillDisplayTraces(&s);
     const TOneTrace& t = mag.Dspl->TracesToDraw[0];
@@ -175,7 +161,7 @@ TEST_F(FeederFixture, ClearAllEmptiesTracesAndTheSweep)
     TOneSweep& s = *ZmWin->LastSwp;
     s.SetNwanted(2);
     s.Init(0);
-    s.Add(Record(10, 0.5, 0));
+    s.Add(StoredRecord(10, 0.5, 0));
     TGDisplForm& f = NewForm(0);
     feeder.ImpressLastSweep();
     ASSERT_EQ(f.Dspl->TracesToDraw[0].TraceLength(), 1);
@@ -209,7 +195,7 @@ TEST_F(FeederFixture, PreTriggerPrompt)
     TOneSweep& s = *ZmWin->LastSwp;
     s.SetNwanted(4);
     s.Init(0);
-    for (int i = 0; i < 4; ++i) s.Add(Record(i + 1, 0, 0));
+    for (int i = 0; i < 4; ++i) s.Add(StoredRecord(i + 1, 0, 0));
     prompts.QueueInput("9");
     feeder.AskPreTrigger(n);
     EXPECT_EQ(n, 3) << "at most the record count - 1";

@@ -97,6 +97,19 @@ public:
         link.Queue("Command", ar);
     }
 
+    // N records of a CW run with Flags for the scripted link, told apart by their
+    // incident power: 1 W to N W.
+    void QueueCw(int N, TMerPresence Flags = {true, false})
+    {
+        for (int i = 1; i <= N; ++i) {
+            ScriptedRecord r;
+            r.Bytes[3] = Byte(i);
+            r.Bytes[4] = 10;
+            r.Flags = Flags;
+            link.QueueRecord(r);
+        }
+    }
+
     QString UserFolder() const { return home.path() + QStringLiteral("/Quarix/ZelSoft/"); }
     QString IniPath(const QString& Name = QStringLiteral("Ka_rs.ini")) const { return UserFolder() + Name; }
     void WriteIni(const QByteArray& Bytes, const QString& Name = QStringLiteral("Ka_rs.ini"))

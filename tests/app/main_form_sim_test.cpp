@@ -21,16 +21,6 @@ namespace {
 
 class MainFormRun : public MainFormFixture {
 protected:
-    void QueueCw(int N)
-    {
-        for (int i = 1; i <= N; ++i) {
-            ScriptedRecord r;
-            r.Bytes[2] = 0;
-            r.Bytes[3] = Byte(i);
-            r.Bytes[4] = 10;
-            link.QueueRecord(r);
-        }
-    }
     static const inline TBuildProfile Sim{TBuildProfile::Sim, false};
     QString SimFolder() const { return home.path() + QStringLiteral("/Quarix/ZeSim/"); }
 };

@@ -16,16 +16,6 @@ namespace {
 
 class MainRunLoop : public MainFormFixture {
 protected:
-    void QueueCw(int N)
-    {
-        for (int i = 1; i <= N; ++i) {
-            ScriptedRecord r;
-            r.Bytes[2] = 0;
-            r.Bytes[3] = Byte(i);
-            r.Bytes[4] = 10;
-            link.QueueRecord(r);
-        }
-    }
     std::vector<int> SweepTags() const
     {
         std::vector<int> v;
@@ -73,14 +63,7 @@ TEST_F(MainRunLoop, EveryListenerOfARunEventReceivesEveryRecord)
     ZmWin->VarPar.Waveform = wfCw;
     ZmWin->LastSwp->SetNwanted(3);
     // Three measured records with motor data, then the loop is asked to end.
-    for (int i = 1; i <= 3; ++i) {
-        ScriptedRecord r;
-        r.Bytes[2] = 0;
-        r.Bytes[3] = Byte(i);
-        r.Bytes[4] = 10;
-        r.Flags = {true, true};
-        link.QueueRecord(r);
-    }
+    QueueCw(3, {true, true});
     struct Listener {
         QObject owner;
         std::vector<int> results;

@@ -23,35 +23,7 @@
 
 namespace {
 
-// "key=value" lines: the first value of each key, and every line in order.
-struct Output {
-    std::map<QString, QString> First;
-    QStringList Lines;
-    explicit Output(const QByteArray& Out)
-    {
-        for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
-            Lines << line.trimmed();
-            const int eq = line.indexOf('=');
-            if (eq > 0) First.emplace(line.left(eq), line.mid(eq + 1).trimmed());
-        }
-    }
-    QString operator[](const QString& K) const
-    {
-        auto it = First.find(K);
-        return it == First.end() ? QString() : it->second;
-    }
-    // "a:1 b:2" of the line Key= as numbers.
-    std::map<QString, double> Fields(const QString& K) const
-    {
-        std::map<QString, double> m;
-        for (const QString& f : (*this)[K].split(' ', Qt::SkipEmptyParts)) {
-            const int c = f.indexOf(':');
-            if (c > 0) m[f.left(c)] = f.mid(c + 1).toDouble();
-        }
-        return m;
-    }
-    int IndexOf(const QString& Line, int From = 0) const { return int(Lines.indexOf(Line, From)); }
-};
+using Output = testenv::ProgramOutput;
 
 class SerialProgram : public ::testing::Test {
 protected:
@@ -167,7 +139,7 @@ TEST_F(SerialProgram, KaRsMeasuresShowsAndPublishesThroughSilenceAndDamagedRecor
     EXPECT_GE(records, sentAtEnd - 40) << out.constData();
     EXPECT_GT(records, sentBeforeSpoil) << "good records after the damaged ones still count";
     // The device's values in the result and in the Mag display's trace.
-    auto r = o.Fields("last_result");
+    auto r = Output::Fields(o["last_result"]);
     EXPECT_NEAR(r["f_MHz"], 2450.0, 1e-3) << out.constData();
     EXPECT_NEAR(r["mag"], 0.5, 1e-3);
     EXPECT_NEAR(r["pha"], 30.0, 0.05);

@@ -1,5 +1,7 @@
 // The device object after its defaults, its checks, tuner helpers and record decoding.
+#include "can_device_node.h"
 #include "device_object_fixture.h"
+#include "peer_device_records.h"
 #include "scripted_link.h"
 #include "device/device_checks.h"
 #include "device/tuner_state.h"
@@ -189,11 +191,13 @@ TEST_F(DeviceObjectTest, DeletedLinkLeavesNothingToCall)
     EXPECT_FALSE(ZmWin->DekodMerData(ZmWin->Mdo, r));
 }
 
-// A complete record: Pinc 1000 W, Rho_m 0.5, 2.45 GHz (the decoder's own layout).
+// A complete record: Pinc 1000 W, Rho_m 0.5, 2.45 GHz, 100 W reflected (the
+// decoder's own layout).
 TMerObjekt CompleteRecord()
 {
-    return {0x40, 0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00, 0x00, 0x40, 0x67,
-            0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04, 0x64, 0x00};
+    peer::RecordValues v = peer::ExactRecordValues();
+    v.PrflCode = peer::PowerCode{100, 10};
+    return peer::MerObjekt(peer::BuildCanRecord(v));
 }
 
 TEST_F(DeviceObjectTest, DecodingFollowsTheLinkFlagsAndItsDecoder)

@@ -1,5 +1,7 @@
 // Decoding of CAN measurement records, with and without plane extension and transform.
+#include "can_device_node.h"
 #include "device/measurement_decoder.h"
+#include "peer_device_records.h"
 #include <gtest/gtest.h>
 #include <QTemporaryDir>
 #include <QFile>
@@ -8,23 +10,17 @@
 
 namespace {
 
-// The link assembles a record from three frames of 8, 8 and 6 bytes.
-TMerObjekt FromFrames(std::vector<Byte> F1, std::vector<Byte> F2, std::vector<Byte> F3)
-{
-    TMerObjekt mo{};
-    int i = 0;
-    for (auto* f : {&F1, &F2, &F3})
-        for (Byte b : *f) mo[size_t(i++)] = b;
-    return mo;
-}
-
 // Status 0x40: reflected power sent. Pinc 1000 W, 25.5 C, Rho_m 0.5, 2.45 GHz,
-// Rho_z j0.25, Prfl mantissa 100 at exponent 10 (100 W).
+// Rho_z j0.25, Prfl mantissa 100 at exponent 10 (100 W). Another Status stands
+// over the same bytes.
 TMerObjekt GoodRecord(Byte Status = 0x40, Byte Err = 0, Byte PrflExp = 10)
 {
-    return FromFrames({Status, Err, 0x03, 0xE8, 0x0A, 0xFF, 0x00, PrflExp},
-                      {0x00, 0x08, 0x00, 0x00, 0x40, 0x67, 0x9A, 0x0E},
-                      {0x00, 0x00, 0x00, 0x04, 0x64, 0x00});
+    peer::RecordValues v = peer::ExactRecordValues();
+    v.ErrByte = Err;
+    v.PrflCode = peer::PowerCode{100, PrflExp};
+    peer::Bytes b = peer::BuildCanRecord(v);
+    b[0] = Status;
+    return peer::MerObjekt(b);
 }
 
 // Values the decoder must leave alone when it has nothing new.

@@ -372,3 +372,17 @@ int32_t ScriptedLink::zm_reset(Byte Kind, Byte Sub, Byte& Status, Cardinal& Valu
 }
 
 void ScriptedLink::srv_halt(Byte Cmd) { Take(QStringLiteral("srv_halt"), {Cmd}); }
+
+TMerObjekt StoredRecord(int P, double Re, double Im)
+{
+    TMerObjekt m{};
+    m[2] = Byte(P >> 8);
+    m[3] = Byte(P & 0xFF);
+    m[4] = 10;
+    const int16_t re = int16_t(Re * 4096), im = int16_t(Im * 4096);
+    m[8] = Byte(re & 0xFF);
+    m[9] = Byte((re >> 8) & 0xFF);
+    m[10] = Byte(im & 0xFF);
+    m[11] = Byte((im >> 8) & 0xFF);
+    return m;
+}

@@ -42,6 +42,10 @@ struct ScriptedRecord {
     TMerPresence Flags{true, false};
 };
 
+// A stored record of the link's form: incident power P watts (P at exponent 0)
+// and reflection Re + j Im at the device.
+TMerObjekt StoredRecord(int P, double Re, double Im);
+
 class ScriptedLink : public TZmLink {
 public:
     explicit ScriptedLink(int32_t Count = 1, int32_t PerDevice = 1);

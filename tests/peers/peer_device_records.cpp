@@ -2,6 +2,7 @@
 #include "device/device_driver.h"
 #include "device/device_params.h"
 #include "device/tuner_records.h"
+#include <algorithm>
 
 namespace peer {
 
@@ -90,8 +91,26 @@ RecordValues StandardRecordValues()
     v.PincW = 1000;
     v.FreqHz = 2.45e9;
     v.TempC = 25;
-
     return v;
+}
+
+RecordValues ExactRecordValues()
+{
+    RecordValues v;
+    v.RhoDevice = {0.5, 0};
+    v.RhoLoad = {0.25, 90};
+    v.PincW = 1000;
+    v.PincCode = PowerCode{1000, 10};
+    v.FreqHz = 2.45e9;
+    v.TempC = 25.5;
+    return v;
+}
+
+TMerObjekt MerObjekt(const Bytes& Rec)
+{
+    TMerObjekt mo{};
+    std::copy_n(Rec.begin(), std::min(Rec.size(), mo.size()), mo.begin());
+    return mo;
 }
 
 } // namespace peer

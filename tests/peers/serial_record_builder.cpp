@@ -47,11 +47,20 @@ PowerCode EncodePower(double W)
     return c;
 }
 
+RecordValues MotorRecordValues(const MotorPart& M, bool Done)
+{
+    RecordValues v;
+    v.DevicePart = false;
+    v.Motor = M;
+    v.MotorsDone = Done;
+    return v;
+}
+
 Bytes BuildSerialRecord(const RecordValues& V)
 {
-    uint8_t status = 0;
     const bool withIndex = V.DevicePart && V.SampleIndex.has_value();
-    const bool withPrfl = V.DevicePart && !withIndex && V.PrflW.has_value();
+    const bool withPrfl = V.DevicePart && !withIndex && (V.PrflW || V.PrflCode);
+    uint8_t status = V.MoreStatus;
     if (V.DevicePart) status |= stDevice;
     if (withIndex) status |= uint8_t(std::clamp<int>(V.SampleKind, 1, 3) & stSampleMask);
     if (withPrfl) status |= stPrfl;
@@ -62,12 +71,12 @@ Bytes BuildSerialRecord(const RecordValues& V)
     Bytes r{status};
     if (V.DevicePart) {
         r.push_back(V.ErrByte);
-        const PowerCode inc = EncodePower(V.PincW);
+        const PowerCode inc = V.PincCode ? *V.PincCode : EncodePower(V.PincW);
         r.push_back(uint8_t(inc.Mantissa >> 8));  // this mantissa travels high byte first
         r.push_back(uint8_t(inc.Mantissa & 0xFF));
         r.push_back(inc.ExpByte);
         Put16(r, int16_t(std::clamp(std::nearbyint(V.TempC * 10.0), -32768.0, 32767.0)));
-        const PowerCode rfl = withPrfl ? EncodePower(*V.PrflW) : PowerCode{};
+        const PowerCode rfl = !withPrfl ? PowerCode{} : V.PrflCode ? *V.PrflCode : EncodePower(*V.PrflW);
         r.push_back(rfl.ExpByte);
         PutRho(r, V.RhoDevice);
         const auto f = int32_t(std::clamp(std::nearbyint(V.FreqHz / 10.0), -2147483648.0, 2147483647.0));

@@ -22,6 +22,15 @@ struct MotorPart {
     uint8_t MS2 = 0;
 };
 
+// Power as the device sends it: a 16-bit mantissa and a decimal exponent byte
+// (exponent + 10).
+struct PowerCode {
+    uint16_t Mantissa = 0;
+    uint8_t ExpByte = 10;
+};
+// The code with the mantissa as large as it can be, for the best resolution.
+PowerCode EncodePower(double W);
+
 struct RecordValues {
     bool DevicePart = true;
     Polar RhoDevice;          // at the device
@@ -35,18 +44,19 @@ struct RecordValues {
     std::optional<double> PrflW;
     std::optional<uint16_t> SampleIndex;
     uint8_t SampleKind = 2;   // 1 first, 2 further, 3 last sample of a burst
+    // The powers in other codes than the best-resolution ones (1000 W as 1000 at
+    // exponent 0, say); a reflected-power code travels as PrflW would.
+    std::optional<PowerCode> PincCode, PrflCode;
+    // Status bits sent besides those of the parts present (a device announcing the
+    // reflected power beside the sample index).
+    uint8_t MoreStatus = 0;
     std::optional<MotorPart> Motor;
     bool MotorsDone = false;
     bool SpoilChecksum = false;
 };
 
-// Power as the device sends it: a 16-bit mantissa and a decimal exponent byte
-// (exponent + 10), the mantissa as large as it can be for the best resolution.
-struct PowerCode {
-    uint16_t Mantissa = 0;
-    uint8_t ExpByte = 10;
-};
-PowerCode EncodePower(double W);
+// A record of the motor part alone.
+RecordValues MotorRecordValues(const MotorPart& M, bool Done);
 
 // The record bytes, checksum included (at most 31).
 Bytes BuildSerialRecord(const RecordValues& V);

@@ -2,6 +2,7 @@
 // on its master end, driven by the event loop. The clock runs in real time, and a
 // device that leaves a message unanswered jumps it past every time-out, so only
 // a test that means to wait out a time-out waits for it.
+#include "peer_device_records.h"
 #include "pty_peer.h"
 #include "serial_device_script.h"
 #include "common/error_codes.h"
@@ -138,16 +139,15 @@ TEST_F(PtyLinkTest, InitialisationSequence)
 
 TEST_F(PtyLinkTest, RunOfOneHundredRecords)
 {
-    // Device part: 1000 W incident, 2.45 GHz; then the checksum.
-    const Bytes devicePart = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
-                              0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
-    auto record = [&](int i) {
-        Bytes r = devicePart;
-        r.insert(r.begin(), 0x04);
-        if (i == 70) r.resize(31, 0x01);  // with its sum: 32 bytes
-        unsigned s = 0;
-        for (Byte b : r) s += b;
-        r.push_back(Byte(s + (i == 40 ? 1 : 0)));
+    // The device part: 1000 W incident, 2.45 GHz; then the checksum.
+    auto record = [](int i) {
+        peer::RecordValues v = peer::ExactRecordValues();
+        v.SpoilChecksum = i == 40;
+        Bytes r = peer::BuildSerialRecord(v);
+        if (i == 70) {  // eleven bytes more, summed in: 32 with its sum
+            r.insert(r.end() - 1, 11, 0x01);
+            r.back() = Byte(r.back() + 11);
+        }
         return r;
     };
     script.Override[17] = [&](const peer::Message& m) {
@@ -170,20 +170,11 @@ TEST_F(PtyLinkTest, RunOfOneHundredRecords)
     EXPECT_EQ(decoded, 98);
 }
 
-// A motor record: the three stub positions, both motor status bytes, the sum.
+// A motor record: the three stub positions, both motor status bytes (MS2: motor
+// error bits 2), the sum.
 Bytes MotorRecord(int16_t S1, int16_t S2, int16_t S3, bool Done)
 {
-    Bytes r = {Byte(0x10 | (Done ? 0x20 : 0))};
-    for (int16_t v : {S1, S2, S3}) {
-        r.push_back(Byte(uint16_t(v) & 0xFF));
-        r.push_back(Byte(uint16_t(v) >> 8));
-    }
-    r.push_back(0x77);  // MS1
-    r.push_back(0x02);  // MS2: motor error bits 2
-    unsigned sum = 0;
-    for (Byte b : r) sum += b;
-    r.push_back(Byte(sum));
-    return r;
+    return peer::BuildSerialRecord(peer::MotorRecordValues({{S1, S2, S3}, 0x77, 0x02}, Done));
 }
 
 // The motor waits read the record that ends a move or a tune from the device

@@ -1,6 +1,7 @@
 // The serial bodies of the command layer on an in-memory line: the exact bytes of
 // every operation, and what each one makes of a good, late, wrong, short or
 // over-long answer.
+#include "peer_device_records.h"
 #include "serial_fixture.h"
 #include "common/scripted_prompts.h"
 #include "device/command_frame.h"
@@ -359,20 +360,14 @@ TEST_F(SerialLinkTest, StubMoveThroughTheCommandLayerWaitsForTheDoneRecord)
     StubTarg[1] = 1200;
     StubTarg[2] = 45;
     StubTarg[3] = 0;
-    // Motor record: status 0x30 (motor part, done), positions, status bytes, sum.
-    Bytes rec = {0x30, 0xB0, 0x04, 0x2D, 0x00, 0x00, 0x00, 0x01, 0x00};
-    unsigned sum = 0;
-    for (Byte b : rec) sum += b;
-    rec.push_back(Byte(sum));
+    // Motor records at 1200, 45, 0 with motor status 1 and 0.
+    const peer::MotorPart at{{1200, 45, 0}, 0x01, 0x00};
     line.SetScript([&](const peer::Message& m, MemLine& l) {
         if (m.Code == 18 || m.Code == 17) l.Answer(peer::Ack(m.Code, 0));
         if (m.Code == 71) {
             // First a record of a move still running, then the done one.
-            Bytes running = rec;
-            running[0] = 0x10;
-            running.back() = Byte(running.back() - 0x20);
-            l.Answer(peer::RecordFrame(running), 200);
-            l.Answer(peer::RecordFrame(rec), 400);
+            l.Answer(peer::RecordFrame(peer::BuildSerialRecord(peer::MotorRecordValues(at, false))), 200);
+            l.Answer(peer::RecordFrame(peer::BuildSerialRecord(peer::MotorRecordValues(at, true))), 400);
         }
     });
     EXPECT_EQ(move_stubs(false), 0);
@@ -433,33 +428,12 @@ TEST_F(SerialLinkTest, RecordFrameLengths)
 
 namespace {
 
-// A record in the serial form with its byte sum.
-TMerObjekt SerialRecord(Byte Status, const Bytes& Body, int& Len)
+// A record in the serial form, as the device object stores it, and its length.
+TMerObjekt SerialRecord(const peer::RecordValues& V, int& Len)
 {
-    TMerObjekt mo{};
-    mo[0] = Status;
-    int i = 1;
-    for (Byte b : Body) mo[size_t(i++)] = b;
-    unsigned s = 0;
-    for (int k = 0; k < i; ++k) s += mo[size_t(k)];
-    mo[size_t(i)] = Byte(s);
-    Len = i + 1;
-    return mo;
-}
-
-const Bytes DevicePartBytes = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
-                               0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
-
-Bytes Motors(SmallInt A, SmallInt B, SmallInt C, Byte M1, Byte M2)
-{
-    Bytes b;
-    for (SmallInt v : {A, B, C}) {
-        b.push_back(Byte(uint16_t(v) & 0xFF));
-        b.push_back(Byte(uint16_t(v) >> 8));
-    }
-    b.push_back(M1);
-    b.push_back(M2);
-    return b;
+    const Bytes b = peer::BuildSerialRecord(V);
+    Len = int(b.size());
+    return peer::MerObjekt(b);
 }
 
 } // namespace
@@ -469,7 +443,7 @@ Bytes Motors(SmallInt A, SmallInt B, SmallInt C, Byte M1, Byte M2)
 TEST_F(SerialLinkTest, StoredRecordsDecodeByTheirOwnLengthAndLeaveTheStubs)
 {
     int liveLen = 0;
-    const TMerObjekt live = SerialRecord(msMotorPart, Motors(100, -2, 4540, 0x21, 0x0D), liveLen);
+    const TMerObjekt live = SerialRecord(peer::MotorRecordValues({{100, -2, 4540}, 0x21, 0x0D}, false), liveLen);
     line.Answer(peer::RecordFrame(Bytes(live.begin(), live.begin() + liveLen)));
     ASSERT_TRUE(link.rcv_zm_frame(0));
     ASSERT_EQ(link.RecordLen(), liveLen);
@@ -478,19 +452,19 @@ TEST_F(SerialLinkTest, StoredRecordsDecodeByTheirOwnLengthAndLeaveTheStubs)
     EXPECT_EQ(StubPos[1], 100);
     EXPECT_EQ(StubPos[3], 4540);
 
-    struct Case { const char* Name; Byte Status; Bytes Body; bool Measured; };
-    Bytes both = DevicePartBytes;
-    const Bytes mot = Motors(7, 8, 9, 0x01, 0x02);
-    both.insert(both.end(), mot.begin(), mot.end());
+    struct Case { const char* Name; peer::RecordValues Values; bool Measured; };
+    const peer::MotorPart mot{{7, 8, 9}, 0x01, 0x02};
+    peer::RecordValues both = peer::ExactRecordValues();
+    both.Motor = mot;
     const Case cases[] = {
-        {"longer than the last record", Byte(msDevicePart | msMotorPart), both, true},
-        {"device part only", msDevicePart, DevicePartBytes, true},
-        {"motor part only", msMotorPart, mot, false},
+        {"longer than the last record", both, true},
+        {"device part only", peer::ExactRecordValues(), true},
+        {"motor part only", peer::MotorRecordValues(mot, false), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         int len = 0;
-        const TMerObjekt stored = SerialRecord(c.Status, c.Body, len);
+        const TMerObjekt stored = SerialRecord(c.Values, len);
         TZresults r;
         EXPECT_TRUE(ZmWin->DekodMerData(stored, r));
         EXPECT_EQ(r.je_zm, c.Measured);
@@ -505,7 +479,7 @@ TEST_F(SerialLinkTest, StoredRecordsDecodeByTheirOwnLengthAndLeaveTheStubs)
     }
     // A damaged stored record still fails.
     int len = 0;
-    TMerObjekt bad = SerialRecord(msDevicePart, DevicePartBytes, len);
+    TMerObjekt bad = SerialRecord(peer::ExactRecordValues(), len);
     bad[size_t(len - 1)] ^= 1;
     TZresults r;
     EXPECT_FALSE(ZmWin->DekodMerData(bad, r));

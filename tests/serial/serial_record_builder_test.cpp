@@ -1,6 +1,6 @@
 // The device peer's record builder against the program's decoder: what the peer
 // means by a record is what the program reads from it, to the record's resolution.
-#include "serial_record_builder.h"
+#include "peer_device_records.h"
 #include "serial/serial_record.h"
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -35,16 +35,7 @@ constexpr double MagTol = 2e-4;
 double PhaTolDeg(double Mag) { return std::atan2(MagTol, Mag) * 180 / M_PI; }
 double PhaDiff(double A, double B) { return std::remainder(A - B, 360.0); }
 
-RecordValues Device()
-{
-    RecordValues v;
-    v.RhoDevice = {0.3, -45};
-    v.RhoLoad = {0.25, 120};
-    v.PincW = 1000;
-    v.FreqHz = 2.45e9;
-    v.TempC = 25;
-    return v;
-}
+RecordValues Device() { return peer::StandardRecordValues(); }
 
 peer::MotorPart Motor() { return peer::MotorPart{{100, -2, 4540}, 0x21, 0x0D}; }
 
@@ -166,4 +157,32 @@ TEST(SerialRecordBuilder, PowerKeepsItsResolutionOverEveryDecade)
         EXPECT_NEAR(d.r.Pinc, w, tol(w));
         EXPECT_NEAR(d.r.Prfl, w / 3, tol(w / 3));
     }
+}
+
+TEST(SerialRecordBuilder, PowersInTheCodesGivenAndStatusBitsBesides)
+{
+    RecordValues v = Device();
+    v.PincCode = peer::PowerCode{1000, 10};
+    v.PrflCode = peer::PowerCode{100, 10};
+    const peer::Bytes rec = peer::BuildSerialRecord(v);
+    ASSERT_EQ(rec.size(), 23u);
+    EXPECT_EQ(rec[0], msDevicePart | msPrfl);
+    EXPECT_EQ(peer::Bytes(rec.begin() + 2, rec.begin() + 5), (peer::Bytes{0x03, 0xE8, 0x0A}));
+    EXPECT_EQ(peer::Bytes(rec.begin() + 20, rec.begin() + 22), (peer::Bytes{0x64, 0x00}));
+    Decoded d = Decode(rec);
+    ASSERT_TRUE(d.valid);
+    EXPECT_DOUBLE_EQ(d.r.Pinc, 1000);
+    EXPECT_TRUE(d.r.je_prfl);
+    EXPECT_DOUBLE_EQ(d.r.Prfl, 100);
+
+    // Both bits announced: the field is the index, the power comes from the magnitude.
+    v.SampleIndex = 7;
+    v.SampleKind = 1;
+    v.MoreStatus = msPrfl;
+    d = Decode(peer::BuildSerialRecord(v));
+    ASSERT_TRUE(d.valid);
+    EXPECT_EQ(d.mo[0], msDevicePart | msPrfl | 1);
+    EXPECT_TRUE(d.r.je_jx);
+    EXPECT_EQ(d.r.jx, 7);
+    EXPECT_FALSE(d.r.je_prfl);
 }

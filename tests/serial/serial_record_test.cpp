@@ -1,39 +1,35 @@
 // Checks and decoding of the measurement record in its serial form.
+#include "peer_device_records.h"
 #include "serial/serial_record.h"
 #include <gtest/gtest.h>
-#include <vector>
+#include <functional>
 
 namespace {
 
-// Device part (19 bytes after the status): Pinc 1000 W, Rho_m 0.5, 2.45 GHz, Rho_z j0.25.
-const std::vector<Byte> DevicePart = {0x00, 0x03, 0xE8, 0x0A, 0xFF, 0x00, 0x0A, 0x00, 0x08, 0x00,
-                                      0x00, 0x40, 0x67, 0x9A, 0x0E, 0x00, 0x00, 0x00, 0x04};
 // Stub positions 100, -2, 4540 and motor status 0x21, 0x0D.
-const std::vector<Byte> MotorPart = {0x64, 0x00, 0xFE, 0xFF, 0xBC, 0x11, 0x21, 0x0D};
+const peer::MotorPart Motors{{100, -2, 4540}, 0x21, 0x0D};
 
 struct Built {
     TMerObjekt mo{};
     int len = 0;
 };
 
-Built Record(Byte Status, std::vector<Byte> Body, bool GoodSum = true)
+Built Record(const peer::RecordValues& V)
 {
-    Built b;
-    b.mo[0] = Status;
-    int i = 1;
-    for (Byte x : Body) b.mo[size_t(i++)] = x;
-    unsigned s = 0;
-    for (int k = 0; k < i; ++k) s += b.mo[size_t(k)];
-    b.mo[size_t(i)] = Byte(s + (GoodSum ? 0 : 1));
-    b.len = i + 1;
-    return b;
+    const peer::Bytes b = peer::BuildSerialRecord(V);
+    return Built{peer::MerObjekt(b), int(b.size())};
 }
 
-std::vector<Byte> Cat(std::vector<Byte> A, const std::vector<Byte>& B)
+// A record with the device part (Pinc 1000 W, Rho_m 0.5, 2.45 GHz, Rho_z j0.25),
+// as Edit changes it.
+Built Device(const std::function<void(peer::RecordValues&)>& Edit = {})
 {
-    A.insert(A.end(), B.begin(), B.end());
-    return A;
+    peer::RecordValues v = peer::ExactRecordValues();
+    if (Edit) Edit(v);
+    return Record(v);
 }
+
+Built MotorOnly() { return Record(peer::MotorRecordValues(Motors, false)); }
 
 struct Tuner {
     TMotPos StubPos{};
@@ -53,21 +49,19 @@ TEST(SerialRecord, DecodeTable)
         double pinc, prfl;
         int32_t jx;
     };
+    const Built sampled = Device([](auto& v) { v.SampleIndex = 298; v.SampleKind = 1; });
+    const Built reflected = Device([](auto& v) { v.PrflCode = peer::PowerCode{100, 10}; });
+    const Built bothBits = Device([](auto& v) { v.SampleIndex = 100; v.SampleKind = 1; v.MoreStatus = msPrfl; });
+    const Built withMotor = Device([](auto& v) { v.Motor = Motors; });
+    const Built badSum = Device([](auto& v) { v.SpoilChecksum = true; });
     const Case cases[] = {
-        {"motor part only", Record(0x10, MotorPart), true, false, true, false, false, 10, 9, -7, -8,
-         -1},
-        {"device part", Record(0x04, DevicePart), true, true, false, false, false, 21, 20, 1000,
-         250, -1},
-        {"device part, sample index", Record(0x05, Cat(DevicePart, {0x2A, 0x01})), true, true,
-         false, true, false, 23, 22, 1000, 250, 298},
-        {"device part, reflected power", Record(0x44, Cat(DevicePart, {0x64, 0x00})), true, true,
-         false, false, true, 23, 22, 1000, 100, -1},
-        {"both bits: the field is the index", Record(0x45, Cat(DevicePart, {0x64, 0x00})), true,
-         true, false, true, false, 23, 22, 1000, 250, 100},
-        {"device and motor parts", Record(0x14, Cat(DevicePart, MotorPart)), true, true, true,
-         false, false, 29, 28, 1000, 250, -1},
-        {"wrong checksum", Record(0x04, DevicePart, false), false, true, false, false, false, 21,
-         20, -7, -8, -1},
+        {"motor part only", MotorOnly(), true, false, true, false, false, 10, 9, -7, -8, -1},
+        {"device part", Device(), true, true, false, false, false, 21, 20, 1000, 250, -1},
+        {"device part, sample index", sampled, true, true, false, true, false, 23, 22, 1000, 250, 298},
+        {"device part, reflected power", reflected, true, true, false, false, true, 23, 22, 1000, 100, -1},
+        {"both bits: the field is the index", bothBits, true, true, false, true, false, 23, 22, 1000, 250, 100},
+        {"device and motor parts", withMotor, true, true, true, false, false, 29, 28, 1000, 250, -1},
+        {"wrong checksum", badSum, false, true, false, false, false, 21, 20, -7, -8, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -105,9 +99,9 @@ TEST(SerialRecord, DecodeTable)
 
 TEST(SerialRecord, InvalidMeasurementWithoutMotorIsRejected)
 {
-    std::vector<Byte> bad = DevicePart;
-    bad[0] = 0x40;  // result invalid
-    Built b = Record(0x04, bad);
+    peer::RecordValues bad = peer::ExactRecordValues();
+    bad.ErrByte = 0x40;  // result invalid
+    Built b = Record(bad);
     TZresults r;
     r.Pinc = -7;
     Tuner t;
@@ -117,7 +111,8 @@ TEST(SerialRecord, InvalidMeasurementWithoutMotorIsRejected)
     EXPECT_TRUE(r.ZmInvalid);
     EXPECT_DOUBLE_EQ(r.Pinc, -7);
 
-    Built withMotor = Record(0x14, Cat(bad, MotorPart));
+    bad.Motor = Motors;
+    Built withMotor = Record(bad);
     EXPECT_TRUE(DekodMerDataSerial(withMotor.mo, withMotor.len, r, nmo, TDekodEnv{}, mot));
     EXPECT_DOUBLE_EQ(r.Pinc, -7);  // the invalid device part is skipped
     EXPECT_EQ(t.StubPos[3], 4540);
@@ -125,7 +120,7 @@ TEST(SerialRecord, InvalidMeasurementWithoutMotorIsRejected)
 
 TEST(SerialRecord, WrongChecksumStillSetsFrePast)
 {
-    Built b = Record(0x0C, DevicePart, false);
+    Built b = Device([](auto& v) { v.FreqPast = true; v.SpoilChecksum = true; });
     TZresults r;
     Tuner t;
     auto mot = t.Target();
@@ -138,7 +133,7 @@ TEST(SerialRecord, ShortRecordIsNotCheckedAgainstStaleBytes)
 {
     // The buffer still holds a full, valid record; the new one is cut after 21 bytes
     // but announces the motor part as well.
-    Built full = Record(0x14, Cat(DevicePart, MotorPart));
+    Built full = Device([](auto& v) { v.Motor = Motors; });
     TZresults r;
     r.Pinc = -7;
     Tuner t;

@@ -25,20 +25,7 @@
 
 namespace {
 
-using Lines = std::map<QString, QString>;
-
-// "key=value" lines; a key seen again keeps its first value unless Multi collects them.
-Lines Parse(const QByteArray& Out, QStringList* All = nullptr)
-{
-    Lines m;
-    for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
-        const int eq = line.indexOf('=');
-        if (eq <= 0) continue;
-        if (All) *All << line.trimmed();
-        m.emplace(line.left(eq), line.mid(eq + 1).trimmed());
-    }
-    return m;
-}
+using Lines = testenv::ProgramOutput;
 
 class ZeSimProgram : public ::testing::Test {
 protected:
@@ -46,7 +33,7 @@ protected:
     {
         ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
         data = prof.Data;
-        ini = data + "/Quarix/ZeSim/ZeSim.ini";
+        ini = prof.UserFile("ZeSim.ini");
     }
     QProcessEnvironment Env(const QString& Platform) const { return prof.Env(Platform); }
     // A setup with a Mag and a Z-Smith display and the DDE server on.
@@ -108,8 +95,8 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     ASSERT_TRUE(monStarted) << simOut.constData();
     ASSERT_TRUE(Finish(mon, monOut, 30000)) << monOut.constData();
 
-    QStringList all;
-    Lines s = Parse(simOut, &all);
+    const Lines s(simOut);
+    const QStringList& all = s.Lines;
     EXPECT_EQ(s["dde_clients"], "1");
     EXPECT_EQ(s["dde_sent"], "all") << "the monitor had the newest text before the close";
     const int perSweep = s["points_per_sweep"].toInt();
@@ -124,10 +111,10 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
 
     // The monitor saw the simulator's results: the model's frequency in MHz and
     // the fifteen fields it shows.
-    Lines m = Parse(monOut);
+    const Lines m(monOut);
     // A monitor that reads slower than the run publishes gets only the newest text.
     EXPECT_GE(m["n_events"].toInt(), 1) << monOut.constData();
-    EXPECT_EQ(m.count("message"), 0u) << m["message"].toStdString();
+    EXPECT_EQ(m.Count("message"), 0u) << m["message"].toStdString();
     bool ok = false;
     const double mhz = m["lbFreq"].toDouble(&ok);
     EXPECT_TRUE(ok && mhz > 0) << m["lbFreq"].toStdString();
@@ -175,7 +162,7 @@ TEST_F(ZeSimProgram, ASecondCloseWhileTheQuestionIsOpenLeavesTheDecisionToTheAns
         EXPECT_EQ(sim.exitCode(), 0);
         EXPECT_EQ(QString::fromUtf8(out).count("message=Terminate ZeSim?"), 1) << out.constData();
         if (c.Args.size() > 1) {
-            EXPECT_GT(Parse(out)["records"].toInt(), 0) << out.constData();
+            EXPECT_GT(Lines(out)["records"].toInt(), 0) << out.constData();
         }
         TIniFile back(ini);
         EXPECT_FALSE(back.SectionExists("Stray")) << "the answer saved\n" << out.constData();
@@ -222,7 +209,7 @@ TEST_F(ZeSimProgram, RunWaitsForTheSubscriptionNotForTheConnection)
     });
     ASSERT_TRUE(ended) << simOut.constData();
     EXPECT_EQ(sim.exitCode(), 0);
-    Lines s = Parse(simOut);
+    const Lines s(simOut);
     EXPECT_EQ(s["dde_clients"], "1");
     EXPECT_EQ(s["dde_sent"], "all");
     EXPECT_EQ(s["close"], "Saved");
@@ -231,12 +218,6 @@ TEST_F(ZeSimProgram, RunWaitsForTheSubscriptionNotForTheConnection)
     EXPECT_EQ(item.Lines().filter(QRegularExpression("\\S")).size(), 15) << texts.last().toStdString();
 }
 
-// A free X display number: neither its lock nor its socket exists.
-QRect RectOf(const QString& S)
-{
-    const QStringList p = S.split(',');
-    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
-}
 
 // Share of pixels inside R (clipped to the picture) that are pure black.
 double BlackShare(const QImage& Img, QRect R)
@@ -256,17 +237,17 @@ TEST_F(ZeSimProgram, ScreenshotOnAnXServer)
     ZEL_START_XVFB_OR_SKIP(x);
 
     WriteSetup();
-    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png";
-    QByteArray out;
-    ASSERT_TRUE(x.RunForScreenshot(Env("xcb"), QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"}, shot, out, 60000))
-        << out.constData();
-    Lines s = Parse(out);
+    const testenv::ProgramShot shot = x.Shoot(prof, QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"},
+                                              QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_xvfb.png", 60000);
+    const QByteArray& out = shot.Out;
+    ASSERT_TRUE(shot.Ended) << out.constData();
+    const Lines s(out);
     ASSERT_EQ(s["screenshot"], "saved") << out.constData();
-    QImage img(shot);
+    const QImage& img = shot.Image;
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.size(), QSize(1280, 1024));
     // Every window painted itself: no black where a window stands.
-    const QRect main = RectOf(s["main_window"]), model = RectOf(s["model_window"]);
+    const QRect main = Lines::Rect(s["main_window"]), model = Lines::Rect(s["model_window"]);
     ASSERT_FALSE(main.isEmpty()) << out.constData();
     ASSERT_FALSE(model.isEmpty()) << out.constData();
     EXPECT_LT(BlackShare(img, main), 0.05);
@@ -288,17 +269,19 @@ TEST_F(ZeSimProgram, FirstStartScreenshotsOnThreeScreenSizes)
         ASSERT_TRUE(fresh.Make("Quarix/ZeSim"));
         testenv::XvfbServer x;
         ZEL_START_XVFB_OR_SKIP(x, screen.width(), screen.height());
-        const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) +
-                             QStringLiteral("/zesim_first_start_%1x%2.png").arg(screen.width()).arg(screen.height());
-        QByteArray out;
-        ASSERT_TRUE(x.RunForScreenshot(fresh.Env("xcb"), QStringLiteral(ZESIM_EXE), {}, shot, out, 60000))
-            << out.constData();
-        Lines s = Parse(out);
+        const testenv::ProgramShot shot =
+            x.Shoot(fresh, QStringLiteral(ZESIM_EXE), {},
+                    QStringLiteral(ZEL_ARTEFACT_DIR) +
+                        QStringLiteral("/zesim_first_start_%1x%2.png").arg(screen.width()).arg(screen.height()),
+                    60000);
+        const QByteArray& out = shot.Out;
+        ASSERT_TRUE(shot.Ended) << out.constData();
+        const Lines s(out);
         ASSERT_EQ(s["screenshot"], "saved") << out.constData();
-        const QImage img(shot);
+        const QImage& img = shot.Image;
         ASSERT_FALSE(img.isNull());
         EXPECT_EQ(img.size(), screen);
-        const QRect main = RectOf(s["main_window"]), model = RectOf(s["model_window"]);
+        const QRect main = Lines::Rect(s["main_window"]), model = Lines::Rect(s["model_window"]);
         ASSERT_FALSE(model.isEmpty()) << out.constData();
         EXPECT_TRUE(main.contains(model.topLeft())) << "the model window is a child of the main window";
         EXPECT_LT(BlackShare(img, main), 0.05);

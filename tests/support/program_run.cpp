@@ -10,6 +10,7 @@ namespace testenv {
 bool ProgramProfile::Make(const QString& Sub)
 {
     if (!Dir.isValid()) return false;
+    this->Sub = Sub;
     Data = Dir.filePath("data");
     Run = Dir.filePath("run");
     if (!QDir().mkpath(Data + '/' + Sub) || !QDir().mkpath(Run)) return false;
@@ -26,6 +27,7 @@ QProcessEnvironment ProgramProfile::Env(const QString& Platform) const
     return env;
 }
 
+<<<<<<< HEAD
 QByteArray ThreadStacks(qint64 Pid)
 {
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
@@ -43,6 +45,38 @@ QByteArray ThreadStacks(qint64 Pid)
     for (const QByteArray& line : g.readAll().split('\n'))
         if (line.startsWith("Thread ") || line.startsWith('#')) stacks += line + '\n';
     return stacks.isEmpty() ? QByteArrayLiteral("(gdb could not attach)\n") : stacks;
+=======
+ProgramOutput::ProgramOutput(const QByteArray& Out)
+{
+    for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
+        Lines << line.trimmed();
+        const int eq = line.indexOf('=');
+        if (eq > 0) All.emplace(line.left(eq), line.mid(eq + 1).trimmed());
+    }
+}
+
+QStringList ProgramOutput::Values(const QString& K) const
+{
+    QStringList v;
+    for (auto [it, end] = All.equal_range(K); it != end; ++it) v << it->second;
+    return v;
+}
+
+std::map<QString, double> ProgramOutput::Fields(const QString& Line)
+{
+    std::map<QString, double> m;
+    for (const QString& f : Line.split(' ', Qt::SkipEmptyParts)) {
+        const int c = f.indexOf(':');
+        if (c > 0) m[f.left(c)] = f.mid(c + 1).toDouble();
+    }
+    return m;
+}
+
+QRect ProgramOutput::Rect(const QString& Text)
+{
+    const QStringList p = Text.split(',');
+    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
+>>>>>>> w44-dupes
 }
 
 bool FinishProgram(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick)

@@ -5,9 +5,12 @@
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 
 namespace testenv {
 
@@ -18,6 +21,26 @@ struct ProgramProfile {
     // runtime folder; false when a folder could not be made.
     bool Make(const QString& Sub);
     QProcessEnvironment Env(const QString& Platform = QStringLiteral("offscreen")) const;
+    // The file Name in the user folder.
+    QString UserFile(const QString& Name) const { return Data + '/' + Sub + '/' + Name; }
+    QString Sub;
+};
+
+// What a program printed: every line, and the "key=value" lines by key.
+struct ProgramOutput {
+    explicit ProgramOutput(const QByteArray& Out);
+    QStringList Lines;                     // trimmed, in order
+    std::multimap<QString, QString> All;   // in order
+    // The values of K, first to last.
+    QStringList Values(const QString& K) const;
+    // The first value of K; empty when no line has it.
+    QString operator[](const QString& K) const { return Values(K).value(0); }
+    size_t Count(const QString& K) const { return All.count(K); }
+    int IndexOf(const QString& Line, int From = 0) const { return int(Lines.indexOf(Line, From)); }
+    // "a:1 b:2" as numbers.
+    static std::map<QString, double> Fields(const QString& Line);
+    // "x,y,w,h" as a rectangle; an empty one when it is not that.
+    static QRect Rect(const QString& Text);
 };
 
 // Waits for P to end, reading what it prints into Out; events are handled and Tick

@@ -9,7 +9,6 @@
 
 namespace testenv {
 
-
 XvfbServer::~XvfbServer()
 {
     if (x_.state() == QProcess::NotRunning) return;
@@ -55,20 +54,23 @@ QProcessEnvironment XvfbServer::Env(QProcessEnvironment Base) const
     return Base;
 }
 
-bool XvfbServer::RunForScreenshot(const QProcessEnvironment& Base, const QString& Exe, QStringList Args,
-                                  const QString& Shot, QByteArray& Out, int Ms) const
+ProgramShot XvfbServer::Shoot(const ProgramProfile& Profile, const QString& Exe, QStringList Args,
+                              const QString& Shot, int Ms) const
 {
+    ProgramShot r;
     QDir().mkpath(QFileInfo(Shot).absolutePath());
     QFile::remove(Shot);
     QProcess p;
-    p.setProcessEnvironment(Env(Base));
+    p.setProcessEnvironment(Env(Profile.Env(QStringLiteral("xcb"))));
     Args << QStringLiteral("--screenshot=") + Shot << QStringLiteral("--quit-save");
     p.start(Exe, Args);
     if (!p.waitForStarted(10000)) {
-        Out = p.errorString().toUtf8();
-        return false;
+        r.Out = p.errorString().toUtf8();
+        return r;
     }
-    return FinishProgram(p, Out, Ms);
+    r.Ended = FinishProgram(p, r.Out, Ms);
+    r.Image = QImage(Shot);
+    return r;
 }
 
 } // namespace testenv

@@ -1,6 +1,8 @@
 #pragma once
 // A private X server (Xvfb) on a free display for the cases that take real
 // screenshots; it goes when the object goes.
+#include "support/program_run.h"
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -8,6 +10,13 @@
 #include <gtest/gtest.h>
 
 namespace testenv {
+
+// What a program run for a screenshot left.
+struct ProgramShot {
+    bool Ended = false;  // it started and ended within the time given
+    QByteArray Out;      // what it printed
+    QImage Image;        // the picture it saved; null when none
+};
 
 class XvfbServer {
 public:
@@ -22,11 +31,10 @@ public:
     QString Error() const { return error_; }
     // Env with the xcb platform on this server's display.
     QProcessEnvironment Env(QProcessEnvironment Base) const;
-    // Runs Exe on this display with Args, then "--screenshot=" Shot and "--quit-save",
-    // Shot removed first and its folder made. Out gets what it printed; false when it
-    // did not start or did not end within Ms.
-    bool RunForScreenshot(const QProcessEnvironment& Base, const QString& Exe, QStringList Args,
-                          const QString& Shot, QByteArray& Out, int Ms) const;
+    // Runs Exe on this display in Profile's folders with Args, then "--screenshot="
+    // Shot and "--quit-save", Shot removed first and its folder made.
+    ProgramShot Shoot(const ProgramProfile& Profile, const QString& Exe, QStringList Args, const QString& Shot,
+                      int Ms) const;
 
 private:
     QProcess x_;

@@ -40,18 +40,21 @@ protected:
         SetSystemPortsListed(false);
         port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
         RefreshComPorts();
-        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
-            const size_t verdicts = script.FileAnswers.size();
-            const Bytes a = script.Answer(m);
-            if (!a.empty())
-                p.Send(a);
-            else if (!m.Raw || script.FileAnswers.size() > verdicts)
-                clock.AdvanceMs(61000);  // nobody answers: every wait runs out
-        });
+        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) { AnswerOrRunOut(m, p); });
         Com232.Init();
         ASSERT_EQ(Com232.OpenCom(port, 9, 0, DefaultComTimeouts), 0);
         SetCurrentLink(&serial);
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    }
+    // The script's answer to M; where it has none, every wait runs out.
+    void AnswerOrRunOut(const peer::Message& m, peer::PtyPeer& p)
+    {
+        const size_t verdicts = script.FileAnswers.size();
+        const Bytes a = script.Answer(m);
+        if (!a.empty())
+            p.Send(a);
+        else if (!m.Raw || script.FileAnswers.size() > verdicts)
+            clock.AdvanceMs(61000);  // nobody answers
     }
     void TearDown() override
     {
@@ -253,12 +256,7 @@ TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
     dev.SetScript([this, &blocks](const peer::Message& m, peer::PtyPeer& p) {
         if (!m.Raw && m.Code == xcDataEnd && ++blocks == 2)
             for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
-        const size_t verdicts = script.FileAnswers.size();
-        const Bytes a = script.Answer(m);
-        if (!a.empty())
-            p.Send(a);
-        else if (!m.Raw || script.FileAnswers.size() > verdicts)
-            clock.AdvanceMs(61000);
+        AnswerOrRunOut(m, p);
     });
     ReportWithItsOwnLoop boxes;
     boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
@@ -335,12 +333,7 @@ TEST_F(DeviceFilesMenuChild, CloseBoxDuringASend)
     bool sent = false;
     dev.SetScript([this, win, &sent](const peer::Message& m, peer::PtyPeer& p) {
         if (!sent && !m.Raw && m.Code == xcDataEnd) sent = SendXCloseBox(qEnvironmentVariable("DISPLAY"), win);
-        const size_t verdicts = script.FileAnswers.size();
-        const Bytes a = script.Answer(m);
-        if (!a.empty())
-            p.Send(a);
-        else if (!m.Raw || script.FileAnswers.size() > verdicts)
-            clock.AdvanceMs(61000);
+        AnswerOrRunOut(m, p);
     });
     RealBoxes boxes;
     boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };

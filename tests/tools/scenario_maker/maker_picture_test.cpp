@@ -7,27 +7,10 @@
 #include <QHash>
 #include <QImage>
 #include <gtest/gtest.h>
-#include <map>
 
 #if defined(ZESIM_EXE) && defined(ZEL_ARTEFACT_DIR)
 
 namespace {
-
-std::map<QString, QString> Parse(const QByteArray& Out)
-{
-    std::map<QString, QString> m;
-    for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
-        const int eq = line.indexOf('=');
-        if (eq > 0) m.emplace(line.left(eq), line.mid(eq + 1).trimmed());
-    }
-    return m;
-}
-
-QRect RectOf(const QString& S)
-{
-    const QStringList p = S.split(',');
-    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
-}
 
 // Share of the pixels in R that are not its most common colour: a painted
 // window has text, frames and lines.
@@ -53,7 +36,7 @@ TEST(MakerPicture, MakerAndDutChartOfTheRunningSimulator)
     ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
     {
         // The model's DUT is the chart's point, with the areas the tuner can match.
-        TIniFile set(prof.Data + "/Quarix/ZeSim/ZeSim.ini");
+        TIniFile set(prof.UserFile("ZeSim.ini"));
         set.WriteInteger("Model", "DutType", 3);
         set.WriteInteger("MakeSce", "Left", 560);
         set.WriteInteger("MakeSce", "Top", 520);
@@ -61,29 +44,29 @@ TEST(MakerPicture, MakerAndDutChartOfTheRunningSimulator)
         set.WriteInteger("RhoChart", "Top", 10);
         ASSERT_TRUE(set.UpdateFile());
     }
-    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/scenario_maker_and_dut_chart_xvfb.png";
-    QByteArray out;
-    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(ZESIM_EXE), {"--show-maker-and-chart"}, shot, out,
-                                   60000))
-        << out.constData();
-    const auto s = Parse(out);
-    ASSERT_EQ(s.count("screenshot"), 1u) << out.constData();
-    ASSERT_EQ(s.at("screenshot"), "saved") << out.constData();
-    const QImage img(shot);
+    const testenv::ProgramShot shot =
+        x.Shoot(prof, QStringLiteral(ZESIM_EXE), {"--show-maker-and-chart"},
+                QStringLiteral(ZEL_ARTEFACT_DIR) + "/scenario_maker_and_dut_chart_xvfb.png", 60000);
+    const QByteArray& out = shot.Out;
+    ASSERT_TRUE(shot.Ended) << out.constData();
+    const testenv::ProgramOutput s(out);
+    ASSERT_EQ(s.Count("screenshot"), 1u) << out.constData();
+    ASSERT_EQ(s["screenshot"], "saved") << out.constData();
+    const QImage& img = shot.Image;
     ASSERT_FALSE(img.isNull());
-    ASSERT_EQ(s.count("sce_maker"), 1u) << out.constData();
-    ASSERT_EQ(s.count("rho_chart"), 1u) << out.constData();
-    const QRect maker = RectOf(s.at("sce_maker")), chart = RectOf(s.at("rho_chart"));
+    ASSERT_EQ(s.Count("sce_maker"), 1u) << out.constData();
+    ASSERT_EQ(s.Count("rho_chart"), 1u) << out.constData();
+    const QRect maker = s.Rect(s["sce_maker"]), chart = s.Rect(s["rho_chart"]);
     EXPECT_EQ(maker.topLeft(), QPoint(560, 520)) << "at its stored place";
     EXPECT_GE(maker.width(), 690);
-    ASSERT_TRUE(img.rect().contains(maker)) << s.at("sce_maker").toStdString();
-    ASSERT_TRUE(img.rect().contains(chart)) << s.at("rho_chart").toStdString();
+    ASSERT_TRUE(img.rect().contains(maker)) << s["sce_maker"].toStdString();
+    ASSERT_TRUE(img.rect().contains(chart)) << s["rho_chart"].toStdString();
     EXPECT_GT(PaintedShare(img, maker), 0.05);
     EXPECT_GT(PaintedShare(img, chart), 0.05);
     // The pictures of each window alone, beside the whole screen.
     EXPECT_TRUE(img.copy(maker).save(QStringLiteral(ZEL_ARTEFACT_DIR) + "/scenario_maker_xvfb.png"));
     EXPECT_TRUE(img.copy(chart).save(QStringLiteral(ZEL_ARTEFACT_DIR) + "/dut_chart_xvfb.png"));
-    EXPECT_EQ(s.count("close") ? s.at("close") : QString(), "Saved");
+    EXPECT_EQ(s["close"], "Saved");
 }
 
 } // namespace

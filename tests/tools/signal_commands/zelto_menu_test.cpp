@@ -65,12 +65,7 @@ TEST_F(ZeltoMenu, EnabledBeforeDuringAndAfterARun)
     link.PriradZmBuf(&ZmWin->Mdo);
     ZmWin->VarPar.Waveform = wfCw;
     ZmWin->LastSwp->SetNwanted(3);
-    for (int i = 1; i <= 3; ++i) {
-        ScriptedRecord r;
-        r.Bytes[3] = Byte(i);
-        r.Bytes[4] = 10;
-        link.QueueRecord(r);
-    }
+    QueueCw(3);
     bool seen = false;
     QTimer::singleShot(0, form, [&] {
         seen = true;

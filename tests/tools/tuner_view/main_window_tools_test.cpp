@@ -107,13 +107,7 @@ TEST_F(MainWindowTools, RunFeedsTheOpenWindows)
     link.PriradZmBuf(&ZmWin->Mdo);
     ZmWin->VarPar.Waveform = wfCw;
     ZmWin->LastSwp->SetNwanted(3);
-    for (int i = 1; i <= 3; ++i) {
-        ScriptedRecord r;
-        r.Bytes[2] = 0;
-        r.Bytes[3] = Byte(i);
-        r.Bytes[4] = 10;
-        link.QueueRecord(r);
-    }
+    QueueCw(3);
     // The run ends once the records are in: the run button again asks for the end.
     QTimer stop;
     stop.setInterval(0);

@@ -23,7 +23,7 @@ TEST(ZeSimTunerView, ScreenshotWithTheTunerViewAndBothResultsWindows)
     ZEL_START_XVFB_OR_SKIP(x);
     testenv::ProgramProfile prof;
     ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
-    const QString ini = prof.Data + "/Quarix/ZeSim/ZeSim.ini";
+    const QString ini = prof.UserFile("ZeSim.ini");
     {
         TIniFile set(ini);
         set.WriteInteger("ZeltoForm", "Width", 1260);
@@ -39,14 +39,12 @@ TEST(ZeSimTunerView, ScreenshotWithTheTunerViewAndBothResultsWindows)
         set.WriteInteger("DForm_0", "Left", 0);
         ASSERT_TRUE(set.UpdateFile());
     }
-    const QString shot = QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_tuner_view.png";
-    QByteArray out;
-    ASSERT_TRUE(x.RunForScreenshot(prof.Env("xcb"), QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"}, shot, out, 90000))
-        << out.constData();
-    EXPECT_TRUE(out.contains("screenshot=saved")) << out.constData();
-    const QImage img(shot);
-    ASSERT_FALSE(img.isNull());
-    EXPECT_EQ(img.size(), QSize(1280, 1024));
+    const testenv::ProgramShot s = x.Shoot(prof, QStringLiteral(ZESIM_EXE), {"--run-sweeps=1"},
+                                           QStringLiteral(ZEL_ARTEFACT_DIR) + "/zesim_tuner_view.png", 90000);
+    ASSERT_TRUE(s.Ended) << s.Out.constData();
+    EXPECT_TRUE(s.Out.contains("screenshot=saved")) << s.Out.constData();
+    ASSERT_FALSE(s.Image.isNull());
+    EXPECT_EQ(s.Image.size(), QSize(1280, 1024));
 
     // The three windows were open to the end and wrote their sections.
     TIniFile back(ini);
