@@ -236,23 +236,41 @@ TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
     bool dialogClosed = false;
     const QString artefacts = QStringLiteral(ZEL_ARTEFACT_DIR);
     QDir().mkpath(artefacts);
-    QElapsedTimer every, sinceClose;
+    QElapsedTimer every, sinceClose, unpainted;
     every.start();
     sinceClose.start();
+    // A window just shown, or uncovered by the dialog that closed, is blank until
+    // its next paint, which a loaded machine may take a while to deliver: a lapse
+    // is a window of the same showing that was painted and then stays blank for
+    // LapseMs, while the wait it stands for runs on.
+    constexpr qint64 LapseMs = 1000;
+    int paintedShowing = -1;   // the showing (its count of "wait_window=" lines) last seen painted
+    bool lapseCounted = false;
+    auto showings = [&out] { return int(out.count("wait_window=")); };
     const bool ended = testenv::FinishProgram(ka, out, 120000, [&] {
         if (every.elapsed() < 40) return;
         every.restart();
         const QStringList lines = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
         for (const QString& l : lines)
             if (l.startsWith("wait_window=")) shown = l.mid(12).trimmed();
+        const int showing = showings();
         const testenv::XWindowShot w = testenv::GrabXWindow(display, "Wait please...");
-        if (w.Found && !shown.isEmpty()) {
+        out += ka.readAllStandardOutput();
+        // A window shown while it was grabbed may be the next one: not counted.
+        if (w.Found && !shown.isEmpty() && showings() == showing) {
             ++grabs[shown];
             if (Painted(w.Image)) {
                 if (painted[shown]++ == 0)
                     w.Image.save(artefacts + (shown == checking ? "/wait_checking.png" : "/wait_establishing.png"));
-            } else if (painted[shown] > 0) {
-                ++lapsed[shown];   // painted once, then no longer
+                paintedShowing = showing;
+                unpainted.invalidate();
+                lapseCounted = false;
+            } else if (paintedShowing == showing) {
+                if (!unpainted.isValid()) unpainted.start();
+                if (unpainted.elapsed() >= LapseMs && !lapseCounted) {
+                    ++lapsed[shown];   // painted once, then no longer
+                    lapseCounted = true;
+                }
             }
         }
         // The dialog the failed first device opens: closed by its close box (asked

@@ -27,7 +27,6 @@ QProcessEnvironment ProgramProfile::Env(const QString& Platform) const
     return env;
 }
 
-<<<<<<< HEAD
 QByteArray ThreadStacks(qint64 Pid)
 {
     const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
@@ -45,7 +44,8 @@ QByteArray ThreadStacks(qint64 Pid)
     for (const QByteArray& line : g.readAll().split('\n'))
         if (line.startsWith("Thread ") || line.startsWith('#')) stacks += line + '\n';
     return stacks.isEmpty() ? QByteArrayLiteral("(gdb could not attach)\n") : stacks;
-=======
+}
+
 ProgramOutput::ProgramOutput(const QByteArray& Out)
 {
     for (const QString& line : QString::fromUtf8(Out).split('\n', Qt::SkipEmptyParts)) {
@@ -76,7 +76,6 @@ QRect ProgramOutput::Rect(const QString& Text)
 {
     const QStringList p = Text.split(',');
     return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
->>>>>>> w44-dupes
 }
 
 bool FinishProgram(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick)
