@@ -70,8 +70,7 @@ QString Format(const char* fmt, std::initializer_list<FmtArg> args);
 QString Format(const QString& fmt, std::initializer_list<FmtArg> args);
 
 // The program-wide decimal separator ('.' by default, ',' while logging wants
-// it). Only the formatter and the number texts built on it read it. It is kept
-// per thread, so a text made off the GUI thread sets its own.
+// it). Only the formatter and the number texts built on it read it.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar C);
 

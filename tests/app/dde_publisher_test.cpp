@@ -25,6 +25,21 @@ QString UniqueService()
     return QStringLiteral("ZeSim_p%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
 }
 
+// A client of the published item that keeps every text it receives.
+struct TextClient {
+    TDdeClientConv conv;
+    TDdeClientItem item;
+    QStringList texts;
+
+    bool Open(const QString& service)
+    {
+        item.SetDdeConv(&conv);
+        item.SetDdeItem("ZeltoDdeItem");
+        QObject::connect(&item, &TDdeClientItem::onChange, [this](const QString& t) { texts << t; });
+        return conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink();
+    }
+};
+
 // A record whose every field has a distinct, hand-checked text.
 TZresults KnownResult()
 {
@@ -222,13 +237,9 @@ TEST(DdePublication, ATextSentLaterShowsTheSeparatorOfItsPublication)
     pub.SetDdeWait_ms(0);
     pub.SetDdeOn(true);
     pub.SetDdeDelim(3);
-    TDdeClientConv conv;
-    TDdeClientItem item;
-    item.SetDdeConv(&conv);
-    item.SetDdeItem("ZeltoDdeItem");
-    QStringList texts;
-    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& t) { texts << t; });
-    ASSERT_TRUE(conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink()) << conv.ErrorString().toStdString();
+    TextClient client;
+    ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
+    QStringList& texts = client.texts;
     ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1 && pub.ZeltoDdeTopic.BufferedBytes() == 0; }));
     {
         ScopedDecimalSeparator comma(QChar(','));
@@ -292,13 +303,9 @@ TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
     TZresults r = KnownResult();
     ASSERT_TRUE(pub.PublishRecord(1, r, KnownMotors()));
 
-    TDdeClientConv conv;
-    TDdeClientItem item;
-    item.SetDdeConv(&conv);
-    item.SetDdeItem("ZeltoDdeItem");
-    QStringList texts;
-    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& t) { texts << t; });
-    ASSERT_TRUE(conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink()) << conv.ErrorString().toStdString();
+    TextClient client;
+    ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
+    QStringList& texts = client.texts;
     // Connecting outside a run gets the text last published.
     ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1; }));
     EXPECT_EQ(texts[0], pub.DdeStr());

@@ -60,6 +60,7 @@ signals:
 
 private:
     friend class TDdeServerItem;
+    template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
     // An item's text was replaced: wakes the sender when a client waits for it.

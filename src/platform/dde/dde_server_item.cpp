@@ -1,4 +1,5 @@
 #include "platform/dde/dde_server_item.h"
+#include "platform/dde/dde_binding.h"
 #include "platform/dde/dde_item_text.h"
 #include "platform/dde/dde_server_conv.h"
 
@@ -27,13 +28,7 @@ void TDdeServerItem::SetName(const QString& name)
 
 void TDdeServerItem::SetServerConv(TDdeServerConv* conv)
 {
-    if (conv == conv_)
-        return;
-    if (conv_)
-        conv_->DetachItem(this);
-    conv_ = conv;
-    if (conv_)
-        conv_->AttachItem(this);
+    DdeRebind(conv_, conv, this);
 }
 
 bool TDdeServerItem::SetText(const QString& text)
