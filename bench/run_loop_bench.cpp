@@ -10,7 +10,8 @@
 // counts as done when its last text has reached every one of them. Reports
 // records per second end to end, the texts the slowest client received and the
 // longest any client waited for a newer text during a run (goal: at most 5 ms
-// on a quiet machine). Beside them, in the same run, a bare sender
+// on a quiet machine), beside the longest the run itself went between two
+// publications. Beside them, in the same run, a bare sender
 // (bare_text_sender: each text written to as many reader processes over local
 // sockets, each answering) gives the rate a text can reach every reader at all
 // ("bare_texts/s"); "bare_ratio" is the slowest client's texts per second over
@@ -116,7 +117,17 @@ struct BenchHost : TRunLoopHost {
     void RefreshDeviceList() override {}
     bool ReceptionSuspended() override { return false; }
     void BeforeStart() override {}
-    void ShowResults(const TZresults&) override { ++shown; }
+    // Called right after each record is published: the longest the run went
+    // between two publications, which no sending can make up for.
+    void ShowResults(const TZresults&) override
+    {
+        ++shown;
+        if (!gapsRestarted) return;
+        if (sincePublished.isValid()) longestPublishGapNs = std::max(longestPublishGapNs, sincePublished.nsecsElapsed());
+        sincePublished.start();
+    }
+    QElapsedTimer sincePublished;
+    qint64 longestPublishGapNs = 0;
     void ShowMotorData() override {}
     void LogRecord(const TZresults&) override {}
 };
@@ -222,6 +233,7 @@ void BM_RunLoopSerialCw(benchmark::State& state)
     for (auto _ : state) {
         b.host.want = state.range(0);
         b.host.gapsRestarted = false;
+        b.host.sincePublished.invalidate();
         b.loop.miSweepClick();
         b.line.ClearLogs();
         records += b.loop.Stats().Records;
@@ -250,6 +262,10 @@ void BM_RunLoopSerialCw(benchmark::State& state)
         state.counters["broken"] = double(b.clients.Broken());
         // At most 1 ms: the longest any client went without a newer text during a run.
         state.counters["longest_wait_ms"] = double(longestGap) / 1e6;
+        // The longest the run loop itself went without publishing (a repaint of
+        // the windows, a pass for events): the part of the wait above that
+        // lies before the server.
+        state.counters["longest_publish_gap_ms"] = double(b.host.longestPublishGapNs) / 1e6;
         const double perS = double(least) / (double(wall.nsecsElapsed()) * 1e-9);
         ReportBareSender(state, b.clients.Count(), perS);
     }

@@ -6,7 +6,9 @@
 
 namespace {
 
-char16_t gDecimalSeparator = u'.';
+// Per thread: a DDE text may be made on the DDE sending thread, with the
+// separator of its publication set there alone.
+thread_local char16_t gDecimalSeparator = u'.';
 
 constexpr int kMaxDigits = 18;   // digits of the decimal expansion we round from
 constexpr int kNoLimit = 100000; // "no decimals limit" for DecimalDigits

@@ -25,6 +25,21 @@ QString UniqueService()
     return QStringLiteral("ZeSim_p%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
 }
 
+// A client of the published item that keeps every text it receives.
+struct TextClient {
+    TDdeClientConv conv;
+    TDdeClientItem item;
+    QStringList texts;
+
+    bool Open(const QString& service)
+    {
+        item.SetDdeConv(&conv);
+        item.SetDdeItem("ZeltoDdeItem");
+        QObject::connect(&item, &TDdeClientItem::onChange, [this](const QString& t) { texts << t; });
+        return conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink();
+    }
+};
+
 // A record whose every field has a distinct, hand-checked text.
 TZresults KnownResult()
 {
@@ -211,6 +226,33 @@ TEST(DdePublication, ATextReadLaterShowsWhatHeldWhenItWasPublished)
     EXPECT_EQ(pub.DdeStr(), Terminated(KnownFields, "\t"));
 }
 
+// A text that goes to a client before anyone reads it is made on the server's
+// sending thread: still with the decimal separator of its publication, and
+// leaving the separator of the publishing thread alone.
+TEST(DdePublication, ATextSentLaterShowsTheSeparatorOfItsPublication)
+{
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    pub.SetDdeDelim(3);
+    TextClient client;
+    ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
+    QStringList& texts = client.texts;
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1 && pub.ZeltoDdeTopic.BufferedBytes() == 0; }));
+    {
+        ScopedDecimalSeparator comma(QChar(','));
+        ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 2; }));
+    EXPECT_EQ(texts[1], "16;0;2450,000;0,250;12,3;0,124;-170,1;1234,6;77,16;23,5;1,25;3,13;-0,04;5;130;");
+    EXPECT_EQ(DecimalSeparator(), QChar('.'));
+    ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 3; }));
+    EXPECT_EQ(texts[2], Terminated(KnownFields, ";"));
+}
+
 TEST(DdePublication, SettingsAreClampedWhenSetAndRead)
 {
     TDdePublisher pub(UniqueService());
@@ -261,13 +303,9 @@ TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
     TZresults r = KnownResult();
     ASSERT_TRUE(pub.PublishRecord(1, r, KnownMotors()));
 
-    TDdeClientConv conv;
-    TDdeClientItem item;
-    item.SetDdeConv(&conv);
-    item.SetDdeItem("ZeltoDdeItem");
-    QStringList texts;
-    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& t) { texts << t; });
-    ASSERT_TRUE(conv.SetLink(service, "ZeltoDdeTopic") && conv.OpenLink()) << conv.ErrorString().toStdString();
+    TextClient client;
+    ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
+    QStringList& texts = client.texts;
     // Connecting outside a run gets the text last published.
     ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1; }));
     EXPECT_EQ(texts[0], pub.DdeStr());

@@ -420,8 +420,8 @@ TEST_F(DdeLink, ClientGoneIsDroppedAndOthersStayServed)
     leaving.reset();
     item->SetText("b");   // at once, before the server noticed
     ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 1 && disconnected == 1; }));
-    EXPECT_EQ(server->BufferedBytes(), 0);
     ASSERT_TRUE(staying.WaitText("b"));
+    EXPECT_TRUE(PumpUntil([&] { return server->BufferedBytes() == 0; }));
 
     // A peer that leaves halfway through a request is dropped the same way.
     {
@@ -504,7 +504,9 @@ TEST_F(DdeLink, AcknowledgingClientGetsTheNewestTextAtItsAcknowledgement)
     const QByteArray ack = DdeEncodeFrame(TDdeFrameKind::Ack, Item);
     peer.Send(ack);
     readFor(50);
-    for (int i = 1; i <= 100; ++i) {
+    item->SetText(textOf(1));
+    ASSERT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() == 2; }));
+    for (int i = 2; i <= 100; ++i) {
         item->SetText(textOf(i));
         QCoreApplication::processEvents();
         peer.Poll();   // reads everything at once: only its acknowledgements let texts come
@@ -634,11 +636,16 @@ TEST_F(DdeLink, HandlerThatClosesTheLinkStopsTheDeliveries)
     });
     ASSERT_TRUE(c.Open(service));
     ASSERT_TRUE(c.WaitText("t0"));
-    for (const char* t : {"t1", "t2", "t3"})   // in one burst, likely one read on the client
+    for (const char* t : {"t1", "t2", "t3"})   // in one burst: the client gets the newest there is then
         item->SetText(t);
     ASSERT_TRUE(PumpUntil([&] { return c.closed == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 0; }));
-    EXPECT_EQ(c.texts, QStringList({"t0", "t1"}));
+    for (const char* t : {"t4", "t5"})
+        item->SetText(t);
+    PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(c.texts.size(), 2);
+    EXPECT_EQ(c.texts[0], "t0");
+    EXPECT_TRUE(QStringList({"t1", "t2", "t3"}).contains(c.texts[1])) << c.texts[1].toStdString();
 }
 
 TEST_F(DdeLink, ItemsAndConversationsMayGoInAnyOrder)

@@ -49,6 +49,7 @@ signals:
 
 private:
     friend class TDdeClientItem;
+    template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeClientItem* item);
     void DetachItem(TDdeClientItem* item);
     void SyncSubscriptions();

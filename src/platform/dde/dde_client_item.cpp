@@ -1,4 +1,5 @@
 #include "platform/dde/dde_client_item.h"
+#include "platform/dde/dde_binding.h"
 #include "platform/dde/dde_client_conv.h"
 #include <QRegularExpression>
 
@@ -14,13 +15,7 @@ TDdeClientItem::~TDdeClientItem()
 
 void TDdeClientItem::SetDdeConv(TDdeClientConv* conv)
 {
-    if (conv == conv_)
-        return;
-    if (conv_)
-        conv_->DetachItem(this);
-    conv_ = conv;
-    if (conv_)
-        conv_->AttachItem(this);
+    DdeRebind(conv_, conv, this);
 }
 
 void TDdeClientItem::SetDdeItem(const QString& item)

@@ -3,26 +3,24 @@
 // local socket that only the same user can reach. Clients subscribe to items
 // (TDdeServerItem) and receive the item's text at once and at every
 // publication; the link is one-way, so everything else a client sends (but
-// its acknowledgement of a text) is refused and changes nothing. Each text is encoded once per publication and
-// the same bytes go to every client. A client that has not read what it was
-// sent gets nothing more until it has; then, at the next look (within a
-// millisecond), it gets the newest text of each item, so a slow reader costs
-// the newest text per item and never a backlog. Texts published faster than
-// the looks come wait for the next look in the same way. A client that
-// acknowledges its texts (as TDdeClientConv does) is not looked at: it is sent
-// the newest text as soon as it has acknowledged the last, so it gets texts as
-// fast as it takes them, and a publication costs nothing for it meanwhile.
-#include <QElapsedTimer>
+// its acknowledgement of a text) is refused and changes nothing.
+// The clients are served by a thread of the conversation's own (TDdeSender),
+// so they get their texts while the thread that publishes is busy. A
+// publication only replaces the item's text: each client is sent the newest
+// text of its items as soon as it has taken the last one, so a slow reader
+// costs the newest text per item and never a backlog, and texts published
+// faster than a client takes them reach it as the newest one. A client that
+// acknowledges its texts (as TDdeClientConv does) has taken a text when it
+// says so; one that does not, when it has read it.
 #include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
 
-class QLocalServer;
-class QTimer;
+class QThread;
+class TDdeSender;
 class TDdeServerItem;
-struct TDdeServerClient;
-struct TDdeFrame;
+struct TDdeServerShared;
 
 class TDdeServerConv : public QObject {
     Q_OBJECT
@@ -44,15 +42,15 @@ public:
     bool Open();
     // Stops serving and drops every client; the items keep their texts.
     void Close();
-    bool IsOpen() const { return server_ != nullptr; }
+    bool IsOpen() const { return sender_ != nullptr; }
     QString ErrorString() const { return error_; }
     QString SocketPath() const { return path_; }
 
     int ClientCount() const;
     // Clients subscribed to at least one item: those a publication reaches.
     int SubscriberCount() const;
-    // Bytes held for the clients: their sockets' unsent data plus pending texts
-    // (which makes the texts that are still to be made).
+    // Bytes held for the clients: what their sockets have not sent yet plus
+    // the newest texts not sent yet (which makes the texts still to be made).
     qint64 BufferedBytes() const;
     TDdeServerItem* FindItem(const QString& name) const;
 
@@ -62,37 +60,19 @@ signals:
 
 private:
     friend class TDdeServerItem;
+    template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    void Publish(const TDdeServerItem* item);
-
-    void OnNewConnection();
-    void OnReadyRead(TDdeServerClient* c);
-    void OnBytesWritten(TDdeServerClient* c);
-    void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
-    void SendText(TDdeServerClient* c, const TDdeServerItem* item);
-    // Keeps the item's text to send at the next look (the newest it has then).
-    void Hold(TDdeServerClient* c, const QString& key);
-    // Reads what a client has sent (its acknowledgements) without waiting for the event loop.
-    void TakeWaitingInput(TDdeServerClient* c);
-    TDdeServerItem* FindItemByKey(const QString& key) const;
-    void Write(TDdeServerClient* c, const QByteArray& frame);
-    void SendPending(TDdeServerClient* c);
-    void OnDrainPoll();
-    void Refuse(TDdeServerClient* c, const QString& item, const QString& reason);
-    void DropClient(TDdeServerClient* c);
-    void SweepDeadClients();
+    // An item's text was replaced: wakes the sender when a client waits for it.
+    void Publish();
     void Fail(const QString& error);
 
     QString service_;
     QString topic_;
     QString path_;
     QString error_;
-    QLocalServer* server_ = nullptr;
-    QTimer* drainPoll_ = nullptr;
-    QElapsedTimer sinceLook_;   // since a publication last went to the clients (none yet: invalid)
-    std::vector<std::unique_ptr<TDdeServerClient>> clients_;
+    std::shared_ptr<TDdeServerShared> shared_;
+    std::unique_ptr<QThread> thread_;
+    TDdeSender* sender_ = nullptr;   // lives on thread_ while open
     std::vector<TDdeServerItem*> items_;
-    bool sweepQueued_ = false;
-    int droppedSinceSweep_ = 0;
 };

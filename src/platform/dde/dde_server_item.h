@@ -5,8 +5,10 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class TDdeServerConv;
+class TDdeItemText;
 
 class TDdeServerItem : public QObject {
     Q_OBJECT
@@ -15,7 +17,7 @@ public:
     TDdeServerItem(const QString& name, TDdeServerConv* conv, QObject* parent = nullptr);
     ~TDdeServerItem() override;
 
-    QString Name() const { return name_; }
+    QString Name() const;
     void SetName(const QString& name);
     TDdeServerConv* ServerConv() const { return conv_; }
     void SetServerConv(TDdeServerConv* conv);
@@ -26,21 +28,15 @@ public:
     bool SetText(const QString& text);
     // Publishes a text that Build makes only when it is wanted: when the text is
     // read or goes to a client. Texts published faster than clients take them
-    // then cost nothing but this call. A text too long for one frame leaves the
-    // text before it in place.
+    // then cost nothing but this call. Build may run on the conversation's
+    // sending thread, so it reads only what it holds itself. A text too long
+    // for one frame leaves the text before it in place.
     void SetTextLater(std::function<QString()> Build);
 
 private:
     friend class TDdeServerConv;
-    // The text frame, encoded once and shared by every client.
-    const QByteArray& Frame() const;
-    const QString& Key() const { return key_; }
-    void Settle() const;
+    const std::shared_ptr<TDdeItemText>& Shared() const { return text_; }
 
-    QString name_;
-    QString key_;   // the name as clients ask for it
-    mutable QString text_;
-    mutable QByteArray frame_;
-    mutable std::function<QString()> build_;   // a text published and not yet made
+    std::shared_ptr<TDdeItemText> text_;
     TDdeServerConv* conv_ = nullptr;
 };

@@ -1,0 +1,51 @@
+#pragma once
+// The newest text of one server item, shared by the thread that publishes it
+// and the thread that sends it. Every publication gets a number larger than
+// any before it (of any item), so a sender tells a newer text from one it
+// has sent by comparing numbers, and texts go out in the order they were
+// published.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class TDdeItemText {
+public:
+    explicit TDdeItemText(const QString& name);
+
+    QString Name() const;
+    QString Key() const;   // the name as clients ask for it
+    // False, with the old name kept, when the name is too long to travel.
+    bool Rename(const QString& name);
+
+    // False, with the old text kept, when the text is too long for one frame.
+    bool Set(const QString& text);
+    // Build makes the text when it is first wanted, on whichever thread wants
+    // it: it must read only what it holds itself.
+    void SetLater(std::function<QString()> build);
+
+    struct Newest {
+        uint64_t Number = 0;
+        QByteArray Frame;   // the text frame, shared by every client
+    };
+    // The text as it stands now.
+    QString Text();
+    // The newest text made, to send: a text published while it was being made
+    // has a larger number and is made at the next take.
+    Newest Take();
+    uint64_t Number() const;
+
+private:
+    // Makes a text published for later (the lock is not held while Build
+    // runs) and gives the newest text made.
+    Newest Settle(std::unique_lock<std::mutex>& lock);
+
+    mutable std::mutex m_;
+    QString name_;
+    QString key_;
+    QString text_;
+    QByteArray frame_;
+    std::function<QString()> build_;
+    uint64_t number_;
+};

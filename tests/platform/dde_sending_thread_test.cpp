@@ -1,0 +1,190 @@
+// The DDE server's clients are served by a thread of the server's own: what
+// reaches them while the publishing thread is blocked or busy, the order and
+// wholeness of what they get at different speeds, and a close or a vanished
+// client while texts are under way. The clients are threads of this test on
+// plain local sockets, so they read on whatever the test's own thread does.
+#include "dde_thread_peer.h"
+#include "platform/dde/dde_names.h"
+#include "platform/dde/dde_server_conv.h"
+#include "platform/dde/dde_server_item.h"
+#include "support/test_env.h"
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using testenv::PumpUntil;
+
+const QString Topic = QStringLiteral("ZeltoDdeTopic");
+const QString Item = QStringLiteral("ZeltoDdeItem");
+
+QString UniqueService()
+{
+    static int n = 0;
+    return QStringLiteral("ZelSend_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+// Text N: its number, then a body that tells a torn or mixed text apart.
+QString TextOf(int n, int size = 120)
+{
+    const QString head = QStringLiteral("%1;").arg(n, 6, 10, QChar('0'));
+    return head + QString(size, QChar('a' + n % 26));
+}
+
+// Waits without turning the event loop, as a thread busy painting would.
+bool BlockedUntil(const std::function<bool()>& done, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// What a peer got is whole, in publication order, and ends with text Last.
+void ExpectInOrderAndWhole(TDdeThreadPeer& p, int last, int size = 120)
+{
+    EXPECT_FALSE(p.Damaged());
+    int prev = -1;
+    for (const QString& t : p.TextsSeen()) {
+        const int n = t.left(6).toInt();
+        ASSERT_EQ(t, TextOf(n, size)) << "a torn or mixed text";
+        ASSERT_GT(n, prev) << "out of order";
+        prev = n;
+    }
+    EXPECT_EQ(prev, last);
+}
+
+class DdeSendingThread : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server = std::make_unique<TDdeServerConv>(UniqueService(), Topic);
+        item = std::make_unique<TDdeServerItem>(Item, server.get());
+        item->SetText(TextOf(0));
+        ASSERT_TRUE(server->Open()) << server->ErrorString().toStdString();
+    }
+    std::unique_ptr<TDdeServerConv> server;
+    std::unique_ptr<TDdeServerItem> item;
+};
+
+} // namespace
+
+// A client acknowledges late, while the publisher is blocked (a long repaint):
+// the newest text reaches it then, not when the publisher comes back.
+TEST_F(DdeSendingThread, NewestTextArrivesWhileThePublisherIsBlocked)
+{
+    TDdeThreadPeer late({.HoldAckOfText = 2});
+    ASSERT_TRUE(late.Start(server->SocketPath(), Item));
+    ASSERT_TRUE(PumpUntil([&] { return late.Texts() == 1; }));
+    item->SetText(TextOf(1));
+    ASSERT_TRUE(PumpUntil([&] { return late.LastSeq() == 1; }));
+    for (int i = 2; i <= 100; ++i)   // it holds text 1: these wait for it
+        item->SetText(TextOf(i));
+    late.Release();
+    EXPECT_TRUE(BlockedUntil([&] { return late.LastSeq() == 100; }))
+        << "the client got text " << late.LastSeq() << " while the publisher was blocked";
+    EXPECT_EQ(late.Texts(), 3);   // 0, 1 and the newest
+    ExpectInOrderAndWhole(late, 100);
+}
+
+// A publisher that never turns its event loop (a run taking records as fast
+// as they come): clients of every speed see newer and newer texts all along.
+TEST_F(DdeSendingThread, ClientsOfEverySpeedSeeNewerTextsFromABusyPublisher)
+{
+    struct Kind { const char* name; TDdeThreadPeer::Options opt; };
+    const Kind kinds[] = {
+        {"fast", {}},
+        {"slow", {.WorkUsPerText = 3000}},
+        {"not acknowledging", {.Acks = false}},
+        {"slow, not acknowledging", {.Acks = false, .WorkUsPerText = 2000}},
+    };
+    std::vector<std::unique_ptr<TDdeThreadPeer>> peers;
+    for (const Kind& k : kinds) {
+        peers.push_back(std::make_unique<TDdeThreadPeer>(k.opt));
+        ASSERT_TRUE(peers.back()->Start(server->SocketPath(), Item)) << k.name;
+    }
+    ASSERT_TRUE(PumpUntil([&] {
+        for (auto& p : peers)
+            if (p->Texts() < 1) return false;
+        return server->SubscriberCount() == int(peers.size());
+    }));
+    // Published on and on, never a turn of the event loop, until every client
+    // has seen ten more texts.
+    int n = 0;
+    const auto allSawTen = [&] {
+        for (auto& p : peers)
+            if (p->Texts() < 11) return false;
+        return true;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!allSawTen() && std::chrono::steady_clock::now() < end) {
+        item->SetText(TextOf(++n));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    for (size_t i = 0; i < peers.size(); ++i)
+        EXPECT_GE(peers[i]->Texts(), 11) << kinds[i].name;
+    // Still without the event loop, the last text reaches everyone.
+    EXPECT_TRUE(BlockedUntil([&] {
+        for (auto& p : peers)
+            if (p->LastSeq() != n) return false;
+        return true;
+    }));
+    for (size_t i = 0; i < peers.size(); ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        ExpectInOrderAndWhole(*peers[i], n);
+    }
+    EXPECT_TRUE(BlockedUntil([&] { return server->BufferedBytes() == 0; }));
+}
+
+// Texts too big for a socket's buffer go out in pieces; closing the server or
+// a client leaving meanwhile loses no whole text of another client and leaves
+// nothing behind.
+TEST_F(DdeSendingThread, CloseAndLeavingWhileLargeTextsAreUnderWay)
+{
+    constexpr int Big = 1 << 20;   // far more than a local socket holds
+    item->SetText(TextOf(0, Big));
+    int gone = 0;
+    QObject::connect(server.get(), &TDdeServerConv::clientDisconnected, [&] { ++gone; });
+    TDdeThreadPeer reader({});
+    TDdeThreadPeer leaver({.LeaveAfterTexts = 2});
+    TDdeThreadPeer stalled({.ReadsNothing = true});
+    for (TDdeThreadPeer* p : {&reader, &leaver, &stalled})
+        ASSERT_TRUE(p->Start(server->SocketPath(), Item));
+    ASSERT_TRUE(PumpUntil([&] { return server->SubscriberCount() == 3; }));
+    int n = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (reader.LastSeq() == n)
+            item->SetText(TextOf(++n, Big));
+        return leaver.Ended() && gone == 1 && reader.Texts() >= 3;
+    }, 20000));
+    EXPECT_EQ(server->ClientCount(), 2);
+    ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n; }, 20000));
+    ExpectInOrderAndWhole(reader, n, Big);
+
+    // Closed while most of a text is still to go to the stalled client.
+    item->SetText(TextOf(++n, Big));
+    ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n; }, 20000));
+    ASSERT_GT(server->BufferedBytes(), 0);
+    server->Close();
+    EXPECT_EQ(server->ClientCount(), 0);
+    EXPECT_EQ(server->BufferedBytes(), 0);
+    EXPECT_TRUE(BlockedUntil([&] { return reader.Ended(); }, 20000));
+    EXPECT_TRUE(stalled.ReadToEnd());
+    EXPECT_FALSE(stalled.Damaged());
+    EXPECT_EQ(stalled.Texts(), 0);   // its one text never arrived whole
+
+    // Open again, it serves as before; then it goes while a text is under way.
+    ASSERT_TRUE(server->Open()) << server->ErrorString().toStdString();
+    TDdeThreadPeer again({});
+    ASSERT_TRUE(again.Start(server->SocketPath(), Item));
+    ASSERT_TRUE(PumpUntil([&] { return again.LastSeq() == n; }, 20000));
+    item->SetText(TextOf(++n, Big));
+    server.reset();
+    EXPECT_TRUE(BlockedUntil([&] { return again.Ended(); }, 20000));
+    EXPECT_FALSE(again.Damaged());
+    EXPECT_TRUE(item->SetText(TextOf(++n)));   // the item outlives its server
+}
