@@ -69,8 +69,10 @@ private:
 QString Format(const char* fmt, std::initializer_list<FmtArg> args);
 QString Format(const QString& fmt, std::initializer_list<FmtArg> args);
 
-// The program-wide decimal separator ('.' by default, ',' while logging wants
-// it). Only the formatter and the number texts built on it read it.
+// The decimal separator ('.' by default, ',' while logging wants it), one per
+// thread: the GUI thread's is the program's, and a thread that builds texts for
+// it (the DDE sender) sets the one of the text it builds. Only the formatter and
+// the number texts built on it read it.
 QChar DecimalSeparator();
 void SetDecimalSeparator(QChar C);
 
