@@ -48,7 +48,7 @@ void TForm1::StartUpFailed()
     text += profile_.ProgramName() + QStringLiteral(" will now terminate.");
     CurrentPrompts().MessageDlg(QString(), text, MsgKind::Information, {BtnOK}, 0);
     WriteIni = false;
-    MustTerminate = false;
+    settings_.MustTerminate = false;
     close();
 }
 
@@ -146,7 +146,7 @@ int32_t TForm1::CheckSrvVersion()
         if (!inStartUp_) {
             // Outside the start-up, Abort ends the program at once, without saving.
             WriteIni = false;
-            MustTerminate = false;
+            settings_.MustTerminate = false;
             QTimer::singleShot(0, this, &QWidget::close);
         }
         break;

@@ -22,6 +22,13 @@ void CloseAndFree(QMdiSubWindow* S)
 
 } // namespace
 
+void TForm1::RedrawAll() { runLoop_->Feeder.RedrawAll(); }
+void TForm1::ClearAll() { runLoop_->Feeder.ClearAll(); }
+void TForm1::ImpressLastSweep() { runLoop_->Feeder.ImpressLastSweep(); }
+void TForm1::ShowSpanInfo() { runLoop_->Feeder.ShowSpanInfo(); }
+bool TForm1::AskPointsPerSweep() { return runLoop_->Feeder.AskPointsPerSweep(); }
+void TForm1::AskPreTrigger(int32_t& PreTrigger) { runLoop_->Feeder.AskPreTrigger(PreTrigger); }
+
 QWidget* TForm1::CreateDisplayWindow(TIniFile* Ini, const QString& Section)
 {
     auto* w = new TGDisplForm(nullptr, this);

@@ -45,8 +45,6 @@
 
 TForm1* Form1 = nullptr;
 
-TMainWindow* MainWindow() { return Form1; }
-
 namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
 
@@ -100,13 +98,13 @@ void TForm1::FormCreate()
 
     FormMngr.ClearOpenFormIndicators();
     FormMngr.ClearFormAssignedIndicators();
-    PicArea = 1;
-    PicTyp = 1;
+    settings_.PicArea = 1;
+    settings_.PicTyp = 1;
     SpravyZm.clear();
 
     BkgColor = ColorToInt(palette().color(QPalette::Dark));
-    MustTerminate = false;
-    n_pretrg = 0;
+    settings_.MustTerminate = false;
+    settings_.n_pretrg = 0;
     SetDecimalSeparator(QLatin1Char('.'));
     Dde.SetDdeDelim(0);
     Dde.SetDdeWait_ms(profile_.IsSim() ? 0 : DdeWaitDefaultMs);
@@ -191,16 +189,16 @@ void TForm1::ReadMainStp(TIniFile& Ini)
     resize(w, h);
     // The service tool keeps its own colour.
     if (!profile_.service) BkgColor = Ini.ReadInteger(S, "BkgColor", BkgColor);
-    PicTyp = Clamp(0, Ini.ReadInteger(S, "PicTyp", 1), 3);
-    PicArea = Clamp(0, Ini.ReadInteger(S, "PicArea", 1), 1);
-    UserStpPath = Ini.ReadString(S, "UserStpPath", QStringLiteral("1.stp"));
-    SaveAsTxtPath = Ini.ReadString(S, "SaveAsTxtPath", QStringLiteral("1.txt"));
-    SeparForTxtSave = Ini.ReadString(S, "SeparForTxtSave", QStringLiteral(".")) == QLatin1String(",")
+    settings_.PicTyp = Clamp(0, Ini.ReadInteger(S, "PicTyp", 1), 3);
+    settings_.PicArea = Clamp(0, Ini.ReadInteger(S, "PicArea", 1), 1);
+    settings_.UserStpPath = Ini.ReadString(S, "UserStpPath", QStringLiteral("1.stp"));
+    settings_.SaveAsTxtPath = Ini.ReadString(S, "SaveAsTxtPath", QStringLiteral("1.txt"));
+    settings_.SeparForTxtSave = Ini.ReadString(S, "SeparForTxtSave", QStringLiteral(".")) == QLatin1String(",")
                           ? QLatin1Char(',') : QLatin1Char('.');
-    n_pretrg = Clamp(0, Ini.ReadInteger(S, "PreTrig", 0), 20000);
-    SuspOnLow = Ini.ReadBool(S, "SuspOnLow", false);
+    settings_.n_pretrg = Clamp(0, Ini.ReadInteger(S, "PreTrig", 0), 20000);
+    settings_.SuspOnLow = Ini.ReadBool(S, "SuspOnLow", false);
     Dde.ReadIni(Ini, S);
-    Item("miSuspend")->setChecked(SuspOnLow);
+    Item("miSuspend")->setChecked(settings_.SuspOnLow);
     Item("miDdeOn")->setChecked(Dde.DdeOn());
     Item("sbOneShot")->setChecked(Ini.ReadBool(S, "sbOneShot", false));
     Item("miFinishSwp")->setChecked(Ini.ReadBool(S, "miFinishSwp", false));
@@ -243,13 +241,13 @@ void TForm1::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
     Ini.WriteInteger(S, "Width", width());
     Ini.WriteInteger(S, "Height", height());
     Ini.WriteInteger(S, "BkgColor", BkgColor);
-    Ini.WriteInteger(S, "PicTyp", PicTyp);
-    Ini.WriteInteger(S, "PicArea", PicArea);
-    Ini.WriteString(S, "UserStpPath", UserStpPath);
-    Ini.WriteString(S, "SaveAsTxtPath", SaveAsTxtPath);
-    Ini.WriteString(S, "SeparForTxtSave", QString(SeparForTxtSave));
-    Ini.WriteInteger(S, "PreTrig", n_pretrg);
-    Ini.WriteBool(S, "SuspOnLow", SuspOnLow);
+    Ini.WriteInteger(S, "PicTyp", settings_.PicTyp);
+    Ini.WriteInteger(S, "PicArea", settings_.PicArea);
+    Ini.WriteString(S, "UserStpPath", settings_.UserStpPath);
+    Ini.WriteString(S, "SaveAsTxtPath", settings_.SaveAsTxtPath);
+    Ini.WriteString(S, "SeparForTxtSave", QString(settings_.SeparForTxtSave));
+    Ini.WriteInteger(S, "PreTrig", settings_.n_pretrg);
+    Ini.WriteBool(S, "SuspOnLow", settings_.SuspOnLow);
     Dde.WriteIni(Ini, S);
     Ini.WriteBool(S, "sbOneShot", Item("sbOneShot")->isChecked());
     Ini.WriteBool(S, "miFinishSwp", Item("miFinishSwp")->isChecked());
@@ -436,7 +434,7 @@ bool TForm1::DecideClose(bool& Save)
     const QString title = QCoreApplication::applicationName();
     const QString noSave = QStringLiteral("&Terminate without saving setup");
     Save = false;
-    if (MustTerminate) {
+    if (settings_.MustTerminate) {
         Save = CurrentPrompts().MessageDlg(QString(), QStringLiteral("Terminating ") + title,
                                            MsgKind::Confirmation, {BtnOK, noSave}, 0) == 0;
         return true;

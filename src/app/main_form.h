@@ -38,7 +38,14 @@ public:
     QMainWindow& Window() override { return *this; }
     const TBuildProfile& Profile() const override { return profile_; }
 
+    TSharedSettings& Settings() override { return settings_; }
+    const TSharedSettings& Settings() const override { return settings_; }
+    TDdePublisher& DdePublisher() override { return Dde; }
+
     // ---- the window's own data ----
+    bool Sweeping = false;          // the run loop is active
+    std::unique_ptr<TIniFile> AutoIniFile;   // the setup file, from creation to close
+    TDdePublisher Dde;
     int32_t ZmSearchCount = 1;
     std::array<Byte, 20> ZmSearchList{};
     int32_t BkgColor = 0;
@@ -52,7 +59,23 @@ public:
     bool TunerPresent = false;      // the selected device has a tuner
     bool ShowToolWarning = true;    // service edition: notice at the next start
 
-    // ---- menu items ----
+    // ---- widgets ----
+    QMdiArea* MdiArea = nullptr;
+    QToolBar* tbStandard = nullptr;
+    QToolBar* tbSignl = nullptr;
+    QProgressBar* pbSamples = nullptr;
+    QLabel* SBarPanel0 = nullptr;   // run-time warnings
+    QLabel* SBarPanel1 = nullptr;   // hints, time-out text
+    QMenu* mFile = nullptr;
+    QMenu* mZelto = nullptr;
+    QMenu* mTuner = nullptr;
+    QMenu* mWindow = nullptr;
+    QMenu* mView = nullptr;
+    QMenu* mCommun = nullptr;
+    QMenu* mTools = nullptr;
+    QMenu* mHelp = nullptr;
+
+    // ---- menu items and bars ----
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
     QAction* Item(const QString& Name) const override { return items_.value(Name); }
     // Every menu item and tool button of the main window itself.
@@ -65,8 +88,13 @@ public:
     void Retire(const QString& Name);
     // Items present but disabled because their action is not part of this build.
     const QStringList& PendingItems() const override { return pending_; }
+    QMenu* Menu(const QString& Name) const override;
+    QToolBar* ToolBar(const QString& Name) const override;
+    QLabel* StatusPanel(int Index) const override { return Index == 0 ? SBarPanel0 : Index == 1 ? SBarPanel1 : nullptr; }
+    QProgressBar* SamplesBar() const override { return pbSamples; }
 
     // ---- setup ----
+    TIniFile* SetupFile() const override { return AutoIniFile.get(); }
     void ReadMainStp(TIniFile& Ini) override;
     // Writes the whole setup into Ini; nothing here can fail, the caller writes the
     // file and reports a failed write. Info goes to the device's section; Regular
@@ -81,6 +109,13 @@ public:
     int DisplWindowCount() const override;
     QList<QWidget*> DisplayWindows() const override;
     void CloseAllDisplays() override;
+    QMdiArea* Mdi() const override { return MdiArea; }
+    void RedrawAll() override;
+    void ClearAll() override;
+    void ImpressLastSweep() override;
+    void ShowSpanInfo() override;
+    bool AskPointsPerSweep() override;
+    void AskPreTrigger(int32_t& PreTrigger) override;
     // Closes and frees display windows, the last first, until at most Keep remain.
     void CloseDisplays(int Keep);
     // Closes and frees every child window that is not a display, the last first.
@@ -130,6 +165,9 @@ public:
     // "St&op Zelto": ends a run at once and stops the device.
     void ZmStop1Click() override;
     TMainRunLoop& RunLoop() override { return *runLoop_; }
+    void SetSweeping(bool On) override { Sweeping = On; }
+    void HoldReception(bool Held) override;
+    TReceived Received() const override;
     // A new display window as an MDI child, connected to the run loop's feeder:
     // from section Section of Ini, or with default settings when Ini is null.
     QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section) override;
@@ -218,6 +256,7 @@ private:
     void BindRunCommands();
 
     TBuildProfile profile_;
+    TSharedSettings settings_;
     std::unique_ptr<TLinkStarter> starter_;
     std::unique_ptr<TMainRunLoop> runLoop_;
     QHash<QString, QAction*> items_;

@@ -46,6 +46,23 @@ void TForm1::Bind(const QString& Name, const std::function<void()>& Handler)
     if (Handler) connect(a, &QAction::triggered, this, [Handler] { Handler(); });
 }
 
+QMenu* TForm1::Menu(const QString& Name) const
+{
+    const std::pair<const char*, QMenu*> menus[] = {{"mFile", mFile},     {"mZelto", mZelto}, {"mTuner", mTuner},
+                                                    {"mWindow", mWindow}, {"mView", mView},   {"mCommun", mCommun},
+                                                    {"mTools", mTools},   {"mHelp", mHelp}};
+    for (const auto& [name, m] : menus)
+        if (Name == QLatin1String(name)) return m;
+    return nullptr;
+}
+
+QToolBar* TForm1::ToolBar(const QString& Name) const
+{
+    if (Name == QLatin1String("tbStandard")) return tbStandard;
+    if (Name == QLatin1String("tbSignl")) return tbSignl;
+    return nullptr;
+}
+
 void TForm1::Retire(const QString& Name)
 {
     if (QAction* a = Item(Name)) a->setEnabled(false);
@@ -145,7 +162,7 @@ void TForm1::CreateZeltoMenu()
     Register(more->menuAction(), "miMore");
     QAction* susp = AddItem(more, "miSuspend", "S&uspend on Low Signal", "");
     susp->setCheckable(true);
-    connect(susp, &QAction::toggled, this, [this](bool on) { SuspOnLow = on; });
+    connect(susp, &QAction::toggled, this, [this](bool on) { settings_.SuspOnLow = on; });
     AddItem(more, "miPowCal", "&Pow Cal Factor", "");
     AddItem(more, "miStopSrv", "&Halt Server", "");
     AddItem(more, "miRstSrv", "&Restart Server", "F7");

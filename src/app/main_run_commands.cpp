@@ -45,6 +45,14 @@ void TForm1::ZmStop1Click()
     if (!wasRunning) RunLoopFinished();
 }
 
+void TForm1::HoldReception(bool Held) { runLoop_->Host.ReceptionHeld = Held; }
+
+TRunControl::TReceived TForm1::Received() const
+{
+    const TRunLoop::TRunStats& s = runLoop_->Loop.Stats();
+    return {s.Records, s.Bursts, s.DroppedBurst};
+}
+
 void TForm1::DdeSwitched(bool On)
 {
     Dde.SetDdeOn(On);

@@ -28,14 +28,14 @@ bool TMainRunHost::SingleShotDown() const
     return a && a->isEnabled() && a->isChecked();
 }
 
-bool TMainRunHost::SuspendOnLow() const { return F.SuspOnLow; }
-int32_t& TMainRunHost::PreTrigger() { return F.n_pretrg; }
-TDdePublisher* TMainRunHost::Dde() { return &F.Dde; }
+bool TMainRunHost::SuspendOnLow() const { return F.Settings().SuspOnLow; }
+int32_t& TMainRunHost::PreTrigger() { return F.Settings().n_pretrg; }
+TDdePublisher* TMainRunHost::Dde() { return &F.DdePublisher(); }
 void TMainRunHost::PumpMessages() { PumpRunMessages(); }
 
 void TMainRunHost::SetPanel(int Panel, const QString& Text)
 {
-    QLabel* l = Panel == 0 ? F.SBarPanel0 : F.SBarPanel1;
+    QLabel* l = F.StatusPanel(Panel);
     if (l) l->setText(Text);
 }
 
@@ -47,14 +47,14 @@ void TMainRunHost::ClearStatusBar()
 
 void TMainRunHost::SetProgressMax(int32_t Max)
 {
-    if (F.pbSamples) F.pbSamples->setMaximum(Max > 0 ? Max : 1);
+    if (F.SamplesBar()) F.SamplesBar()->setMaximum(Max > 0 ? Max : 1);
 }
 
 void TMainRunHost::SetProgress(int32_t Pos, bool Red)
 {
-    if (!F.pbSamples) return;
-    F.pbSamples->setValue(Pos);
-    F.pbSamples->setStyleSheet(Red ? QStringLiteral("QProgressBar::chunk { background: red; }") : QString());
+    if (!F.SamplesBar()) return;
+    F.SamplesBar()->setValue(Pos);
+    F.SamplesBar()->setStyleSheet(Red ? QStringLiteral("QProgressBar::chunk { background: red; }") : QString());
 }
 
 void TMainRunHost::SetRunHint(const QString& Hint)
@@ -85,18 +85,18 @@ void TMainRunHost::EnableForRun(bool Enable)
 
 void TMainRunHost::RunStarting()
 {
-    F.Sweeping = true;
+    F.SetSweeping(true);
     emit RunEvents().RunStarting();
 }
 
 void TMainRunHost::RunEnded()
 {
-    F.Sweeping = false;
+    F.SetSweeping(false);
     emit RunEvents().RunEnded();
 }
 
 void TMainRunHost::RefreshDeviceList() { emit RunEvents().DeviceListChanged(); }
-bool TMainRunHost::ReceptionSuspended() { return OnReceptionSuspended && OnReceptionSuspended(); }
+bool TMainRunHost::ReceptionSuspended() { return ReceptionHeld; }
 void TMainRunHost::BeforeStart() { emit RunEvents().BeforeStart(); }
 void TMainRunHost::ShowResults(const TZresults& Res) { emit RunEvents().Result(Res); }
 void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(); }

@@ -13,9 +13,8 @@ class TMainRunHost : public TRunLoopHost {
 public:
     explicit TMainRunHost(TMainWindow& F);
 
-    // The tuner view holds reception while the user drags a stub; empty while it
-    // does not exist.
-    std::function<bool()> OnReceptionSuspended;
+    // Held while the user drags a stub in the tuner view.
+    bool ReceptionHeld = false;
 
     bool FinishSweepChecked() const override;
     bool SingleShotDown() const override;

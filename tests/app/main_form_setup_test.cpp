@@ -77,7 +77,7 @@ TEST_F(SetupFile, ClosingWithoutSavingRestoresTheFileByteForByte)
         {"question", [](SetupFile& t) { t.CloseWith(NoSave); }},
         {"exit without setup", [](SetupFile& t) { t.form->Item("miExitNoIni")->trigger(); Flush(); }},
         {"tool button", [](SetupFile& t) { t.form->Item("sbExitNoIni")->trigger(); Flush(); }},
-        {"service box", [](SetupFile& t) { t.form->MustTerminate = true; t.CloseWith(NoSave); }},
+        {"service box", [](SetupFile& t) { t.form->Settings().MustTerminate = true; t.CloseWith(NoSave); }},
     };
     for (const Way& w : ways) {
         SCOPED_TRACE(w.name);
@@ -252,13 +252,13 @@ TEST_F(SetupFile, WindowSectionValuesAreClampedAsRead)
         {"Left", "99999", [](TForm1& f) { return f.x(); }, scr.width() - 100},
         {"Height", "99999", [](TForm1& f) { return f.height(); }, scr.height() - 10},
         {"Width", "wide", [](TForm1& f) { return f.width(); }, std::clamp(scr.width() / 2, 400, scr.width() - 10)},
-        {"PicTyp", "9", [](TForm1& f) { return f.PicTyp; }, 3},
-        {"PicArea", "-1", [](TForm1& f) { return f.PicArea; }, 0},
-        {"PreTrig", "30000", [](TForm1& f) { return f.n_pretrg; }, 20000},
+        {"PicTyp", "9", [](TForm1& f) { return f.Settings().PicTyp; }, 3},
+        {"PicArea", "-1", [](TForm1& f) { return f.Settings().PicArea; }, 0},
+        {"PreTrig", "30000", [](TForm1& f) { return f.Settings().n_pretrg; }, 20000},
         {"DdeWait_ms", "-4", [](TForm1& f) { return f.Dde.DdeWait_ms(); }, 0},
         {"DdeDelim", "7", [](TForm1& f) { return f.Dde.DdeDelim(); }, 3},
-        {"SeparForTxtSave", ";", [](TForm1& f) { return int(f.SeparForTxtSave.unicode()); }, '.'},
-        {"SeparForTxtSave", ",", [](TForm1& f) { return int(f.SeparForTxtSave.unicode()); }, ','},
+        {"SeparForTxtSave", ";", [](TForm1& f) { return int(f.Settings().SeparForTxtSave.unicode()); }, '.'},
+        {"SeparForTxtSave", ",", [](TForm1& f) { return int(f.Settings().SeparForTxtSave.unicode()); }, ','},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -345,7 +345,7 @@ TEST_F(SetupFile, BackupIsWrittenWhenClosingWithoutSaving)
 TEST_F(SetupFile, AfterServiceWorkTheCloseOffersOkOrNoSave)
 {
     TForm1* f = Started();
-    f->MustTerminate = true;
+    f->Settings().MustTerminate = true;
     CloseWith("&OK");
     EXPECT_TRUE(form.isNull());
     EXPECT_EQ(prompts.MessageTexts().last(), "Terminating ZelSoft");

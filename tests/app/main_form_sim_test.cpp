@@ -94,7 +94,7 @@ TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound
         QObject::connect(&t, &QTimer::timeout, f, [&] {
             ++ticks;
             if (ticks == 1) {
-                f->n_pretrg = c.PreTrig;
+                f->Settings().n_pretrg = c.PreTrig;
                 prompts.QueueButton(QStringLiteral("&No"));
                 f->close();
                 runningAfterNo = f->IsSweeping() && ZmWin && !ZmWin->MaKoncit;

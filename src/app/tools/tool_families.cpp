@@ -1,4 +1,5 @@
 #include "app/tools/tool_families.h"
+#include "app/main_window.h"
 #include "app/tools/acq_setup/acq_setup_family.h"
 #include "app/tools/device_files/device_files_family.h"
 #include "app/tools/commun_commands/commun_commands.h"
@@ -24,27 +25,31 @@
 
 void RegisterToolFamilies(TMainWindow& F)
 {
+    // Each family is given the parts of the main window it uses (main_roles.h).
+    QMainWindow& window = F.Window();
+    const TBuildProfile& profile = F.Profile();
+    TSharedSettings& settings = F.Settings();
     // One call per family, in the order their items should be bound.
-    RegisterPowerCalFamily(F);
-    RegisterTxTimingFamily(F);
+    RegisterPowerCalFamily(F, window);
+    RegisterTxTimingFamily(F, window, profile);
     RegisterSamplingFamily(F);
     RegisterSignalCommands(F);
-    RegisterAcqSetupFamily(F);
-    RegisterSysInfoFamily(F);
-    RegisterResultsWindow(F);
-    RegisterNumResults(F);
-    RegisterSingleShot(F);
+    RegisterAcqSetupFamily(F, window, profile);
+    RegisterSysInfoFamily();
+    RegisterResultsWindow();
+    RegisterNumResults();
+    RegisterSingleShot();
     RegisterTunerView(F);
-    RegisterScenarioWindow(F);
+    RegisterScenarioWindow(F, F, settings);
     RegisterResultsFilesFamily(F);
-    RegisterPicturesFamily(F);
-    RegisterLoggingFamily(F);
+    RegisterPicturesFamily(F, window, F, settings);
+    RegisterLoggingFamily(profile);
     RegisterWaveformSampling(F);
     RegisterDeviceFilesFamily(F);
     RegisterDeviceServiceFamily(F);
-    RegisterPlaneTransform(F);
+    RegisterPlaneTransform(F, F, F);
     RegisterTunerCommands(F);
-    RegisterCommunCommands(F);
-    RegisterFileCommands(F);
-    RegisterWindowCommands(F);
+    RegisterCommunCommands(F, F.DdePublisher(), window, profile);
+    RegisterFileCommands(F, settings, window, profile);
+    RegisterWindowCommands(F, F, settings, window, profile);
 }

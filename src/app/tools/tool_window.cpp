@@ -1,6 +1,6 @@
 #include "app/tools/tool_window.h"
 #include "common/screen_size.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "common/numeric_helpers.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
@@ -23,11 +23,12 @@ void SetHint(QWidget* W, const QString& Hint)
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
 TToolWindow::TToolWindow(QWidget* Owner, const QString& Caption)
+    : setup_(dynamic_cast<TMainSetup*>(Owner)), run_(dynamic_cast<TRunControl*>(Owner))
 {
     setWindowTitle(Caption);
-    auto* main = dynamic_cast<TMainWindow*>(Owner);
-    if (main && main->MdiArea) {
-        QMdiSubWindow* sub = main->MdiArea->addSubWindow(
+    auto* displays = dynamic_cast<TMainDisplays*>(Owner);
+    if (QMdiArea* area = displays ? displays->Mdi() : nullptr) {
+        QMdiSubWindow* sub = area->addSubWindow(
             this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowCloseButtonHint);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -42,11 +43,7 @@ QWidget* TToolWindow::Frame()
     return this;
 }
 
-TIniFile* TToolWindow::SetupIni()
-{
-    TMainWindow* w = MainWindow();
-    return w ? w->AutoIniFile.get() : nullptr;
-}
+TIniFile* TToolWindow::SetupIni() const { return setup_ ? setup_->SetupFile() : nullptr; }
 
 void TToolWindow::ReadPlace(TIniFile& Ini, const QString& Section, int DefTop, int DefLeft)
 {
@@ -117,7 +114,7 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         E->ignore();
         return;
     }
-    if (const TMainWindow* w = MainWindow(); w && w->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+    if (run_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
         // window closes now and is freed once the loop has unwound.
         if (!closed_) {

@@ -5,11 +5,13 @@
 // setup at creation and writes it when it closes, and closing it frees it and
 // its frame.
 #include "app/form_mngr.h"
+#include "app/main_roles.h"
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 class TIniFile;
+class TMainSetup;
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
 // shown without its "|" part as the tool tip.
@@ -20,14 +22,15 @@ QColor FaceColor();
 class TToolWindow : public QWidget {
     Q_OBJECT
 public:
-    // Owner: the main window (its MDI area takes the window) or null (a plain
-    // top-level window, as in tests without a main window).
+    // Owner: the main window, which the window manager hands (its MDI area takes
+    // the window, its setup file holds the window's section, its run decides how
+    // a close goes), or null (a plain top-level window without a setup file).
     TToolWindow(QWidget* Owner, const QString& Caption);
 
     // The MDI frame, or the window itself without one.
     QWidget* Frame();
-    // The main window's setup while it exists.
-    static TIniFile* SetupIni();
+    // The owner's setup file while it exists.
+    TIniFile* SetupIni() const;
 
     virtual void ReadStp(TIniFile& Ini) = 0;
     virtual void WriteStp(TIniFile& Ini) = 0;
@@ -65,8 +68,13 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     // Asks the window's running loop to end at its next check.
     virtual void StopLoop() {}
+    // The owner's run control; null without a main window.
+    TRunControl* Run() const { return run_; }
+    bool Sweeping() const { return run_ && run_->IsSweeping(); }
 
 private:
+    TMainSetup* setup_;
+    TRunControl* run_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran

@@ -175,7 +175,7 @@ TEST_F(DeviceFilesMenuTest, UpdateServerEndsTheProgramOnlyAfterSuccess)
     prompts.QueueButton(Yes);
     Click("miUpdSrv");
     EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\nSRVZE.EXE :   FAIL (5)"));
-    EXPECT_FALSE(form->MustTerminate);
+    EXPECT_FALSE(form->Settings().MustTerminate);
 
     script.ClosingStatus = 0;
     prompts.QueueOpenFile(Local("SrvZe.exe"));
@@ -210,7 +210,7 @@ TEST_F(DeviceFilesMenuTest, UpdateServerOffersSrvZeAndReportsEveryOtherCodeAsAFa
         EXPECT_EQ(dlg.Value, "SrvZe.exe");
         EXPECT_EQ(dlg.InitialDir, UserDir);
         EXPECT_EQ(LastMessage(), QStringLiteral("File Transfer Report:\r\n") + QString::fromLatin1(c.line));
-        EXPECT_FALSE(form->MustTerminate);
+        EXPECT_FALSE(form->Settings().MustTerminate);
     }
 }
 

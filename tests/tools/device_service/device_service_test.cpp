@@ -205,7 +205,7 @@ TEST_F(DeviceService, CreateCfgAsksAutorunAndAFailedStopSendsNothing)
     EXPECT_EQ(Last().Type, MsgKind::Error);
     EXPECT_TRUE(Last().Text.contains("Reset")) << Last().Text.toStdString();
     EXPECT_FALSE(Asked(Terminating));
-    EXPECT_FALSE(f->MustTerminate);
+    EXPECT_FALSE(f->Settings().MustTerminate);
 }
 
 TEST_F(DeviceService, ReinstallSendsTheListWithRetries)

@@ -120,9 +120,9 @@ protected:
     QMap<QString, QString> Values(TForm1* F)
     {
         QMap<QString, QString> v;
-        v["PicTyp"] = QString::number(F->PicTyp);
-        v["PicArea"] = QString::number(F->PicArea);
-        v["Separator"] = F->SeparForTxtSave;
+        v["PicTyp"] = QString::number(F->Settings().PicTyp);
+        v["PicArea"] = QString::number(F->Settings().PicArea);
+        v["Separator"] = F->Settings().SeparForTxtSave;
         v["BkgColor"] = QString::number(F->BkgColor);
         v["MS1"] = QString::number(MS1);
         if (ZmWin) {

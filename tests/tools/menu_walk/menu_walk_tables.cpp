@@ -50,9 +50,9 @@ std::function<void(TForm1*)> Unchecked(const char* Item)
 // What the full edition's items do on a serial link, the device answering.
 WalkTable SerialFullTable(ScriptedPrompts& P)
 {
-    auto area = [](int A) { return [A](TForm1* F) { F->PicArea = A; }; };
-    auto type = [](int T) { return [T](TForm1* F) { F->PicTyp = T; }; };
-    auto sep = [](char C) { return [C](TForm1* F) { F->SeparForTxtSave = QLatin1Char(C); }; };
+    auto area = [](int A) { return [A](TForm1* F) { F->Settings().PicArea = A; }; };
+    auto type = [](int T) { return [T](TForm1* F) { F->Settings().PicTyp = T; }; };
+    auto sep = [](char C) { return [C](TForm1* F) { F->Settings().SeparForTxtSave = QLatin1Char(C); }; };
     auto other = [](const char* Item) { return [Item](TForm1* F) { F->Item(Item)->trigger(); }; };
     return {
         // File
@@ -168,7 +168,7 @@ WalkTable SerialFullTable(ScriptedPrompts& P)
         // The active window is a tool window: the plot it asks for is not there.
         {"sbSavePic", {"asks Message: Active window (Tuner View) is not a Display.",
                        [](TForm1* F) {
-                           F->PicArea = 1;
+                           F->Settings().PicArea = 1;
                            EnsureDisplay(F);
                            ActivateToolWindow(F, "TKaPic");
                        }}},
@@ -209,7 +209,7 @@ WalkTable ServiceTable(WalkTable T)
     T["miReprogMot"] = {"asks Message: Are you sure you wish to reprogram motors?"};
     // No display window to picture in this edition: the tool window is the active one.
     T["sbSavePic"].Before = [](TForm1* F) {
-        F->PicArea = 1;
+        F->Settings().PicArea = 1;
         ActivateToolWindow(F, "TKaPic");
     };
     return T;

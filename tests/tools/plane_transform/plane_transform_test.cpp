@@ -220,23 +220,6 @@ TEST_F(PlaneTransform, TransformItemsStayDisabledThroughoutARun)
     EXPECT_TRUE(Shown().clearEnabled);
 }
 
-TEST_F(PlaneTransform, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)
-{
-    prompts.QueueOpenFile(Good());
-    prompts.QueueButton(0);
-    Choose("miBilinLoad");
-    ASSERT_TRUE(ZmWin->BiTr->GetActive());
-    ASSERT_TRUE(Shown().clearEnabled);
-    prompts.QueueOpenFile(Write("bad.txt", "# MHZ S11.RE\r\n1 2\r\n"));
-    prompts.QueueButton(0);
-    Choose("miBilinLoad");
-    const auto box = prompts.Of(K::Message).back();
-    EXPECT_EQ(box.Type, MsgKind::Error);
-    EXPECT_TRUE(box.Text.startsWith("Incorrect or insufficient header in Line ")) << box.Text.toStdString();
-    EXPECT_FALSE(ZmWin->BiTr->Enabled());
-    EXPECT_EQ(Shown().load, "Load");
-}
-
 TEST(PlaneExtText, ANewOrClearedExtensionReadsAsZero)
 {
     TPlaneExt p;

@@ -65,12 +65,12 @@ TEST_F(ResultsTextTest, SaveResultsDialogCases)
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"No measured data available"});
 
     FillSweep();
-    f->TxtFilCmnt = "old comment";
+    f->Settings().TxtFilCmnt = "old comment";
     const QString good = home.file("good.txt");
     prompts.QueueSaveFile(good);
     prompts.QueueInputCancel();   // the file is still written, with the previous comment
     f->Item("sbSaveRes")->trigger();
-    EXPECT_EQ(f->SaveAsTxtPath, good);
+    EXPECT_EQ(f->Settings().SaveAsTxtPath, good);
     EXPECT_TRUE(testenv::readFile(good).startsWith("old comment\r\n"));
 
     const QString bad = UncreatablePath("bad.txt");
@@ -79,7 +79,7 @@ TEST_F(ResultsTextTest, SaveResultsDialogCases)
     prompts.QueueButton("&OK");
     f->Item("miSaveResults")->trigger();
     EXPECT_EQ(prompts.MessageTexts().last(), "File \"" + bad + "\" cannot be opened");
-    EXPECT_EQ(f->SaveAsTxtPath, good) << "a failed save keeps the previous path";
+    EXPECT_EQ(f->Settings().SaveAsTxtPath, good) << "a failed save keeps the previous path";
     EXPECT_FALSE(QFileInfo::exists(bad));
     const auto saves = prompts.Of(ScriptedPrompts::Kind::SaveFile);
     ASSERT_EQ(saves.size(), 2u);

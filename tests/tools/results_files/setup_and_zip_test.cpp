@@ -80,7 +80,7 @@ TEST_F(SetupFilesTest, ASaveOntoACappedFileSizeKeepsTheOldSetupAndSaysWhy)
         f->Item("miSaveStp")->trigger();
     });
     ExpectOldSetupKept(s, stp, QString::fromLocal8Bit(std::strerror(EFBIG)), {"old.stp"});
-    EXPECT_EQ(f->UserSetupInfo, "new");
+    EXPECT_EQ(f->Settings().UserSetupInfo, "new");
     CloseWith(NoSave);
 }
 
@@ -108,7 +108,7 @@ TEST_F(SetupFilesTest, ASaveOntoAFullFileSystemKeepsTheOldSetupAndSaysWhy)
 TEST_F(SetupFilesTest, ASavedSetupHoldsOnlyWhatThisSaveWrote)
 {
     TForm1* f = Started();
-    f->PicTyp = 2;
+    f->Settings().PicTyp = 2;
     const QString stp = home.file("old.stp");
     ASSERT_TRUE(testenv::writeFile(stp, OldStp));
     TIniFile held(stp);
@@ -159,26 +159,26 @@ TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
 TEST_F(SetupFilesTest, SavedSetupLoadsBackWithItsComment)
 {
     TForm1* f = Started();
-    f->PicTyp = 3;
+    f->Settings().PicTyp = 3;
     const QString stp = home.file("mine.stp");
     prompts.QueueSaveFile(stp);
     prompts.QueueInput("bench A");
     f->Item("miSaveStp")->trigger();
-    EXPECT_EQ(f->UserStpPath, stp);
-    EXPECT_EQ(f->UserSetupInfo, "bench A");
+    EXPECT_EQ(f->Settings().UserStpPath, stp);
+    EXPECT_EQ(f->Settings().UserSetupInfo, "bench A");
     {
         TIniFile ini(stp);
         EXPECT_EQ(ini.ReadInteger("ZeltoForm", "PicTyp", -1), 3);
         EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", ""), "bench A");
     }
 
-    f->PicTyp = 0;
+    f->Settings().PicTyp = 0;
     QueueDaqObjects();   // the device is initialised again from the file
     prompts.QueueOpenFile(stp);
     prompts.QueueButton("&OK");
     f->Item("sbLoadStp")->trigger();
     Flush();
-    EXPECT_EQ(f->PicTyp, 3) << "the main window's section came from the file";
+    EXPECT_EQ(f->Settings().PicTyp, 3) << "the main window's section came from the file";
     EXPECT_EQ(prompts.MessageTexts().last(), "Setup info:\r\nbench A");
     const auto opens = prompts.Of(ScriptedPrompts::Kind::OpenFile);
     ASSERT_EQ(opens.size(), 1u);

@@ -62,7 +62,7 @@ TEST_F(ScenarioMainWindow, MeasuredRunUsesTheExportSeparatorAndRestoresThePoint)
     TForm1* f = Started();
     TunSendPar.M_MmPerStep = 0.01;
     TunSendPar.M_MaxSteps = 1000;
-    f->SeparForTxtSave = QLatin1Char(',');
+    f->Settings().SeparForTxtSave = QLatin1Char(',');
     TKaSceForm* w = Open(f);
     ASSERT_NE(w, nullptr);
     w->ActiveGrid()->AppendRow(SceRow(1.5, 0, 2.25, 10));

@@ -114,11 +114,11 @@ TEST_F(ZeltoMenu, MoreShowsAndTogglesTheSuspendSwitch)
     QAction* susp = form->Item("miSuspend");
     for (bool on : {true, false}) {
         susp->setChecked(!on);
-        form->SuspOnLow = on;   // as the setup leaves it
+        form->Settings().SuspOnLow = on;   // as the setup leaves it
         more->aboutToShow();
         EXPECT_EQ(susp->isChecked(), on);
         susp->trigger();
-        EXPECT_EQ(form->SuspOnLow, !on);
+        EXPECT_EQ(form->Settings().SuspOnLow, !on);
     }
 }
 

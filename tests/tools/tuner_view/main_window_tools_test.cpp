@@ -88,7 +88,7 @@ TEST_F(MainWindowTools, DraggedStubHoldsReceptionOnlyWhileTheViewExists)
     auto* v = qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic));
     ASSERT_NE(v, nullptr);
     EXPECT_FALSE(f->RunLoop().Host.ReceptionSuspended());
-    v->SuspendReceive = true;
+    v->SetSuspendReceive(true);
     EXPECT_TRUE(f->RunLoop().Host.ReceptionSuspended());
     v->close();
     Flush();

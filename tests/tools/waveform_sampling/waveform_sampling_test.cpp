@@ -30,7 +30,7 @@ protected:
         ZmWin->Rectif.RippleFreq = 60;
         ZmWin->Rectif.Periods = 3;
         ZmWin->Rectif.Bsamples = false;
-        form->SeparForTxtSave = QLatin1Char(',');
+        form->Settings().SeparForTxtSave = QLatin1Char(',');
     }
     QStringList UserFiles(const QString& Pattern) const
     {
@@ -42,7 +42,7 @@ protected:
         EXPECT_EQ(ZmWin->Rectif.RippleFreq, 60);
         EXPECT_EQ(ZmWin->Rectif.Periods, 3);
         EXPECT_FALSE(ZmWin->Rectif.Bsamples);
-        EXPECT_EQ(form->SeparForTxtSave, QLatin1Char(','));
+        EXPECT_EQ(form->Settings().SeparForTxtSave, QLatin1Char(','));
     }
 
     static inline const TBuildProfile Sim{TBuildProfile::Sim, false};

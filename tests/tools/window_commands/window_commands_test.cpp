@@ -212,14 +212,14 @@ TEST_F(WindowCommands, PointsPerSweepPromptAndTheXAxes)
 TEST_F(WindowCommands, PreTriggerPrompt)
 {
     TForm1* f = Started();
-    f->n_pretrg = 1;
+    f->Settings().n_pretrg = 1;
     ZmWin->LastSwp->Clear();
     // The signal tool bar offers the button only while samples are shown.
     f->Item("sbPreTrg")->setEnabled(true);
     prompts.QueueButton(0);
     f->Item("sbPreTrg")->trigger();
     EXPECT_EQ(prompts.MessageTexts(), QStringList{"No data available: make measurement first"});
-    EXPECT_EQ(f->n_pretrg, 1);
+    EXPECT_EQ(f->Settings().n_pretrg, 1);
     EXPECT_TRUE(prompts.Of(K::Input).empty()) << "only the message";
 
     FillSweep();  // two records
@@ -231,7 +231,7 @@ TEST_F(WindowCommands, PreTriggerPrompt)
         if (c.answer) prompts.QueueInput(c.answer);
         else prompts.QueueInputCancel();
         f->Item("sbPreTrg")->trigger();
-        EXPECT_EQ(f->n_pretrg, c.want) << (c.answer ? c.answer : "Cancel");
+        EXPECT_EQ(f->Settings().n_pretrg, c.want) << (c.answer ? c.answer : "Cancel");
     }
     EXPECT_EQ(prompts.Of(K::Input)[0].Text, "Points to show before triggering event (0 to 1):");
     CloseWith(Yes);

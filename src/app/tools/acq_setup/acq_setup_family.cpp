@@ -1,8 +1,9 @@
 #include "app/tools/acq_setup/acq_setup_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "app/tools/acq_setup/mstp_form.h"
 
-void RegisterAcqSetupFamily(TMainWindow& F)
+void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
 {
-    F.Bind(QStringLiteral("miDaqSetup"), [&F] { ShowMstpDialog(&F.Window(), F.Profile().service); });
+    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, service = Profile.service] { ShowMstpDialog(&Window, service); });
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The data-acquisition setup dialog: "DAQ Setup...".
-class TMainWindow;
+class QWidget;
+class TMainItems;
+struct TBuildProfile;
 
-void RegisterAcqSetupFamily(TMainWindow& F);
+// Window: the parent of the dialog.
+void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile);

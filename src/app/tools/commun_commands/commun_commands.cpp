@@ -1,5 +1,7 @@
 #include "app/tools/commun_commands/commun_commands.h"
-#include "app/main_window.h"
+#include "app/dde_publisher.h"
+#include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "common/constants.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
@@ -17,78 +19,79 @@ namespace {
 const char* const DdeDelimNames[4] = {"CRLF", "Tab", "Space", ";"};
 const char* const OperModeNames[3] = {"Binary", "ASCII", "Loader"};
 
-QAction* DelimItem(TMainWindow& F, int Tag) { return F.Item(QStringLiteral("miDdeDelim%1").arg(Tag)); }
+QAction* DelimItem(const TMainItems& Items, int Tag) { return Items.Item(QStringLiteral("miDdeDelim%1").arg(Tag)); }
 
 TOperMode OperMode() { return ZmWin ? ZmWin->OperMode_Win : opmBin; }
 
-void miCommunClick(TMainWindow& F)
+void miCommunClick(const TMainItems& Items, const TDdePublisher& Dde)
 {
-    const bool on = F.Item(QStringLiteral("miDdeOn"))->isChecked();
-    F.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + OffOnS[on ? 1 : 0] + ")");
-    F.Item(QStringLiteral("miDdeDelim"))
-        ->setText(QStringLiteral("Delimiter  (") + DdeDelimNames[Clamp(0, F.Dde.DdeDelim(), DdeDelimMax)] + ")");
-    F.Item(QStringLiteral("miDdeWait"))->setText(Format("DDE Wait  (%d ms)", {F.Dde.DdeWait_ms()}));
-    F.Item(QStringLiteral("miDdeDelim"))->setEnabled(on);
-    F.Item(QStringLiteral("miDdeWait"))->setEnabled(on);
-    if (QMenu* fmt = F.Item(QStringLiteral("miResultsFormat"))->menu())
+    const bool on = Items.Item(QStringLiteral("miDdeOn"))->isChecked();
+    Items.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + OffOnS[on ? 1 : 0] + ")");
+    Items.Item(QStringLiteral("miDdeDelim"))
+        ->setText(QStringLiteral("Delimiter  (") + DdeDelimNames[Clamp(0, Dde.DdeDelim(), DdeDelimMax)] + ")");
+    Items.Item(QStringLiteral("miDdeWait"))->setText(Format("DDE Wait  (%d ms)", {Dde.DdeWait_ms()}));
+    Items.Item(QStringLiteral("miDdeDelim"))->setEnabled(on);
+    Items.Item(QStringLiteral("miDdeWait"))->setEnabled(on);
+    if (QMenu* fmt = Items.Item(QStringLiteral("miResultsFormat"))->menu())
         fmt->setTitle(QStringLiteral("Format  (") + OperModeNames[Clamp(0, int(OperMode()), 2)] + ")");
 }
 
-void miResultsFormatClick(TMainWindow& F)
+void miResultsFormatClick(const TMainItems& Items)
 {
-    F.Item(QStringLiteral("miFormatBinary"))->setChecked(OperMode() == opmBin);
-    F.Item(QStringLiteral("miFormatAscii"))->setChecked(OperMode() == opmAscii);
+    Items.Item(QStringLiteral("miFormatBinary"))->setChecked(OperMode() == opmBin);
+    Items.Item(QStringLiteral("miFormatAscii"))->setChecked(OperMode() == opmAscii);
 }
 
-void miDdeDelimClick(TMainWindow& F)
+void miDdeDelimClick(const TMainItems& Items, const TDdePublisher& Dde)
 {
-    for (int tag = 0; tag <= DdeDelimMax; ++tag) DelimItem(F, tag)->setChecked(tag == F.Dde.DdeDelim());
+    for (int tag = 0; tag <= DdeDelimMax; ++tag) DelimItem(Items, tag)->setChecked(tag == Dde.DdeDelim());
 }
 
-void miDdeWaitClick(TMainWindow& F)
+void miDdeWaitClick(TDdePublisher& Dde)
 {
-    F.Dde.SetDdeWait_ms(
-        InputIntClamp(QStringLiteral("DDE messaging period (ms)"), F.Dde.DdeWait_ms(), 0, DdeWaitMaxMs));
+    Dde.SetDdeWait_ms(
+        InputIntClamp(QStringLiteral("DDE messaging period (ms)"), Dde.DdeWait_ms(), 0, DdeWaitMaxMs));
 }
 
 } // namespace
 
-void RegisterCommunCommands(TMainWindow& F)
+void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile)
 {
-    QMenu* fmt = F.Item(QStringLiteral("miResultsFormat"))->menu();
+    QMenu* fmt = Items.Item(QStringLiteral("miResultsFormat"))->menu();
     // The CAN link has one results format only.
-    if (fmt && F.Profile().IsCan()) fmt->menuAction()->setVisible(false);
-    auto* formats = new QActionGroup(&F.Window());
+    if (fmt && Profile.IsCan()) fmt->menuAction()->setVisible(false);
+    auto* formats = new QActionGroup(&Owner);
     for (const char* n : {"miFormatBinary", "miFormatAscii"}) {
-        QAction* a = F.Item(QString::fromLatin1(n));
+        QAction* a = Items.Item(QString::fromLatin1(n));
         a->setCheckable(true);
         formats->addAction(a);
     }
-    F.Bind(QStringLiteral("miFormatBinary"), [] { set_res_format(0); });
-    F.Bind(QStringLiteral("miFormatAscii"), [] { set_res_format(1); });
-    if (fmt) QObject::connect(fmt, &QMenu::aboutToShow, &F.Window(), [&F] { miResultsFormatClick(F); });
+    Items.Bind(QStringLiteral("miFormatBinary"), [] { set_res_format(0); });
+    Items.Bind(QStringLiteral("miFormatAscii"), [] { set_res_format(1); });
+    if (fmt) QObject::connect(fmt, &QMenu::aboutToShow, &Owner, [&Items] { miResultsFormatClick(Items); });
 
-    auto* delims = new QActionGroup(&F.Window());
+    auto* delims = new QActionGroup(&Owner);
     for (int tag = 0; tag <= DdeDelimMax; ++tag) {
-        QAction* a = DelimItem(F, tag);
+        QAction* a = DelimItem(Items, tag);
         a->setCheckable(true);
         delims->addAction(a);
-        F.Bind(a->objectName(), [&F, tag] { F.Dde.SetDdeDelim(tag); });
+        Items.Bind(a->objectName(), [&Dde, tag] { Dde.SetDdeDelim(tag); });
     }
-    if (QMenu* d = F.Item(QStringLiteral("miDdeDelim"))->menu())
-        QObject::connect(d, &QMenu::aboutToShow, &F.Window(), [&F] { miDdeDelimClick(F); });
-    F.Bind(QStringLiteral("miDdeWait"), [&F] { miDdeWaitClick(F); });
-    QObject::connect(F.mCommun, &QMenu::aboutToShow, &F.Window(), [&F] { miCommunClick(F); });
+    if (QMenu* d = Items.Item(QStringLiteral("miDdeDelim"))->menu())
+        QObject::connect(d, &QMenu::aboutToShow, &Owner, [&Items, &Dde] { miDdeDelimClick(Items, Dde); });
+    Items.Bind(QStringLiteral("miDdeWait"), [&Dde] { miDdeWaitClick(Dde); });
+    QObject::connect(Items.Menu(QStringLiteral("mCommun")), &QMenu::aboutToShow, &Owner, [&Items, &Dde] { miCommunClick(Items, Dde); });
 }
 
-void BindComPortItem(TMainWindow& F, TComPortItem Port)
+void BindComPortItem(TMainItems& Items, TComPortItem Port)
 {
-    F.Bind(QStringLiteral("miComPort"), [run = Port.RunDialog] {
+    Items.Bind(QStringLiteral("miComPort"), [run = Port.RunDialog] {
         if (run() != 1)
             CurrentPrompts().MessageDlg(QString(), QStringLiteral("Communication test failed or skipped."),
                                         MsgKind::Warning, {BtnOK}, 0);
     });
-    QObject::connect(F.mCommun, &QMenu::aboutToShow, &F.Window(), [&F, index = Port.PortIndex] {
-        F.Item(QStringLiteral("miComPort"))->setText(QStringLiteral("&COM Port  (COM %1)...").arg(index() + 1));
+    QMenu* commun = Items.Menu(QStringLiteral("mCommun"));
+    QObject::connect(commun, &QMenu::aboutToShow, commun, [&Items, index = Port.PortIndex] {
+        Items.Item(QStringLiteral("miComPort"))->setText(QStringLiteral("&COM Port  (COM %1)...").arg(index() + 1));
     });
 }

@@ -5,11 +5,15 @@
 // their starter's own).
 #include <functional>
 
-class TMainWindow;
+class QObject;
+class TDdePublisher;
+class TMainItems;
+struct TBuildProfile;
 
 // Binds "miFormatBinary", "miFormatAscii", the four delimiter items and
 // "miDdeWait", and captions the menu's items each time it opens.
-void RegisterCommunCommands(TMainWindow& F);
+// Owner: the main window, which keeps the radio groups and the menu updates.
+void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile);
 
 // What "&COM Port..." needs of the serial link: run its COM-port dialog
 // (returns the dialog's modal result, 1 for a working setting) and the
@@ -20,4 +24,4 @@ struct TComPortItem {
 };
 // Binds "miComPort" (a warning follows a dialog that did not end with a working
 // setting) and shows the port in its caption when the menu opens.
-void BindComPortItem(TMainWindow& F, TComPortItem Port);
+void BindComPortItem(TMainItems& Items, TComPortItem Port);

@@ -81,8 +81,8 @@ QString TargetOf(const QString& N)
 
 void SetWait(TMainWindow& F)
 {
-    F.SBarPanel0->setText(QStringLiteral("WAIT"));
-    F.SBarPanel0->repaint();
+    F.StatusPanel(0)->setText(QStringLiteral("WAIT"));
+    F.StatusPanel(0)->repaint();
 }
 
 void miSendToZeltoClick(TMainWindow& F)

@@ -99,7 +99,7 @@ int32_t SendFileListFiles(TMainWindow& F, bool& Motors)
     QList<TFileListEntry> W = list.Entries;
     for (;;) {
         ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
-        F.SBarPanel0->setText(QStringLiteral("WAIT"));
+        F.StatusPanel(0)->setText(QStringLiteral("WAIT"));
         QString report;
         QList<TFileListEntry> failed;
         bool diskFull = false;

@@ -16,7 +16,7 @@ QString NotStoppedText()
 
 void TerminateProgram(TMainWindow& F)
 {
-    F.MustTerminate = true;
+    F.Settings().MustTerminate = true;
     F.Window().close();
     QApplication::quit();
 }

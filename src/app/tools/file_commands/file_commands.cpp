@@ -1,5 +1,6 @@
 #include "app/tools/file_commands/file_commands.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "app/setup_file_names.h"
 #include "common/constants.h"
 #include "common/files.h"
@@ -43,17 +44,17 @@ void SetText(QAction* A, const QString& Text)
     if (A) A->setText(Text);
 }
 
-void SetChecked(TMainWindow& F, const QString& Name, bool On)
+void SetChecked(const TMainItems& Items, const QString& Name, bool On)
 {
-    if (QAction* a = F.Item(Name)) a->setChecked(On);
+    if (QAction* a = Items.Item(Name)) a->setChecked(On);
 }
 
 // The items of one submenu become one radio group.
-void MakeRadioGroup(TMainWindow& F, const QStringList& Names)
+void MakeRadioGroup(const TMainItems& Items, QObject& Owner, const QStringList& Names)
 {
-    auto* group = new QActionGroup(&F.Window());
+    auto* group = new QActionGroup(&Owner);
     for (const QString& n : Names)
-        if (QAction* a = F.Item(n)) {
+        if (QAction* a = Items.Item(n)) {
             a->setCheckable(true);
             group->addAction(a);
         }
@@ -61,29 +62,29 @@ void MakeRadioGroup(TMainWindow& F, const QStringList& Names)
 
 } // namespace
 
-void UpdateFileMenuCaptions(TMainWindow& F)
+void UpdateFileMenuCaptions(const TMainItems& Items, const TSharedSettings& Settings)
 {
-    const int typ = Clamp(0, F.PicTyp, 3);
-    const int area = Clamp(0, F.PicArea, 1);
-    SetText(F.Item(QStringLiteral("miPicTyp")),
+    const int typ = Clamp(0, Settings.PicTyp, 3);
+    const int area = Clamp(0, Settings.PicArea, 1);
+    SetText(Items.Item(QStringLiteral("miPicTyp")),
             QStringLiteral("Picture type  (") + PicTypNames[size_t(typ)] + QLatin1Char(')'));
     for (size_t i = 0; i < PicTypNames.size(); ++i)
-        SetChecked(F, QStringLiteral("miPicTyp") + PicTypNames[i], int(i) == typ);
-    for (size_t i = 0; i < PicAreaItems.size(); ++i) SetChecked(F, PicAreaItems[i], int(i) == area);
-    SetText(F.Item(QStringLiteral("miPicArea")),
+        SetChecked(Items, QStringLiteral("miPicTyp") + PicTypNames[i], int(i) == typ);
+    for (size_t i = 0; i < PicAreaItems.size(); ++i) SetChecked(Items, PicAreaItems[i], int(i) == area);
+    SetText(Items.Item(QStringLiteral("miPicArea")),
             QStringLiteral("Picture Area  (") + PicAreaNames[size_t(area)] + QLatin1Char(')'));
-    SetText(F.Item(QStringLiteral("miSeparator")),
-            F.SeparForTxtSave == QLatin1Char('.') ? QStringLiteral("Separator (Point)")
+    SetText(Items.Item(QStringLiteral("miSeparator")),
+            Settings.SeparForTxtSave == QLatin1Char('.') ? QStringLiteral("Separator (Point)")
                                                   : QStringLiteral("Separator (Comma)"));
-    if (QAction* b = F.Item(QStringLiteral("miBackupIni")))
+    if (QAction* b = Items.Item(QStringLiteral("miBackupIni")))
         b->setText(Format("Backup Ini File (%s)", {NoYesS[b->isChecked() ? 1 : 0]}));
 }
 
-void miSeparatorClick(TMainWindow& F)
+void miSeparatorClick(const TMainItems& Items, const TSharedSettings& Settings)
 {
-    const bool point = F.SeparForTxtSave == QLatin1Char('.');
-    SetChecked(F, QStringLiteral("miSeparPoint"), point);
-    SetChecked(F, QStringLiteral("miSeparComma"), !point);
+    const bool point = Settings.SeparForTxtSave == QLatin1Char('.');
+    SetChecked(Items, QStringLiteral("miSeparPoint"), point);
+    SetChecked(Items, QStringLiteral("miSeparComma"), !point);
 }
 
 void miOpenUserFolderClick()
@@ -94,29 +95,30 @@ void miOpenUserFolderClick()
         ErrorBox(QString(), QStringLiteral("The user folder\r\n   ") + UserDir + QStringLiteral("\r\ncould not be opened."));
 }
 
-void miShowIniFileNameClick(TMainWindow& F)
+void miShowIniFileNameClick(const TBuildProfile& Profile)
 {
     const QString text = QStringLiteral("ZelSoft Ini File for this app (") + ExeName() + QStringLiteral("):")
-                         + QStringLiteral("\r\n") + GetAutoIniFilePath(F.Profile()) + QStringLiteral("\r\n\r\n")
+                         + QStringLiteral("\r\n") + GetAutoIniFilePath(Profile) + QStringLiteral("\r\n\r\n")
                          + QStringLiteral("Open User Folder?");
     if (CurrentPrompts().MessageDlg(QString(), text, MsgKind::Information, {BtnYes, BtnNo}, 0) == 0)
         miOpenUserFolderClick();
 }
 
-void RegisterFileCommands(TMainWindow& F)
+void RegisterFileCommands(TMainItems& Items, TSharedSettings& Settings, QObject& Owner, const TBuildProfile& Profile)
 {
-    MakeRadioGroup(F, {QStringLiteral("miPicTypBMP"), QStringLiteral("miPicTypPNG"), QStringLiteral("miPicTypGIF"),
-                       QStringLiteral("miPicTypJPG")});
-    MakeRadioGroup(F, {QStringLiteral("miPicAreaMain"), QStringLiteral("miPicAreaPlot")});
-    MakeRadioGroup(F, {QStringLiteral("miSeparPoint"), QStringLiteral("miSeparComma")});
-    if (F.mFile) QObject::connect(F.mFile, &QMenu::aboutToShow, &F.Window(), [&F] { UpdateFileMenuCaptions(F); });
-    if (QAction* sep = F.Item(QStringLiteral("miSeparator")); sep && sep->menu())
-        QObject::connect(sep->menu(), &QMenu::aboutToShow, &F.Window(), [&F] { miSeparatorClick(F); });
+    MakeRadioGroup(Items, Owner, {QStringLiteral("miPicTypBMP"), QStringLiteral("miPicTypPNG"),
+                                  QStringLiteral("miPicTypGIF"), QStringLiteral("miPicTypJPG")});
+    MakeRadioGroup(Items, Owner, {QStringLiteral("miPicAreaMain"), QStringLiteral("miPicAreaPlot")});
+    MakeRadioGroup(Items, Owner, {QStringLiteral("miSeparPoint"), QStringLiteral("miSeparComma")});
+    if (QMenu* file = Items.Menu(QStringLiteral("mFile")))
+        QObject::connect(file, &QMenu::aboutToShow, &Owner, [&Items, &Settings] { UpdateFileMenuCaptions(Items, Settings); });
+    if (QAction* sep = Items.Item(QStringLiteral("miSeparator")); sep && sep->menu())
+        QObject::connect(sep->menu(), &QMenu::aboutToShow, &Owner, [&Items, &Settings] { miSeparatorClick(Items, Settings); });
 
-    F.Bind(QStringLiteral("miSeparPoint"), [&F] { F.SeparForTxtSave = QLatin1Char('.'); });
-    F.Bind(QStringLiteral("miSeparComma"), [&F] { F.SeparForTxtSave = QLatin1Char(','); });
+    Items.Bind(QStringLiteral("miSeparPoint"), [&Settings] { Settings.SeparForTxtSave = QLatin1Char('.'); });
+    Items.Bind(QStringLiteral("miSeparComma"), [&Settings] { Settings.SeparForTxtSave = QLatin1Char(','); });
     // A checkable item: its own trigger toggles the mark, which the setup keeps.
-    F.Bind(QStringLiteral("miBackupIni"), {});
-    F.Bind(QStringLiteral("miOpenUserFolder"), [] { miOpenUserFolderClick(); });
-    F.Bind(QStringLiteral("miShowIniFileName"), [&F] { miShowIniFileNameClick(F); });
+    Items.Bind(QStringLiteral("miBackupIni"), {});
+    Items.Bind(QStringLiteral("miOpenUserFolder"), [] { miOpenUserFolderClick(); });
+    Items.Bind(QStringLiteral("miShowIniFileName"), [&Profile] { miShowIniFileNameClick(Profile); });
 }

@@ -5,7 +5,10 @@
 #include <QUrl>
 #include <functional>
 
-class TMainWindow;
+class QObject;
+class TMainItems;
+struct TBuildProfile;
+struct TSharedSettings;
 
 // While one of these lives, the folders that the commands below open go to its
 // opener instead of the desktop's file manager (QDesktopServices::openUrl); the
@@ -30,12 +33,13 @@ private:
 
 // The captions and checks of "Picture Type", "Picture Area", "Separator" and
 // "Backup Ini File" from the window's current values.
-void UpdateFileMenuCaptions(TMainWindow& F);
+void UpdateFileMenuCaptions(const TMainItems& Items, const TSharedSettings& Settings);
 // The radio check of "Point" / "Comma" from SeparForTxtSave.
-void miSeparatorClick(TMainWindow& F);
+void miSeparatorClick(const TMainItems& Items, const TSharedSettings& Settings);
 // The user folder in the file manager; a failure is reported.
 void miOpenUserFolderClick();
 // The setup file's path, with the offer to open the user folder.
-void miShowIniFileNameClick(TMainWindow& F);
+void miShowIniFileNameClick(const TBuildProfile& Profile);
 
-void RegisterFileCommands(TMainWindow& F);
+// Owner: the main window, which keeps the radio groups.
+void RegisterFileCommands(TMainItems& Items, TSharedSettings& Settings, QObject& Owner, const TBuildProfile& Profile);

@@ -1,6 +1,6 @@
 #include "app/tools/logging/log_writer.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "device/build_profile.h"
 #include "app/tools/results_files/results_text.h"
 #include "common/format.h"
 #include "common/math_helpers.h"
@@ -78,17 +78,16 @@ void PrepareLogForm(TLogForm& L)
 }
 } // namespace
 
-void PrepareLogging(TMainWindow& F)
+void PrepareLogging()
 {
-    (void)F;
     if (auto* l = qobject_cast<TLogForm*>(FormMngr.Form(tfLog))) PrepareLogForm(*l);
 }
 
-void RegisterLoggingFamily(TMainWindow& F)
+void RegisterLoggingFamily(const TBuildProfile& Profile)
 {
-    FormMngr.RegisterKind(tfLog, ToolWindowKind([&F](QWidget* Owner) -> QWidget* {
+    FormMngr.RegisterKind(tfLog, ToolWindowKind([service = Profile.service](QWidget* Owner) -> QWidget* {
                               // The service tool has no logging.
-                              if (F.Profile().service) return nullptr;
+                              if (service) return nullptr;
                               // However the window comes (setup, View menu, loaded setup), it is prepared at once.
                               auto* l = new TLogForm(Owner);
                               PrepareLogForm(*l);

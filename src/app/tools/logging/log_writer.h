@@ -4,7 +4,7 @@
 // appending and closing it again.
 #include "app/tools/logging/log_form.h"
 
-class TMainWindow;
+struct TBuildProfile;
 
 // The data line of the record in the device object's result.
 QString GetLogString(const TLogForm& L);
@@ -14,7 +14,7 @@ QString LogClosingText(const TLogForm& L, TRecordType Rt);
 // closed ends logging illegally and is reported; nothing escapes to the caller.
 void PisDoLogSuboru(TLogForm& L, TRecordType Rt);
 // Registers the write procedure and the file filter with the logging window, when it exists.
-void PrepareLogging(TMainWindow& F);
+void PrepareLogging();
 
 // The window manager's kind "Data Logging" and its View item.
-void RegisterLoggingFamily(TMainWindow& F);
+void RegisterLoggingFamily(const TBuildProfile& Profile);

@@ -134,7 +134,7 @@ void TZeSmallForm::ReadStp(TIniFile& Ini) { ReadPlace(Ini, Section, 20, 40); }
 
 void TZeSmallForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterNumResults(TMainWindow&)
+void RegisterNumResults()
 {
     FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([](QWidget* Owner) { return new TZeSmallForm(Owner); }));
 }

@@ -5,7 +5,6 @@
 // exists; section "ZeSmallForm". The service edition does not keep it open.
 #include "app/tools/results_window/results_view.h"
 
-class TMainWindow;
 
 class TZeSmallForm : public TResultsView {
     Q_OBJECT
@@ -35,4 +34,4 @@ private:
     void RefreshFrequency();
 };
 
-void RegisterNumResults(TMainWindow& F);
+void RegisterNumResults();

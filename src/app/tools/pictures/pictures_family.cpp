@@ -1,5 +1,5 @@
 #include "app/tools/pictures/pictures_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/pictures/picture_files.h"
 #include "common/files.h"
 #include "common/prompts.h"
@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -24,18 +25,18 @@ std::array<QString, 4> LastPicPath = {QStringLiteral("1.bmp"), QStringLiteral("1
 const QString PicFilter = QStringLiteral(
     "Bitmap file (*.bmp)|*.bmp|GIF file (*.gif)|*.gif|JPG file (*.jpg)|*.jpg|PNG file (*.png)|*.png");
 
-int BottomOfVisibleBars(TMainWindow& F)
+int BottomOfVisibleBars(QMainWindow& Window, const TMainItems& Items)
 {
-    QMenuBar* menu = F.Window().menuBar();
+    QMenuBar* menu = Window.menuBar();
     int top = menu && menu->isVisible() ? menu->geometry().bottom() + 1 : 0;
-    for (QToolBar* t : {F.tbStandard, F.tbSignl})
+    for (QToolBar* t : {Items.ToolBar(QStringLiteral("tbStandard")), Items.ToolBar(QStringLiteral("tbSignl"))})
         if (t && t->isVisible()) top = std::max(top, t->geometry().bottom() + 1);
     return top;
 }
 
 } // namespace
 
-QImage CapturePicture(TMainWindow& F, QWidget* Displ)
+QImage CapturePicture(QMainWindow& Window, const TMainItems& Items, QWidget* Displ)
 {
     if (auto* d = qobject_cast<TGDisplForm*>(Displ)) {
         QWidget* client = d->pnlClient ? d->pnlClient : d;
@@ -43,30 +44,31 @@ QImage CapturePicture(TMainWindow& F, QWidget* Displ)
         const QRect r(0, 0, std::max(1, client->width() - bw - 1), std::max(1, client->height() - 1));
         return client->grab(r).toImage();
     }
-    const int top = BottomOfVisibleBars(F);
-    QMainWindow& w = F.Window();
+    const int top = BottomOfVisibleBars(Window, Items);
+    QMainWindow& w = Window;
     QStatusBar* status = w.statusBar();
     const int bottom = status && status->isVisible() ? status->geometry().top() : w.height();
     const QRect r(0, top, w.width(), std::max(1, bottom - top));
     return w.grab(r).toImage();
 }
 
-void BmpToFileOrClipb(TMainWindow& F, QWidget* Frm, bool PicToFile)
+void BmpToFileOrClipb(QMainWindow& Window, const TMainItems& Items, TSharedSettings& Settings, QWidget* Frm,
+                      bool PicToFile)
 {
     QCoreApplication::processEvents();
-    const QImage pic = CapturePicture(F, Frm);
+    const QImage pic = CapturePicture(Window, Items, Frm);
     if (!PicToFile) {
-        PictureToClipboard(pic, F.PicTyp);
+        PictureToClipboard(pic, Settings.PicTyp);
         return;
     }
-    const int32_t typ = F.PicTyp;
+    const int32_t typ = Settings.PicTyp;
     QString name = QFileInfo(LastPicPath[size_t(typ)]).fileName();
     int filter = typ;
     if (!CurrentPrompts().SaveFileDlgFilter(QStringLiteral("Save Picture"), DirOrDefault(LastPicPath[size_t(typ)], UserDir),
                                             PicFilter, QString(), name, filter))
         return;
     const int32_t chosen = ResolvePicName(name, filter);
-    F.PicTyp = chosen;
+    Settings.PicTyp = chosen;
     QString why;
     if (!SavePicture(pic, chosen, name, &why)) {
         ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" cannot be written")
@@ -76,12 +78,13 @@ void BmpToFileOrClipb(TMainWindow& F, QWidget* Frm, bool PicToFile)
     LastPicPath[size_t(chosen)] = name;
 }
 
-void miPicToClipbClick(TMainWindow& F, int Tag)
+void miPicToClipbClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays,
+                       TSharedSettings& Settings, int Tag)
 {
     QWidget* source = nullptr;
-    if (F.PicArea == 1) {
-        QMdiSubWindow* sub = F.MdiArea->activeSubWindow();
-        if (!sub) sub = F.MdiArea->currentSubWindow();
+    if (Settings.PicArea == 1) {
+        QMdiSubWindow* sub = Displays.Mdi()->activeSubWindow();
+        if (!sub) sub = Displays.Mdi()->currentSubWindow();
         if (!sub || !sub->widget()) {
             // Nothing to take a plot from: say so rather than picture something else.
             ErrorBox(QString(), QStringLiteral("No display window is open."));
@@ -94,19 +97,22 @@ void miPicToClipbClick(TMainWindow& F, int Tag)
         }
         source = sub->widget();
     }
-    BmpToFileOrClipb(F, source, Tag == 1);
+    BmpToFileOrClipb(Window, Items, Settings, source, Tag == 1);
 }
 
-void RegisterPicturesFamily(TMainWindow& F)
+void RegisterPicturesFamily(TMainItems& Items, QMainWindow& Window, const TMainDisplays& Displays,
+                            TSharedSettings& Settings)
 {
     for (const char* name : {"miPicToClipb", "miSavePic", "sbSavePic"}) {
-        QAction* a = F.Item(QString::fromLatin1(name));
+        QAction* a = Items.Item(QString::fromLatin1(name));
         if (!a) continue;
-        F.Bind(QString::fromLatin1(name), [&F, a] { miPicToClipbClick(F, a->property("Tag").toInt()); });
+        Items.Bind(QString::fromLatin1(name), [&Window, &Items, &Displays, &Settings, a] {
+            miPicToClipbClick(Window, Items, Displays, Settings, a->property("Tag").toInt());
+        });
     }
     const std::pair<const char*, int32_t> types[] = {
         {"miPicTypBMP", ptBmp}, {"miPicTypGIF", ptGif}, {"miPicTypJPG", ptJpg}, {"miPicTypPNG", ptPng}};
-    for (const auto& [name, t] : types) F.Bind(QString::fromLatin1(name), [&F, t = t] { F.PicTyp = t; });
-    F.Bind(QStringLiteral("miPicAreaMain"), [&F] { F.PicArea = 0; });
-    F.Bind(QStringLiteral("miPicAreaPlot"), [&F] { F.PicArea = 1; });
+    for (const auto& [name, t] : types) Items.Bind(QString::fromLatin1(name), [&Settings, t = t] { Settings.PicTyp = t; });
+    Items.Bind(QStringLiteral("miPicAreaMain"), [&Settings] { Settings.PicArea = 0; });
+    Items.Bind(QStringLiteral("miPicAreaPlot"), [&Settings] { Settings.PicArea = 1; });
 }

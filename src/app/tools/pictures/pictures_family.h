@@ -4,14 +4,22 @@
 // display window's plot.
 #include <QImage>
 
+class QMainWindow;
 class QWidget;
-class TMainWindow;
+class TMainDisplays;
+class TMainItems;
+struct TSharedSettings;
 
 // The main window's working area (below the visible tool bars, above the status
 // bar), or with Displ the plot of that display window beside its button panel.
-QImage CapturePicture(TMainWindow& F, QWidget* Displ);
-// Tag 0 to the clipboard, Tag 1 to a file, of the area PicArea chooses.
-void miPicToClipbClick(TMainWindow& F, int Tag);
-void BmpToFileOrClipb(TMainWindow& F, QWidget* Frm, bool PicToFile);
+// Items: the main window's tool bars.
+QImage CapturePicture(QMainWindow& Window, const TMainItems& Items, QWidget* Displ);
+// Tag 0 to the clipboard, Tag 1 to a file, of the area PicArea chooses: the
+// main window's working area or the active window of Displays.
+void miPicToClipbClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays,
+                       TSharedSettings& Settings, int Tag);
+void BmpToFileOrClipb(QMainWindow& Window, const TMainItems& Items, TSharedSettings& Settings, QWidget* Frm,
+                      bool PicToFile);
 
-void RegisterPicturesFamily(TMainWindow& F);
+void RegisterPicturesFamily(TMainItems& Items, QMainWindow& Window, const TMainDisplays& Displays,
+                            TSharedSettings& Settings);

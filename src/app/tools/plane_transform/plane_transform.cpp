@@ -1,6 +1,6 @@
 #include "app/tools/plane_transform/plane_transform.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tool_events.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-void PlaneExt1Click(TMainWindow& F)
+void PlaneExt1Click(const TMainItems& Items)
 {
     if (!ZmWin || !ZmWin->PlaneExt) return;
     TPlaneExt& pe = *ZmWin->PlaneExt;
@@ -28,37 +28,37 @@ void PlaneExt1Click(TMainWindow& F)
     pe.SetValue(InputValue(QStringLiteral("Measurement plane extension (mm)"), factor, prefix, pe.Value()));
     if (auto* r = OpenToolWindow<TZeResForm>(tfZeRes)) r->SetExtCaption();
     if (auto* k = OpenToolWindow<TKaPic>(tfKaPic)) k->pbTunPaint();
-    if (QAction* b = F.Item(QStringLiteral("sbPlaneExt"))) {
+    if (QAction* b = Items.Item(QStringLiteral("sbPlaneExt"))) {
         const QString hint = QStringLiteral("Plane extension  (") + pe.Msg() + QStringLiteral(")|");
         b->setProperty("Hint", hint);
         b->setToolTip(hint.left(hint.indexOf(QLatin1Char('|'))));
     }
 }
 
-void TransformChanged(TMainWindow& F)
+void TransformChanged(const TMainDisplays& Displays)
 {
-    RefreshRflCaptions(F);
+    RefreshRflCaptions(Displays);
     emit ToolEvents().BilinTransformChanged();
 }
 
-void miBilinTransfClick(TMainWindow& F)
+void miBilinTransfClick(const TMainItems& Items, const TRunControl& Run)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     const TBilinTransf& bt = *ZmWin->BiTr;
     // A run keeps the items disabled: the transform is not switched or cleared
     // in the middle of a sweep.
-    const bool usable = bt.Enabled() && !F.IsSweeping();
-    QAction* active = F.Item(QStringLiteral("miBilinActive"));
+    const bool usable = bt.Enabled() && !Run.IsSweeping();
+    QAction* active = Items.Item(QStringLiteral("miBilinActive"));
     active->setEnabled(usable);
     active->setText(bt.GetActive() ? QStringLiteral("Active") : QStringLiteral("Active (NO)"));
     active->setChecked(bt.GetActive());
-    F.Item(QStringLiteral("miBilinClear"))->setEnabled(usable);
+    Items.Item(QStringLiteral("miBilinClear"))->setEnabled(usable);
     const QString name = QFileInfo(bt.Path).fileName();
-    F.Item(QStringLiteral("miBilinLoad"))
+    Items.Item(QStringLiteral("miBilinLoad"))
         ->setText(bt.Enabled() && !name.isEmpty() ? QStringLiteral("Load (%1)").arg(name) : QStringLiteral("Load"));
 }
 
-void miLoadBilinClick(TMainWindow& F)
+void miLoadBilinClick(const TMainDisplays& Displays)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     TBilinTransf& bt = *ZmWin->BiTr;
@@ -72,43 +72,43 @@ void miLoadBilinClick(TMainWindow& F)
     const TSParLoadReport rep = bt.LoadAndConvert(bt.Path, chosen);
     if (rep.kind == TSParLoadReport::Info) ShowMessage(rep.Text);
     if (rep.kind == TSParLoadReport::Error) ErrorBox(QString(), rep.Text);
-    TransformChanged(F);
+    TransformChanged(Displays);
 }
 
-void miBilinActiveClick(TMainWindow& F)
+void miBilinActiveClick(const TMainDisplays& Displays)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     ZmWin->BiTr->SetActive(!ZmWin->BiTr->GetActive());
-    TransformChanged(F);
+    TransformChanged(Displays);
 }
 
-void miBilinClrClick(TMainWindow& F)
+void miBilinClrClick(const TMainDisplays& Displays)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     if (!AskYesNo(QStringLiteral("Clear the transform of input reflection coefficient"))) return;
     ZmWin->BiTr->Clear();
-    TransformChanged(F);
+    TransformChanged(Displays);
 }
 
 } // namespace
 
-void RefreshRflCaptions(TMainWindow& F)
+void RefreshRflCaptions(const TMainDisplays& Displays)
 {
-    for (QWidget* w : F.DisplayWindows())
+    for (QWidget* w : Displays.DisplayWindows())
         if (auto* d = qobject_cast<TGDisplForm*>(w)) d->SetCaption();
     if (auto* r = OpenToolWindow<TZeResForm>(tfZeRes)) r->RflCaption();
     if (auto* s = OpenToolWindow<TZeSmallForm>(tfZeSmall)) s->RflCaption();
     emit ToolEvents().RflCaptionsRefreshed();
 }
 
-void RegisterPlaneTransform(TMainWindow& F)
+void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run)
 {
-    F.Bind(QStringLiteral("PlaneExt1"), [&F] { PlaneExt1Click(F); });
-    F.Bind(QStringLiteral("sbPlaneExt"), [&F] { PlaneExt1Click(F); });
-    F.Bind(QStringLiteral("miBilinLoad"), [&F] { miLoadBilinClick(F); });
-    F.Bind(QStringLiteral("miBilinActive"), [&F] { miBilinActiveClick(F); });
-    F.Bind(QStringLiteral("miBilinClear"), [&F] { miBilinClrClick(F); });
-    F.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
-    if (QMenu* m = F.Item(QStringLiteral("miBilinTransf"))->menu())
-        QObject::connect(m, &QMenu::aboutToShow, &F.Window(), [&F] { miBilinTransfClick(F); });
+    Items.Bind(QStringLiteral("PlaneExt1"), [&Items] { PlaneExt1Click(Items); });
+    Items.Bind(QStringLiteral("sbPlaneExt"), [&Items] { PlaneExt1Click(Items); });
+    Items.Bind(QStringLiteral("miBilinLoad"), [&Displays] { miLoadBilinClick(Displays); });
+    Items.Bind(QStringLiteral("miBilinActive"), [&Displays] { miBilinActiveClick(Displays); });
+    Items.Bind(QStringLiteral("miBilinClear"), [&Displays] { miBilinClrClick(Displays); });
+    Items.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
+    if (QMenu* m = Items.Item(QStringLiteral("miBilinTransf"))->menu())
+        QObject::connect(m, &QMenu::aboutToShow, m, [&Items, &Run] { miBilinTransfClick(Items, Run); });
 }

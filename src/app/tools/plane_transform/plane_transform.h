@@ -3,14 +3,17 @@
 // menu: the measurement-plane extension and the bilinear transform of the device
 // object. Neither sends anything to the device; they change how the next records
 // are decoded and how the reflection windows label their values.
-class TMainWindow;
+class TMainDisplays;
+class TMainItems;
+class TRunControl;
 
 // Re-captions every display window and both results windows that exist, so
 // their labels follow the transform's state, and announces it
 // (ToolEvents().RflCaptionsRefreshed); a loaded, switched or cleared transform
 // is announced too (ToolEvents().BilinTransformChanged).
-void RefreshRflCaptions(TMainWindow& F);
+void RefreshRflCaptions(const TMainDisplays& Displays);
 
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
-// "miBilinClear", and prepares the Transform submenu each time it opens.
-void RegisterPlaneTransform(TMainWindow& F);
+// "miBilinClear", and prepares the Transform submenu each time it opens (its
+// items stay disabled while Run sweeps).
+void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run);

@@ -1,13 +1,13 @@
 #include "app/tools/power_cal/power_cal_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/power_cal/about_box.h"
 #include "app/tools/power_cal/pow_cal_dialog.h"
 
-void RegisterPowerCalFamily(TMainWindow& F)
+void RegisterPowerCalFamily(TMainItems& Items, QWidget& Window)
 {
-    F.Bind(QStringLiteral("miPowCal"), [&F] { ShowPowCalDialog(&F.Window()); });
-    F.Bind(QStringLiteral("miAbout"), [&F] {
-        TZeAbt box(&F.Window());
+    Items.Bind(QStringLiteral("miPowCal"), [&Window] { ShowPowCalDialog(&Window); });
+    Items.Bind(QStringLiteral("miAbout"), [&Window] {
+        TZeAbt box(&Window);
         box.exec();
     });
 }

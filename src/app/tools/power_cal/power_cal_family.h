@@ -1,5 +1,7 @@
 #pragma once
 // The power calibration dialog and the about box: "&Pow Cal Factor" and "&About...".
-class TMainWindow;
+class QWidget;
+class TMainItems;
 
-void RegisterPowerCalFamily(TMainWindow& F);
+// Window: the parent of the dialogs.
+void RegisterPowerCalFamily(TMainItems& Items, QWidget& Window);

@@ -11,10 +11,10 @@
 TSaveTxtOptions SaveTxtOptions(const TMainWindow& F)
 {
     TSaveTxtOptions o;
-    o.Separ = F.SeparForTxtSave;
+    o.Separ = F.Settings().SeparForTxtSave;
     const QAction* sampl = F.Item(QStringLiteral("sbSampl"));
     o.ShowPreTrig = ZmWin && ZmWin->VarPar.Waveform != 0 && sampl && sampl->isChecked();
-    o.PreTrig = F.n_pretrg;
+    o.PreTrig = F.Settings().n_pretrg;
     return o;
 }
 
@@ -29,19 +29,19 @@ void SaveAsTxtDlg(TMainWindow& F)
         ErrorBox(QString(), QStringLiteral("No measured data available"));
         return;
     }
-    QString name = QFileInfo(F.SaveAsTxtPath).fileName();
-    if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save as TXT"), DirOrDefault(F.SaveAsTxtPath, UserDir),
+    QString name = QFileInfo(F.Settings().SaveAsTxtPath).fileName();
+    if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save as TXT"), DirOrDefault(F.Settings().SaveAsTxtPath, UserDir),
                                       QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*"),
                                       QStringLiteral("txt"), name))
         return;
-    const QString previous = F.SaveAsTxtPath;
-    F.SaveAsTxtPath = name;
+    const QString previous = F.Settings().SaveAsTxtPath;
+    F.Settings().SaveAsTxtPath = name;
     int32_t res = mrCancel;
     QString comment;
-    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.TxtFilCmnt, res, comment);
-    F.TxtFilCmnt = comment;
-    if (SaveAsTxt(F, F.SaveAsTxtPath, F.TxtFilCmnt) != 0) {
-        ErrorBox(QString(), QStringLiteral("File \"") + F.SaveAsTxtPath + QStringLiteral("\" cannot be opened"));
-        F.SaveAsTxtPath = previous;
+    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.Settings().TxtFilCmnt, res, comment);
+    F.Settings().TxtFilCmnt = comment;
+    if (SaveAsTxt(F, F.Settings().SaveAsTxtPath, F.Settings().TxtFilCmnt) != 0) {
+        ErrorBox(QString(), QStringLiteral("File \"") + F.Settings().SaveAsTxtPath + QStringLiteral("\" cannot be opened"));
+        F.Settings().SaveAsTxtPath = previous;
     }
 }

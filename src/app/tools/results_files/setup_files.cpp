@@ -34,7 +34,7 @@ QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::n
 void CloseEveryWindow(TMainWindow& F)
 {
     F.CloseAllDisplays();
-    for (QMdiSubWindow* s : F.MdiArea->subWindowList()) {
+    for (QMdiSubWindow* s : F.Mdi()->subWindowList()) {
         s->close();
         s->deleteLater();
     }
@@ -59,9 +59,9 @@ bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info,
         for (int32_t v = 1; v <= count; ++v) {
             // A device without a section in the setup has no settings in the
             // program to save: reading it would hand it another device's.
-            if (v == selected || !F.AutoIniFile->SectionExists(SectionOf(v))) continue;
+            if (v == selected || !F.SetupFile()->SectionExists(SectionOf(v))) continue;
             SelectZelto(v);
-            ReadZeltoStp(*F.AutoIniFile, ignored);
+            ReadZeltoStp(*F.SetupFile(), ignored);
             WriteStp(v, stp, Info);
         }
         SelectZelto(selected);
@@ -94,11 +94,11 @@ void LoadSetupFile(TMainWindow& F, const QString& FileName, QString& Info)
 
 void miSaveStpClick(TMainWindow& F)
 {
-    QString name = QFileInfo(F.UserStpPath).fileName();
+    QString name = QFileInfo(F.Settings().UserStpPath).fileName();
     if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
-                                      DirOrDefault(F.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
+                                      DirOrDefault(F.Settings().UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
         return;
-    F.UserStpPath = name;
+    F.Settings().UserStpPath = name;
     // An existing file is replaced only once the new one is written whole, so a
     // failed save or a crash during the comment prompt leaves it as it was.
     const QFileInfo fi(name);
@@ -106,21 +106,21 @@ void miSaveStpClick(TMainWindow& F)
     if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
     int32_t res = mrCancel;
     QString info;
-    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.UserSetupInfo, res, info);
-    F.UserSetupInfo = info;
+    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.Settings().UserSetupInfo, res, info);
+    F.Settings().UserSetupInfo = info;
     const QFileDevice::Permissions was = QFile::permissions(name);
     if (readOnly) ClearReadOnly(name);
     QString why;
-    if (SaveSetupFile(F, F.UserStpPath, F.UserSetupInfo, &why)) return;
+    if (SaveSetupFile(F, F.Settings().UserStpPath, F.Settings().UserSetupInfo, &why)) return;
     if (readOnly) QFile::setPermissions(name, was);
-    ErrorBox(QString(), QStringLiteral("File \"") + F.UserStpPath + QStringLiteral("\" cannot be written")
+    ErrorBox(QString(), QStringLiteral("File \"") + F.Settings().UserStpPath + QStringLiteral("\" cannot be written")
                             + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
 void miLoadStpClick(TMainWindow& F)
 {
-    QString name = QFileInfo(F.UserStpPath).fileName();
-    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.UserStpPath, UserDir),
+    QString name = QFileInfo(F.Settings().UserStpPath).fileName();
+    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.Settings().UserStpPath, UserDir),
                                       StpFilter, QStringLiteral("stp"), name))
         return;
     // The open dialog insists on an existing file; a name typed past it is refused here.
@@ -128,7 +128,7 @@ void miLoadStpClick(TMainWindow& F)
         ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" does not exist"));
         return;
     }
-    F.UserStpPath = name;
+    F.Settings().UserStpPath = name;
     QString info;
     LoadSetupFile(F, name, info);
     if (!info.isEmpty()) ShowMessage(QStringLiteral("Setup info:\r\n") + info);

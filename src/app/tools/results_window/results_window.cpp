@@ -1,6 +1,5 @@
 #include "app/tools/results_window/results_window.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
 #include "common/format.h"
 #include "common/help_dispatcher.h"
 #include "common/physics.h"
@@ -117,8 +116,8 @@ void TZeResForm::BuildLayout()
     bHelp = new QPushButton(QStringLiteral("&Help"), this);
     bHelp->setGeometry(164, 168, 76, 26);
     connect(bClose, &QPushButton::clicked, this, [this] { close(); });
-    connect(bStartStop, &QPushButton::clicked, this, [] {
-        if (TMainWindow* w = MainWindow()) w->miSweepClick();
+    connect(bStartStop, &QPushButton::clicked, this, [this] {
+        if (TRunControl* r = Run()) r->miSweepClick();
     });
     connect(bHelp, &QPushButton::clicked, this, [] { MyHelp.ShowTopic(QStringLiteral("Results Windows"), 0, false); });
 
@@ -264,7 +263,7 @@ void TZeResForm::ReadStp(TIniFile& Ini)
 
 void TZeResForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterResultsWindow(TMainWindow&)
+void RegisterResultsWindow()
 {
     FormMngr.RegisterKind(tfZeRes, ToolWindowKind([](QWidget* Owner) { return new TZeResForm(Owner); }));
 }

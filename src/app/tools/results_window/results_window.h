@@ -8,7 +8,6 @@
 class QCheckBox;
 class QGroupBox;
 class QPushButton;
-class TMainWindow;
 
 class TZeResForm : public TResultsView {
     Q_OBJECT
@@ -54,4 +53,4 @@ private:
 };
 
 // Registers the window with the window manager; its View item is bound there.
-void RegisterResultsWindow(TMainWindow& F);
+void RegisterResultsWindow();

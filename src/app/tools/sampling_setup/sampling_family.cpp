@@ -13,11 +13,11 @@ void ShowSamplingDialog(TMainWindow& F)
 {
     if (!TheDialog) {
         TheDialog = new TZeSamplForm(&F.Window());
-        if (F.AutoIniFile) TheDialog->ReadStp(*F.AutoIniFile);
+        if (TIniFile* ini = F.SetupFile()) TheDialog->ReadStp(*ini);
     }
     if (!ZmWin) return;
     // The device object may have been made anew since the last showing.
-    TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &F.n_pretrg,
+    TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &F.Settings().n_pretrg,
                               F.Item(QStringLiteral("sbOneShot")));
     if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(F);
 }

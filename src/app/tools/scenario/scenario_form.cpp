@@ -1,6 +1,6 @@
 #include "app/tools/scenario/scenario_form.h"
 #include "common/screen_size.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/scenario/page_names.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tool_events.h"
@@ -46,7 +46,8 @@ int DwellMs(const QString& T)
 
 } // namespace
 
-TKaSceForm::TKaSceForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Scenario"))
+TKaSceForm::TKaSceForm(QWidget* Owner, TMainItems* Items, TMainDisplays* Displays, const TSharedSettings* Settings)
+    : TToolWindow(Owner, QStringLiteral("Scenario")), items_(Items), displays_(Displays), settings_(Settings)
 {
     rng_.seed(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     auto* lay = new QVBoxLayout(this);
@@ -641,16 +642,16 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
     Ini.WriteBool(Section, QStringLiteral("sbMeasure"), sbMeasure->isChecked());
 }
 
-void RegisterScenarioWindow(TMainWindow& F)
+void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TSharedSettings& Settings)
 {
-    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([](QWidget* Owner) -> QWidget* {
-                              auto* w = new TKaSceForm(Owner);
+    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, &Displays, &Settings](QWidget* Owner) -> QWidget* {
+                              auto* w = new TKaSceForm(Owner, &Items, &Displays, &Settings);
                               // The service edition has no scenarios: the window closes itself.
                               if (DeviceBuildProfile().service)
                                   QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
                               return w;
                           }));
-    F.Bind(QStringLiteral("miScenario"), [] {
+    Items.Bind(QStringLiteral("miScenario"), [] {
         const bool open = FormMngr.ToggleForm(tfKaSce);
         if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbScenar->setChecked(open);
     });

@@ -21,13 +21,16 @@ class QStatusBar;
 class QTabWidget;
 class QToolBar;
 class QToolButton;
-class TMainWindow;
 class TPositSGrid;
 
 class TKaSceForm : public TToolWindow {
     Q_OBJECT
 public:
-    explicit TKaSceForm(QWidget* Owner);
+    // Items, Displays and Settings: the main window's, for a measured run (its
+    // "Open User Folder" item, the redraw at the end, the separator of its text
+    // files); null without a main window.
+    explicit TKaSceForm(QWidget* Owner, TMainItems* Items = nullptr, TMainDisplays* Displays = nullptr,
+                        const TSharedSettings* Settings = nullptr);
     ~TKaSceForm() override;
 
     // Page of the tab sheet i, and the active one.
@@ -121,6 +124,9 @@ protected:
     void StopLoop() override { SceMaKoncit = true; }
 
 private:
+    TMainItems* items_;
+    TMainDisplays* displays_;
+    const TSharedSettings* settings_;
     void BuildToolBar();
     void BuildPopup();
     void PopupShowing();
@@ -160,4 +166,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&Scenario...".
-void RegisterScenarioWindow(TMainWindow& F);
+void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TSharedSettings& Settings);

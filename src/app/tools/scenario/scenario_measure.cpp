@@ -1,8 +1,6 @@
 // The measured scenario run and the tuner test of the scenario window: every
 // row is measured FMeasPerPosit times into a results file, with a statistics
 // file of per-row means and deviations when more than one record is taken.
-#include "app/main_window.h"
-#include "app/main_run_host.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_files/results_text.h"
 #include "app/tools/results_window/results_window.h"
@@ -127,7 +125,7 @@ bool TKaSceForm::PrepareTest()
     TKaPic* view = OpenToolWindow<TKaPic>(tfKaPic);
     if ((wf == wfRectified && ZmWin->Rectif.Bsamples) || (wf == wfPulsed && ZmWin->Pulsed.Bsamples)) err = 1;
     if (!err) {
-        if (TMainWindow* w = MainWindow(); w && w->IsSweeping()) w->KonciSweep();
+        if (Sweeping()) Run()->KonciSweep();
         if (zm_run_stop_dlg(true, 0, -1, true) != 0) err = 2;
     }
     if (!err) {
@@ -196,7 +194,7 @@ void TKaSceForm::RunMeasuredScenario()
         QChar old = DecimalSeparator();
         ~SeparatorGuard() { SetDecimalSeparator(old); }
     } separatorGuard;
-    if (TMainWindow* w = MainWindow()) SetDecimalSeparator(w->SeparForTxtSave);
+    if (settings_) SetDecimalSeparator(settings_->SeparForTxtSave);
     ZelArray.assign(size_t(FMeasPerPosit), TZresults{});
     if (!PrepareTest() || !OpenOutputFiles()) return;
     TPositSGrid* g = ActiveGrid();
@@ -221,7 +219,7 @@ void TKaSceForm::RunMeasuredScenario()
         NextPlayedRow(g, c.Pass);
     } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !c.Aborted);
     EndPlay(g, false);
-    if (TMainWindow* w = MainWindow()) w->RunLoop().Feeder.RedrawAll();
+    if (displays_) displays_->RedrawAll();
     if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(ZmWin->PtsPerSwp);
 
     const QString endText = RunEndText(*g, c);
@@ -352,8 +350,8 @@ void TKaSceForm::ReportRunEnd(const QString& EndText, const QString& WriteError)
     if (fKaTestRunning) {
         if (AskYesNo(EndText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
                                       {QFileInfo(FSceMeasFile).completeBaseName()}))
-            && MainWindow())
-            if (QAction* a = MainWindow()->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+            && items_)
+            if (QAction* a = items_->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
     } else {
         ShowTimedMsg(EndText, 1500);
     }

@@ -7,7 +7,7 @@
 void RegisterSignalCommands(TMainWindow& F)
 {
     TMainWindow* f = &F;
-    QObject::connect(F.mZelto, &QMenu::aboutToShow, &F.Window(), [f] { miZeltoClick(*f); });
+    QObject::connect(F.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &F.Window(), [f] { miZeltoClick(*f); });
     if (QAction* more = F.Item(QStringLiteral("miMore")))
         if (QMenu* m = more->menu()) QObject::connect(m, &QMenu::aboutToShow, &F.Window(), [f] { miMoreClick(*f); });
     // "More" only opens; the suspend item's check mark is the window's switch.

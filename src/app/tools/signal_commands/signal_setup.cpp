@@ -43,7 +43,7 @@ int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QStri
     const int32_t r = send_signal_setup(Tout_ms, AjDlg);
     if (AjDlg) FreeWait();
     if (AjDlg || r != 0) ShowCmdResult(Msg, r);
-    F.RunLoop().Feeder.ShowSpanInfo();
+    F.ShowSpanInfo();
     if (r == 0) PoZmeneWform(F);
     return r;
 }
@@ -51,7 +51,7 @@ int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QStri
 void PrepareSignalSetup(TMainWindow& F)
 {
     if (!ZmWin) return;
-    F.RunLoop().Feeder.ClearAll();
+    F.ClearAll();
     if (ZmWin->LastSwp && ZmWin->PlaneExt) ZmWin->LastSwp->Init(ZmWin->PlaneExt->Value());
     const TVarPar& vp = ZmWin->VarPar;
     if (vp.Waveform == wfCw) {
@@ -96,17 +96,17 @@ void SyncSignalToolBar(TMainWindow& F)
     SetDown(F, "sbFreeRun", s.FreeRunDown);
     // The hint names the state the button shows.
     FreeRunHint(F);
-    if (F.pbSamples) {
+    if (F.SamplesBar()) {
         // A widget on a tool bar is shown and hidden through its action.
-        for (QAction* a : F.tbSignl->actions())
-            if (F.tbSignl->widgetForAction(a) == F.pbSamples) a->setVisible(s.ProgressVisible);
-        F.pbSamples->setValue(0);
+        for (QAction* a : F.ToolBar(QStringLiteral("tbSignl"))->actions())
+            if (F.ToolBar(QStringLiteral("tbSignl"))->widgetForAction(a) == F.SamplesBar()) a->setVisible(s.ProgressVisible);
+        F.SamplesBar()->setValue(0);
     }
 }
 
 void PoZmeneWform(TMainWindow& F)
 {
-    F.RunLoop().Feeder.ClearAll();
+    F.ClearAll();
     SyncSignalToolBar(F);
     F.RefreshXaxis();
 }

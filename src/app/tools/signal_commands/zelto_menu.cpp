@@ -46,7 +46,7 @@ void miZeltoClick(TMainWindow& F)
     SetCaption(F, "miPtsPerSweep", QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
     // With samples the sweep length is the sample count; during a run the run decides.
     QAction* pts = F.Item(QStringLiteral("miPtsPerSweep"));
-    if (pts && !F.Sweeping && !F.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
+    if (pts && !F.IsSweeping() && !F.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
         const bool samples = (vp.Waveform == wfRectified && ZmWin->Rectif.Bsamples)
                              || (vp.Waveform == wfPulsed && ZmWin->Pulsed.Bsamples);
         pts->setEnabled(!samples);
@@ -72,5 +72,5 @@ void miZeltoClick(TMainWindow& F)
 
 void miMoreClick(TMainWindow& F)
 {
-    if (QAction* s = F.Item(QStringLiteral("miSuspend"))) s->setChecked(F.SuspOnLow);
+    if (QAction* s = F.Item(QStringLiteral("miSuspend"))) s->setChecked(F.Settings().SuspOnLow);
 }

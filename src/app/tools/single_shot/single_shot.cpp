@@ -363,7 +363,7 @@ void TTrgForm::WriteStp(TIniFile& Ini)
     Ini.WriteInteger(Section, QStringLiteral("Indic"), Indic);
 }
 
-void RegisterSingleShot(TMainWindow&)
+void RegisterSingleShot()
 {
     FormMngr.RegisterKind(tfTrg, ToolWindowKind([](QWidget* Owner) { return new TTrgForm(Owner); }));
 }

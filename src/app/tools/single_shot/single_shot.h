@@ -14,7 +14,6 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
-class TMainWindow;
 
 class TTrgForm : public TToolWindow {
     Q_OBJECT
@@ -65,4 +64,4 @@ private:
     static void RememberRunSend(Byte Run, Byte Send);
 };
 
-void RegisterSingleShot(TMainWindow& F);
+void RegisterSingleShot();

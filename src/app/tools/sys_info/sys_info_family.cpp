@@ -2,7 +2,7 @@
 #include "app/form_mngr.h"
 #include "app/tools/sys_info/sys_info_form.h"
 
-void RegisterSysInfoFamily(TMainWindow&)
+void RegisterSysInfoFamily()
 {
     FormMngr.RegisterKind(tfSysInfo, {[](QWidget* Owner) {
                                           auto* w = new TSysInfoForm(Owner);

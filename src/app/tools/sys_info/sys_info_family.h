@@ -1,6 +1,5 @@
 #pragma once
 // The system info window, made and closed by the window manager ("&System Info",
 // the "Sys" button, or at start when the setup says so).
-class TMainWindow;
 
-void RegisterSysInfoFamily(TMainWindow& F);
+void RegisterSysInfoFamily();

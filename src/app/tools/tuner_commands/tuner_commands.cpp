@@ -1,7 +1,7 @@
 #include "app/tools/tuner_commands/tuner_commands.h"
 #include "device/command_reports.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/input_dialogs.h"
@@ -56,18 +56,18 @@ void UpdateAtViews()
     if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->UpdateParams();
 }
 
-void RegisterTunerCommands(TMainWindow& F)
+void RegisterTunerCommands(TMainItems& Items)
 {
-    F.Bind(QStringLiteral("miAllHome"), miAllHomeClick);
-    F.Bind(QStringLiteral("miRead"), miReadClick);
-    F.Bind(QStringLiteral("miAtActive"), miAtActiveClick);
-    F.Bind(QStringLiteral("miMrefresh"), miMrefreshClick);
+    Items.Bind(QStringLiteral("miAllHome"), miAllHomeClick);
+    Items.Bind(QStringLiteral("miRead"), miReadClick);
+    Items.Bind(QStringLiteral("miAtActive"), miAtActiveClick);
+    Items.Bind(QStringLiteral("miMrefresh"), miMrefreshClick);
     const std::pair<const char*, void (*)()> prompts[] = {
         {"miTarget", AtSetTarget},       {"miToler", AtSetToler},   {"miTunPause", AtSetTuningPause},
         {"miKaSmooth", AtSetSmooth},     {"miWaitRF", AtToggleWaitRF}, {"miKaDelay", AtSetDelay},
         {"miHyst", AtSetHyst},           {"miAtDefaults", AtSetDefaults}};
     for (const auto& [name, prompt] : prompts)
-        F.Bind(QString::fromLatin1(name), [prompt = prompt] {
+        Items.Bind(QString::fromLatin1(name), [prompt = prompt] {
             prompt();
             UpdateAtViews();
         });

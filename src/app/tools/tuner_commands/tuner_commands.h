@@ -3,7 +3,7 @@
 // autotune switch and its parameter prompts, and "&Motors Refresh". Each sends
 // at most one tuner command through the command layer and reports as the
 // command layer does.
-class TMainWindow;
+class TMainItems;
 
 // After an autotune parameter changed: the system-info window's autotune table
 // and the tuner view's parameters, each only while that window exists.
@@ -11,4 +11,4 @@ void UpdateAtViews();
 
 // Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
 // and "miMrefresh".
-void RegisterTunerCommands(TMainWindow& F);
+void RegisterTunerCommands(TMainItems& Items);

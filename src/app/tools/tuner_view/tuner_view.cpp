@@ -1,7 +1,6 @@
 #include "app/tools/tuner_view/tuner_view.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
-#include "app/main_run_host.h"
+#include "app/main_roles.h"
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "common/format.h"
 #include "common/help_dispatcher.h"
@@ -26,11 +25,6 @@ const char* const TagProp = "Tag";
 const QString StepHint = QStringLiteral("Step size=Medium;  Ctrl=1;  Shift/RightClick=Max");
 
 int MaxSteps() { return TunSendPar.M_MaxSteps; }
-bool Sweeping()
-{
-    const TMainWindow* w = MainWindow();
-    return w && w->IsSweeping();
-}
 
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Text, int Px)
 {
@@ -66,7 +60,6 @@ TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View")
     ApplyLayout();
     GetStubDrawParams();
     TargetsFromPositions();
-    SuspendReceive = false;
     ShowMotPositAll(false);
     if (ZmWin && ZmWin->IdFail) {
         tbTun->setEnabled(false);
@@ -77,19 +70,19 @@ TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View")
         set_autotune(GetAtOn(AtunPar));
     }
     ReadOwnSetup();
-    if (TMainWindow* w = MainWindow()) {
-        // While a stub is dragged the run loop receives nothing, so the drawn
-        // position is not overwritten.
-        QPointer<TKaPic> self(this);
-        w->RunLoop().Host.OnReceptionSuspended = [self] { return self && self->SuspendReceive; };
-    }
     ConnectRunEvents();
     ShowInFrame();
 }
 
-TKaPic::~TKaPic()
+TKaPic::~TKaPic() { SetSuspendReceive(false); }
+
+void TKaPic::SetSuspendReceive(bool On)
 {
-    if (TMainWindow* w = MainWindow()) w->RunLoop().Host.OnReceptionSuspended = nullptr;
+    // While a stub is dragged the run loop receives nothing, so the drawn
+    // position is not overwritten.
+    if (On == SuspendReceive) return;
+    SuspendReceive = On;
+    if (TRunControl* r = Run()) r->HoldReception(On);
 }
 
 void TKaPic::BuildToolBar()
@@ -486,7 +479,7 @@ void TKaPic::WriteStp(TIniFile& Ini)
     Ini.WriteFloat(Section, QStringLiteral("YSizeFactor"), YSizeFactor);
 }
 
-void RegisterTunerView(TMainWindow& F)
+void RegisterTunerView(TMainItems& Items)
 {
     FormMngr.RegisterKind(tfKaPic, {[](QWidget* Owner) { return new TKaPic(Owner); },
                                     [](QWidget* W, TIniFile& Ini) {
@@ -504,6 +497,6 @@ void RegisterTunerView(TMainWindow& F)
         if (FormMngr.ToggleForm(tfKaPic) && FormMngr.KaSceFormAssigned)
             if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbScenar->setChecked(true);
     };
-    F.Bind(QStringLiteral("miKaView"), toggle);
-    F.Bind(QStringLiteral("sbTun"), toggle);
+    Items.Bind(QStringLiteral("miKaView"), toggle);
+    Items.Bind(QStringLiteral("sbTun"), toggle);
 }

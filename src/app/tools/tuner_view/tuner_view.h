@@ -14,7 +14,7 @@ class QLabel;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TMainWindow;
+class TMainItems;
 class TShape;
 
 class TKaPic : public TToolWindow {
@@ -58,7 +58,9 @@ public:
     int load_x0 = 0;
     std::array<Word, 3> StepSize{1, 10, 100};
     int line_w = 2;
+    // Reception held while a stub is dragged.
     bool SuspendReceive = false;
+    void SetSuspendReceive(bool On);
 
     QToolBar* tbTun = nullptr;
     QToolButton *sbAllHome = nullptr, *sbTune1 = nullptr, *sbAuto = nullptr, *sbReadPos = nullptr,
@@ -107,4 +109,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&View" and the tool button "sbTun".
-void RegisterTunerView(TMainWindow& F);
+void RegisterTunerView(TMainItems& Items);

@@ -77,7 +77,7 @@ void TKaPic::StubMouseDown(int mo, int GlobalY)
     TargetsFromPositions();
     ZastavTimery();
     // The simulated stubs follow the mouse, so the model's records may keep coming.
-    if (!sim_) SuspendReceive = true;
+    if (!sim_) SetSuspendReceive(true);
     MouseActive = true;
     TShape* s = shStub[size_t(mo)];
     s->SetFill(s->Fill(), Qt::NoBrush);
@@ -101,7 +101,7 @@ void TKaPic::StubMouseMove(int mo, int GlobalY)
 void TKaPic::StubMouseUp(int mo)
 {
     MouseActive = false;
-    SuspendReceive = false;
+    SetSuspendReceive(false);
     QPointer<TKaPic> self(this);
     move_stubs(true);
     if (self) ShowMotPosit(mo);

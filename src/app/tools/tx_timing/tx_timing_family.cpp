@@ -1,8 +1,9 @@
 #include "app/tools/tx_timing/tx_timing_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
 
-void RegisterTxTimingFamily(TMainWindow& F)
+void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
 {
-    F.Bind(QStringLiteral("miTxTiming"), [&F] { ShowTxTimingDialog(&F.Window(), F.Profile().service); });
+    Items.Bind(QStringLiteral("miTxTiming"), [&Window, service = Profile.service] { ShowTxTimingDialog(&Window, service); });
 }

@@ -1,5 +1,8 @@
 #pragma once
 // The TX timing dialog: "TX Timing...".
-class TMainWindow;
+class QWidget;
+class TMainItems;
+struct TBuildProfile;
 
-void RegisterTxTimingFamily(TMainWindow& F);
+// Window: the parent of the dialog.
+void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile);

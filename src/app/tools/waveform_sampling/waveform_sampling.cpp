@@ -27,7 +27,7 @@ public:
     explicit TSamplingState(TMainWindow& F) : f_(F)
     {
         atOn_ = GetAtOn(AtunPar) != 0;
-        separ_ = F.SeparForTxtSave;
+        separ_ = F.Settings().SeparForTxtSave;
         const TVarPar& v = ZmWin->VarPar;
         wform_ = v.Waveform;
         trgAcc_ = v.TrgMeth_AccLvl;
@@ -54,7 +54,7 @@ public:
         v.Waveform = wform_;
         ApplySamplingSetup(f_);
         if (QAction* a = f_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
-        f_.SeparForTxtSave = separ_;
+        f_.Settings().SeparForTxtSave = separ_;
         if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
     }
     TSamplingState(const TSamplingState&) = delete;
@@ -79,7 +79,7 @@ bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info,
     ApplySamplingSetup(F);
     F.miSweepClick();
     CurrentPrompts().Beep();
-    const TRunLoop::TRunStats& s = F.RunLoop().Loop.Stats();
+    const TRunControl::TReceived s = F.Received();
     if (s.Records == 0) {
         Error = QStringLiteral("The measurement did not run.");
         return false;
@@ -119,7 +119,7 @@ void WaveformSampling(TMainWindow& F)
 
         F.ZmStop1Click();
         if (TKaPic* t = TunerView()) t->NastavAutotune(false);
-        F.SeparForTxtSave = QLatin1Char('.');
+        F.Settings().SeparForTxtSave = QLatin1Char('.');
         TVarPar& v = ZmWin->VarPar;
         v.Waveform = 1;
         SetTrgMeth(0, v.TrgMeth_AccLvl);

@@ -1,8 +1,9 @@
 #include "app/tools/window_commands/arrange.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -18,10 +19,10 @@ QWidget* FrameOf(QWidget* W)
     return W;
 }
 
-void Cascade(TMainWindow& F)
+void Cascade(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays)
 {
     int r = 0, b = 0, i = 0;
-    for (QMdiSubWindow* s : F.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+    for (QMdiSubWindow* s : Displays.Mdi()->subWindowList(QMdiArea::CreationOrder)) {
         // A window closed meanwhile waits only for its deletion.
         if (s->isHidden()) continue;
         s->move(80 * i + 5, 20 * i + 5);
@@ -29,12 +30,12 @@ void Cascade(TMainWindow& F)
         b = std::max(b, s->y() + s->height());
         ++i;
     }
-    FitMainWindow(F, r, b);
+    FitMainWindow(Window, Items, r, b);
 }
 
 // The service tool: results, tuner view, system info and the device list, each
 // opened when missing and put in its fixed place.
-void PlaceServiceWindows(TMainWindow& F)
+void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items)
 {
     for (TToolForm t : {tfZeRes, tfKaPic, tfSysInfo}) {
         if (FormMngr.Form(t) || !FormMngr.KindKnown(t)) continue;
@@ -61,28 +62,28 @@ void PlaceServiceWindows(TMainWindow& F)
     // The device list keeps the height it computed for the device count.
     const int verudLeft = sys ? sys->x() + sys->width() + 10 : 450;
     place(FrameOf(FormMngr.Form(tfVerudAve)), verudLeft, 5);
-    FitMainWindow(F, r, b);
+    FitMainWindow(Window, Items, r, b);
 }
 
 int BarHeight(const QWidget* W) { return W ? W->sizeHint().height() : 0; }
 
 } // namespace
 
-void FitMainWindow(TMainWindow& F, int R, int B)
+void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
 {
     // Hidden tool bars count as well, with the height they take when shown.
-    const int bars = BarHeight(F.tbStandard) + BarHeight(F.tbSignl) + HiddenToolBarHeight;
-    const int clientH = std::max(B, ArrangeMinHeight) + bars + BarHeight(F.Window().statusBar()) + ArrangeMargin;
+    const int bars = BarHeight(Items.ToolBar(QStringLiteral("tbStandard"))) + BarHeight(Items.ToolBar(QStringLiteral("tbSignl"))) + HiddenToolBarHeight;
+    const int clientH = std::max(B, ArrangeMinHeight) + bars + BarHeight(Window.statusBar()) + ArrangeMargin;
     const int clientW = R < ArrangeNarrowLimit ? ArrangeMinWidth : R + ArrangeMargin;
-    QMenuBar* bar = F.Window().menuBar();
+    QMenuBar* bar = Window.menuBar();
     const int menu = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
-    F.Window().resize(clientW, clientH + menu);
+    Window.resize(clientW, clientH + menu);
 }
 
-void sbArrangeClick(TMainWindow& F)
+void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, bool Service)
 {
-    if (F.Profile().service)
-        PlaceServiceWindows(F);
+    if (Service)
+        PlaceServiceWindows(Window, Items);
     else
-        Cascade(F);
+        Cascade(Window, Items, Displays);
 }

@@ -2,7 +2,9 @@
 // "&Arrange": the child windows cascaded from the top left corner of the working
 // area and the main window fitted around them. The service tool instead opens its
 // four fixed tool windows and puts each in its own place.
-class TMainWindow;
+class QMainWindow;
+class TMainDisplays;
+class TMainItems;
 
 // Fixed sizes of the fit: the working area's smallest height and the width the
 // main window keeps while the windows end before NarrowLimit.
@@ -13,6 +15,7 @@ inline constexpr int ArrangeMargin = 33;
 // The third tool bar of the window, always hidden, still counts with this height.
 inline constexpr int HiddenToolBarHeight = 35;
 
-void sbArrangeClick(TMainWindow& F);
+// Service: the service tool's fixed places, else a cascade.
+void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, bool Service);
 // The main window's size for windows reaching R to the right and B down.
-void FitMainWindow(TMainWindow& F, int R, int B);
+void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B);

@@ -1,45 +1,48 @@
 #include "app/tools/window_commands/window_commands.h"
-#include "app/main_window.h"
-#include "app/main_run_host.h"
+#include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "app/tools/window_commands/arrange.h"
 #include "app/tools/window_commands/window_list.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <functional>
 
-void miNewDispClick(TMainWindow& F)
+void miNewDispClick(TMainDisplays& Displays)
 {
-    QMdiSubWindow* active = F.MdiArea->activeSubWindow();
+    QMdiSubWindow* active = Displays.Mdi()->activeSubWindow();
     auto* d = active ? qobject_cast<TGDisplForm*>(active->widget()) : nullptr;
-    if (F.DisplWindowCount() > 0 && d && d->Dspl) {
+    if (Displays.DisplWindowCount() > 0 && d && d->Dspl) {
         NewDisplayType = d->Dspl->GetTypY();
         d->StoreAllDisplSettings();
     }
-    F.CreateDisplayWindow(nullptr, QString());
+    Displays.CreateDisplayWindow(nullptr, QString());
 }
 
-void miPtsPerSweepClick(TMainWindow& F)
+void miPtsPerSweepClick(TMainDisplays& Displays)
 {
-    if (F.RunLoop().Feeder.AskPointsPerSweep()) F.RefreshXaxis();
+    if (Displays.AskPointsPerSweep()) Displays.RefreshXaxis();
 }
 
-void RegisterWindowCommands(TMainWindow& F)
+void RegisterWindowCommands(TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, QMainWindow& Window,
+                            const TBuildProfile& Profile)
 {
-    auto bindBoth = [&F](const char* Item, const char* Button, const std::function<void()>& Handler) {
-        F.Bind(QString::fromLatin1(Item), Handler);
-        F.Bind(QString::fromLatin1(Button), Handler);
+    auto bindBoth = [&Items](const char* Item, const char* Button, const std::function<void()>& Handler) {
+        Items.Bind(QString::fromLatin1(Item), Handler);
+        Items.Bind(QString::fromLatin1(Button), Handler);
     };
-    // The run loop and its feeder are made after the families register.
-    auto feeder = [&F]() -> const TDisplayFeeder& { return F.RunLoop().Feeder; };
-    bindBoth("miNewDisp", "sbNewDisp", [&F] { miNewDispClick(F); });
-    bindBoth("miArrange", "sbArrange", [&F] { sbArrangeClick(F); });
-    bindBoth("miPtsPerSweep", "sbPoints", [&F] { miPtsPerSweepClick(F); });
-    bindBoth("Impress1", "sbImpressAll", [feeder] { feeder().ImpressLastSweep(); });
-    bindBoth("miClrAll", "sbBlankAll", [feeder] { feeder().ClearAll(); });
-    bindBoth("Redraw1", "sbRefresh", [feeder] { feeder().RedrawAll(); });
-    F.Bind(QStringLiteral("sbPreTrg"), [&F, feeder] { feeder().AskPreTrigger(F.n_pretrg); });
-    QObject::connect(F.mWindow, &QMenu::aboutToShow, &F.Window(), [&F] { FillWindowList(F); });
+    bindBoth("miNewDisp", "sbNewDisp", [&Displays] { miNewDispClick(Displays); });
+    bindBoth("miArrange", "sbArrange", [&Window, &Items, &Displays, service = Profile.service] {
+        sbArrangeClick(Window, Items, Displays, service);
+    });
+    bindBoth("miPtsPerSweep", "sbPoints", [&Displays] { miPtsPerSweepClick(Displays); });
+    bindBoth("Impress1", "sbImpressAll", [&Displays] { Displays.ImpressLastSweep(); });
+    bindBoth("miClrAll", "sbBlankAll", [&Displays] { Displays.ClearAll(); });
+    bindBoth("Redraw1", "sbRefresh", [&Displays] { Displays.RedrawAll(); });
+    Items.Bind(QStringLiteral("sbPreTrg"), [&Displays, &Settings] { Displays.AskPreTrigger(Settings.n_pretrg); });
+    QObject::connect(Items.Menu(QStringLiteral("mWindow")), &QMenu::aboutToShow, &Window,
+                     [&Items, &Displays] { FillWindowList(Items, Displays); });
 }

@@ -2,12 +2,18 @@
 // The "&Window" menu's display commands and their tool buttons: a new display
 // window, arranging the windows, and the actions on every display at once
 // (impress, clear, redraw), with the points-per-sweep and pre-trigger prompts.
-class TMainWindow;
+class QMainWindow;
+class TMainDisplays;
+class TMainItems;
+struct TBuildProfile;
+struct TSharedSettings;
 
 // "&New Display": a new display window; when a display window is active, the new
 // one starts with its type and its settings become the defaults.
-void miNewDispClick(TMainWindow& F);
+void miNewDispClick(TMainDisplays& Displays);
 // "&Points per Sweep": the prompt, then the X axes follow the new count.
-void miPtsPerSweepClick(TMainWindow& F);
+void miPtsPerSweepClick(TMainDisplays& Displays);
 
-void RegisterWindowCommands(TMainWindow& F);
+// Window: the main window, fitted around its children by "&Arrange".
+void RegisterWindowCommands(TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, QMainWindow& Window,
+                            const TBuildProfile& Profile);

@@ -1,5 +1,5 @@
 #include "app/tools/window_commands/window_list.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,15 +22,15 @@ void ScrollIntoView(QMdiArea* A, QMdiSubWindow* S)
 }
 } // namespace
 
-void FillWindowList(TMainWindow& F)
+void FillWindowList(const TMainItems& Items, const TMainDisplays& Displays)
 {
-    QMenu* m = F.mWindow;
+    QMenu* m = Items.Menu(QStringLiteral("mWindow"));
     for (QAction* a : m->actions())
         if (a->property(ListProp).toBool()) {
             m->removeAction(a);
             a->deleteLater();
         }
-    QMdiArea* area = F.MdiArea;
+    QMdiArea* area = Displays.Mdi();
     int n = 0;
     for (QMdiSubWindow* s : area->subWindowList(QMdiArea::CreationOrder)) {
         if (s->isHidden()) continue;

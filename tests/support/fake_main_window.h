@@ -1,0 +1,123 @@
+#pragma once
+// A small stand-in for the main window: a real QMainWindow with an MDI area that
+// plays every role a tool family can be given (app/main_roles.h). The test makes
+// the menus, items and bars the family under test extends; binding works as the
+// main window's does (the item is enabled, its trigger runs the handler), and
+// what the family asks of the window beyond its widgets is written to Calls.
+#include "app/main_roles.h"
+#include "common/scripted_prompts.h"
+#include "device/build_profile.h"
+#include "platform/ini_file.h"
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <gtest/gtest.h>
+#include <memory>
+#include "support/test_env.h"
+
+class FakeMainWindow : public QMainWindow,
+                       public TMainItems,
+                       public TMainSetup,
+                       public TMainDevices,
+                       public TRunControl,
+                       public TMainDisplays {
+public:
+    FakeMainWindow();
+    ~FakeMainWindow() override;
+
+    // ---- made by the test ----
+    QMenu* AddMenu(const QString& Name, const QString& Caption);
+    // An item of In (the name of a menu, a submenu or a tool bar); disabled until bound.
+    QAction* AddItem(const QString& In, const QString& Name, const QString& Caption);
+    QMenu* AddSubmenu(const QString& In, const QString& Name, const QString& Caption);
+    QToolBar* AddToolBar(const QString& Name);
+
+    TBuildProfile Profile;
+    TSharedSettings& Settings() { return settings_; }
+    std::unique_ptr<TIniFile> Setup;
+    bool Sweeping = false;
+    bool Held = false;
+    TReceived LastReceived;
+    // The role calls that are no widget look-up, by name, in their order.
+    QStringList Calls;
+
+    // ---- TMainItems ----
+    QAction* Item(const QString& Name) const override { return items_.value(Name); }
+    void Bind(const QString& Name, const std::function<void()>& Handler) override;
+    const QStringList& PendingItems() const override { return pending_; }
+    QMenu* Menu(const QString& Name) const override { return menus_.value(Name); }
+    QToolBar* ToolBar(const QString& Name) const override { return bars_.value(Name); }
+    QLabel* StatusPanel(int Index) const override;
+    QProgressBar* SamplesBar() const override { return samples_; }
+    void ClrSBar1() override;
+
+    // ---- TMainSetup ----
+    TIniFile* SetupFile() const override { return Setup.get(); }
+    void ReadMainStp(TIniFile&) override { Calls << QStringLiteral("ReadMainStp"); }
+    void WriteAllStp(TIniFile&, const QString&, bool) override { Calls << QStringLiteral("WriteAllStp"); }
+    void LoadDisplStp(TIniFile&) override { Calls << QStringLiteral("LoadDisplStp"); }
+    void OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read) override;
+    void OnWritingSetup(QObject* Receiver, const std::function<void(TIniFile&)>& Write) override;
+
+    // ---- TMainDevices ----
+    int32_t ReloadAllZeltos(TIniFile&) override { return Call("ReloadAllZeltos"); }
+    int32_t RestoreBufferedRunSend() override { return Call("RestoreBufferedRunSend"); }
+    int32_t ShowSrvMismatch() override { return Call("ShowSrvMismatch"); }
+    void NotInSimulationMsg() override { Calls << QStringLiteral("NotInSimulationMsg"); }
+
+    // ---- TRunControl ----
+    bool IsSweeping() const override { return Sweeping; }
+    void miSweepClick() override { Calls << QStringLiteral("miSweepClick"); }
+    void KonciSweep() override { Calls << QStringLiteral("KonciSweep"); }
+    void ZmStop1Click() override { Calls << QStringLiteral("ZmStop1Click"); }
+    void HoldReception(bool On) override { Held = On; }
+    TReceived Received() const override { return LastReceived; }
+
+    // ---- TMainDisplays: the displays are the MDI area's windows of class TGDisplForm ----
+    QMdiArea* Mdi() const override { return mdi_; }
+    int DisplWindowCount() const override { return int(DisplayWindows().size()); }
+    QList<QWidget*> DisplayWindows() const override;
+    void CloseAllDisplays() override { Calls << QStringLiteral("CloseAllDisplays"); }
+    QWidget* CreateDisplayWindow(TIniFile*, const QString&) override;   // none: noted only
+    void RefreshXaxis() override { Calls << QStringLiteral("RefreshXaxis"); }
+    void RedrawAll() override { Calls << QStringLiteral("RedrawAll"); }
+    void ClearAll() override { Calls << QStringLiteral("ClearAll"); }
+    void ImpressLastSweep() override { Calls << QStringLiteral("ImpressLastSweep"); }
+    void ShowSpanInfo() override { Calls << QStringLiteral("ShowSpanInfo"); }
+    bool AskPointsPerSweep() override { return Call("AskPointsPerSweep") != 0; }
+    void AskPreTrigger(int32_t&) override { Calls << QStringLiteral("AskPreTrigger"); }
+
+    // What the calls that answer a number answer (0 when not set).
+    QHash<QString, int32_t> Answers;
+
+    // The setup hooks the families registered, run as the main window runs them.
+    void StartUp(TIniFile& Ini);
+    void WriteSetup(TIniFile& Ini);
+
+private:
+    int32_t Call(const char* Name);
+
+    TSharedSettings settings_;
+    QMdiArea* mdi_;
+    QHash<QString, QAction*> items_;
+    QHash<QString, QMenu*> menus_;
+    QHash<QString, QToolBar*> bars_;
+    QStringList pending_;
+    QLabel* panels_[2];
+    QProgressBar* samples_;
+    QList<std::pair<QPointer<QObject>, std::function<void(TIniFile&)>>> startUp_, writing_;
+};
+
+// A family test on the stand-in: a temporary user folder (the known folders are
+// read from it), scripted prompts that fail the test on an unexpected question,
+// and the stand-in, on which the test makes its items and registers its family.
+class FakeMainFixture : public ::testing::Test {
+protected:
+    FakeMainFixture();
+    void SetUp() override;
+
+    testenv::TempHome home;
+    ScriptedPrompts prompts;
+    ScopedPrompts promptGuard;
+    FakeMainWindow main;
+};

@@ -1,0 +1,97 @@
+// The Transform submenu on a stand-in main window over a device object without
+// a link: the family alone, without the main window.
+#include "app/tools/plane_transform/plane_transform.h"
+#include "device/bilin_transf.h"
+#include "device/device_object.h"
+#include "support/test_env.h"
+#include "support/fake_main_window.h"
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using K = ScriptedPrompts::Kind;
+
+class PlaneTransformAlone : public FakeMainFixture {
+protected:
+    void SetUp() override
+    {
+        FakeMainFixture::SetUp();
+        FreeDeviceObject();
+        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        // The items of the family as the main window makes them.
+        main.AddMenu("mZelto", "&Zelto");
+        main.AddItem("mZelto", "PlaneExt1", "Plane &Ext");
+        main.AddSubmenu("mZelto", "miBilinTransf", "Transform");
+        for (const char* n : {"miBilinLoad", "miBilinActive", "miBilinClear"}) main.AddItem("miBilinTransf", n, n + 2);
+        main.AddToolBar("tbStandard");
+        main.AddItem("tbStandard", "sbPlaneExt", "Ext");
+        RegisterPlaneTransform(main, main, main);
+    }
+    void TearDown() override { FreeDeviceObject(); }
+    void Choose(const char* Name)
+    {
+        QAction* a = main.Item(QString::fromLatin1(Name));
+        ASSERT_NE(a, nullptr) << Name;
+        ASSERT_TRUE(a->isEnabled()) << Name;
+        a->trigger();
+    }
+    QString Write(const QString& Name, const QByteArray& Bytes)
+    {
+        const QString p = dir.filePath(Name);
+        EXPECT_TRUE(testenv::writeFile(p, Bytes));
+        return p;
+    }
+    QString Good()
+    {
+        return Write("good.txt", "*INFO=two rows\r\n# MHZ S11.RE S11.IM S21.RE S21.IM S22.RE S22.IM\r\n"
+                                 "1000 0.1 0 1 0 0 0\r\n3000 0.3 0 1 0 0 0\r\nEND\r\n");
+    }
+    struct Menu { bool activeEnabled, activeChecked, clearEnabled; QString active, load; };
+    Menu Shown()
+    {
+        emit main.Item("miBilinTransf")->menu()->aboutToShow();
+        QAction* a = main.Item("miBilinActive");
+        return {a->isEnabled(), a->isChecked(), main.Item("miBilinClear")->isEnabled(), a->text(),
+                main.Item("miBilinLoad")->text()};
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(PlaneTransformAlone, AFailedLoadShowsTheErrorAndLeavesTheTransformOff)
+{
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    ASSERT_TRUE(ZmWin->BiTr->GetActive());
+    ASSERT_TRUE(Shown().clearEnabled);
+    prompts.QueueOpenFile(Write("bad.txt", "# MHZ S11.RE\r\n1 2\r\n"));
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    const auto box = prompts.Of(K::Message).back();
+    EXPECT_EQ(box.Type, MsgKind::Error);
+    EXPECT_TRUE(box.Text.startsWith("Incorrect or insufficient header in Line ")) << box.Text.toStdString();
+    EXPECT_FALSE(ZmWin->BiTr->Enabled());
+    EXPECT_EQ(Shown().load, "Load");
+}
+
+// While a run goes the submenu's items stay disabled; the family asks the run
+// control, not the window.
+TEST_F(PlaneTransformAlone, TheRunControlDecidesWhetherTheTransformIsUsable)
+{
+    prompts.QueueOpenFile(Good());
+    prompts.QueueButton(0);
+    Choose("miBilinLoad");
+    ASSERT_TRUE(ZmWin->BiTr->Enabled());
+    for (bool sweeping : {true, false, true}) {
+        main.Sweeping = sweeping;
+        const Menu m = Shown();
+        EXPECT_EQ(m.activeEnabled, !sweeping) << sweeping;
+        EXPECT_EQ(m.clearEnabled, !sweeping) << sweeping;
+    }
+}
+
+} // namespace
