@@ -6,26 +6,9 @@
 #include "app/dde_publisher.h"
 #include "app/main_roles.h"
 #include "device/build_profile.h"
-#include "platform/ini_file.h"
 #include "plots/displ_host.h"
-#include <QChar>
-#include <QColor>
-#include <QList>
 #include <QMainWindow>
-#include <QString>
-#include <QStringList>
-#include <cstdint>
-#include <functional>
-#include <memory>
 
-class QAction;
-class QLabel;
-class QMdiArea;
-class QMenu;
-class QObject;
-class QProgressBar;
-class QToolBar;
-class QWidget;
 struct TMainRunLoop;
 
 class TMainWindow : public TDisplHost,

@@ -6,6 +6,7 @@
 #include "support/test_env.h"
 #include "support/fake_main_window.h"
 #include <QAction>
+#include "spar_files.h"
 #include <QMenu>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -38,17 +39,8 @@ protected:
         ASSERT_TRUE(a->isEnabled()) << Name;
         a->trigger();
     }
-    QString Write(const QString& Name, const QByteArray& Bytes)
-    {
-        const QString p = dir.filePath(Name);
-        EXPECT_TRUE(testenv::writeFile(p, Bytes));
-        return p;
-    }
-    QString Good()
-    {
-        return Write("good.txt", "*INFO=two rows\r\n# MHZ S11.RE S11.IM S21.RE S21.IM S22.RE S22.IM\r\n"
-                                 "1000 0.1 0 1 0 0 0\r\n3000 0.3 0 1 0 0 0\r\nEND\r\n");
-    }
+    QString Write(const QString& Name, const QByteArray& Bytes) { return WriteSparFile(dir, Name, Bytes); }
+    QString Good() { return GoodSparFile(dir); }
     struct Menu { bool activeEnabled, activeChecked, clearEnabled; QString active, load; };
     Menu Shown()
     {
