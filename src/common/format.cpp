@@ -434,14 +434,6 @@ int NumberToBuf(char16_t* B, char16_t Conv, const FmtArg& A, int Prec)
     }
 }
 
-// One argument by its conversion; a number conversion of a text writes nothing.
-void AppendArg(QString& Out, char16_t* Nb, const FmtArg& A, char16_t Conv, int Width, int Prec, bool Left)
-{
-    if (Conv == u's') { AppendStringArg(Out, A, Width, Prec, Left); return; }
-    if (!IsNumberArg(A)) return;
-    AppendPadded(Out, Nb, NumberToBuf(Nb, Conv, A, Prec), Width, Left);
-}
-
 template <typename Ch>
 QString FormatImpl(const Ch* Fmt, qsizetype FmtLen, std::initializer_list<FmtArg> Args)
 {
@@ -469,7 +461,10 @@ QString FormatImpl(const Ch* Fmt, qsizetype FmtLen, std::initializer_list<FmtArg
 
         if (!IsConversion(conv)) { AppendLiteral(out, spec, r.p - spec); continue; }
         if (r.argi >= r.nArgs) continue;  // missing argument: nothing to write
-        AppendArg(out, nb, r.args[r.argi++], conv, width, prec, left);
+        const FmtArg& a = r.args[r.argi++];
+        if (conv == u's') { AppendStringArg(out, a, width, prec, left); continue; }
+        if (!IsNumberArg(a)) continue;  // a number conversion of a text writes nothing
+        AppendPadded(out, nb, NumberToBuf(nb, conv, a, prec), width, left);
     }
     return out;
 }
