@@ -131,7 +131,7 @@ void TForm1::FormCreate()
         SendState[i] = 1;
         AtunState[i] = 0;
     }
-    // The window's designed colour, until the setup says otherwise.
+    // The window's own colour (the button face), until the setup says otherwise.
     BkgColor = ColorToInt(palette().color(QPalette::Button));
     if (profile_.IsSim()) BkgColor = SimWindowColor;
 

@@ -1,5 +1,6 @@
-// The main window's menus, tool bars and status bar. Every item carries its
-// design name as object name; an item whose action is not part of this build is
+// The main window's menus, tool bars and status bar. Every item carries a fixed
+// object name (miViewSysInfo, sbSaveStp ...), by which the families and the
+// tests reach it; an item whose action is not part of this build is
 // there but disabled (see PendingItems).
 #include "app/form_mngr.h"
 #include "app/main_form.h"

@@ -10,7 +10,7 @@ struct complex {
 };
 static_assert(sizeof(complex) == 16);
 
-// Two-port S-matrix: element [i, j] of the design (Sij) lives at S[i-1][j-1].
+// Two-port S-matrix: Sij, numbered from 1 as in S11 and S21, lives at S[i-1][j-1].
 struct TSmatrix {
     complex S[2][2];
 };

@@ -354,100 +354,119 @@ void AppendStringArg(QString& Out, const FmtArg& A, int Width, int Prec, bool Le
     }
 }
 
+// A format string being read: where the reading is, and the next argument.
+template <typename Ch>
+struct TFmtReader {
+    const Ch* p;
+    const Ch* end;
+    const FmtArg* args;
+    size_t nArgs;
+    size_t argi = 0;
+
+    // Digits into V, held at kMaxWidth; false when there were none.
+    bool ReadNum(int& V)
+    {
+        bool any = false;
+        V = 0;
+        while (p < end && CodeOf(*p) >= u'0' && CodeOf(*p) <= u'9') {
+            if (V < kMaxWidth) V = V * 10 + (CodeOf(*p) - u'0');
+            ++p;
+            any = true;
+        }
+        if (V > kMaxWidth) V = kMaxWidth;
+        return any;
+    }
+    // A '*' takes its value from the next argument.
+    int StarArg() { return argi < nArgs ? IntOfStar(args[argi++]) : 0; }
+
+    // [index ":"] picks the argument the conversion takes; without the ':' it
+    // was not an index, and the reading goes back.
+    void ReadIndex()
+    {
+        const Ch* save = p;
+        int idx = 0;
+        if (p < end && CodeOf(*p) == u'*') {
+            ++p;
+            if (p < end && CodeOf(*p) == u':') { idx = StarArg(); argi = size_t(idx < 0 ? 0 : idx); ++p; }
+            else p = save;
+        } else if (ReadNum(idx) && p < end && CodeOf(*p) == u':') {
+            argi = size_t(idx);
+            ++p;
+        } else {
+            p = save;
+        }
+    }
+
+    // ["-"] [width] ["." precision]; no precision is -1.
+    void ReadWidthAndPrecision(bool& Left, int& Width, int& Prec)
+    {
+        Left = false;
+        if (p < end && CodeOf(*p) == u'-') { Left = true; ++p; }
+        Width = 0;
+        if (p < end && CodeOf(*p) == u'*') { Width = StarArg(); ++p; if (Width < 0) Width = 0; }
+        else ReadNum(Width);
+        Prec = -1;
+        if (p < end && CodeOf(*p) == u'.') {
+            ++p;
+            if (p < end && CodeOf(*p) == u'*') { Prec = StarArg(); ++p; }
+            else ReadNum(Prec);
+        }
+    }
+};
+
+bool IsConversion(char16_t Conv)
+{
+    return Conv == u'd' || Conv == u'u' || Conv == u'x' || Conv == u's' || Conv == u'f' || Conv == u'e' ||
+           Conv == u'g' || Conv == u'n' || Conv == u'm';
+}
+
+// The body of number argument A by conversion Conv (lower case) in B; its length.
+int NumberToBuf(char16_t* B, char16_t Conv, const FmtArg& A, int Prec)
+{
+    switch (Conv) {
+    case u'd': return IntArgToBuf(B, A, Prec);
+    case u'u': return IntToBuf(B, UnsignedOf(A), false, Prec, 10);
+    case u'x': return IntToBuf(B, UnsignedOf(A), false, Prec, 16);
+    case u'f': return FloatToBuf(B, FloatOf(A), ffFixed, kMaxDigits, Prec < 0 ? 2 : Prec, gDecimalSeparator);
+    case u'n':
+    case u'm': return FloatToBuf(B, FloatOf(A), ffNumber, kMaxDigits, Prec < 0 ? 2 : Prec, gDecimalSeparator);
+    case u'e': return FloatToBuf(B, FloatOf(A), ffExponent, Prec < 0 ? 15 : Prec, 3, gDecimalSeparator);
+    case u'g': return FloatToBuf(B, FloatOf(A), ffGeneral, Prec < 0 ? 15 : Prec, 3, gDecimalSeparator);
+    default: return 0;
+    }
+}
+
 template <typename Ch>
 QString FormatImpl(const Ch* Fmt, qsizetype FmtLen, std::initializer_list<FmtArg> Args)
 {
     QString out;
     out.reserve(FmtLen + 24);
-    const FmtArg* args = Args.begin();
-    const size_t nArgs = Args.size();
-    size_t argi = 0;
-    const Ch* p = Fmt;
-    const Ch* end = Fmt + FmtLen;
+    TFmtReader<Ch> r{Fmt, Fmt + FmtLen, Args.begin(), Args.size()};
     char16_t nb[kBufLen];
 
-    while (p < end) {
-        const Ch* run = p;
-        while (p < end && CodeOf(*p) != u'%') ++p;
-        if (p > run) AppendLiteral(out, run, p - run);
-        if (p >= end) break;
-        const Ch* spec = p++;
-        if (p >= end) { out.append(QChar(u'%')); break; }
-        if (CodeOf(*p) == u'%') { out.append(QChar(u'%')); ++p; continue; }
+    while (r.p < r.end) {
+        const Ch* run = r.p;
+        while (r.p < r.end && CodeOf(*r.p) != u'%') ++r.p;
+        if (r.p > run) AppendLiteral(out, run, r.p - run);
+        if (r.p >= r.end) break;
+        const Ch* spec = r.p++;
+        if (r.p >= r.end) { out.append(QChar(u'%')); break; }
+        if (CodeOf(*r.p) == u'%') { out.append(QChar(u'%')); ++r.p; continue; }
 
-        auto readNum = [&](int& v) {
-            bool any = false;
-            v = 0;
-            while (p < end && CodeOf(*p) >= u'0' && CodeOf(*p) <= u'9') {
-                if (v < kMaxWidth) v = v * 10 + (CodeOf(*p) - u'0');
-                ++p;
-                any = true;
-            }
-            if (v > kMaxWidth) v = kMaxWidth;
-            return any;
-        };
-        auto starArg = [&]() { return argi < nArgs ? IntOfStar(args[argi++]) : 0; };
-
-        // [index ":"]
-        {
-            const Ch* save = p;
-            int idx = 0;
-            if (p < end && CodeOf(*p) == u'*') {
-                ++p;
-                if (p < end && CodeOf(*p) == u':') { idx = starArg(); argi = size_t(idx < 0 ? 0 : idx); ++p; }
-                else p = save;
-            } else if (readNum(idx) && p < end && CodeOf(*p) == u':') {
-                argi = size_t(idx);
-                ++p;
-            } else {
-                p = save;
-            }
-        }
+        r.ReadIndex();
         bool left = false;
-        if (p < end && CodeOf(*p) == u'-') { left = true; ++p; }
-        int width = 0;
-        if (p < end && CodeOf(*p) == u'*') { width = starArg(); ++p; if (width < 0) width = 0; }
-        else readNum(width);
-        int prec = -1;
-        if (p < end && CodeOf(*p) == u'.') {
-            ++p;
-            if (p < end && CodeOf(*p) == u'*') { prec = starArg(); ++p; }
-            else readNum(prec);
-        }
-        if (p >= end) { AppendLiteral(out, spec, p - spec); break; }
-        char16_t conv = CodeOf(*p++);
+        int width = 0, prec = -1;
+        r.ReadWidthAndPrecision(left, width, prec);
+        if (r.p >= r.end) { AppendLiteral(out, spec, r.p - spec); break; }
+        char16_t conv = CodeOf(*r.p++);
         if (conv >= u'A' && conv <= u'Z') conv = char16_t(conv - u'A' + u'a');
 
-        bool known = conv == u'd' || conv == u'u' || conv == u'x' || conv == u's' || conv == u'f' ||
-                     conv == u'e' || conv == u'g' || conv == u'n' || conv == u'm';
-        if (!known) { AppendLiteral(out, spec, p - spec); continue; }
-        if (argi >= nArgs) continue;  // missing argument: nothing to write
-        const FmtArg& a = args[argi++];
-
+        if (!IsConversion(conv)) { AppendLiteral(out, spec, r.p - spec); continue; }
+        if (r.argi >= r.nArgs) continue;  // missing argument: nothing to write
+        const FmtArg& a = r.args[r.argi++];
         if (conv == u's') { AppendStringArg(out, a, width, prec, left); continue; }
-        if (!IsNumberArg(a)) continue;
-
-        int len = 0;
-        switch (conv) {
-        case u'd': len = IntArgToBuf(nb, a, prec); break;
-        case u'u': len = IntToBuf(nb, UnsignedOf(a), false, prec, 10); break;
-        case u'x': len = IntToBuf(nb, UnsignedOf(a), false, prec, 16); break;
-        case u'f':
-            len = FloatToBuf(nb, FloatOf(a), ffFixed, kMaxDigits, prec < 0 ? 2 : prec, gDecimalSeparator);
-            break;
-        case u'n':
-        case u'm':
-            len = FloatToBuf(nb, FloatOf(a), ffNumber, kMaxDigits, prec < 0 ? 2 : prec, gDecimalSeparator);
-            break;
-        case u'e':
-            len = FloatToBuf(nb, FloatOf(a), ffExponent, prec < 0 ? 15 : prec, 3, gDecimalSeparator);
-            break;
-        case u'g':
-            len = FloatToBuf(nb, FloatOf(a), ffGeneral, prec < 0 ? 15 : prec, 3, gDecimalSeparator);
-            break;
-        default: break;
-        }
-        AppendPadded(out, nb, len, width, left);
+        if (!IsNumberArg(a)) continue;  // a number conversion of a text writes nothing
+        AppendPadded(out, nb, NumberToBuf(nb, conv, a, prec), width, left);
     }
     return out;
 }

@@ -9,7 +9,7 @@ inline int32_t Clamp(int32_t Lo, int32_t X, int32_t Hi) { return X < Lo ? Lo : (
 inline double ClampD(double Lo, double X, double Hi) { return X < Lo ? Lo : (X > Hi ? Hi : X); }
 inline int64_t Clamp64(int64_t Lo, int64_t X, int64_t Hi) { return X < Lo ? Lo : (X > Hi ? Hi : X); }
 
-// Half to even, like the original run-time library's Round. NaN gives 0.
+// Half to even: a tie goes to the even neighbour (2.5 to 2, 3.5 to 4). NaN gives 0.
 inline int64_t Round(double X)
 {
     if (std::isnan(X)) return 0;

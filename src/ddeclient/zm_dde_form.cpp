@@ -87,15 +87,30 @@ void TForm1::BuildControls()
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
+    BuildLink();
+    BuildNameFields(client);
+    BuildRadioGroups(client);
+    BuildLinkButtons(client);
+    BuildValueFields(client);
+    BuildStatusBar();
+}
+
+// The DDE conversation and its item, whose every change fills the fields.
+void TForm1::BuildLink()
+{
     ZmDdeClientConv = new TDdeClientConv(this);
     ZmDdeClientConv->SetConnectMode(ddeManual);
     ZmDdeClientItem = new TDdeClientItem(this);
     ZmDdeClientItem->SetDdeItem(ZmDdeItem);
     connect(ZmDdeClientItem, &TDdeClientItem::onChange, this, [this](const QString&) { ZmDdeClientItemChange(); });
     connect(ZmDdeClientConv, &TDdeClientConv::linkClosed, this, &TForm1::OnLinkClosed);
+}
 
-    MakeLabel(client, QStringLiteral("Server"), 8, 9, 44);
-    cbServer = new QComboBox(client);
+// Server, topic and item.
+void TForm1::BuildNameFields(QWidget* Client)
+{
+    MakeLabel(Client, QStringLiteral("Server"), 8, 9, 44);
+    cbServer = new QComboBox(Client);
     cbServer->setEditable(true);
     cbServer->addItems({QStringLiteral("Ka_rs"), QStringLiteral("Ka_can"), QStringLiteral("ZeSim"),
                         QStringLiteral("Ze_rs"), QStringLiteral("Ze_can")});
@@ -103,48 +118,57 @@ void TForm1::BuildControls()
     cbServer->setGeometry(56, 8, 130, 22);
     SetHint(cbServer, QStringLiteral("Pick or type Server pathname without \".exe\"|"));
 
-    MakeLabel(client, QStringLiteral("Topic"), 8, 36, 44);
-    lbConv = MakeLabel(client, ZmDdeTopic, 56, 36, 130);
+    MakeLabel(Client, QStringLiteral("Topic"), 8, 36, 44);
+    lbConv = MakeLabel(Client, ZmDdeTopic, 56, 36, 130);
     SetHint(lbConv, QStringLiteral("Info: Server conversation (Topic) name|"));
-    MakeLabel(client, QStringLiteral("Item"), 8, 60, 44);
-    lbItem = MakeLabel(client, ZmDdeItem, 56, 60, 130);
+    MakeLabel(Client, QStringLiteral("Item"), 8, 60, 44);
+    lbItem = MakeLabel(Client, ZmDdeItem, 56, 60, 130);
     SetHint(lbItem, QStringLiteral("Info: Server conversation item name|"));
+}
 
-    rgConnectMode = new TRadioGroup(QStringLiteral("Connect"), {QStringLiteral("Man"), QStringLiteral("Auto")}, client);
+void TForm1::BuildRadioGroups(QWidget* Client)
+{
+    rgConnectMode = new TRadioGroup(QStringLiteral("Connect"), {QStringLiteral("Man"), QStringLiteral("Auto")}, Client);
     rgConnectMode->setGeometry(8, 86, 84, 64);
     rgConnectMode->SetItemIndex(0);
     SetHint(rgConnectMode, QStringLiteral("Connect mode|"));
 
     rgDelim = new TRadioGroup(QStringLiteral("Delimiter"),
                               {QStringLiteral("CRLF"), QStringLiteral("Tab"), QStringLiteral("Space"), QStringLiteral(";")},
-                              client);
+                              Client);
     rgDelim->setGeometry(100, 86, 86, 104);
     rgDelim->SetItemIndex(0);
     connect(rgDelim, &TRadioGroup::clicked, this, &TForm1::rgDelimClick);
+}
 
+void TForm1::BuildLinkButtons(QWidget* Client)
+{
     const QString linkHint = QStringLiteral("Open link with Server.Convers.Item|");
-    bSetLink = MakeButton(client, QStringLiteral("&Set Link"), linkHint, 8);
-    bOpenLink = MakeButton(client, QStringLiteral("&Open Link"), linkHint, 40);
-    bCloseLink = MakeButton(client, QStringLiteral("&Close Link"), QStringLiteral("Close link with Server|"), 72);
-    bClearCounter = MakeButton(client, QStringLiteral("Clear Counter"),
+    bSetLink = MakeButton(Client, QStringLiteral("&Set Link"), linkHint, 8);
+    bOpenLink = MakeButton(Client, QStringLiteral("&Open Link"), linkHint, 40);
+    bCloseLink = MakeButton(Client, QStringLiteral("&Close Link"), QStringLiteral("Close link with Server|"), 72);
+    bClearCounter = MakeButton(Client, QStringLiteral("Clear Counter"),
                                QStringLiteral("Clear counter of received messages|"), 104);
     connect(bSetLink, &QPushButton::clicked, this, &TForm1::bSetLinkClick);
     connect(bOpenLink, &QPushButton::clicked, this, &TForm1::bOpenLinkClick);
     connect(bCloseLink, &QPushButton::clicked, this, &TForm1::bCloseLinkClick);
     connect(bClearCounter, &QPushButton::clicked, this, &TForm1::bClearCounterClick);
+}
 
-    // Two columns of caption, value and unit.
+// Two columns of caption, value and unit.
+void TForm1::BuildValueFields(QWidget* Client)
+{
     const int top = 198, row = 24;
     auto left = [&](int r, const QString& cap, const QString& name, const QString& unit, const QString& hint) {
-        MakeLabel(client, cap, 8, top + r * row, 40);
-        QLabel* v = MakeValue(client, name, hint, 50, top + r * row, 74);
-        if (!unit.isEmpty()) MakeLabel(client, unit, 128, top + r * row, 24);
+        MakeLabel(Client, cap, 8, top + r * row, 40);
+        QLabel* v = MakeValue(Client, name, hint, 50, top + r * row, 74);
+        if (!unit.isEmpty()) MakeLabel(Client, unit, 128, top + r * row, 24);
         return v;
     };
     auto right = [&](int r, const QString& cap, const QString& name, const QString& unit, const QString& hint) {
-        MakeLabel(client, cap, 156, top + r * row, 40);
-        QLabel* v = MakeValue(client, name, hint, 198, top + r * row, 66);
-        if (!unit.isEmpty()) MakeLabel(client, unit, 268, top + r * row, 24);
+        MakeLabel(Client, cap, 156, top + r * row, 40);
+        QLabel* v = MakeValue(Client, name, hint, 198, top + r * row, 66);
+        if (!unit.isEmpty()) MakeLabel(Client, unit, 268, top + r * row, 24);
         return v;
     };
     lbStatB = left(0, "StatB", "lbStatB", "", "Zelto Status Byte ZST|");
@@ -162,7 +186,10 @@ void TForm1::BuildControls()
     lbM3 = left(7, "Mot3", "lbM3", "mm", "Motor (stub) 3 position in steps|");
     lbMst1 = right(5, "MSt1", "lbMst1", "", "Motor Status Byte MS1|");
     lbMst2 = right(6, "MSt2", "lbMst2", "", "Motor Status Byte MS2|");
+}
 
+void TForm1::BuildStatusBar()
+{
     Sbar1 = new QStatusBar(this);
     Sbar1->setSizeGripEnabled(false);
     SetHint(Sbar1, QStringLiteral("Count of updates|"));

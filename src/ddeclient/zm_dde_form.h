@@ -82,7 +82,14 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The window's controls, made in this order.
     void BuildControls();
+    void BuildLink();
+    void BuildNameFields(QWidget* Client);
+    void BuildRadioGroups(QWidget* Client);
+    void BuildLinkButtons(QWidget* Client);
+    void BuildValueFields(QWidget* Client);
+    void BuildStatusBar();
     void OnLinkClosed();
 
     QSize screen_;

@@ -33,8 +33,12 @@ public:
     // Parses the chosen file into ff and SS; Path becomes the file, FSLoaded the outcome.
     TSParLoadReport LoadSParams(QString& Path, const QString& Chosen, TArrD& ff, TArrS& SS);
     void SToBilinAll(TArrD& fre, TArrS& SS);
-    // The "Load" menu item once the file dialog has run: Chosen empty means it was
-    // cancelled, which leaves the tables and the enabled and active state as they were.
+    // The "Load" menu item once the file dialog has run. Chosen empty means it
+    // was cancelled: nothing is read or reported and Path stays, but the
+    // transform is switched off (not enabled, not active, FSLoaded false) as
+    // after a failed load, so that records are never transformed through a file
+    // the user has just turned away from. The old tables stay until a load
+    // succeeds; with the transform disabled they are not used.
     TSParLoadReport LoadAndConvert(QString& Path, const std::optional<QString>& Chosen);
 
     TBilinCoef GetCoef(double F) const;

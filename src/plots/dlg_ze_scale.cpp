@@ -58,6 +58,17 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
     setWindowTitle("Plot Scaling");
     OpenInScreenCentre(this);
 
+    BuildXAxisGroup();
+    BuildYAxisGroup();
+    BuildSmithGroup();
+    BuildPolarGroup();
+    BuildButtons();
+    LayOutGroups();
+    ConnectControls();
+}
+
+void TDlgZeScale::BuildXAxisGroup()
+{
     gbX = new QGroupBox("&X-AXIS", this);
     auto* gx = new QGridLayout(gbX);
     lXmax = Label("Xmax", gbX);
@@ -76,7 +87,10 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
     gx->addWidget(lPoints, 2, 0);
     gx->addWidget(edPoints, 2, 1);
     gx->addWidget(cbAutoX, 3, 0, 1, 2);
+}
 
+void TDlgZeScale::BuildYAxisGroup()
+{
     gbY = new QGroupBox("&Y-AXIS", this);
     auto* gy = new QGridLayout(gbY);
     lYmax = Label("Ymax", gbY);
@@ -91,7 +105,10 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
     gy->addWidget(lYmin, 1, 0);
     gy->addWidget(edYmin, 1, 1);
     gy->addWidget(cbCeleY, 2, 0, 1, 2);
+}
 
+void TDlgZeScale::BuildSmithGroup()
+{
     rgSmithR = new QGroupBox("SMITH  R", this);
     rgSmithR->setObjectName("rgSmithR");
     rgSmithRGroup = new QButtonGroup(this);
@@ -102,12 +119,18 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
         rgSmithRGroup->addButton(rb, i);
         gs->addWidget(rb);
     }
+}
 
+void TDlgZeScale::BuildPolarGroup()
+{
     gbPolar = new QGroupBox("POLAR  R", this);
     auto* gp = new QVBoxLayout(gbPolar);
     edPolarR = Edit(gbPolar, "edPolarR");
     gp->addWidget(edPolarR);
+}
 
+void TDlgZeScale::BuildButtons()
+{
     bOK = Button(this, "bOK", "&OK", "Accept settings in dialog box");
     bOK->setDefault(true);
     bAutoscale = Button(this, "bAutoscale", "&Auto", "Autoscale display to accomodate all measured traces");
@@ -115,7 +138,11 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
     bDefault = Button(this, "bDefault", "&Default", "Set span of display to default values");
     bCancel = Button(this, "bCancel", "Cancel", QString());
     bHelp = Button(this, "bHelp", "&Help", QString());
+}
 
+// The axes on the left, the circle groups in the middle, the buttons on the right.
+void TDlgZeScale::LayOutGroups()
+{
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {bOK, bAutoscale, bBack, bDefault, bCancel, bHelp}) buttons->addWidget(b);
     buttons->addStretch();
@@ -131,7 +158,10 @@ TDlgZeScale::TDlgZeScale(QWidget* Parent) : QDialog(Parent)
     top->addLayout(left);
     top->addLayout(mid);
     top->addLayout(buttons);
+}
 
+void TDlgZeScale::ConnectControls()
+{
     connect(cbAutoX, &QCheckBox::toggled, this, [this] { EnableControls(); });
     connect(cbCeleY, &QCheckBox::toggled, this, [this] { EnableControls(); });
     connect(bOK, &QPushButton::clicked, this, [this] { bOKClick(); });

@@ -69,6 +69,15 @@ public:
     void done(int r) override;
 
 private:
+    // The steps of the constructor, in the order the widgets are made.
+    void BuildXAxisGroup();
+    void BuildYAxisGroup();
+    void BuildSmithGroup();
+    void BuildPolarGroup();
+    void BuildButtons();
+    void LayOutGroups();
+    void ConnectControls();
+
     void bOKClick();
     void bAutoscaleClick();
     void bDefaultClick();

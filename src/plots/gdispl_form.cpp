@@ -54,6 +54,18 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     InitRasterDepot(FormDepot);
     CopyRasterDepot(FormDepot, DefaultRasterDepot());
 
+    BuildClientArea();
+    BuildSpeedButtons();
+    ConnectSpeedButtons();
+    BuildLegendPanel();
+    BuildDisplayAndScaleMenus();
+    BuildTraceMenu();
+    BuildPlotMenu();
+    ShowFirstDisplay();
+}
+
+void TGDisplForm::BuildClientArea()
+{
     auto* lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(0);
@@ -64,7 +76,10 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     pnlClient->setObjectName("pnlClient");
     pnlClient->installEventFilter(this);
     lay->addWidget(pnlClient);
+}
 
+void TGDisplForm::BuildSpeedButtons()
+{
     pnlButtons = new QWidget(pnlClient);
     pnlButtons->setObjectName("pnlButtons");
     sbTraces = SpeedButton("sbTraces", "Tr", "Trace properties...|", false);
@@ -88,6 +103,10 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
         FitCaption(b);
         y += (b == sbRedraw || b == sbPersist) ? 31 : 25;
     }
+}
+
+void TGDisplForm::ConnectSpeedButtons()
+{
     connect(sbTraces, &QToolButton::clicked, this, [this] { miTracePropertiesClick(); });
     connect(sbScale, &QToolButton::clicked, this, [this] { SetScale1Click(); });
     connect(sbAutoScale, &QToolButton::clicked, this, [this] { Autoscale1Click(); });
@@ -101,7 +120,10 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     });
     connect(sbGmaI, &QToolButton::clicked, this, [this] { miShowLoadClick(sbGmaI); });
     connect(sbGmaL, &QToolButton::clicked, this, [this] { miShowLoadClick(sbGmaL); });
+}
 
+void TGDisplForm::BuildLegendPanel()
+{
     pnlLgnd = new QFrame(pnlClient);
     pnlLgnd->setObjectName("pnlLgnd");
     pnlLgnd->setToolTip(ShortHint("Right-click to edit\r\nTrace properties|").replace("\r\n", "\n"));
@@ -113,8 +135,11 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     pbxLgnd->setObjectName("pbxLgnd");
     pbxLgnd->OnPaint = [this](TCanvas& C) { DrawLegend(C); };
     pbxLgnd->OnMouseUp = [this](QMouseEvent*) { miTracePropertiesClick(); };
+}
 
-    // Menus.
+// "Display" is filled later by BuildDisplayMenu; "Scale" has its three items.
+void TGDisplForm::BuildDisplayAndScaleMenus()
+{
     miDisplay = GdisplMainMenu->addMenu("&Display");
     miDisplay->setObjectName("miDisplay");
     connect(miDisplay, &QMenu::aboutToShow, this, [this] { UpdateDisplayMenu(); });
@@ -125,6 +150,10 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     connect(miSetScale, &QAction::triggered, this, [this] { SetScale1Click(); });
     connect(miAutoscale, &QAction::triggered, this, [this] { Autoscale1Click(); });
     connect(miDefault, &QAction::triggered, this, [this] { ScaDflt1Click(); });
+}
+
+void TGDisplForm::BuildTraceMenu()
+{
     miTrace = GdisplMainMenu->addMenu("&Trace");
     miTraceProperties = MenuItem(miTrace, "miTraceProperties", "&Properties...", QKeySequence());
     connect(miTraceProperties, &QAction::triggered, this, [this] { miTracePropertiesClick(); });
@@ -132,20 +161,16 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     miShowLoad = MenuItem(miTrace, "miShowLoad", "&Show Load", QKeySequence());
     miShowLoad->setCheckable(true);
     connect(miShowLoad, &QAction::triggered, this, [this] { miShowLoadClick(miShowLoad); });
+}
+
+void TGDisplForm::BuildPlotMenu()
+{
     miPlot = GdisplMainMenu->addMenu("&Plot");
     connect(miPlot, &QMenu::aboutToShow, this, [this] { miPlotClick(); });
     miLegend = MenuItem(miPlot, "miLegend", "Legen&d", QKeySequence());
     miLegend->setCheckable(true);
     connect(miLegend, &QAction::triggered, this, [this] { miLegendClick(); });
-    miLimitLine = miPlot->addMenu("&Limit Line");
-    connect(miLimitLine, &QMenu::aboutToShow, this, [this] { miLimitLineClick(); });
-    miLimVisible = MenuItem(miLimitLine, "miLimVisible", "Visible", QKeySequence());
-    miLimVisible->setCheckable(true);
-    miLimVal = MenuItem(miLimitLine, "miLimVal", "&Value", QKeySequence());
-    miLimStyle = MenuItem(miLimitLine, "miLimStyle", "&Style...", QKeySequence());
-    connect(miLimVisible, &QAction::triggered, this, [this] { miLimVisibleClick(); });
-    connect(miLimVal, &QAction::triggered, this, [this] { miLimValClick(); });
-    connect(miLimStyle, &QAction::triggered, this, [this] { miLimStyleClick(); });
+    BuildLimitLineMenu();
     miPlot->addSeparator();
     miBlankScr = MenuItem(miPlot, "miBlankScr", "Clear", QKeySequence());
     miClrAndGo = MenuItem(miPlot, "miClrAndGo", "Cl&ear and Go", QKeySequence());
@@ -155,7 +180,25 @@ TGDisplForm::TGDisplForm(QWidget* Parent, TDisplHost* AHost) : QWidget(Parent), 
     connect(miBlankScr, &QAction::triggered, this, [this] { miBlankScrClick(); });
     connect(miClrAndGo, &QAction::triggered, this, [this] { miClrAndGoClick(); });
     connect(miPersist, &QAction::triggered, this, [this] { miPersistClick(); });
+}
 
+void TGDisplForm::BuildLimitLineMenu()
+{
+    miLimitLine = miPlot->addMenu("&Limit Line");
+    connect(miLimitLine, &QMenu::aboutToShow, this, [this] { miLimitLineClick(); });
+    miLimVisible = MenuItem(miLimitLine, "miLimVisible", "Visible", QKeySequence());
+    miLimVisible->setCheckable(true);
+    miLimVal = MenuItem(miLimitLine, "miLimVal", "&Value", QKeySequence());
+    miLimStyle = MenuItem(miLimitLine, "miLimStyle", "&Style...", QKeySequence());
+    connect(miLimVisible, &QAction::triggered, this, [this] { miLimVisibleClick(); });
+    connect(miLimVal, &QAction::triggered, this, [this] { miLimValClick(); });
+    connect(miLimStyle, &QAction::triggered, this, [this] { miLimStyleClick(); });
+}
+
+// The display of NewDisplayType with the global trace attributes, at the
+// window's first size.
+void TGDisplForm::ShowFirstDisplay()
+{
     BuildDisplayMenu(OfferedDisplays);
     GlobalToFormTracesAttrib();
     Dspl = std::make_unique<TDispl>(pnlClient, FormDepot, -1, NewDisplayType);

@@ -128,6 +128,17 @@ protected:
     bool eventFilter(QObject* O, QEvent* E) override;
 
 private:
+    // The steps of the constructor, in the order the widgets are made.
+    void BuildClientArea();
+    void BuildSpeedButtons();
+    void ConnectSpeedButtons();
+    void BuildLegendPanel();
+    void BuildDisplayAndScaleMenus();
+    void BuildTraceMenu();
+    void BuildPlotMenu();
+    void BuildLimitLineMenu();
+    void ShowFirstDisplay();
+
     QWidget* Frame();
     void Repaint();
     void DrawLegend(TCanvas& C);

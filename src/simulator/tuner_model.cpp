@@ -226,6 +226,23 @@ double TTunerModel::PairMatchCost(double X1, double X2)
 
 void TTunerModel::SearchStubPair(const complex& Rho3)
 {
+    PreparePairSearch(Rho3);
+    double ft = Dv.FullTravel;
+    int n = Clamp(1, D.SrchStp.Breakup, 50);
+    double step1 = ft / n, step2 = ft / n;
+    double minStep = D.SrchStp.MinStep / 10.0 * D.TunMotChar.MmPerStep;
+
+    int i1 = 0, i2 = 0;
+    CoarsePairSearch(n, step1, i1, i2);
+    double X1 = i1 * step1, X2 = i2 * step2;
+    RefinePair(step1, step2, minStep, X1, X2);
+    SetPairTargets(X1, X2);
+}
+
+// What the pair's cost sees on its two sides: in mode 1 the pair is stubs 2
+// and 3 with stub 1 at zero, otherwise stubs 1 and 2 with stub 3 at zero.
+void TTunerModel::PreparePairSearch(const complex& Rho3)
+{
     if (Dv.StubPairMode == 1) {
         TSmatrix F = SCascade(Dv.Sstub0, Dv.Line[1]);
         B_ = LoadRho(Cmplx(0, 0), F);
@@ -237,58 +254,55 @@ void TTunerModel::SearchStubPair(const complex& Rho3)
         B_ = Cmplx(0, 0);
         PairLine_ = Dv.Line[1];
     }
-    double ft = Dv.FullTravel;
-    int n = Clamp(1, D.SrchStp.Breakup, 50);
-    double step1 = ft / n, step2 = ft / n;
-    double minStep = D.SrchStp.MinStep / 10.0 * D.TunMotChar.MmPerStep;
+}
 
+// The best pair of the grid of N + 1 positions a Step apart on each stub.
+void TTunerModel::CoarsePairSearch(int N, double Step, int& I1, int& I2)
+{
     std::array<complex, 51> T1, T2;
-    for (int g = 0; g <= n; ++g) {
-        double x = g * step1;
+    for (int g = 0; g <= N; ++g) {
+        double x = g * Step;
         T1[g] = InputRho(A_, StubS(x));
         T2[g] = OutputRho(B_, SCascade(StubS(x), PairLine_));
     }
     // Start from the first pair so that a cost that is not a number still leaves a pair.
-    int i1 = 0, i2 = 0;
+    I1 = 0;
+    I2 = 0;
     double best = 1000;
-    for (int a = 0; a <= n; ++a)
-        for (int b = 0; b <= n; ++b) {
+    for (int a = 0; a <= N; ++a)
+        for (int b = 0; b <= N; ++b) {
             double u = T2[a].re - T1[b].re, v = T2[a].im + T1[b].im;
             double cst = u * u + v * v;
             if (cst < best) {
                 best = cst;
-                i2 = a;
-                i1 = b;
+                I2 = a;
+                I1 = b;
             }
         }
+}
 
-    double x2a = i2 * step2, x1a = i1 * step1;
-    double X1 = x1a, X2 = x2a;
+// From the grid's pair, each stub steps on while that lowers the cost and turns
+// back at half the step when it does not, until the match is close enough, both
+// steps are below MinStep, or the iterations run out.
+void TTunerModel::RefinePair(double Step1, double Step2, double MinStep, double& X1, double& X2)
+{
+    const double ft = Dv.FullTravel;
+    double x2a = X2, x1a = X1;
     int k = 0;
     for (;;) {
         ++k;
-        double x2b = ClampD(0, x2a + step2, ft);
-        double x1b = ClampD(0, x1a + step1, ft);
-        const double x2s[2] = {x2a, x2b}, x1s[2] = {x1a, x1b};
+        double x2b = ClampD(0, x2a + Step2, ft);
+        double x1b = ClampD(0, x1a + Step1, ft);
         int b2 = 0, b1 = 0;
-        double bc = 1000;
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) {
-                double cst = PairMatchCost(x1s[b], x2s[a]);
-                if (cst < bc) {
-                    bc = cst;
-                    b2 = a;
-                    b1 = b;
-                }
-            }
+        BestOfFourPairs(x1a, x1b, x2a, x2b, b1, b2);
         if (b2 == 0) {
-            step2 = -step2 / 2;
+            Step2 = -Step2 / 2;
             X2 = x2a;
         } else {
             X2 = x2b;
         }
         if (b1 == 0) {
-            step1 = -step1 / 2;
+            Step1 = -Step1 / 2;
             X1 = x1a;
         } else {
             X1 = x1b;
@@ -297,10 +311,31 @@ void TTunerModel::SearchStubPair(const complex& Rho3)
         double G = CAbs2(InputRho(Gamma1_, M_));
         x2a = x2b;
         x1a = x1b;
-        if (G < 2.5e-5 || (std::fabs(step2) < minStep && std::fabs(step1) < minStep) ||
+        if (G < 2.5e-5 || (std::fabs(Step2) < MinStep && std::fabs(Step1) < MinStep) ||
             k >= D.SrchStp.MaxIter)
             break;
     }
+}
+
+// Which of the four pairs of (X1a or X1b, X2a or X2b) costs least: 0 for a, 1 for b.
+void TTunerModel::BestOfFourPairs(double X1a, double X1b, double X2a, double X2b, int& B1, int& B2)
+{
+    const double x2s[2] = {X2a, X2b}, x1s[2] = {X1a, X1b};
+    double bc = 1000;
+    for (int a = 0; a < 2; ++a)
+        for (int b = 0; b < 2; ++b) {
+            double cst = PairMatchCost(x1s[b], x2s[a]);
+            if (cst < bc) {
+                bc = cst;
+                B2 = a;
+                B1 = b;
+            }
+        }
+}
+
+// The pair's positions as stub targets; the stub outside the pair at zero.
+void TTunerModel::SetPairTargets(double X1, double X2)
+{
     SmallInt s2 = ToPos(MmToSteps(X2)), s1 = ToPos(MmToSteps(X1));
     if (Dv.StubPairMode == 1) {
         St.StubTarg[1] = 0;

@@ -85,6 +85,12 @@ public:
     TModelDevice& Dev;
 
 private:
+    // The steps of SearchStubPair.
+    void PreparePairSearch(const complex& Rho3);
+    void CoarsePairSearch(int N, double Step, int& I1, int& I2);
+    void RefinePair(double Step1, double Step2, double MinStep, double& X1, double& X2);
+    void BestOfFourPairs(double X1a, double X1b, double X2a, double X2b, int& B1, int& B2);
+    void SetPairTargets(double X1, double X2);
     double PairMatchCost(double X1, double X2);
     complex AreaPoint(Byte Typ, Byte Plane, const TMotPos& Pos, double F) const;
     // Pair search state

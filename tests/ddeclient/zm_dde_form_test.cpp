@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
+#include "support/tab_order.h"
 #include "support/test_env.h"
 #include <gtest/gtest.h>
 #include <memory>
@@ -461,4 +462,13 @@ TEST(ZmDdeSettings, FileLivesBesideTheProgramOrInTheUserConfigFolder)
     EXPECT_TRUE(FolderWritable(exeDir.path()));
     EXPECT_FALSE(FolderWritable(exeDir.filePath("missing/folder")));
     EXPECT_EQ(QDir(exeDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});   // the probe is gone
+}
+
+// Tab goes from the server's name through both radio groups (each at its
+// chosen button) to the buttons.
+TEST_F(ZmDdeWindow, TabOrderRunsDownTheLeftColumnThenTheButtons)
+{
+    EXPECT_EQ(testenv::TabOrder(form.get()).join(" | ").toStdString(),
+              "QComboBox | QRadioButton Man | QRadioButton CRLF | QPushButton &Set Link | QPushButton &Open Link"
+              " | QPushButton &Close Link | QPushButton Clear Counter");
 }

@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "device/can/verud_ave_form.h"
 #include "device/run_events.h"
+#include "support/tab_order.h"
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -528,4 +529,15 @@ TEST_F(VerudAveForm, SettingsRoundTrip)
     TVerudAveForm& again = Open();
     EXPECT_EQ(again.Frame()->pos(), QPoint(30, 40));
     EXPECT_EQ(again.height(), written);
+}
+
+// Tab goes along the button rows, left to right and top to bottom, then into the grid.
+TEST_F(VerudAveForm, TabOrderRunsAlongTheButtonRowsThenTheGrid)
+{
+    Open();
+    EXPECT_EQ(testenv::TabOrder(form.data()).join(" | ").toStdString(),
+              "QPushButton < | QPushButton Select | QPushButton > | QPushButton Refresh"
+              " | QPushButton Start All | QPushButton Stop All | QPushButton Blind Stop"
+              " | QPushButton Tune All | QPushButton Tune None | QPushButton Home All"
+              " | QPushButton Copy to All | QPushButton Reload All | QPushButton Write to Ini | QTableWidget");
 }

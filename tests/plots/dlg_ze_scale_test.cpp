@@ -1,6 +1,7 @@
 #include "common/scripted_prompts.h"
 #include "plots/displ.h"
 #include "plots/dlg_ze_scale.h"
+#include "support/tab_order.h"
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -211,3 +212,22 @@ TEST_F(ScaleFixture, StoredSpansAreOrdered)
 }
 
 } // namespace
+
+// Tab goes through the axes' fields, then the circle groups, then the buttons
+// top to bottom; each display type's disabled fields are passed over.
+TEST_F(ScaleFixture, TabOrderFollowsTheGroupsThenTheButtons)
+{
+    struct Case { TDispInterv type; QStringList order; };
+    const QStringList buttons = {"bOK", "bAutoscale", "bBack", "bDefault", "bCancel", "bHelp"};
+    const Case cases[] = {
+        {0, QStringList{"edXmax", "edXmin", "cbAutoX", "edYmax", "edYmin", "cbCeleY"} + buttons},
+        {4, QStringList{"edPolarR"} + buttons},
+        {5, QStringList{"QRadioButton  1"} + buttons},
+    };
+    for (const Case& c : cases) {
+        Open(c.type, 101);
+        d->AutoX = false;
+        dlg.AssignSenderDispl(d.get(), 101);
+        EXPECT_EQ(testenv::TabOrder(&dlg).join(" ").toStdString(), c.order.join(" ").toStdString()) << "display type " << c.type;
+    }
+}

@@ -13,12 +13,14 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace {
 
@@ -434,3 +436,39 @@ TEST_F(FormFixture, LegendListsVisibleTracesInTheirColours)
 }
 
 } // namespace
+
+namespace {
+QString MenuText(const QMenu* M)
+{
+    QStringList items;
+    for (const QAction* a : M->actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? MenuText(a->menu()) : a->text());
+    return M->title() + "[" + items.join(", ") + "]";
+}
+} // namespace
+
+// The tool buttons stand top to bottom in the order they are made (which is
+// also the order of the window's children), and the menu bar holds its menus
+// and their items in their order.
+TEST_F(FormFixture, ButtonColumnAndMenusInTheirOrder)
+{
+    auto f = NewForm(0);
+    QList<QToolButton*> made = f->pnlButtons->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly);
+    QList<QToolButton*> column = made;
+    std::stable_sort(column.begin(), column.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    QStringList names, top;
+    for (QToolButton* b : made) names << b->objectName() + " " + b->text();
+    for (QToolButton* b : column) top << b->objectName();
+    EXPECT_EQ(names.join(", ").toStdString(), "sbTraces Tr, sbScale Sc, sbAutoScale Au, sbDflt Dflt, sbClrScr Clr, "
+                                              "sbRedraw Rdr, sbClearGo C+G, sbPersist Pst, sbGmaI Gi, sbGmaL GL");
+    EXPECT_EQ(top.join(", ").toStdString(), "sbTraces, sbScale, sbAutoScale, sbDflt, sbClrScr, sbRedraw, sbClearGo, "
+                                            "sbPersist, sbGmaI, sbGmaL");
+    QStringList menus;
+    for (const QAction* a : f->GdisplMainMenu->actions()) menus << MenuText(a->menu());
+    EXPECT_EQ(menus.join("\n").toStdString(),
+              "&Display[&Mag, &LogMag, V&SWR, Ph&ase, &Polar, &Z-Smith, &Y-Smith, &Oven, Po&wer, LogPow&er, &Freq, -, "
+              "Units[0, 1, 2, 3]]\n"
+              "&Scale[&Set Scale..., &Autoscale, &Default]\n"
+              "&Trace[&Properties..., -, &Show Load]\n"
+              "&Plot[Legen&d, &Limit Line[Visible, &Value, &Style...], -, Clear, Cl&ear and Go, Pe&rsist]");
+}

@@ -29,8 +29,15 @@ namespace {
 const QString Section = QStringLiteral("VerudAveForm");
 const QString SelMark = QStringLiteral("  Sel");
 constexpr int ColCount = 6;
-constexpr int DesignRowHeight = 16;   // the bounds of the window's height count in these
+constexpr int LimitRowHeight = 16;   // the window's height limits are counted in rows of this height
 constexpr int GridFontPx = 14;
+
+QFont GridFont()
+{
+    QFont f(QStringLiteral("Segoe UI"));
+    f.setPixelSize(GridFontPx);
+    return f;
+}
 
 QString YesNo(Byte B) { return B ? QStringLiteral("YES") : QStringLiteral("NO"); }
 
@@ -46,6 +53,28 @@ TVerudAveForm::TVerudAveForm(TZmWinCan& Link, TVerudAveHost& Host, QWidget* Pare
     setAttribute(Qt::WA_DeleteOnClose);
 
     pnl1 = new QWidget(this);
+    BuildButtons();
+    LayButtonRows();
+    BuildGrid();
+    SizeGridColumns();
+
+    const int panelH = pnl1->height();
+    MinFormClientHeight = panelH + 5 * LimitRowHeight + 10;
+    MaxFormClientHeight = panelH + 20 * LimitRowHeight + 10;
+
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    lay->setSpacing(0);
+    lay->addWidget(pnl1);
+    lay->addWidget(sgZmList, 1);
+
+    ConnectEvents();
+    NaplnZmList();
+    ReadStp(host_.SetupIni());
+}
+
+void TVerudAveForm::BuildButtons()
+{
     bPreviousZm = AddButton("<", "Select previous Zelto from list", &TVerudAveForm::bPreviousZmClick);
     bSelectZelto = AddButton("Select", "Select Zelto to be controlled", &TVerudAveForm::bSelectZeltoClick);
     bNextZm = AddButton(">", "Select next Zelto from list", &TVerudAveForm::bNextZmClick);
@@ -66,7 +95,11 @@ TVerudAveForm::TVerudAveForm(TZmWinCan& Link, TVerudAveHost& Host, QWidget* Pare
     bTuneNone->setProperty("Tag", 0);
     for (QPushButton* b : {bTuneAll, bTuneNone})
         connect(b, &QPushButton::clicked, this, [this, b] { bTuneAllClick(b); });
+}
 
+// The buttons in four rows; the panel keeps the height they need.
+void TVerudAveForm::LayButtonRows()
+{
     auto* rows = new QVBoxLayout(pnl1);
     rows->setContentsMargins(2, 2, 2, 2);
     rows->setSpacing(2);
@@ -82,15 +115,17 @@ TVerudAveForm::TVerudAveForm(TZmWinCan& Link, TVerudAveHost& Host, QWidget* Pare
         rows->addLayout(row);
     }
     pnl1->setFixedHeight(pnl1->sizeHint().height());
+}
 
+void TVerudAveForm::BuildGrid()
+{
     sgZmList = new QTableWidget(0, ColCount, this);
     sgZmList->setToolTip(QStringLiteral("To select: double-click left columnn"));
     sgZmList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sgZmList->setSelectionMode(QAbstractItemView::SingleSelection);
     sgZmList->verticalHeader()->hide();
     sgZmList->setHorizontalHeaderLabels({"#", "Addr", "Device", "SW", "Run", "Tune"});
-    QFont f(QStringLiteral("Segoe UI"));
-    f.setPixelSize(GridFontPx);
+    const QFont f = GridFont();
     sgZmList->setFont(f);
     const int rowH = int(Round(1.4 * GridFontPx)) + 1;
     sgZmList->verticalHeader()->setMinimumSectionSize(1);
@@ -103,7 +138,13 @@ TVerudAveForm::TVerudAveForm(TZmWinCan& Link, TVerudAveHost& Host, QWidget* Pare
     head->setSectionResizeMode(QHeaderView::Fixed);
     // The header row is only a caption: a click there selects nothing.
     head->setSectionsClickable(false);
-    const QFontMetrics fm(f);
+}
+
+// Each column as wide as its longest sample text; the window as wide as the grid.
+void TVerudAveForm::SizeGridColumns()
+{
+    QHeaderView* head = sgZmList->horizontalHeader();
+    const QFontMetrics fm(GridFont());
     const char* samples[ColCount] = {"200  Sel", "AddrW", "QVRT 2.3/99999W", "255W", "TuneW", "TuneW"};
     int gridW = 2 * sgZmList->frameWidth();
     for (int c = 0; c < ColCount; ++c) {
@@ -112,25 +153,15 @@ TVerudAveForm::TVerudAveForm(TZmWinCan& Link, TVerudAveHost& Host, QWidget* Pare
         gridW += w + 1;   // and its grid line
     }
     setFixedWidth(gridW);
+}
 
-    const int panelH = pnl1->height();
-    MinFormClientHeight = panelH + 5 * DesignRowHeight + 10;
-    MaxFormClientHeight = panelH + 20 * DesignRowHeight + 10;
-
-    auto* lay = new QVBoxLayout(this);
-    lay->setContentsMargins(0, 0, 0, 0);
-    lay->setSpacing(0);
-    lay->addWidget(pnl1);
-    lay->addWidget(sgZmList, 1);
-
+void TVerudAveForm::ConnectEvents()
+{
     sgZmList->viewport()->installEventFilter(this);
     sgZmList->installEventFilter(this);
     // The run loop announces each record; the Run and Tune columns follow it.
     connect(&RunEvents(), &TRunEvents::Result, this, [this] { NaplnRunTune(); });
     connect(&RunEvents(), &TRunEvents::DeviceListChanged, this, [this] { NaplnZmList(); });
-
-    NaplnZmList();
-    ReadStp(host_.SetupIni());
 }
 
 QPushButton* TVerudAveForm::AddButton(const QString& Caption, const QString& Hint,

@@ -64,11 +64,13 @@ public:
     QPushButton* bCopyToAll = nullptr;
     QPushButton* bReloadAll = nullptr;
     QPushButton* bWriteToIni = nullptr;
-    // Row 0 of the design is the header; list entry i is table row i - 1.
+    // Rows are counted as the device list counts its entries, from 1, row 0
+    // standing for the header: list entry i is table row i - 1.
     QTableWidget* sgZmList = nullptr;
 
-    // The grid cell of the last mouse release, in the design's numbering (row 0
-    // the header, row i entry i); -1 outside the cells.
+    // The grid cell of the last mouse release, its row counted as the list
+    // counts (0 the header, i entry i), so that ClickedRow is the list position
+    // a double click selects; -1 outside the cells.
     int ClickedCol = -1;
     int ClickedRow = -1;
     int MinFormClientHeight = 0;
@@ -94,6 +96,13 @@ private:
     void bReloadAllClick();
     void bWriteToIniClick();
     void sgZmListDblClick();
+
+    // The steps of the constructor, in the order the widgets are made.
+    void BuildButtons();
+    void LayButtonRows();
+    void BuildGrid();
+    void SizeGridColumns();
+    void ConnectEvents();
 
     QPushButton* AddButton(const QString& Caption, const QString& Hint, void (TVerudAveForm::*Handler)());
     void SetCell(int Row, int Col, const QString& Text);

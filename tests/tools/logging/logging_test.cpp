@@ -5,6 +5,7 @@
 #include "device/run_events.h"
 #include "main_form_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/tab_order.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,4 +204,19 @@ TEST_F(LoggingTest, SeparatorComesBackOnEveryWayOut)
     CloseWith(NoSave);
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     EXPECT_TRUE(QString(testenv::readFile(home.file("d.txt"))).contains("(ended illegally)"));
+}
+
+// Tab goes down the timing fields, the file fields and the buttons in the
+// order they stand; Start is passed over until the file is prepared.
+TEST_F(LoggingTest, TabOrderFollowsTheGroupsTopToBottom)
+{
+    TLogForm* L = Open();
+    const QStringList fields = {"udDurD", "udDurH", "udDurM", "udDurS", "udIntH", "udIntM", "udIntS", "edMaxN",
+                                "bPrepare", "edLogInfo", "edFileName", "edFilePath", "QRadioButton Point",
+                                "edBurstSize"};
+    EXPECT_EQ(testenv::TabOrder(L).join(" ").toStdString(), (fields + QStringList{"bHelp"}).join(" ").toStdString());
+    Prepare(L, home.file("tab.txt"));
+    ASSERT_EQ(L->GetStatus(), 1);
+    EXPECT_EQ(testenv::TabOrder(L).join(" ").toStdString(), (fields + QStringList{"bStartStop", "bHelp"}).join(" ").toStdString());
+    CloseWith(NoSave);
 }

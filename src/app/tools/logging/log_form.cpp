@@ -67,6 +67,20 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     DecimalSeparBuff = QLatin1Char('.');
     auto* lay = new QGridLayout(this);
 
+    BuildTimingGroup();
+    BuildFileGroup();
+    BuildProgressGroup();
+    BuildButtons(lay);
+    ConnectEvents();
+
+    NaplnProgres(0, 0);
+    SetStatus(0);
+    FitClient(sizeHint().width(), sizeHint().height());
+    ReadOwnSetup();
+}
+
+void TLogForm::BuildTimingGroup()
+{
     gbTiming = new QGroupBox(QStringLiteral("TIMING"), this);
     gbTiming->setObjectName("gbTiming");
     auto* tl = new QGridLayout(gbTiming);
@@ -83,7 +97,10 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     tl->addWidget(new QLabel(QStringLiteral("Sampling Repetition Time (h m s)"), gbTiming), 2, 0, 1, 4);
     c = 1;
     for (QSpinBox* s : {udIntH, udIntM, udIntS}) tl->addWidget(s, 3, c++);
+}
 
+void TLogForm::BuildFileGroup()
+{
     gbFile = new QGroupBox(QStringLiteral("LOG FILE"), this);
     gbFile->setObjectName("gbFile");
     auto* fl = new QGridLayout(gbFile);
@@ -96,14 +113,7 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     edFilePath = Edit(gbFile, "edFilePath", QString());
     edFileName->setReadOnly(true);
     edFilePath->setReadOnly(true);
-    rgDecSepar = new QGroupBox(QStringLiteral("Separator"), gbFile);
-    rgDecSepar->setObjectName("rgDecSepar");
-    auto* rl = new QHBoxLayout(rgDecSepar);
-    rbPoint = new QRadioButton(QStringLiteral("Point"), rgDecSepar);
-    rbComma = new QRadioButton(QStringLiteral("Comma"), rgDecSepar);
-    rbPoint->setChecked(true);
-    rl->addWidget(rbPoint);
-    rl->addWidget(rbComma);
+    BuildSeparatorGroup();
     edBurstSize = Edit(gbFile, "edBurstSize", QStringLiteral("1"));
     fl->addWidget(new QLabel(QStringLiteral("Records"), gbFile), 0, 0);
     fl->addWidget(edMaxN, 0, 1);
@@ -115,7 +125,22 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     fl->addWidget(rgDecSepar, 4, 0, 1, 2);
     fl->addWidget(new QLabel(QStringLiteral("Burst Size"), gbFile), 5, 0);
     fl->addWidget(edBurstSize, 5, 1);
+}
 
+void TLogForm::BuildSeparatorGroup()
+{
+    rgDecSepar = new QGroupBox(QStringLiteral("Separator"), gbFile);
+    rgDecSepar->setObjectName("rgDecSepar");
+    auto* rl = new QHBoxLayout(rgDecSepar);
+    rbPoint = new QRadioButton(QStringLiteral("Point"), rgDecSepar);
+    rbComma = new QRadioButton(QStringLiteral("Comma"), rgDecSepar);
+    rbPoint->setChecked(true);
+    rl->addWidget(rbPoint);
+    rl->addWidget(rbComma);
+}
+
+void TLogForm::BuildProgressGroup()
+{
     gbProgr = new QGroupBox(QStringLiteral("PROGRESS"), this);
     gbProgr->setObjectName("gbProgr");
     auto* pl = new QGridLayout(gbProgr);
@@ -130,17 +155,25 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
     pl->addWidget(lbRecorded, 0, 1);
     pl->addWidget(pStatLed, 1, 0);
     pl->addWidget(lbStatus, 1, 1);
+}
 
+// The two buttons under the groups, and the groups and buttons in the window's grid.
+void TLogForm::BuildButtons(QGridLayout* Lay)
+{
     bStartStop = new QPushButton(QStringLiteral("Start"), this);
     bStartStop->setObjectName("bStartStop");
     bHelp = new QPushButton(QStringLiteral("&Help"), this);
     bHelp->setObjectName("bHelp");
-    lay->addWidget(gbTiming, 0, 0, 1, 2);
-    lay->addWidget(gbFile, 1, 0, 1, 2);
-    lay->addWidget(gbProgr, 2, 0, 1, 2);
-    lay->addWidget(bStartStop, 3, 0);
-    lay->addWidget(bHelp, 3, 1);
+    Lay->addWidget(gbTiming, 0, 0, 1, 2);
+    Lay->addWidget(gbFile, 1, 0, 1, 2);
+    Lay->addWidget(gbProgr, 2, 0, 1, 2);
+    Lay->addWidget(bStartStop, 3, 0);
+    Lay->addWidget(bHelp, 3, 1);
+}
 
+// The timer, the buttons, and the records and run ends the run loop announces.
+void TLogForm::ConnectEvents()
+{
     timLog.setObjectName("timLog");
     connect(&timLog, &QTimer::timeout, this, &TLogForm::TimLogTimer);
     connect(bPrepare, &QPushButton::clicked, this, &TLogForm::PrepareClick);
@@ -150,11 +183,6 @@ TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Log
         if (LogStatus == 2 && (LogEventOn || ContSampling)) ZapisData();
     });
     connect(&RunEvents(), &TRunEvents::RunEnded, this, [this] { LogEventOn = false; });
-
-    NaplnProgres(0, 0);
-    SetStatus(0);
-    FitClient(sizeHint().width(), sizeHint().height());
-    ReadOwnSetup();
 }
 
 TLogForm::~TLogForm()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +81,14 @@ protected:
     void closeEvent(QCloseEvent* E) override;
 
 private:
+    // The steps of the constructor, in the order the widgets are made.
+    void BuildTimingGroup();
+    void BuildFileGroup();
+    void BuildSeparatorGroup();
+    void BuildProgressGroup();
+    void BuildButtons(QGridLayout* Lay);
+    void ConnectEvents();
+
     void ApplySettings();
     void Write(TRecordType Rt);
     bool Writing() const { return LogStatus == 2 && !writeFailed_; }
