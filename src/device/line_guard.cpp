@@ -1,6 +1,5 @@
 #include "device/line_guard.h"
 #include <QCoreApplication>
-
 #include <QTimer>
 #include <vector>
 
