@@ -118,13 +118,13 @@ TDisplayFeeder::TDisplayFeeder() : repaint_(std::make_unique<QTimer>())
 
 TDisplayFeeder::~TDisplayFeeder() = default;
 
-void TDisplayFeeder::ScheduleRepaint() const
+void TDisplayFeeder::ScheduleRepaint(const QList<TGDisplForm*>& Windows) const
 {
     // While points stream, the point that finds a period gone shows what came
     // before it: no timer wakes the thread between records for that. The timer
     // only shows the last points when no more come.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= RepaintPeriodMs) {
-        FlushRepaint();
+        ShowDrawn(Windows);
         return;
     }
     if (!repaint_->isActive()) repaint_->start();
@@ -179,7 +179,9 @@ void TDisplayFeeder::RefillDisplayTraces(TOneSweep* Source) const
 
 void TDisplayFeeder::AddSampleToDisplayWindows(TOneSweep*, int32_t i) const
 {
-    for (TGDisplForm* f : DisplayWindows()) {
+    // One list per record, for the drawing and its showing.
+    const QList<TGDisplForm*> windows = DisplayWindows();
+    for (TGDisplForm* f : windows) {
         FillTracesOne(*f, i);
         TRaster* g = PlotOf(*f);
         if (!g || f->Dspl->TracesToDraw.Count() == 0) continue;
@@ -187,15 +189,17 @@ void TDisplayFeeder::AddSampleToDisplayWindows(TOneSweep*, int32_t i) const
         g->MoveTraceSection(f->Dspl->TracesToDraw, f->Dspl->TracesToDraw[0].TraceLength() - 1);
     }
     // The sections are in the backing images; a timer shows them from the pump.
-    ScheduleRepaint();
+    ScheduleRepaint(windows);
 }
 
-void TDisplayFeeder::FlushRepaint() const
+void TDisplayFeeder::FlushRepaint() const { ShowDrawn(DisplayWindows()); }
+
+void TDisplayFeeder::ShowDrawn(const QList<TGDisplForm*>& Windows) const
 {
     repaint_->stop();
     sinceRepaint_.start();
-    for (TGDisplForm* f : DisplayWindows())
-        if (TRaster* g = PlotOf(*f)) g->update();
+    for (TGDisplForm* f : Windows)
+        if (TRaster* g = PlotOf(*f)) g->ShowDrawn();
 }
 
 void TDisplayFeeder::DrawDisplayWindows() const
@@ -209,7 +213,7 @@ void TDisplayFeeder::EraseMovingDots() const
     for (TGDisplForm* f : DisplayWindows())
         if (TRaster* g = PlotOf(*f)) {
             g->EraseMovingDot(f->Dspl->TracesToDraw);
-            g->update();
+            g->ShowDrawn();
         }
 }
 

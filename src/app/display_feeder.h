@@ -84,7 +84,8 @@ public:
 
 private:
     static bool Service();
-    void ScheduleRepaint() const;
+    void ScheduleRepaint(const QList<TGDisplForm*>& Windows) const;
+    void ShowDrawn(const QList<TGDisplForm*>& Windows) const;
     std::unique_ptr<QTimer> repaint_;
     mutable QElapsedTimer sinceRepaint_;   // since the plots were last shown (invalid: never)
 };

@@ -16,7 +16,28 @@ bool TCanvas::Resize(int w, int h, TColor Background)
     Image.setDevicePixelRatio(1.0);
     Image.fill(ToQColor(Background));
     Clip.SetRect(0, 0, w, h, Image.rect());
+    drawn_ = QRect();
     return true;
+}
+
+void TCanvas::MarkDrawn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int Margin)
+{
+    // Nothing is set outside the clip region, whatever the coordinates.
+    const QRect& B = Clip.Bounds();
+    if (B.isEmpty()) return;
+    const int64_t l = std::max<int64_t>(std::min(x0, x1) - Margin, B.left());
+    const int64_t t = std::max<int64_t>(std::min(y0, y1) - Margin, B.top());
+    const int64_t r = std::min<int64_t>(std::max(x0, x1) + Margin, B.right());
+    const int64_t b = std::min<int64_t>(std::max(y0, y1) + Margin, B.bottom());
+    if (l > r || t > b) return;
+    drawn_ |= QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
+}
+
+QRect TCanvas::TakeDrawn()
+{
+    const QRect r = drawn_;
+    drawn_ = QRect();
+    return r;
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -28,6 +49,7 @@ void TCanvas::LineTo(int x, int y)
 void TCanvas::Line(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
 {
     if (!IsValid() || Pen.Style == psClear) return;
+    MarkDrawn(x0, y0, x1, y1, PenMargin());
     if (Pen.Width <= 1) {
         PenLine(Image, Clip, PixelPen(), x0, y0, x1, y1);
         return;
@@ -52,6 +74,7 @@ void TCanvas::Lines(const int64_t* Ends, int N)
 {
     if (!IsValid() || Pen.Style == psClear) return;
     if (Pen.Width <= 1) {
+        for (int i = 0; i < N; ++i) MarkDrawn(Ends[4 * i], Ends[4 * i + 1], Ends[4 * i + 2], Ends[4 * i + 3], PenMargin());
         PenLines(Image, Clip, PixelPen(), Ends, N);
         return;
     }
@@ -63,6 +86,9 @@ void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
     if (n <= 0) return;
     if (IsValid() && Pen.Style != psClear && Pen.Width <= 1) {
         // The thin pen of a long trace: the image looked up once for all segments.
+        const auto [xl, xh] = std::minmax_element(xs, xs + n);
+        const auto [yl, yh] = std::minmax_element(ys, ys + n);
+        MarkDrawn(*xl, *yl, *xh, *yh, PenMargin());
         PenPolyline(Image, Clip, PixelPen(), xs, ys, n);
     } else {
         for (int i = 1; i < n; ++i) Line(xs[i - 1], ys[i - 1], xs[i], ys[i]);
@@ -79,6 +105,7 @@ void TCanvas::Polyline(const int32_t* xs, const int32_t* ys, int n)
 void TCanvas::Dot(int x, int y)
 {
     if (!IsValid() || Pen.Style == psClear) return;
+    MarkDrawn(x, y, x, y, PenMargin());
     if (Pen.Width <= 1) {
         PenPixel(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, x, y);
         return;
@@ -99,6 +126,7 @@ void TCanvas::Rectangle(int l, int t, int r, int b)
     if (r < l) std::swap(l, r);
     if (b < t) std::swap(t, b);
     if (r - l < 1 || b - t < 1) return;
+    MarkDrawn(l, t, r, b, PenMargin());
     if (Pen.Width <= 1) {
         // Each pixel once: a not-XOR rectangle drawn twice vanishes.
         PenBox(Image, Clip, l, t, r, b, ToRgb32(Pen.Color), Pen.Mode, Pen.Style != psClear, Brush.Style != bsClear,
@@ -116,6 +144,8 @@ void TCanvas::Rectangle(int l, int t, int r, int b)
 void TCanvas::Ellipse(double l, double t, double r, double b)
 {
     if (!IsValid()) return;
+    MarkDrawn(int64_t(std::floor(std::min(l, r))), int64_t(std::floor(std::min(t, b))), int64_t(std::ceil(std::max(l, r))),
+              int64_t(std::ceil(std::max(t, b))), PenMargin());
     PenEllipse(Image, Clip, PixelPen(), Pen.Width, l, t, r, b, Brush.Style != bsClear, ToRgb32(Brush.Color), Pen.Mode);
 }
 
@@ -124,6 +154,7 @@ void TCanvas::FillRect(int l, int t, int r, int b)
     if (!IsValid()) return;
     const QRegion area = Clip.Region().intersected(QRect(l, t, std::max(0, r - l), std::max(0, b - t)));
     const uint32_t rgb = ToRgb32(Brush.Color);
+    drawn_ |= area.boundingRect();
     for (const QRect& q : area)
         for (int y = q.top(); y <= q.bottom(); ++y) {
             auto* line = reinterpret_cast<uint32_t*>(Image.scanLine(y));
@@ -134,6 +165,7 @@ void TCanvas::FillRect(int l, int t, int r, int b)
 void TCanvas::PenPixelAt(int x, int y)
 {
     if (!IsValid()) return;
+    MarkDrawn(x, y, x, y, 0);
     PenPixel(Image, Clip, ToRgb32(Pen.Color), Pen.Mode, x, y);
 }
 
@@ -147,6 +179,8 @@ QFont TCanvas::QtFont() const
 void TCanvas::TextOut(int x, int y, const QString& S)
 {
     if (!IsValid() || S.isEmpty()) return;
+    // Text may be turned: its whole clip region counts as drawn.
+    drawn_ |= Clip.Bounds();
     QPainter p(&Image);
     p.setClipRegion(Clip.Region());
     const QFont f = QtFont();

@@ -12,6 +12,8 @@
 
 class QPainter;
 #include <QString>
+#include <algorithm>
+#include <cstdint>
 
 class TCanvas {
 public:
@@ -53,6 +55,19 @@ public:
     int TextHeight(const QString& S) const;
 
     TPixelPen PixelPen() const { return TPixelPen{ToRgb32(Pen.Color), Pen.Style, Pen.Mode}; }
+
+    // The part of the image drawn on since the last call (within the clip region's
+    // bounds), so that only that part is shown again; empty when nothing was drawn.
+    QRect TakeDrawn();
+    // For what is drawn straight into the image: Area counts as drawn.
+    void MarkDrawn(const QRect& Area) { drawn_ |= Area & Clip.Bounds(); }
+
+private:
+    // Adds the box of x0..x1, y0..y1 widened by Margin on every side to what was drawn.
+    void MarkDrawn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int Margin);
+    // A margin that holds what the pen sets around its path (width, round ends).
+    int PenMargin() const { return std::max(1, Pen.Width) + 1; }
+    QRect drawn_;
 };
 
 // Shows the part Exposed of a backing image at the same place. Qt spreads a blit

@@ -137,6 +137,8 @@ public:
     void Box(int l, int t, int r, int b, bool Fill);        // right/bottom exclusive
     void Oval(int l, int t, int r, int b, bool Fill);
     void Dot(int x, int y);
+    // Every pixel the marker can set, before it is moved.
+    QRect Box() const { return QRect(x0_, y0_, w_, h_); }
     // Dx, Dy move the marker before it is drawn.
     void Apply(QImage& Img, const TClipRegion& Clip, uint32_t PenRgb, TPenMode PenMode, bool DrawPen,
                bool DrawBrush, uint32_t BrushRgb, TPenMode BrushMode, int Dx = 0, int Dy = 0) const;

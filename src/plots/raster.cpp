@@ -225,7 +225,14 @@ void TRaster::pBox1Paint()
     } catch (...) {
         // The empty chart stays.
     }
+    Canv.TakeDrawn();   // all of it is shown
     update();
+}
+
+void TRaster::ShowDrawn()
+{
+    const QRect r = Canv.TakeDrawn();
+    if (!r.isEmpty()) update(r);
 }
 
 void TRaster::paintEvent(QPaintEvent* E)
@@ -486,6 +493,7 @@ void ApplyMarker(const TMarkerMask& M, TTvar Tvar, TCanvas& Cnv, const QPoint* A
 {
     const bool lineShape = Tvar >= 6 && Tvar <= 8;
     const bool fill = Cnv.Brush.Style != bsClear;
+    for (int i = 0; i < Count; ++i) Cnv.MarkDrawn(M.Box().translated(At[i]));
     M.Apply(Cnv.Image, Cnv.Clip, ToRgb32(Cnv.Pen.Color), Cnv.Pen.Mode, Cnv.Pen.Style != psClear, fill && !lineShape,
             ToRgb32(Cnv.Brush.Color), Cnv.Pen.Mode, At, Count);
 }

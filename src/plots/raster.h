@@ -77,6 +77,10 @@ public:
     // DotG at (x0, y0), then at (x1, y1): a moving marker's erase and draw.
     static void MoveDotG(TTvar Tvar, int32_t Size, int32_t x0, int32_t y0, int32_t x1, int32_t y1, TCanvas& Cnv);
 
+    // Shows the part of the backing store drawn on since it was last shown: the
+    // incremental steps of a run repaint a few segments, not the whole plot.
+    void ShowDrawn();
+
     const QImage& Image() const { return Canv.Image; }
     const TClipRegion& Region(TVport vp) const;
 

@@ -2,6 +2,10 @@
 #include "command_fixture.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -71,6 +75,7 @@ protected:
         CommandFixture::SetUp();
         InitRasterDepot(DefaultRasterDepot());
         feeder.Windows = [this] {
+            ++listings;
             QList<TGDisplForm*> l;
             for (auto& f : forms) l << f.get();
             return l;
@@ -85,8 +90,31 @@ protected:
         return *forms.back();
     }
     std::vector<std::unique_ptr<TGDisplForm>> forms;
+    int listings = 0;   // how often the feeder asked for the window list
     TDisplayFeeder feeder;
 };
+
+// The paint events a widget receives.
+class PaintLog : public QObject {
+public:
+    explicit PaintLog(QWidget& W) { W.installEventFilter(this); }
+    QList<QRect> Rects;
+    bool eventFilter(QObject*, QEvent* E) override
+    {
+        if (E->type() == QEvent::Paint) Rects << static_cast<QPaintEvent*>(E)->rect();
+        return false;
+    }
+};
+
+void ProcessEventsFor(int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < Ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+}
 
 TEST_F(FeederFixture, FillTracesAllByDisplayType)
 {
@@ -220,6 +248,46 @@ TEST_F(FeederFixture, SignalBarAndSpan)
     ZmWin->Pulsed.Bsamples = false;
     EXPECT_TRUE(SignalBarState().PointsEnabled);
     EXPECT_EQ(SpanInfoText(), QString());
+}
+
+// Records streaming in repaint the few pixels each drew, once a screen frame,
+// and the last of them once no more come; the window list is made once a record.
+TEST_F(FeederFixture, StreamedRecordsRepaintOnlyWhatTheyDrew)
+{
+    TGDisplForm& f = NewForm(0);
+    TRaster* g = f.Plot();
+    ASSERT_NE(g, nullptr);
+    ProcessEventsFor(50);   // shown and painted whole
+    PaintLog log(*g);
+    const QRect whole = g->rect();
+    const int records = 60;
+    for (int i = 0; i < records; ++i) {
+        ZmWin->Res = Sample();
+        ZmWin->Res.Mag_m = 0.1 + 0.8 * std::fabs(std::sin(i * 0.2));
+        listings = 0;
+        feeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), i);
+        EXPECT_EQ(listings, 1) << "record " << i;
+        ProcessEventsFor(i % 10 == 9 ? TDisplayFeeder::RepaintPeriodMs + 5 : 1);
+    }
+    ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the last points, by the timer
+    ASSERT_FALSE(log.Rects.isEmpty());
+    QRect shown;
+    for (const QRect& r : log.Rects) {
+        EXPECT_LT(r.width() * r.height(), whole.width() * whole.height() / 2) << "a whole-plot repaint";
+        shown |= r;
+    }
+    // The region shown holds the whole trace as drawn into the backing store.
+    const QImage empty = [&] {
+        TGDisplForm& ref = NewForm(0);
+        ProcessEventsFor(20);
+        return ref.Plot()->Image().copy();
+    }();
+    ASSERT_EQ(empty.size(), g->Image().size());
+    for (int y = 0; y < empty.height(); ++y)
+        for (int x = 0; x < empty.width(); ++x)
+            if (empty.pixel(x, y) != g->Image().pixel(x, y)) {
+                ASSERT_TRUE(shown.contains(x, y)) << x << "," << y;
+            }
 }
 
 } // namespace

@@ -181,6 +181,70 @@ TEST_F(RasterFixture, OnePointTraceDrawnPointByPointGetsOneMarker)
     EXPECT_NE(r->Image().pixel(x - 2, y - 2), ToQColor(clWindow).rgb());
 }
 
+// What a step of a run shows again is what it drew: every pixel it changed lies
+// in the drawn part, and that part is a few segments, not the plot.
+TEST_F(RasterFixture, AStepShowsOnlyThePartItDrew)
+{
+    struct Case {
+        const char* what;
+        int penWidth;
+        TTvar marker;
+        int markerSize;
+        bool moving;
+    };
+    const Case cases[] = {
+        {"thin line, triangles", 1, 3, 4, false},
+        {"thin line, moving box", 1, 0, 6, true},
+        {"wide line, cross", 4, 6, 5, false},
+        {"wide line, moving pixel", 3, 10, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < traces.Count(); ++k) {
+            traces[k].fAttr.LinePen.Width = c.penWidth;
+            traces[k].fAttr.Dots.Visible = !c.moving;
+            traces[k].fAttr.Dots.Moving = c.moving;
+            traces[k].fAttr.Dots.Tvar = c.marker;
+            traces[k].fAttr.Dots.Dsize = c.markerSize;
+        }
+        Start();
+        EXPECT_TRUE(r->Canv.TakeDrawn().isEmpty()) << "a complete drawing is shown whole";
+        Run({0.0, 40});   // the first sweep, so that the second one erases it as it goes
+        r->Canv.TakeDrawn();
+        traces.VyprazdniVsetky();
+        const int64_t all = int64_t(r->Image().width()) * r->Image().height();
+        for (int i = 0; i < 40; ++i) {
+            Fill(traces[0], i, {2.0, 40});
+            Fill(traces[1], i, Sweep{3.0, 40});
+            const QImage before = r->Image().copy();
+            r->MoveTraceSection(traces, i);
+            const QRect drawn = r->Canv.TakeDrawn();
+            int outside = 0;
+            for (int y = 0; y < before.height(); ++y)
+                for (int x = 0; x < before.width(); ++x)
+                    outside += before.pixel(x, y) != r->Image().pixel(x, y) && !drawn.contains(x, y);
+            ASSERT_EQ(outside, 0) << "step " << i;
+            // At a sweep's first point a moving marker jumps back across the plot.
+            if (i > 0 || !c.moving) {
+                EXPECT_LT(int64_t(drawn.width()) * drawn.height(), all / 8) << "step " << i;
+            }
+        }
+        // The end of the run takes the moving marker away: that too is shown.
+        const QImage before = r->Image().copy();
+        r->EraseMovingDot(traces);
+        const QRect drawn = r->Canv.TakeDrawn();
+        int changed = 0, outside = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (before.pixel(x, y) != r->Image().pixel(x, y)) {
+                    ++changed;
+                    outside += !drawn.contains(x, y);
+                }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(changed > 0, c.moving);
+    }
+}
+
 TEST(CircRaster, PolarCircleCounts)
 {
     struct Case { double R; int circles; double step; };
