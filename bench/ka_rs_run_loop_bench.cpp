@@ -4,7 +4,7 @@
 // and starts the real Ka_rs in a profile of its own; beside it a bare reader
 // (bare_pty_reader: blocks in read() and takes the records out of the framing)
 // reads a copy of the same stream on a second pseudo-terminal, byte for byte at
-// the same moments. While Ka_rs runs its loop, the CPU time (user + system, all
+// the same moments. While Ka_rs runs its loop, the CPU time (time on a core, all
 // threads) and the wake-ups (voluntary context switches, all threads) of both
 // are read from /proc over the same window. Counters: cpu_pct and bare_cpu_pct
 // (of one core) and cpu_ratio (goal: at most 2); wakeups_per_s (Ka_rs, all
@@ -41,11 +41,14 @@ struct Mark {
     void Take(qint64 Pid, qint64 BarePid)
     {
         Set = true;
-        Cpu = peer::ProcessCpuSeconds(Pid);
-        Wakes = peer::ProcessUse(Pid).Wakeups;
+        // The scheduler's nanosecond counts: a bare reader's 1 % of a core over
+        // a few seconds is only a handful of the clock ticks that /proc/<pid>/stat counts.
+        const peer::TaskUse ka = peer::ProcessUse(Pid), bare = peer::ProcessUse(BarePid);
+        Cpu = ka.CpuS;
+        Wakes = ka.Wakeups;
         MainWakes = peer::ThreadUse(Pid, Pid).Wakeups;
-        BareCpu = peer::ProcessCpuSeconds(BarePid);
-        BareWakes = peer::ProcessUse(BarePid).Wakeups;
+        BareCpu = bare.CpuS;
+        BareWakes = bare.Wakeups;
     }
     bool Readable() const { return Cpu >= 0 && BareCpu >= 0 && Wakes >= 0 && MainWakes >= 0 && BareWakes >= 0; }
 };
