@@ -45,8 +45,8 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(profile);
     RegisterWaveformSampling(F);
-    RegisterDeviceFilesFamily(F);
-    RegisterDeviceServiceFamily(F);
+    RegisterDeviceFilesFamily(F, F, settings, window, profile);
+    RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
     RegisterPlaneTransform(F, F, F);
     RegisterTunerCommands(F);
     RegisterCommunCommands(F, F.DdePublisher(), window, profile);
