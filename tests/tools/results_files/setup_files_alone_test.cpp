@@ -89,7 +89,8 @@ TEST_F(SetupFilesAlone, ASaveWritesTheWindowsSetupOrLeavesTheLastOne)
     }
     EXPECT_EQ(main.Calls, QStringList({"WriteAllStp", "WriteAllStp"}));
     EXPECT_EQ(testenv::readFile(stp), saved);
-    EXPECT_EQ(testenv::FolderEntries(home.path()).filter(".stp"), QStringList{"bench.stp"}) << "no temporary file is left";
+    EXPECT_EQ(testenv::FolderEntries(home.path()).filter(".stp"), QStringList{"bench.stp"})
+        << "no temporary file is left";
     const QStringList boxes = prompts.MessageTexts();
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].startsWith("File \"" + stp + "\" cannot be written\r\n")) << boxes[0].toStdString();

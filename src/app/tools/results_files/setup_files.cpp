@@ -97,7 +97,8 @@ void miSaveStpClick(TMainSetup& Setup, TSharedSettings& Settings)
 {
     QString name = QFileInfo(Settings.UserStpPath).fileName();
     if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
-                                      DirOrDefault(Settings.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
+                                      DirOrDefault(Settings.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"),
+                                      name))
         return;
     Settings.UserStpPath = name;
     // An existing file is replaced only once the new one is written whole, so a

@@ -43,7 +43,8 @@ void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
     if (!ZmWin) return;
     const TVarPar& vp = ZmWin->VarPar;
     if (ZmWin->PlaneExt) SetCaption(Items, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
-    SetCaption(Items, "miPtsPerSweep", QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
+    SetCaption(Items, "miPtsPerSweep",
+               QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
     // With samples the sweep length is the sample count; during a run the run decides.
     QAction* pts = Items.Item(QStringLiteral("miPtsPerSweep"));
     if (pts && !Run.IsSweeping() && !Items.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
