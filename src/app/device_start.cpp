@@ -213,7 +213,7 @@ void TForm1::ShowIdentityState()
 
 void TForm1::UpdateDeviceMenus()
 {
-    PoZmeneWform(*this);
+    PoZmeneWform(*this, *this);
     if (ZmWin && ZmWin->PlaneExt) {
         const QString hint = QStringLiteral("Measurement plane extension (") + ZmWin->PlaneExt->Msg() + QStringLiteral(")|");
         Item("sbPlaneExt")->setProperty("Hint", hint);

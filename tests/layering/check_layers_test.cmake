@@ -21,6 +21,7 @@ set(expected
   "src/app/tools/bad/bad.cpp:2: includes \"app/main_form.h\", which no family includes (src/app/CMakeLists.txt)"
   "src/app/tools/sneak/sneak.cpp:1: includes \"../../main_form.h\" (src/app/main_form.h), which no family includes (src/app/CMakeLists.txt)"
   "src/app/tools/sneak/sneak.cpp:2: includes <app/main_form.h>, which no family includes (src/app/CMakeLists.txt)"
+  "src/app/tools/whole/whole.h:2: includes \"app/main_window.h\", which no family includes (src/app/CMakeLists.txt)"
   "src/app/tools/pong/pong.cpp:2: includes \"app/tools/ping/ping.h\" of family ping, which pong does not declare it needs (src/app/CMakeLists.txt)"
   "src/app/core_b.cpp:2: includes \"app/core_a.h\", which closes the include circle src/app/core_a -> src/app/core_b -> src/app/core_a"
   "src/app/tools/bad/bad.cpp:2: includes \"app/main_form.h\", which closes the include circle src/app/main_form -> src/app/tools/families -> src/app/tools/bad -> src/app/main_form"

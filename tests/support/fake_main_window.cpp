@@ -75,7 +75,7 @@ QLabel* FakeMainWindow::StatusPanel(int Index) const { return Index == 0 || Inde
 
 void FakeMainWindow::ClrSBar1()
 {
-    Calls << QStringLiteral("ClrSBar1");
+    Note("ClrSBar1");
     panels_[1]->clear();
 }
 
@@ -111,15 +111,27 @@ QList<QWidget*> FakeMainWindow::DisplayWindows() const
 
 QWidget* FakeMainWindow::CreateDisplayWindow(TIniFile*, const QString&)
 {
-    Calls << QStringLiteral("CreateDisplayWindow");
+    Note("CreateDisplayWindow");
     return nullptr;
+}
+
+void FakeMainWindow::WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular)
+{
+    if (WritesAllStp) WritesAllStp(Ini, Info, Regular);
+    Note("WriteAllStp");
+}
+
+void FakeMainWindow::Note(const char* Name)
+{
+    const QString name = QString::fromLatin1(Name);
+    Calls << name;
+    if (OnCall) OnCall(name);
 }
 
 int32_t FakeMainWindow::Call(const char* Name)
 {
-    const QString name = QString::fromLatin1(Name);
-    Calls << name;
-    return Answers.value(name, 0);
+    Note(Name);
+    return Answers.value(QString::fromLatin1(Name), 0);
 }
 
 FakeMainFixture::FakeMainFixture() : promptGuard(&prompts)

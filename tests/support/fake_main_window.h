@@ -40,6 +40,10 @@ public:
     TReceived LastReceived;
     // The role calls that are no widget look-up, by name, in their order.
     QStringList Calls;
+    // Run at each call as it is written to Calls, to see the window at that moment.
+    std::function<void(const QString& Call)> OnCall;
+    // What WriteAllStp writes into the setup (nothing when unset).
+    std::function<void(TIniFile& Ini, const QString& Info, bool Regular)> WritesAllStp;
 
     // ---- TMainItems ----
     QAction* Item(const QString& Name) const override { return items_.value(Name); }
@@ -53,9 +57,9 @@ public:
 
     // ---- TMainSetup ----
     TIniFile* SetupFile() const override { return Setup.get(); }
-    void ReadMainStp(TIniFile&) override { Calls << QStringLiteral("ReadMainStp"); }
-    void WriteAllStp(TIniFile&, const QString&, bool) override { Calls << QStringLiteral("WriteAllStp"); }
-    void LoadDisplStp(TIniFile&) override { Calls << QStringLiteral("LoadDisplStp"); }
+    void ReadMainStp(TIniFile&) override { Note("ReadMainStp"); }
+    void WriteAllStp(TIniFile& Ini, const QString& Info, bool Regular) override;
+    void LoadDisplStp(TIniFile&) override { Note("LoadDisplStp"); }
     void OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read) override;
     void OnWritingSetup(QObject* Receiver, const std::function<void(TIniFile&)>& Write) override;
 
@@ -63,13 +67,13 @@ public:
     int32_t ReloadAllZeltos(TIniFile&) override { return Call("ReloadAllZeltos"); }
     int32_t RestoreBufferedRunSend() override { return Call("RestoreBufferedRunSend"); }
     int32_t ShowSrvMismatch() override { return Call("ShowSrvMismatch"); }
-    void NotInSimulationMsg() override { Calls << QStringLiteral("NotInSimulationMsg"); }
+    void NotInSimulationMsg() override { Note("NotInSimulationMsg"); }
 
     // ---- TRunControl ----
     bool IsSweeping() const override { return Sweeping; }
-    void miSweepClick() override { Calls << QStringLiteral("miSweepClick"); }
-    void KonciSweep() override { Calls << QStringLiteral("KonciSweep"); }
-    void ZmStop1Click() override { Calls << QStringLiteral("ZmStop1Click"); }
+    void miSweepClick() override { Note("miSweepClick"); }
+    void KonciSweep() override { Note("KonciSweep"); }
+    void ZmStop1Click() override { Note("ZmStop1Click"); }
     void HoldReception(bool On) override { Held = On; }
     TReceived Received() const override { return LastReceived; }
 
@@ -77,15 +81,15 @@ public:
     QMdiArea* Mdi() const override { return mdi_; }
     int DisplWindowCount() const override { return int(DisplayWindows().size()); }
     QList<QWidget*> DisplayWindows() const override;
-    void CloseAllDisplays() override { Calls << QStringLiteral("CloseAllDisplays"); }
+    void CloseAllDisplays() override { Note("CloseAllDisplays"); }
     QWidget* CreateDisplayWindow(TIniFile*, const QString&) override;   // none: noted only
-    void RefreshXaxis() override { Calls << QStringLiteral("RefreshXaxis"); }
-    void RedrawAll() override { Calls << QStringLiteral("RedrawAll"); }
-    void ClearAll() override { Calls << QStringLiteral("ClearAll"); }
-    void ImpressLastSweep() override { Calls << QStringLiteral("ImpressLastSweep"); }
-    void ShowSpanInfo() override { Calls << QStringLiteral("ShowSpanInfo"); }
+    void RefreshXaxis() override { Note("RefreshXaxis"); }
+    void RedrawAll() override { Note("RedrawAll"); }
+    void ClearAll() override { Note("ClearAll"); }
+    void ImpressLastSweep() override { Note("ImpressLastSweep"); }
+    void ShowSpanInfo() override { Note("ShowSpanInfo"); }
     bool AskPointsPerSweep() override { return Call("AskPointsPerSweep") != 0; }
-    void AskPreTrigger(int32_t&) override { Calls << QStringLiteral("AskPreTrigger"); }
+    void AskPreTrigger(int32_t&) override { Note("AskPreTrigger"); }
 
     // What the calls that answer a number answer (0 when not set).
     QHash<QString, int32_t> Answers;
@@ -95,6 +99,7 @@ public:
     void WriteSetup(TIniFile& Ini);
 
 private:
+    void Note(const char* Name);
     int32_t Call(const char* Name);
 
     TSharedSettings settings_;

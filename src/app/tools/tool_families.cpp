@@ -32,8 +32,8 @@ void RegisterToolFamilies(TMainWindow& F)
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);
-    RegisterSamplingFamily(F);
-    RegisterSignalCommands(F);
+    RegisterSamplingFamily(F, F, F, settings, window);
+    RegisterSignalCommands(F, F, F, settings, window);
     RegisterAcqSetupFamily(F, window, profile);
     RegisterSysInfoFamily();
     RegisterResultsWindow();
@@ -41,12 +41,12 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterSingleShot();
     RegisterTunerView(F);
     RegisterScenarioWindow(F, F, settings);
-    RegisterResultsFilesFamily(F);
+    RegisterResultsFilesFamily(F, F, F, F, settings, window);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(profile);
-    RegisterWaveformSampling(F);
-    RegisterDeviceFilesFamily(F);
-    RegisterDeviceServiceFamily(F);
+    RegisterWaveformSampling({F, F, F, settings});
+    RegisterDeviceFilesFamily(F, F, settings, window, profile);
+    RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
     RegisterPlaneTransform(F, F, F);
     RegisterTunerCommands(F);
     RegisterCommunCommands(F, F.DdePublisher(), window, profile);

@@ -1,6 +1,8 @@
 # A small made-up tree: mid and side share a layer, mid reaches low only
 # through its link, side links upwards, odd sits on no layer; app is free of
-# include circles, its families under app/tools. mid was given a folder of the
+# include circles, its families under app/tools, which include neither the main
+# form nor the whole main window (app/tools/families.cpp, no family, may include
+# the window; a family includes its roles). mid was given a folder of the
 # test code as an include folder; the others include from src/ alone.
 set(ZEL_LAYERS "low" "mid side" "high app" "programs")
 set(ZEL_TARGETS low mid side high odd P app)
@@ -36,6 +38,6 @@ set(ZEL_app_DECLARED src/app/CMakeLists.txt)
 set(ZEL_app_LINKS)
 set(ZEL_CIRCLE_FREE src/app)
 set(ZEL_src/app_FAMILIES src/app/tools)
-set(ZEL_src/app_BANNED app/main_form.h)
+set(ZEL_src/app_BANNED app/main_form.h app/main_window.h)
 set(ZEL_src/app_DECLARED src/app/CMakeLists.txt)
 set(ZEL_src/app/tools/ping_NEEDS pong)

@@ -41,7 +41,7 @@ TEST_F(SignalButtons, WaveformButtons)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ZmWin->VarPar.Waveform = c.from;
-        ASSERT_EQ(ZmSendWform_Msg(*form, 1000, false, QStringLiteral("Waveform"), true), 0);
+        ASSERT_EQ(ZmSendWform_Msg(*form, *form, 1000, false, QStringLiteral("Waveform"), true), 0);
         link.ClearCalls();
         Mark();
         ZmWin->IdFail = c.idFail;
@@ -71,7 +71,7 @@ TEST_F(SignalButtons, RectifiedToPulsedWaitsWithThePulsedTimeout)
     ZmWin->Rectif.Bsamples = false;
     ZmWin->Pulsed.Bsamples = true;
     ZmWin->Pulsed.Nvzoriek = 4000;
-    ASSERT_EQ(ZmSendWform_Msg(*form, 1000, false, QStringLiteral("Waveform"), true), 0);
+    ASSERT_EQ(ZmSendWform_Msg(*form, *form, 1000, false, QStringLiteral("Waveform"), true), 0);
     ZmWin->VarPar.Waveform = wfPulsed;
     const int32_t pulsed = GetMeaTout(-1);
     ZmWin->VarPar.Waveform = wfRectified;
@@ -99,7 +99,7 @@ TEST_F(SignalButtons, SamplesButton)
         SCOPED_TRACE(c.name);
         ZmWin->VarPar.Waveform = c.wf;
         ZmWin->Rectif.Bsamples = ZmWin->Pulsed.Bsamples = c.before;
-        ASSERT_EQ(ZmSendWform_Msg(*form, 1000, false, QStringLiteral("Waveform"), true), 0);
+        ASSERT_EQ(ZmSendWform_Msg(*form, *form, 1000, false, QStringLiteral("Waveform"), true), 0);
         const int32_t oldTout = GetMeaTout(-1);
         link.ClearCalls();
         Mark();
@@ -124,7 +124,7 @@ TEST_F(SignalButtons, FreeRunSwitchesTheTriggerMethodAndTheHint)
 {
     ZmWin->VarPar.Waveform = wfPulsed;
     SetTrgMeth(1, ZmWin->VarPar.TrgMeth_AccLvl);
-    ASSERT_EQ(ZmSendWform_Msg(*form, 1000, false, QStringLiteral("Waveform"), true), 0);
+    ASSERT_EQ(ZmSendWform_Msg(*form, *form, 1000, false, QStringLiteral("Waveform"), true), 0);
     Mark();
     Press("sbFreeRun", true);
     EXPECT_EQ(GetTrgMeth(ZmWin->VarPar.TrgMeth_AccLvl), 0);

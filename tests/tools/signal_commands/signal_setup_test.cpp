@@ -50,7 +50,7 @@ TEST_F(SignalSetup, WaitBoxReportAndRefusal)
         link.Queue("send_wfrm_all", a);
         if (c.fails) FailSignalSetup();
         if (c.box) prompts.QueueButton(BtnOK);
-        EXPECT_EQ(ZmSendWform_Msg(*form, c.tout, c.dlg, QStringLiteral("Waveform"), c.oznam), c.result);
+        EXPECT_EQ(ZmSendWform_Msg(*form, *form, c.tout, c.dlg, QStringLiteral("Waveform"), c.oznam), c.result);
         if (c.idFail) {
             EXPECT_EQ(link.Count("send_wfrm_all"), 0) << "nothing goes out";
             link.ResetScript();
@@ -89,7 +89,7 @@ TEST_F(SignalSetup, ToolBarFollowsTheDeviceAfterASuccess)
         ZmWin->VarPar.Waveform = c.wf;
         ZmWin->Rectif.Bsamples = ZmWin->Pulsed.Bsamples = c.samples;
         SetTrgMeth(c.freeRun ? 0 : 1, ZmWin->VarPar.TrgMeth_AccLvl);
-        ASSERT_EQ(ZmSendWform_Msg(*form, 1000, false, QStringLiteral("Waveform"), true), 0);
+        ASSERT_EQ(ZmSendWform_Msg(*form, *form, 1000, false, QStringLiteral("Waveform"), true), 0);
         for (const char* b : {"sbCW", "sbRect", "sbPuls"})
             EXPECT_EQ(form->Item(b)->isChecked(), QString(b) == c.down) << b;
         EXPECT_EQ(form->Item("sbSampl")->isChecked(), c.samplDown);
@@ -126,7 +126,7 @@ TEST_F(SignalSetup, ApplySamplingSetupSendsInOrder)
         link.ClearCalls();
         Mark();
         ZmWin->VarPar.Waveform = c.wf;
-        ApplySamplingSetup(*form);
+        ApplySamplingSetup(*form, *form);
         QStringList sent;
         for (const QString& n : link.TrafficNames())
             if (c.expected.contains(n)) sent << n;
@@ -138,7 +138,7 @@ TEST_F(SignalSetup, ApplySamplingSetupSendsInOrder)
     link.ClearCalls();
     Mark();
     prompts.QueueButton(BtnOK);
-    ApplySamplingSetup(*form);
+    ApplySamplingSetup(*form, *form);
     EXPECT_EQ(Boxes(), QStringList{Refused("Waveform")});
     EXPECT_EQ(link.Count("send_wfrm_all"), 0);
 }
@@ -162,7 +162,7 @@ TEST_F(SignalSetup, ASentBurstSpansTheXAxis)
         ZmWin->Pulsed.Bsamples = ZmWin->Rectif.Bsamples = c.samples;
         if (c.wf == wfPulsed) ZmWin->Pulsed.Nvzoriek = Word(c.count);
         if (c.wf == wfRectified) ZmWin->Rectif.Nvzoriek = Word(c.count);
-        ApplySamplingSetup(*form);
+        ApplySamplingSetup(*form, *form);
         EXPECT_EQ(form->PointsPerSweep(), c.samples ? c.count : 101);
         EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MaxAsk, c.xmax) << "the X axis ends at the last sample";
         EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MinAsk, 0.0);

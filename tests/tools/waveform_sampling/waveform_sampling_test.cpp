@@ -32,6 +32,7 @@ protected:
         ZmWin->Rectif.Bsamples = false;
         form->Settings().SeparForTxtSave = QLatin1Char(',');
     }
+    TWaveformSamplingRoles Roles() const { return {*form, *form, *form, form->Settings()}; }
     QStringList UserFiles(const QString& Pattern) const
     {
         return QDir(UserDir).entryList({Pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
@@ -59,7 +60,7 @@ TEST_F(WaveformSamplingTest, ThreeBurstsAreZippedAndTheSettingsComeBack)
 {
     prompts.QueueButton(BtnYes);
     prompts.QueueButton(BtnNo);   // do not open the folder
-    WaveformSampling(*form);
+    WaveformSampling(Roles());
     const QStringList zips = UserFiles("WForm_*.zip");
     ASSERT_EQ(zips.size(), 1) << UserFiles("*").join(' ').toStdString();
     EXPECT_TRUE(UserFiles("*Smpl_*.txt").isEmpty()) << "the text files go once the archive is written";
@@ -73,7 +74,7 @@ TEST_F(WaveformSamplingTest, ThreeBurstsAreZippedAndTheSettingsComeBack)
 TEST_F(WaveformSamplingTest, CancelChangesNothing)
 {
     prompts.QueueButton(BtnCancel);
-    WaveformSampling(*form);
+    WaveformSampling(Roles());
     EXPECT_TRUE(UserFiles("*Smpl_*").isEmpty());
     EXPECT_TRUE(UserFiles("WForm_*").isEmpty());
     ExpectSettingsBack();
@@ -104,7 +105,7 @@ TEST_F(WaveformSamplingTest, AFailedStepIsNamedAndNothingIsLost)
         const size_t before = prompts.Of(ScriptedPrompts::Kind::Message).size();
         prompts.QueueButton(BtnYes);
         prompts.QueueButton(BtnOK);
-        WaveformSampling(*form);
+        WaveformSampling(Roles());
         const auto msgs = prompts.Of(ScriptedPrompts::Kind::Message);
         ASSERT_EQ(msgs.size(), before + 2);
         EXPECT_EQ(msgs.back().Type, MsgKind::Error);

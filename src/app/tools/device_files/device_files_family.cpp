@@ -1,9 +1,10 @@
 #include "app/tools/device_files/device_files_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/busy_window.h"
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
+#include "device/build_profile.h"
 #include "device/command_frame.h"
 #include "device/device_object.h"
 #include "device/file_transfer.h"
@@ -12,6 +13,7 @@
 #include "platform/known_folders.h"
 #include <QFileInfo>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 
@@ -29,10 +31,10 @@ const QString LoadFilter = QStringLiteral(
 
 // The simulator's notice, or the link's when it cannot reach the device's disk
 // and server; true when shown.
-bool NotApplicable(TMainWindow& F)
+bool NotApplicable(TMainDevices& Devices, const TBuildProfile& Profile)
 {
-    if (F.Profile().IsSim()) {
-        F.NotInSimulationMsg();
+    if (Profile.IsSim()) {
+        Devices.NotInSimulationMsg();
         return true;
     }
     const TZmLink* L = CurrentLink();
@@ -79,15 +81,15 @@ QString TargetOf(const QString& N)
     return QStringLiteral("C:\\SRV\\") + N;
 }
 
-void SetWait(TMainWindow& F)
+void SetWait(const TMainItems& Items)
 {
-    F.StatusPanel(0)->setText(QStringLiteral("WAIT"));
-    F.StatusPanel(0)->repaint();
+    Items.StatusPanel(0)->setText(QStringLiteral("WAIT"));
+    Items.StatusPanel(0)->repaint();
 }
 
-void miSendToZeltoClick(TMainWindow& F)
+void miSendToZeltoClick(TMainItems& Items, TMainDevices& Devices, const TBuildProfile& Profile)
 {
-    if (NotApplicable(F)) return;
+    if (NotApplicable(Devices, Profile)) return;
     QStringList files;
     CurrentPrompts().OpenFilesDlg(QStringLiteral("Send Files to ZELTO: Select all source files"), UserDir,
                                   SendFilter, QString(), QString(), files);
@@ -107,7 +109,7 @@ void miSendToZeltoClick(TMainWindow& F)
             }
         }
     ProgressInBusyWindow progress;
-    SetWait(F);
+    SetWait(Items);
     const bool service = DeviceBuildProfile().service;
     QString report;
     bool diskFull = false;
@@ -124,13 +126,13 @@ void miSendToZeltoClick(TMainWindow& F)
         report += QStringLiteral("\r\n") + ReportLine(N, R);
     }
     FreeBusy();
-    F.ClrSBar1();
+    Items.ClrSBar1();
     ShowMessage(QStringLiteral("File Transfer Report:\r\n") + report);
 }
 
-void miLoadFromZeltoClick(TMainWindow& F)
+void miLoadFromZeltoClick(TMainDevices& Devices, const TBuildProfile& Profile)
 {
-    if (NotApplicable(F)) return;
+    if (NotApplicable(Devices, Profile)) return;
     QString name = QStringLiteral("Edit only for ANY FILE type");
     int filter = 0;
     if (!CurrentPrompts().SaveFileDlgFilter(QStringLiteral("Load Files from ZELTO"), UserDir, LoadFilter, QString(),
@@ -155,9 +157,11 @@ void miLoadFromZeltoClick(TMainWindow& F)
     ShowMessage(msg);
 }
 
-void miStartRs232Click(TMainWindow& F, const QString& M, Byte Code, bool Download)
+// The server restarted in mode M (halted with Code); the program ends.
+void miStartRs232Click(TMainDevices& Devices, const TBuildProfile& Profile, TSharedSettings& Settings,
+                       QMainWindow& Window, const QString& M, Byte Code, bool Download)
 {
-    if (NotApplicable(F)) return;
+    if (NotApplicable(Devices, Profile)) return;
     const QString L = Download ? QStringLiteral("Then you should start the Kopaly.exe utility.")
                                : QStringLiteral("Then you should start a ") + M + QStringLiteral("-compatible application.");
     const QString text = QStringLiteral("ZELTO internal Server program is about to be\r\nterminated and restarted in ") +
@@ -166,12 +170,12 @@ void miStartRs232Click(TMainWindow& F, const QString& M, Byte Code, bool Downloa
                          QStringLiteral("Press OK to continue.");
     if (CurrentPrompts().MessageDlg(QString(), text, MsgKind::Confirmation, {BtnOK, BtnCancel}, 0) != 0) return;
     halt_server(Code);
-    TerminateProgram(F);
+    TerminateProgram(Settings, Window);
 }
 
 } // namespace
 
-int32_t SendServer(TMainWindow& F)
+int32_t SendServer(TMainItems& Items)
 {
     int32_t result = 3;
     try {
@@ -184,7 +188,7 @@ int32_t SendServer(TMainWindow& F)
             ShowMessage(QStringLiteral("Operation aborted"));
             return 3;
         }
-        SetWait(F);
+        SetWait(Items);
         ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
         const QString N = QFileInfo(files.front()).fileName().toUpper();
         QString report = N;
@@ -210,43 +214,54 @@ int32_t SendServer(TMainWindow& F)
         // Whatever failed (a local file error) ends the upload with what it reached.
         FreeBusy();
     }
-    F.ClrSBar1();
+    Items.ClrSBar1();
     return result;
 }
 
-void RegisterDeviceFilesFamily(TMainWindow& F)
+void RegisterDeviceFilesFamily(TMainItems& Items, TMainDevices& Devices, TSharedSettings& Settings, QMainWindow& Window,
+                               const TBuildProfile& Profile)
 {
-    TMainWindow* f = &F;
-    F.Bind("miSendToZelto", [f] { miSendToZeltoClick(*f); });
-    F.Bind("miLoadFromZelto", [f] { miLoadFromZeltoClick(*f); });
-    F.Bind("miUpdSrv", [f] {
-        if (NotApplicable(*f)) return;
-        if (SendServer(*f) == 1) TerminateProgram(*f);
+    TMainItems* items = &Items;
+    TMainDevices* devices = &Devices;
+    TSharedSettings* settings = &Settings;
+    QMainWindow* window = &Window;
+    const TBuildProfile* profile = &Profile;
+    Items.Bind("miSendToZelto", [items, devices, profile] { miSendToZeltoClick(*items, *devices, *profile); });
+    Items.Bind("miLoadFromZelto", [devices, profile] { miLoadFromZeltoClick(*devices, *profile); });
+    Items.Bind("miUpdSrv", [items, devices, settings, window, profile] {
+        if (NotApplicable(*devices, *profile)) return;
+        if (SendServer(*items) == 1) TerminateProgram(*settings, *window);
     });
-    F.Bind("sbWarning", [f] {
-        if (f->ShowSrvMismatch() == 6) SendServer(*f);
+    Items.Bind("sbWarning", [items, devices] {
+        if (devices->ShowSrvMismatch() == 6) SendServer(*items);
     });
-    F.Bind("miStopSrv", [] {
+    Items.Bind("miStopSrv", [] {
         if (AskYesNo(QStringLiteral("Are you sure you wish to terminate ZELTO Server program\r\nand start RS232 "
                                     "download Server?\r\n\r\n(You can restart ZELTO Server by switching its power "
                                     "supply OFF and ON)\r\n")))
             halt_server(34);
     });
-    const auto restart = [f] {
-        if (NotApplicable(*f)) return;
+    const auto restart = [devices, profile] {
+        if (NotApplicable(*devices, *profile)) return;
         if (AskYesNo(QStringLiteral("Are you sure you wish to terminate and restart ZELTO Server program?\r\nIf yes, "
                                     "you should also restart this ZelSoft program.\r\n\r\nContinue")))
             halt_server(80);
     };
-    F.Bind("miRstSrv", restart);
-    F.Bind("miRestart", restart);
-    if (QAction* sw = F.Item(QStringLiteral("miSwitchSrv")); sw && sw->menu())
-        QObject::connect(sw->menu(), &QMenu::aboutToShow, &F.Window(), [f] {
-            f->Item(QStringLiteral("miStartCan"))->setEnabled(true);
-            f->Item(QStringLiteral("miStartEIP"))->setEnabled(ZmWin && ZmWin->HwEIP_Win != 0);
+    Items.Bind("miRstSrv", restart);
+    Items.Bind("miRestart", restart);
+    if (QAction* sw = Items.Item(QStringLiteral("miSwitchSrv")); sw && sw->menu())
+        QObject::connect(sw->menu(), &QMenu::aboutToShow, &Window, [items] {
+            items->Item(QStringLiteral("miStartCan"))->setEnabled(true);
+            items->Item(QStringLiteral("miStartEIP"))->setEnabled(ZmWin && ZmWin->HwEIP_Win != 0);
         });
-    F.Bind("miStartRs232", [f] { miStartRs232Click(*f, QStringLiteral("RS232"), 97, false); });
-    F.Bind("miStartCan", [f] { miStartRs232Click(*f, QStringLiteral("CAN"), 98, false); });
-    F.Bind("miStartEIP", [f] { miStartRs232Click(*f, QStringLiteral("EtherNet/IP"), 91, false); });
-    F.Bind("miStartDld", [f] { miStartRs232Click(*f, QStringLiteral("RS232 Download"), 96, true); });
+    // The server restarted in another mode, with the code its halt takes.
+    const auto switchTo = [devices, profile, settings, window](const QString& M, Byte Code, bool Download) {
+        return [devices, profile, settings, window, M, Code, Download] {
+            miStartRs232Click(*devices, *profile, *settings, *window, M, Code, Download);
+        };
+    };
+    Items.Bind("miStartRs232", switchTo(QStringLiteral("RS232"), 97, false));
+    Items.Bind("miStartCan", switchTo(QStringLiteral("CAN"), 98, false));
+    Items.Bind("miStartEIP", switchTo(QStringLiteral("EtherNet/IP"), 91, false));
+    Items.Bind("miStartDld", switchTo(QStringLiteral("RS232 Download"), 96, true));
 }

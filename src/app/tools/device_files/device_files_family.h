@@ -6,9 +6,17 @@
 // the bytes done.
 #include <cstdint>
 
-class TMainWindow;
+class QMainWindow;
+class TMainDevices;
+class TMainItems;
+struct TBuildProfile;
+struct TSharedSettings;
 
-// The server upload: 1 sent and the server restarted, 3 not done.
-int32_t SendServer(TMainWindow& F);
+// The server upload: 1 sent and the server restarted, 3 not done. The status
+// bar of Items says WAIT while it goes.
+int32_t SendServer(TMainItems& Items);
 
-void RegisterDeviceFilesFamily(TMainWindow& F);
+// In the simulation (Profile) the commands only show the device's notice
+// (Devices); those that restart the server in another mode end the program.
+void RegisterDeviceFilesFamily(TMainItems& Items, TMainDevices& Devices, TSharedSettings& Settings, QMainWindow& Window,
+                               const TBuildProfile& Profile);

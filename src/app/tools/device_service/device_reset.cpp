@@ -1,4 +1,3 @@
-#include "app/main_window.h"
 #include "app/tools/device_service/device_service_family.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/constants.h"
@@ -43,9 +42,9 @@ QString MaskedFiles(Cardinal V)
 
 } // namespace
 
-void DeviceReset(TMainWindow& F, int32_t K)
+void DeviceReset(TRunControl& Run, TSharedSettings& Settings, QMainWindow& Window, int32_t K)
 {
-    if (!StopDeviceFirst(F)) {
+    if (!StopDeviceFirst(Run)) {
         ErrorBox(QString(), NotStoppedText());
         return;
     }
@@ -83,5 +82,5 @@ void DeviceReset(TMainWindow& F, int32_t K)
                     QStringLiteral("Some files were not present or could not be copied.\r\n"
                                    "This may not necessarily mean error.\r\n") +
                     MaskedFiles(V) + E);
-    if (status == 0) TerminateProgram(F);
+    if (status == 0) TerminateProgram(Settings, Window);
 }

@@ -1,8 +1,9 @@
 #include "app/tools/device_service/device_service_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/device_service/file_list.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/prompts.h"
+#include "device/build_profile.h"
 #include "platform/known_folders.h"
 #include "platform/atomic_save.h"
 #include <QAction>
@@ -25,24 +26,31 @@ void MakeFileList()
                                 QStringLiteral(":\r\n") + why);
 }
 
-void RegisterDeviceServiceFamily(TMainWindow& F)
+void RegisterDeviceServiceFamily(TMainItems& Items, TMainDevices& Devices, TRunControl& Run, TSharedSettings& Settings,
+                                 QMainWindow& Window, const TBuildProfile& Profile)
 {
-    TMainWindow* form = &F;
-    const bool sim = F.Profile().IsSim();
+    TMainItems* items = &Items;
+    TMainDevices* devices = &Devices;
+    TRunControl* run = &Run;
+    TSharedSettings* settings = &Settings;
+    QMainWindow* window = &Window;
+    const bool sim = Profile.IsSim();
     // The model has no firmware, memory or motors to manage.
-    auto orNotice = [form, sim](std::function<void()> Run) -> std::function<void()> {
-        return [form, sim, Run] { sim ? form->NotInSimulationMsg() : Run(); };
+    auto orNotice = [devices, sim](std::function<void()> Command) -> std::function<void()> {
+        return [devices, sim, Command] { sim ? devices->NotInSimulationMsg() : Command(); };
     };
     for (const char* n : {"miFactoryRst", "miUsrReset", "miMakeUsrStp", "miMakeCfg", "miCreateFact"}) {
         const QString name = QString::fromLatin1(n);
-        F.Bind(name, orNotice([form, name] { DeviceReset(*form, form->Item(name)->property("Tag").toInt()); }));
+        Items.Bind(name, orNotice([items, run, settings, window, name] {
+                       DeviceReset(*run, *settings, *window, items->Item(name)->property("Tag").toInt());
+                   }));
     }
     // The service configuration writes no new power-up state.
-    if (F.Profile().service && !sim) F.Item("miMakeCfg")->setEnabled(false);
+    if (Profile.service && !sim) Items.Item("miMakeCfg")->setEnabled(false);
     for (const char* n : {"miReinstall", "sbReinst"})
-        F.Bind(QString::fromLatin1(n), orNotice([form] {
-                   if (Reinstall(*form)) TerminateProgram(*form);
-               }));
-    F.Bind(QStringLiteral("miReprogMot"), orNotice([form] { miReprogMotClick(*form); }));
-    F.Bind(QStringLiteral("miMakeFileList"), [] { MakeFileList(); });
+        Items.Bind(QString::fromLatin1(n), orNotice([items, run, settings, window] {
+                       if (Reinstall(*run, *items)) TerminateProgram(*settings, *window);
+                   }));
+    Items.Bind(QStringLiteral("miReprogMot"), orNotice([settings, window] { miReprogMotClick(*settings, *window); }));
+    Items.Bind(QStringLiteral("miMakeFileList"), [] { MakeFileList(); });
 }

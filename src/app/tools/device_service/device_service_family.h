@@ -4,28 +4,38 @@
 // Those that change the firmware state end the program afterwards.
 #include <cstdint>
 
-class TMainWindow;
+class QMainWindow;
+class TMainDevices;
+class TMainItems;
+class TRunControl;
+struct TBuildProfile;
+struct TSharedSettings;
 
 // Reset kinds, carried as the Tag of the "R&eset" items.
 enum : int32_t { rkFactory = 1, rkUser = 100, rkMakeUser = 101, rkCreateCfg = 102, rkCreateFactory = 103 };
 
 // The device reset of kind K with its confirmation and report; ends the program
-// when the device asks for a power cycle (status 0).
-void DeviceReset(TMainWindow& F, int32_t K);
+// when the device asks for a power cycle (status 0). A running measurement
+// (Run) is ended first.
+void DeviceReset(TRunControl& Run, TSharedSettings& Settings, QMainWindow& Window, int32_t K);
 
 // The three motor steps with their report; true when all of them succeeded.
 bool ReprogMotors();
 // "&Reprogram Motors": asked, done, and the device restarted and the program
 // ended when the user agrees.
-void miReprogMotClick(TMainWindow& F);
+void miReprogMotClick(TSharedSettings& Settings, QMainWindow& Window);
 // The files of a chosen list to the device, with a report and retries. Motors :=
 // the list's motor flag. 0 all sent, 1 no list chosen, 2 no valid entry, 3 the
-// device's disk is full, 4 some files failed.
-int32_t SendFileListFiles(TMainWindow& F, bool& Motors);
+// device's disk is full, 4 some files failed. The status bar of Items says
+// WAIT while the files go.
+int32_t SendFileListFiles(TMainItems& Items, bool& Motors);
 // The firmware reinstallation; true when the device was restarted and the
 // program must end.
-bool Reinstall(TMainWindow& F);
+bool Reinstall(TRunControl& Run, TMainItems& Items);
 // Writes the complete file list to a file the user chooses.
 void MakeFileList();
 
-void RegisterDeviceServiceFamily(TMainWindow& F);
+// In the simulation (Profile) the commands only show the device's notice
+// (Devices).
+void RegisterDeviceServiceFamily(TMainItems& Items, TMainDevices& Devices, TRunControl& Run, TSharedSettings& Settings,
+                                 QMainWindow& Window, const TBuildProfile& Profile);

@@ -1,5 +1,5 @@
-#include "app/main_window.h"
 #include "app/tools/device_service/device_service_family.h"
+#include "app/main_roles.h"
 #include "app/tools/device_service/file_list.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/busy_window.h"
@@ -55,8 +55,8 @@ QString LocalSource(const QString& Folder, const QString& Name)
 
 // Clears the status bar however the transfer ends.
 struct StatusBarCleared {
-    TMainWindow& F;
-    ~StatusBarCleared() { F.ClrSBar1(); }
+    TMainItems& Items;
+    ~StatusBarCleared() { Items.ClrSBar1(); }
 };
 
 } // namespace
@@ -78,9 +78,9 @@ bool ReprogMotors()
     return P == 0 && Z == 0 && I == 0;
 }
 
-int32_t SendFileListFiles(TMainWindow& F, bool& Motors)
+int32_t SendFileListFiles(TMainItems& Items, bool& Motors)
 {
-    StatusBarCleared cleared{F};
+    StatusBarCleared cleared{Items};
     const QString sub = UserDir + QStringLiteral("Reinstall/");
     QString name = QStringLiteral("FileList.txt");
     if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Reinstall ZELTO: Open FileList"),
@@ -99,7 +99,7 @@ int32_t SendFileListFiles(TMainWindow& F, bool& Motors)
     QList<TFileListEntry> W = list.Entries;
     for (;;) {
         ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
-        F.StatusPanel(0)->setText(QStringLiteral("WAIT"));
+        Items.StatusPanel(0)->setText(QStringLiteral("WAIT"));
         QString report;
         QList<TFileListEntry> failed;
         bool diskFull = false;
@@ -134,12 +134,12 @@ struct TReinstallOutcome {
     bool N = false, S = false, M = false;
 };
 
-void ReinstallSteps(TMainWindow& F, TReinstallOutcome& O)
+void ReinstallSteps(TRunControl& Run, TMainItems& Items, TReinstallOutcome& O)
 {
     MsgKind& B = O.B;
     QString& C = O.C;
     bool &N = O.N, &S = O.S, &M = O.M;
-    if (!StopDeviceFirst(F)) {
+    if (!StopDeviceFirst(Run)) {
         C = NotStoppedText();
         B = MsgKind::Error;
         return;
@@ -153,7 +153,7 @@ void ReinstallSteps(TMainWindow& F, TReinstallOutcome& O)
     }
     N = true;
     bool motors = false;
-    const int32_t E = SendFileListFiles(F, motors);
+    const int32_t E = SendFileListFiles(Items, motors);
     S = E == 0;
     switch (E) {
     case 1: C = QStringLiteral("Open FileList operation cancelled."); N = false; break;
@@ -196,10 +196,10 @@ void ReinstallSteps(TMainWindow& F, TReinstallOutcome& O)
 
 } // namespace
 
-bool Reinstall(TMainWindow& F)
+bool Reinstall(TRunControl& Run, TMainItems& Items)
 {
     TReinstallOutcome O;
-    ReinstallSteps(F, O);
+    ReinstallSteps(Run, Items, O);
     const MsgKind B = O.B;
     const QString& C = O.C;
     const bool S = O.S, M = O.M;
@@ -221,7 +221,7 @@ bool Reinstall(TMainWindow& F)
     return N;
 }
 
-void miReprogMotClick(TMainWindow& F)
+void miReprogMotClick(TSharedSettings& Settings, QMainWindow& Window)
 {
     if (!AskYesNo(QStringLiteral("Are you sure you wish to reprogram motors")) || !ReprogMotors()) return;
     if (CurrentPrompts().MessageDlg(QString(),
@@ -229,5 +229,5 @@ void miReprogMotClick(TMainWindow& F)
                                     MsgKind::Information, {BtnOK, BtnCancel}, 0) != 0)
         return;
     halt_server(srvRestart);
-    TerminateProgram(F);
+    TerminateProgram(Settings, Window);
 }

@@ -1,11 +1,12 @@
 #include "app/tools/device_service/service_common.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "device/command_frame.h"
 #include <QApplication>
+#include <QMainWindow>
 
-bool StopDeviceFirst(TMainWindow& F)
+bool StopDeviceFirst(TRunControl& Run)
 {
-    if (F.IsSweeping()) F.KonciSweep();
+    if (Run.IsSweeping()) Run.KonciSweep();
     return zm_run_stop_dlg(true, 0, -1, true) == 0;
 }
 
@@ -14,9 +15,9 @@ QString NotStoppedText()
     return QStringLiteral("ZELTO could not be stopped:\r\nTry to stop manually, then come back again.");
 }
 
-void TerminateProgram(TMainWindow& F)
+void TerminateProgram(TSharedSettings& Settings, QMainWindow& Window)
 {
-    F.Settings().MustTerminate = true;
-    F.Window().close();
+    Settings.MustTerminate = true;
+    Window.close();
     QApplication::quit();
 }

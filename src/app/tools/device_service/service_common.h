@@ -3,11 +3,13 @@
 // server switches.
 #include <QString>
 
-class TMainWindow;
+class QMainWindow;
+class TRunControl;
+struct TSharedSettings;
 
 // Ends a running measurement and stops the device, storing its state; false
 // when the device could not be stopped.
-bool StopDeviceFirst(TMainWindow& F);
+bool StopDeviceFirst(TRunControl& Run);
 QString NotStoppedText();
-// Marks the program for ending and closes the main window.
-void TerminateProgram(TMainWindow& F);
+// Marks the program for ending (Settings) and closes the main window.
+void TerminateProgram(TSharedSettings& Settings, QMainWindow& Window);

@@ -1,14 +1,16 @@
 #include "app/tools/results_files/results_files_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/results_files/save_results.h"
 #include "app/tools/results_files/setup_files.h"
 
-void RegisterResultsFilesFamily(TMainWindow& F)
+void RegisterResultsFilesFamily(TMainItems& Items, TMainSetup& Setup, TMainDevices& Devices, TMainDisplays& Displays,
+                                TSharedSettings& Settings, QMainWindow& Window)
 {
-    F.Bind(QStringLiteral("miSaveResults"), [&F] { SaveAsTxtDlg(F); });
-    F.Bind(QStringLiteral("sbSaveRes"), [&F] { SaveAsTxtDlg(F); });
-    F.Bind(QStringLiteral("miSaveStp"), [&F] { miSaveStpClick(F); });
-    F.Bind(QStringLiteral("sbSaveStp"), [&F] { miSaveStpClick(F); });
-    F.Bind(QStringLiteral("miLoadStp"), [&F] { miLoadStpClick(F); });
-    F.Bind(QStringLiteral("sbLoadStp"), [&F] { miLoadStpClick(F); });
+    const TSetupLoadTarget target{Setup, Devices, Displays, Window};
+    Items.Bind(QStringLiteral("miSaveResults"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
+    Items.Bind(QStringLiteral("sbSaveRes"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
+    Items.Bind(QStringLiteral("miSaveStp"), [&Setup, &Settings] { miSaveStpClick(Setup, Settings); });
+    Items.Bind(QStringLiteral("sbSaveStp"), [&Setup, &Settings] { miSaveStpClick(Setup, Settings); });
+    Items.Bind(QStringLiteral("miLoadStp"), [target, &Settings] { miLoadStpClick(target, Settings); });
+    Items.Bind(QStringLiteral("sbLoadStp"), [target, &Settings] { miLoadStpClick(target, Settings); });
 }

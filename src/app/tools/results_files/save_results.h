@@ -3,10 +3,13 @@
 // comment prompt and the error of a file that cannot be written.
 #include "app/tools/results_files/results_text.h"
 
-class TMainWindow;
+class TMainItems;
+struct TSharedSettings;
 
 // The file options the main window holds: its separator, and the pre-trigger
-// count when sampled records are shown.
-TSaveTxtOptions SaveTxtOptions(const TMainWindow& F);
-int32_t SaveAsTxt(const TMainWindow& F, const QString& Path, const QString& Info, QString* Error = nullptr);
-void SaveAsTxtDlg(TMainWindow& F);
+// count when sampled records are shown (the samples button of Items is down).
+TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& Settings);
+int32_t SaveAsTxt(const TMainItems& Items, const TSharedSettings& Settings, const QString& Path, const QString& Info,
+                  QString* Error = nullptr);
+// The file's path and comment are asked for and kept in Settings.
+void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings);

@@ -1,6 +1,6 @@
 #include "app/tools/results_files/setup_files.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "common/busy_window.h"
 #include "common/files.h"
 #include "common/input_dialogs.h"
@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -31,10 +32,10 @@ QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::n
 
 // Every MDI child goes, display windows first, and is gone when this returns, so
 // the windows of the loaded setup are made anew.
-void CloseEveryWindow(TMainWindow& F)
+void CloseEveryWindow(TMainDisplays& Displays)
 {
-    F.CloseAllDisplays();
-    for (QMdiSubWindow* s : F.Mdi()->subWindowList()) {
+    Displays.CloseAllDisplays();
+    for (QMdiSubWindow* s : Displays.Mdi()->subWindowList()) {
         s->close();
         s->deleteLater();
     }
@@ -45,13 +46,13 @@ void CloseEveryWindow(TMainWindow& F)
 
 } // namespace
 
-bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info, QString* Error)
+bool SaveSetupFile(TMainSetup& Setup, const QString& FileName, const QString& Info, QString* Error)
 {
     TIniFile stp(FileName);
     // The file holds only what this save writes; until it is written whole the
     // old one stays on the disk.
     stp.Clear();
-    F.WriteAllStp(stp, Info, true);
+    Setup.WriteAllStp(stp, Info, true);
     const int32_t selected = CurrentZmIndex();
     const int32_t count = CurrentZmCount();
     if (ZmWin && count > 1) {
@@ -59,9 +60,9 @@ bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info,
         for (int32_t v = 1; v <= count; ++v) {
             // A device without a section in the setup has no settings in the
             // program to save: reading it would hand it another device's.
-            if (v == selected || !F.SetupFile()->SectionExists(SectionOf(v))) continue;
+            if (v == selected || !Setup.SetupFile()->SectionExists(SectionOf(v))) continue;
             SelectZelto(v);
-            ReadZeltoStp(*F.SetupFile(), ignored);
+            ReadZeltoStp(*Setup.SetupFile(), ignored);
             WriteStp(v, stp, Info);
         }
         SelectZelto(selected);
@@ -73,32 +74,33 @@ bool SaveSetupFile(TMainWindow& F, const QString& FileName, const QString& Info,
     return false;
 }
 
-void LoadSetupFile(TMainWindow& F, const QString& FileName, QString& Info)
+void LoadSetupFile(const TSetupLoadTarget& Target, const QString& FileName, QString& Info)
 {
     TIniFile stp(FileName);
-    CloseEveryWindow(F);
-    F.ReadMainStp(stp);
-    F.ReloadAllZeltos(stp);
+    CloseEveryWindow(Target.Displays);
+    Target.Setup.ReadMainStp(stp);
+    Target.Devices.ReloadAllZeltos(stp);
     ZapisRunSendDoBufferov();
     run_stop_all_dlg(true, 0, -1, true);
     send_hush_all_dlg(true, 0, -1, true);
-    F.LoadDisplStp(stp);
+    Target.Setup.LoadDisplStp(stp);
     // A logging window made here is prepared by its family as it is made.
     FormMngr.VytvorFormulare();
     FormMngr.CitajSetupy(FileName);
     FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
-    F.RestoreBufferedRunSend();
-    F.Window().showNormal();
+    Target.Devices.RestoreBufferedRunSend();
+    Target.Window.showNormal();
 }
 
-void miSaveStpClick(TMainWindow& F)
+void miSaveStpClick(TMainSetup& Setup, TSharedSettings& Settings)
 {
-    QString name = QFileInfo(F.Settings().UserStpPath).fileName();
+    QString name = QFileInfo(Settings.UserStpPath).fileName();
     if (!CurrentPrompts().SaveFileDlg(QStringLiteral("Save Current System Setup"),
-                                      DirOrDefault(F.Settings().UserStpPath, UserDir), StpFilter, QStringLiteral("stp"), name))
+                                      DirOrDefault(Settings.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"),
+                                      name))
         return;
-    F.Settings().UserStpPath = name;
+    Settings.UserStpPath = name;
     // An existing file is replaced only once the new one is written whole, so a
     // failed save or a crash during the comment prompt leaves it as it was.
     const QFileInfo fi(name);
@@ -106,21 +108,21 @@ void miSaveStpClick(TMainWindow& F)
     if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
     int32_t res = mrCancel;
     QString info;
-    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), F.Settings().UserSetupInfo, res, info);
-    F.Settings().UserSetupInfo = info;
+    InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), Settings.UserSetupInfo, res, info);
+    Settings.UserSetupInfo = info;
     const QFileDevice::Permissions was = QFile::permissions(name);
     if (readOnly) ClearReadOnly(name);
     QString why;
-    if (SaveSetupFile(F, F.Settings().UserStpPath, F.Settings().UserSetupInfo, &why)) return;
+    if (SaveSetupFile(Setup, Settings.UserStpPath, Settings.UserSetupInfo, &why)) return;
     if (readOnly) QFile::setPermissions(name, was);
-    ErrorBox(QString(), QStringLiteral("File \"") + F.Settings().UserStpPath + QStringLiteral("\" cannot be written")
+    ErrorBox(QString(), QStringLiteral("File \"") + Settings.UserStpPath + QStringLiteral("\" cannot be written")
                             + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
 }
 
-void miLoadStpClick(TMainWindow& F)
+void miLoadStpClick(const TSetupLoadTarget& Target, TSharedSettings& Settings)
 {
-    QString name = QFileInfo(F.Settings().UserStpPath).fileName();
-    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(F.Settings().UserStpPath, UserDir),
+    QString name = QFileInfo(Settings.UserStpPath).fileName();
+    if (!CurrentPrompts().OpenFileDlg(QStringLiteral("Load System Setup"), DirOrDefault(Settings.UserStpPath, UserDir),
                                       StpFilter, QStringLiteral("stp"), name))
         return;
     // The open dialog insists on an existing file; a name typed past it is refused here.
@@ -128,8 +130,8 @@ void miLoadStpClick(TMainWindow& F)
         ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" does not exist"));
         return;
     }
-    F.Settings().UserStpPath = name;
+    Settings.UserStpPath = name;
     QString info;
-    LoadSetupFile(F, name, info);
+    LoadSetupFile(Target, name, info);
     if (!info.isEmpty()) ShowMessage(QStringLiteral("Setup info:\r\n") + info);
 }

@@ -1,41 +1,46 @@
 #include "app/tools/sampling_setup/sampling_family.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/sampling_setup/sampling_dialog.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "device/device_object.h"
+#include <QMainWindow>
 #include <QPointer>
 
 namespace {
 
 QPointer<TZeSamplForm> TheDialog;
 
-void ShowSamplingDialog(TMainWindow& F)
+void ShowSamplingDialog(const TMainItems& Items, const TMainSetup& Setup, TMainDisplays& Displays,
+                        TSharedSettings& Settings, QMainWindow& Window)
 {
     if (!TheDialog) {
-        TheDialog = new TZeSamplForm(&F.Window());
-        if (TIniFile* ini = F.SetupFile()) TheDialog->ReadStp(*ini);
+        TheDialog = new TZeSamplForm(&Window);
+        if (TIniFile* ini = Setup.SetupFile()) TheDialog->ReadStp(*ini);
     }
     if (!ZmWin) return;
     // The device object may have been made anew since the last showing.
-    TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &F.Settings().n_pretrg,
-                              F.Item(QStringLiteral("sbOneShot")));
-    if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(F);
+    TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &Settings.n_pretrg,
+                              Items.Item(QStringLiteral("sbOneShot")));
+    if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(Items, Displays);
 }
 
 } // namespace
 
 TZeSamplForm* ZeSamplForm() { return TheDialog.data(); }
 
-void RegisterSamplingFamily(TMainWindow& F)
+void RegisterSamplingFamily(TMainItems& Items, TMainSetup& Setup, TMainDisplays& Displays, TSharedSettings& Settings,
+                            QMainWindow& Window)
 {
-    F.OnStartingUp(&F.Window(), [&F](TIniFile& Ini) {
+    Setup.OnStartingUp(&Window, [&Window](TIniFile& Ini) {
         if (TheDialog) return;
-        TheDialog = new TZeSamplForm(&F.Window());
+        TheDialog = new TZeSamplForm(&Window);
         TheDialog->ReadStp(Ini);
     });
-    F.OnWritingSetup(&F.Window(), [](TIniFile& Ini) {
+    Setup.OnWritingSetup(&Window, [](TIniFile& Ini) {
         if (TheDialog) TheDialog->WriteStp(Ini);
     });
     for (const char* name : {"miSamplSetup", "sbSmplStp"})
-        F.Bind(QString::fromLatin1(name), [&F] { ShowSamplingDialog(F); });
+        Items.Bind(QString::fromLatin1(name), [&Items, &Setup, &Displays, &Settings, &Window] {
+            ShowSamplingDialog(Items, Setup, Displays, Settings, Window);
+        });
 }

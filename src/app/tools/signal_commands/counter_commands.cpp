@@ -23,22 +23,22 @@ int32_t AskCountTime(const QString& Prompt, int32_t Current)
 
 } // namespace
 
-void miCntOnClick(TMainWindow&)
+void miCntOnClick()
 {
     if (!ZmWin || CommandRefused(56, QStringLiteral("Counter ON/OFF"))) return;
     if (SetCounter(ZmWin->VarPar.TcountCw, Byte(1 - ZmWin->VarPar.IsCntOn)) != 0) CurrentPrompts().Beep();
 }
 
-void miCntTimeClick(TMainWindow& F)
+void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin) return;
     if (ZmWin->VarPar.Waveform == wfCw)
-        EnterAndSetCwCountTime(F);
+        EnterAndSetCwCountTime();
     else
-        EnterAndSetWformCountTime(F);
+        EnterAndSetWformCountTime(Items, Displays);
 }
 
-void EnterAndSetCwCountTime(TMainWindow&)
+void EnterAndSetCwCountTime()
 {
     if (!ZmWin || CommandRefused(56, CountTime)) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -53,7 +53,7 @@ void EnterAndSetCwCountTime(TMainWindow&)
     ShowCmdResult(CountTime, r);
 }
 
-void EnterAndSetWformCountTime(TMainWindow& F)
+void EnterAndSetWformCountTime(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin || CommandRefused(53, CountTime)) return;
     int32_t* tcnt = nullptr;
@@ -77,7 +77,7 @@ void EnterAndSetWformCountTime(TMainWindow& F)
     const int32_t old = *tcnt;
     *tcnt = AskCountTime(prompt, old);
     if (*tcnt == old) return;
-    if (ZmSendWform_Msg(F, -1, true, CountTime, true) != 0) *tcnt = old;
+    if (ZmSendWform_Msg(Items, Displays, -1, true, CountTime, true) != 0) *tcnt = old;
 }
 
 void miFTolerClick()

@@ -1,6 +1,6 @@
 // The signal tool bar: waveform, samples, free run, trigger level and the
 // frequency-only measurement.
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "device/command_reports.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
@@ -13,14 +13,14 @@
 #include <QAction>
 
 namespace {
-bool Down(TMainWindow& F, const char* Name)
+bool Down(const TMainItems& Items, const char* Name)
 {
-    const QAction* a = F.Item(QString::fromLatin1(Name));
+    const QAction* a = Items.Item(QString::fromLatin1(Name));
     return a && a->isChecked();
 }
 } // namespace
 
-void sbCWClick(TMainWindow& F, const QAction* Sender)
+void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* Sender)
 {
     if (!ZmWin || !Sender) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -28,21 +28,21 @@ void sbCWClick(TMainWindow& F, const QAction* Sender)
     vp.Waveform = AdjustWaveform(TWaveform(Sender->property("Tag").toInt()));
     if (vp.Waveform == old) {
         // The button pressed may not be the mode the device keeps.
-        SyncSignalToolBar(F);
+        SyncSignalToolBar(Items);
         return;
     }
-    PrepareSignalSetup(F);
+    PrepareSignalSetup(Displays);
     // The time-out of the new waveform.
-    if (ZmSendWform_Msg(F, GetMeaTout(-1), true, QStringLiteral("Waveform"), true) != 0) {
+    if (ZmSendWform_Msg(Items, Displays, GetMeaTout(-1), true, QStringLiteral("Waveform"), true) != 0) {
         ZmWin->VarPar.Waveform = old;
-        SyncSignalToolBar(F);
+        SyncSignalToolBar(Items);
     }
 }
 
-void miNoSamplesClick(TMainWindow& F)
+void miNoSamplesClick(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin) return;
-    const bool wanted = Down(F, "sbSampl");
+    const bool wanted = Down(Items, "sbSampl");
     const bool oldRectif = ZmWin->Rectif.Bsamples, oldPulsed = ZmWin->Pulsed.Bsamples;
     // The time-out of the setup as it was.
     const int32_t t = GetMeaTout(-1);
@@ -51,22 +51,22 @@ void miNoSamplesClick(TMainWindow& F)
     if (ZmWin->VarPar.Waveform == wfPulsed) flag = &ZmWin->Pulsed.Bsamples;
     if (!flag || *flag == wanted) return;
     *flag = wanted;
-    if (ZmSendWform_Msg(F, t, true, QStringLiteral("Send Samples ON/OFF"), true) != 0) {
+    if (ZmSendWform_Msg(Items, Displays, t, true, QStringLiteral("Send Samples ON/OFF"), true) != 0) {
         ZmWin->Rectif.Bsamples = oldRectif;
         ZmWin->Pulsed.Bsamples = oldPulsed;
-        SyncSignalToolBar(F);
+        SyncSignalToolBar(Items);
     }
 }
 
-void sbFreeRunClick(TMainWindow& F)
+void sbFreeRunClick(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin) return;
-    SetTrgMeth(Down(F, "sbFreeRun") ? 0 : 1, ZmWin->VarPar.TrgMeth_AccLvl);
-    ZmSendWform_Msg(F, -1, true, QStringLiteral("Free Run"), true);
-    FreeRunHint(F);
+    SetTrgMeth(Down(Items, "sbFreeRun") ? 0 : 1, ZmWin->VarPar.TrgMeth_AccLvl);
+    ZmSendWform_Msg(Items, Displays, -1, true, QStringLiteral("Free Run"), true);
+    FreeRunHint(Items);
 }
 
-void sbTrgLvlClick(TMainWindow& F)
+void sbTrgLvlClick(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin) return;
     const QString caption = QStringLiteral("Trigger Level");
@@ -74,12 +74,12 @@ void sbTrgLvlClick(TMainWindow& F)
     const Byte old = ZmWin->VarPar.MinMaxTrgLvl;
     ZmWin->VarPar.MinMaxTrgLvl = Byte(InputIntClamp(QStringLiteral("Trigger level"), old, 0, 100));
     if (ZmWin->VarPar.MinMaxTrgLvl == old) return;
-    if (ZmSendWform_Msg(F, -1, true, caption, true) != 0) ZmWin->VarPar.MinMaxTrgLvl = old;
+    if (ZmSendWform_Msg(Items, Displays, -1, true, caption, true) != 0) ZmWin->VarPar.MinMaxTrgLvl = old;
 }
 
-void sbFreqOnlyClick(TMainWindow& F)
+void sbFreqOnlyClick(const TMainItems& Items)
 {
-    QAction* a = F.Item(QStringLiteral("sbFreqOnly"));
+    QAction* a = Items.Item(QStringLiteral("sbFreqOnly"));
     if (!a) return;
     Byte v = a->isChecked() ? 1 : 0;
     const int32_t r = set_freq_only(v, true);

@@ -2,34 +2,43 @@
 // The commands of the "&Zelto" menu and the signal tool bar that change how the
 // selected device samples and counts. Each one: identity gate, prompt with the
 // current value, store, send, report under its caption, and the old value back
-// after a failure; an unchanged answer (or Cancel) ends it silently.
+// after a failure; an unchanged answer (or Cancel) ends it silently. Those that
+// send the signal setup bring the signal tool bar (Items) and the displays in
+// line with it.
 #include <QString>
 #include <cstdint>
 
 class QAction;
-class TMainWindow;
+class QObject;
+class TMainDisplays;
+class TMainItems;
+class TRunControl;
+struct TSharedSettings;
 
-// Binds the items and buttons, connects the menus' opening captions.
-void RegisterSignalCommands(TMainWindow& F);
+// Binds the items and buttons, connects the menus' opening captions (for as long
+// as Owner exists).
+void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
+                            const TSharedSettings& Settings, QObject& Owner);
 
-// "&Zelto" opened: the captions with the current values.
-void miZeltoClick(TMainWindow& F);
+// "&Zelto" opened: the captions with the current values; points per sweep is
+// left alone during a run.
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run);
 // Prefix, the waveform's short name and its counting time: "Count &Time CW  (335 us)".
 QString CountTimeCaption(const QString& Prefix);
 // "More" opened: the suspend item shows the window's switch.
-void miMoreClick(TMainWindow& F);
+void miMoreClick(const TMainItems& Items, const TSharedSettings& Settings);
 
 // Signal tool bar.
-void sbCWClick(TMainWindow& F, const QAction* Sender);
-void miNoSamplesClick(TMainWindow& F);
-void sbFreeRunClick(TMainWindow& F);
-void sbTrgLvlClick(TMainWindow& F);
-void sbFreqOnlyClick(TMainWindow& F);
+void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* Sender);
+void miNoSamplesClick(const TMainItems& Items, TMainDisplays& Displays);
+void sbFreeRunClick(const TMainItems& Items, TMainDisplays& Displays);
+void sbTrgLvlClick(const TMainItems& Items, TMainDisplays& Displays);
+void sbFreqOnlyClick(const TMainItems& Items);
 
 // Counter and frequency items.
-void miCntOnClick(TMainWindow& F);
-void miCntTimeClick(TMainWindow& F);
-void EnterAndSetCwCountTime(TMainWindow& F);
-void EnterAndSetWformCountTime(TMainWindow& F);
+void miCntOnClick();
+void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays);
+void EnterAndSetCwCountTime();
+void EnterAndSetWformCountTime(const TMainItems& Items, TMainDisplays& Displays);
 void miFTolerClick();
 void miFsubstClick();

@@ -1,33 +1,39 @@
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include <QAction>
 #include <QMenu>
 
-void RegisterSignalCommands(TMainWindow& F)
+void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
+                            const TSharedSettings& Settings, QObject& Owner)
 {
-    TMainWindow* f = &F;
-    QObject::connect(F.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &F.Window(), [f] { miZeltoClick(*f); });
-    if (QAction* more = F.Item(QStringLiteral("miMore")))
-        if (QMenu* m = more->menu()) QObject::connect(m, &QMenu::aboutToShow, &F.Window(), [f] { miMoreClick(*f); });
+    TMainItems* items = &Items;
+    TMainDisplays* displays = &Displays;
+    const TRunControl* run = &Run;
+    const TSharedSettings* settings = &Settings;
+    QObject::connect(Items.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &Owner,
+                     [items, run] { miZeltoClick(*items, *run); });
+    if (QAction* more = Items.Item(QStringLiteral("miMore")))
+        if (QMenu* m = more->menu())
+            QObject::connect(m, &QMenu::aboutToShow, &Owner, [items, settings] { miMoreClick(*items, *settings); });
     // "More" only opens; the suspend item's check mark is the window's switch.
-    F.Bind(QStringLiteral("miMore"), {});
+    Items.Bind(QStringLiteral("miMore"), {});
 
     for (const char* name : {"sbCW", "sbRect", "sbPuls"}) {
-        QAction* a = F.Item(QString::fromLatin1(name));
-        F.Bind(QString::fromLatin1(name), [f, a] { sbCWClick(*f, a); });
+        QAction* a = Items.Item(QString::fromLatin1(name));
+        Items.Bind(QString::fromLatin1(name), [items, displays, a] { sbCWClick(*items, *displays, a); });
     }
     // Toggle buttons: their pressed state is what they ask for.
     for (const char* name : {"sbSampl", "sbFreeRun", "sbFreqOnly"})
-        if (QAction* a = F.Item(QString::fromLatin1(name))) a->setCheckable(true);
-    F.Bind(QStringLiteral("sbSampl"), [f] { miNoSamplesClick(*f); });
-    F.Bind(QStringLiteral("sbFreeRun"), [f] { sbFreeRunClick(*f); });
-    F.Bind(QStringLiteral("sbTrgLvl"), [f] { sbTrgLvlClick(*f); });
-    F.Bind(QStringLiteral("sbFreqOnly"), [f] { sbFreqOnlyClick(*f); });
-    F.Bind(QStringLiteral("miCntOn"), [f] { miCntOnClick(*f); });
-    F.Bind(QStringLiteral("miCntTime"), [f] { miCntTimeClick(*f); });
-    F.Bind(QStringLiteral("sbTcnt"), [f] { miCntTimeClick(*f); });
-    F.Bind(QStringLiteral("miFToler"), [] { miFTolerClick(); });
-    F.Bind(QStringLiteral("miFsubst"), [] { miFsubstClick(); });
-    FreeRunHint(F);
+        if (QAction* a = Items.Item(QString::fromLatin1(name))) a->setCheckable(true);
+    Items.Bind(QStringLiteral("sbSampl"), [items, displays] { miNoSamplesClick(*items, *displays); });
+    Items.Bind(QStringLiteral("sbFreeRun"), [items, displays] { sbFreeRunClick(*items, *displays); });
+    Items.Bind(QStringLiteral("sbTrgLvl"), [items, displays] { sbTrgLvlClick(*items, *displays); });
+    Items.Bind(QStringLiteral("sbFreqOnly"), [items] { sbFreqOnlyClick(*items); });
+    Items.Bind(QStringLiteral("miCntOn"), [] { miCntOnClick(); });
+    Items.Bind(QStringLiteral("miCntTime"), [items, displays] { miCntTimeClick(*items, *displays); });
+    Items.Bind(QStringLiteral("sbTcnt"), [items, displays] { miCntTimeClick(*items, *displays); });
+    Items.Bind(QStringLiteral("miFToler"), [] { miFTolerClick(); });
+    Items.Bind(QStringLiteral("miFsubst"), [] { miFsubstClick(); });
+    FreeRunHint(Items);
 }

@@ -1,7 +1,7 @@
 #include "app/tools/signal_commands/signal_setup.h"
+#include "app/display_feeder.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
-#include "app/main_run_host.h"
+#include "app/main_roles.h"
 #include "app/tools/results_window/results_window.h"
 #include "common/wait_window.h"
 #include "device/command_layer.h"
@@ -14,20 +14,21 @@
 namespace {
 
 // Sets the enabled state of a button that has a handler; one without stays off.
-void EnableIfBound(TMainWindow& F, const char* Name, bool On)
+void EnableIfBound(const TMainItems& Items, const char* Name, bool On)
 {
-    QAction* a = F.Item(QString::fromLatin1(Name));
-    if (a && !F.PendingItems().contains(QString::fromLatin1(Name))) a->setEnabled(On);
+    QAction* a = Items.Item(QString::fromLatin1(Name));
+    if (a && !Items.PendingItems().contains(QString::fromLatin1(Name))) a->setEnabled(On);
 }
 
-void SetDown(TMainWindow& F, const char* Name, bool Down)
+void SetDown(const TMainItems& Items, const char* Name, bool Down)
 {
-    if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setChecked(Down);
+    if (QAction* a = Items.Item(QString::fromLatin1(Name))) a->setChecked(Down);
 }
 
 } // namespace
 
-int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id)
+int32_t ZmSendWform_Msg(const TMainItems& Items, TMainDisplays& Displays, int32_t Tout_ms, bool AjDlg,
+                        const QString& Msg, bool oznam_id)
 {
     if (!ZmWin) return 1;
     if (ZmWin->IdFail) {
@@ -43,15 +44,15 @@ int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QStri
     const int32_t r = send_signal_setup(Tout_ms, AjDlg);
     if (AjDlg) FreeWait();
     if (AjDlg || r != 0) ShowCmdResult(Msg, r);
-    F.ShowSpanInfo();
-    if (r == 0) PoZmeneWform(F);
+    Displays.ShowSpanInfo();
+    if (r == 0) PoZmeneWform(Items, Displays);
     return r;
 }
 
-void PrepareSignalSetup(TMainWindow& F)
+void PrepareSignalSetup(TMainDisplays& Displays)
 {
     if (!ZmWin) return;
-    F.ClearAll();
+    Displays.ClearAll();
     if (ZmWin->LastSwp && ZmWin->PlaneExt) ZmWin->LastSwp->Init(ZmWin->PlaneExt->Value());
     const TVarPar& vp = ZmWin->VarPar;
     if (vp.Waveform == wfCw) {
@@ -61,13 +62,13 @@ void PrepareSignalSetup(TMainWindow& F)
     SetCounter(vp.TcountCw, vp.IsCntOn);
 }
 
-void ApplySamplingSetup(TMainWindow& F)
+void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays)
 {
     if (!ZmWin) return;
     // The time-out of the setup just chosen, before the device echoes the counting values.
     const int32_t t = GetMeaTout(-1);
-    PrepareSignalSetup(F);
-    ZmSendWform_Msg(F, t, true, QStringLiteral("Waveform"), true);
+    PrepareSignalSetup(Displays);
+    ZmSendWform_Msg(Items, Displays, t, true, QStringLiteral("Waveform"), true);
 }
 
 int32_t SetCounter(int32_t Tc, Byte OnOff)
@@ -79,41 +80,42 @@ int32_t SetCounter(int32_t Tc, Byte OnOff)
     return r;
 }
 
-void SyncSignalToolBar(TMainWindow& F)
+void SyncSignalToolBar(const TMainItems& Items)
 {
     const TSignalBarState s = SignalBarState();
-    SetDown(F, "sbCW", s.CwDown);
-    SetDown(F, "sbRect", s.RectDown);
-    SetDown(F, "sbPuls", s.PulsDown);
-    SetDown(F, "sbSampl", s.SamplDown);
-    EnableIfBound(F, "sbSampl", s.SamplEnabled);
-    EnableIfBound(F, "sbTrgLvl", s.TrgLvlEnabled);
-    EnableIfBound(F, "sbFreeRun", s.FreeRunEnabled);
-    EnableIfBound(F, "sbOneShot", s.OneShotEnabled);
-    EnableIfBound(F, "sbPreTrg", s.PreTrgEnabled);
-    EnableIfBound(F, "sbFreqOnly", s.FreqOnlyEnabled);
-    EnableIfBound(F, "sbPoints", s.PointsEnabled);
-    SetDown(F, "sbFreeRun", s.FreeRunDown);
+    SetDown(Items, "sbCW", s.CwDown);
+    SetDown(Items, "sbRect", s.RectDown);
+    SetDown(Items, "sbPuls", s.PulsDown);
+    SetDown(Items, "sbSampl", s.SamplDown);
+    EnableIfBound(Items, "sbSampl", s.SamplEnabled);
+    EnableIfBound(Items, "sbTrgLvl", s.TrgLvlEnabled);
+    EnableIfBound(Items, "sbFreeRun", s.FreeRunEnabled);
+    EnableIfBound(Items, "sbOneShot", s.OneShotEnabled);
+    EnableIfBound(Items, "sbPreTrg", s.PreTrgEnabled);
+    EnableIfBound(Items, "sbFreqOnly", s.FreqOnlyEnabled);
+    EnableIfBound(Items, "sbPoints", s.PointsEnabled);
+    SetDown(Items, "sbFreeRun", s.FreeRunDown);
     // The hint names the state the button shows.
-    FreeRunHint(F);
-    if (F.SamplesBar()) {
+    FreeRunHint(Items);
+    if (Items.SamplesBar()) {
         // A widget on a tool bar is shown and hidden through its action.
-        for (QAction* a : F.ToolBar(QStringLiteral("tbSignl"))->actions())
-            if (F.ToolBar(QStringLiteral("tbSignl"))->widgetForAction(a) == F.SamplesBar()) a->setVisible(s.ProgressVisible);
-        F.SamplesBar()->setValue(0);
+        for (QAction* a : Items.ToolBar(QStringLiteral("tbSignl"))->actions())
+            if (Items.ToolBar(QStringLiteral("tbSignl"))->widgetForAction(a) == Items.SamplesBar())
+                a->setVisible(s.ProgressVisible);
+        Items.SamplesBar()->setValue(0);
     }
 }
 
-void PoZmeneWform(TMainWindow& F)
+void PoZmeneWform(const TMainItems& Items, TMainDisplays& Displays)
 {
-    F.ClearAll();
-    SyncSignalToolBar(F);
-    F.RefreshXaxis();
+    Displays.ClearAll();
+    SyncSignalToolBar(Items);
+    Displays.RefreshXaxis();
 }
 
-void FreeRunHint(TMainWindow& F)
+void FreeRunHint(const TMainItems& Items)
 {
-    QAction* a = F.Item(QStringLiteral("sbFreeRun"));
+    QAction* a = Items.Item(QStringLiteral("sbFreeRun"));
     if (!a) return;
     const QString h = a->isChecked() ? QStringLiteral("Free Run ON\r\n(Measurement without triggering)|")
                                      : QStringLiteral("Free Run OFF\r\n(Measurement with triggering)|");

@@ -6,25 +6,28 @@
 #include <QString>
 #include <cstdint>
 
-class TMainWindow;
+class TMainDisplays;
+class TMainItems;
 
 // Sends the whole signal setup of the selected device. AjDlg shows a wait box
 // while it runs and reports the result under Msg (a failure is reported
-// always); oznam_id reports the identity refusal (138). 0 = success.
-int32_t ZmSendWform_Msg(TMainWindow& F, int32_t Tout_ms, bool AjDlg, const QString& Msg, bool oznam_id);
+// always); oznam_id reports the identity refusal (138). 0 = success. Items
+// holds the signal tool bar, Displays the windows that follow the new setup.
+int32_t ZmSendWform_Msg(const TMainItems& Items, TMainDisplays& Displays, int32_t Tout_ms, bool AjDlg,
+                        const QString& Msg, bool oznam_id);
 // What goes before the signal setup of a new waveform or sampling: displays
 // cleared, the current sweep restarted, in CW the averaging and sampling rate,
 // then the counter; their results are not checked.
-void PrepareSignalSetup(TMainWindow& F);
+void PrepareSignalSetup(TMainDisplays& Displays);
 // Sends everything the sampling dialog may have changed.
-void ApplySamplingSetup(TMainWindow& F);
+void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays);
 // Counting time and counter switch; on success the results window's counter
 // lamp follows. Returns the command result.
 int32_t SetCounter(int32_t Tc, Byte OnOff);
 // After a waveform or sampling change: displays cleared, signal tool bar and
 // X axes brought in line with the device object.
-void PoZmeneWform(TMainWindow& F);
+void PoZmeneWform(const TMainItems& Items, TMainDisplays& Displays);
 // The signal tool bar's buttons from the device object's waveform and sampling.
-void SyncSignalToolBar(TMainWindow& F);
+void SyncSignalToolBar(const TMainItems& Items);
 // The hint of the free-run button for its current state.
-void FreeRunHint(TMainWindow& F);
+void FreeRunHint(const TMainItems& Items);

@@ -1,6 +1,6 @@
 // The captions of the "&Zelto" menu at its opening, and its "More" submenu.
 #include "app/form_mngr.h"
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/signal_commands/signal_commands.h"
 #include "common/constants.h"
 #include "common/frequency.h"
@@ -13,9 +13,9 @@
 
 namespace {
 
-void SetCaption(TMainWindow& F, const char* Name, const QString& Caption)
+void SetCaption(const TMainItems& Items, const char* Name, const QString& Caption)
 {
-    if (QAction* a = F.Item(QString::fromLatin1(Name))) a->setText(Caption);
+    if (QAction* a = Items.Item(QString::fromLatin1(Name))) a->setText(Caption);
 }
 
 int32_t CurrentCountTimeUs()
@@ -38,39 +38,40 @@ QString CountTimeCaption(const QString& Prefix)
            + QLatin1Char(')');
 }
 
-void miZeltoClick(TMainWindow& F)
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
 {
     if (!ZmWin) return;
     const TVarPar& vp = ZmWin->VarPar;
-    if (ZmWin->PlaneExt) SetCaption(F, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
-    SetCaption(F, "miPtsPerSweep", QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
+    if (ZmWin->PlaneExt) SetCaption(Items, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
+    SetCaption(Items, "miPtsPerSweep",
+               QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
     // With samples the sweep length is the sample count; during a run the run decides.
-    QAction* pts = F.Item(QStringLiteral("miPtsPerSweep"));
-    if (pts && !F.IsSweeping() && !F.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
+    QAction* pts = Items.Item(QStringLiteral("miPtsPerSweep"));
+    if (pts && !Run.IsSweeping() && !Items.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
         const bool samples = (vp.Waveform == wfRectified && ZmWin->Rectif.Bsamples)
                              || (vp.Waveform == wfPulsed && ZmWin->Pulsed.Bsamples);
         pts->setEnabled(!samples);
     }
-    SetCaption(F, "miCntTime", CountTimeCaption(QStringLiteral("Count &Time")));
-    SetCaption(F, "miFToler", QStringLiteral("&Freq Toler  (") + QString::number(vp.FdeltaMHz) + " MHz)");
-    if (QAction* cnt = F.Item(QStringLiteral("miCntOn"))) {
+    SetCaption(Items, "miCntTime", CountTimeCaption(QStringLiteral("Count &Time")));
+    SetCaption(Items, "miFToler", QStringLiteral("&Freq Toler  (") + QString::number(vp.FdeltaMHz) + " MHz)");
+    if (QAction* cnt = Items.Item(QStringLiteral("miCntOn"))) {
         cnt->setCheckable(true);
         cnt->setChecked(vp.IsCntOn == 1);
         cnt->setText(QStringLiteral("C&ounter  (") + OffOnS[vp.IsCntOn == 1 ? 1 : 0] + ")");
     }
-    SetCaption(F, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(ZmWin->UserPowCorr) + ")");
-    SetCaption(F, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
-    if (QAction* v = F.Item(QStringLiteral("miVerudAve"))) {
+    SetCaption(Items, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(ZmWin->UserPowCorr) + ")");
+    SetCaption(Items, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
+    if (QAction* v = Items.Item(QStringLiteral("miVerudAve"))) {
         v->setCheckable(true);
         v->setChecked(FormMngr.VerudAveFormAssigned);
     }
-    if (QAction* t = F.Item(QStringLiteral("miBilinTransf"))) {
+    if (QAction* t = Items.Item(QStringLiteral("miBilinTransf"))) {
         t->setCheckable(true);
         t->setChecked(ZmWin->BiTr && ZmWin->BiTr->GetActive());
     }
 }
 
-void miMoreClick(TMainWindow& F)
+void miMoreClick(const TMainItems& Items, const TSharedSettings& Settings)
 {
-    if (QAction* s = F.Item(QStringLiteral("miSuspend"))) s->setChecked(F.Settings().SuspOnLow);
+    if (QAction* s = Items.Item(QStringLiteral("miSuspend"))) s->setChecked(Settings.SuspOnLow);
 }

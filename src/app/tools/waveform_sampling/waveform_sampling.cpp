@@ -1,8 +1,6 @@
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/form_mngr.h"
-#include "app/main_window.h"
-#include "app/main_run_host.h"
-#include "app/run_loop.h"
+#include "app/main_roles.h"
 #include "app/tools/results_files/save_results.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "app/tools/tuner_view/tuner_view.h"
@@ -24,17 +22,18 @@ TKaPic* TunerView() { return qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic)); }
 // What the procedure changes, taken at its start and put back on every way out.
 class TSamplingState {
 public:
-    explicit TSamplingState(TMainWindow& F) : f_(F)
+    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings)
+        : items_(Items), displays_(Displays), settings_(Settings)
     {
         atOn_ = GetAtOn(AtunPar) != 0;
-        separ_ = F.Settings().SeparForTxtSave;
+        separ_ = Settings.SeparForTxtSave;
         const TVarPar& v = ZmWin->VarPar;
         wform_ = v.Waveform;
         trgAcc_ = v.TrgMeth_AccLvl;
         trgLvl_ = v.MinMaxTrgLvl;
         cntOn_ = v.IsCntOn;
         rectif_ = ZmWin->Rectif;
-        if (QAction* a = F.Item(QStringLiteral("sbOneShot"))) {
+        if (QAction* a = Items.Item(QStringLiteral("sbOneShot"))) {
             oneShotEnabled_ = a->isEnabled();
             oneShotDown_ = a->isChecked();
         }
@@ -44,7 +43,7 @@ public:
         if (!ZmWin) return;
         TVarPar& v = ZmWin->VarPar;
         ZmWin->Rectif = rectif_;
-        if (QAction* a = f_.Item(QStringLiteral("sbOneShot"))) {
+        if (QAction* a = items_.Item(QStringLiteral("sbOneShot"))) {
             a->setEnabled(oneShotEnabled_);
             a->setChecked(oneShotDown_);
         }
@@ -52,16 +51,18 @@ public:
         v.MinMaxTrgLvl = trgLvl_;
         v.TrgMeth_AccLvl = trgAcc_;
         v.Waveform = wform_;
-        ApplySamplingSetup(f_);
-        if (QAction* a = f_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
-        f_.Settings().SeparForTxtSave = separ_;
+        ApplySamplingSetup(items_, displays_);
+        if (QAction* a = items_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
+        settings_.SeparForTxtSave = separ_;
         if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
     }
     TSamplingState(const TSamplingState&) = delete;
     TSamplingState& operator=(const TSamplingState&) = delete;
 
 private:
-    TMainWindow& f_;
+    const TMainItems& items_;
+    TMainDisplays& displays_;
+    TSharedSettings& settings_;
     bool atOn_ = false;
     QChar separ_;
     TWaveform wform_ = 0;
@@ -74,12 +75,12 @@ private:
 
 } // namespace
 
-bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info, QString& Error)
+bool MeasureAndSaveTxt(const TWaveformSamplingRoles& W, const QString& Path, const QString& Info, QString& Error)
 {
-    ApplySamplingSetup(F);
-    F.miSweepClick();
+    ApplySamplingSetup(W.Items, W.Displays);
+    W.Run.miSweepClick();
     CurrentPrompts().Beep();
-    const TRunControl::TReceived s = F.Received();
+    const TRunControl::TReceived s = W.Run.Received();
     if (s.Records == 0) {
         Error = QStringLiteral("The measurement did not run.");
         return false;
@@ -89,7 +90,7 @@ bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info,
         return false;
     }
     QString why;
-    if (SaveAsTxt(F, Path, Info, &why) != 0) {
+    if (SaveAsTxt(W.Items, W.Settings, Path, Info, &why) != 0) {
         Error = QStringLiteral("File \"") + Path + QStringLiteral("\" cannot be written") +
                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return false;
@@ -97,7 +98,7 @@ bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info,
     return true;
 }
 
-void WaveformSampling(TMainWindow& F)
+void WaveformSampling(const TWaveformSamplingRoles& W)
 {
     if (!ZmWin) return;
     const QString ask = QStringLiteral(
@@ -110,23 +111,23 @@ void WaveformSampling(TMainWindow& F)
         return;
     QString zipName;
     {
-        TSamplingState saved(F);
+        TSamplingState saved(W.Items, W.Displays, W.Settings);
         const QString s = StampSuffix(true, UtcNow().toLocalTime());
         const QStringList files = {UserDir + QStringLiteral("FastSmpl") + s + QStringLiteral(".txt"),
                                    UserDir + QStringLiteral("MediSmpl") + s + QStringLiteral(".txt"),
                                    UserDir + QStringLiteral("SlowSmpl") + s + QStringLiteral(".txt")};
         zipName = UserDir + QStringLiteral("WForm") + s + QStringLiteral(".zip");
 
-        F.ZmStop1Click();
+        W.Run.ZmStop1Click();
         if (TKaPic* t = TunerView()) t->NastavAutotune(false);
-        F.Settings().SeparForTxtSave = QLatin1Char('.');
+        W.Settings.SeparForTxtSave = QLatin1Char('.');
         TVarPar& v = ZmWin->VarPar;
         v.Waveform = 1;
         SetTrgMeth(0, v.TrgMeth_AccLvl);
         SetRectAccLvl(5, v.TrgMeth_AccLvl);
         v.MinMaxTrgLvl = 50;
         v.IsCntOn = 1;
-        if (QAction* a = F.Item(QStringLiteral("sbOneShot"))) {
+        if (QAction* a = W.Items.Item(QStringLiteral("sbOneShot"))) {
             a->setEnabled(true);
             a->setChecked(true);
         }
@@ -143,7 +144,7 @@ void WaveformSampling(TMainWindow& F)
             r.Periods = steps[i].Periods;
             r.TcntUs = steps[i].TcntUs;
             QString err;
-            if (!MeasureAndSaveTxt(F, files[i], QString::fromLatin1(steps[i].Comment), err)) {
+            if (!MeasureAndSaveTxt(W, files[i], QString::fromLatin1(steps[i].Comment), err)) {
                 ErrorBox(QString(), QStringLiteral("Waveform sampling stopped at \"") +
                                         QString::fromLatin1(steps[i].Comment) + QStringLiteral("\":\r\n") + err);
                 return;
@@ -167,10 +168,10 @@ void WaveformSampling(TMainWindow& F)
     const QString done = QStringLiteral("Sampling Completed. Results zipped in\r\n    ") +
                          QFileInfo(zipName).fileName() + QStringLiteral("\r\nin User Folder.\r\nOpen User Folder?");
     if (CurrentPrompts().MessageDlg(QString(), done, MsgKind::Confirmation, {BtnYes, BtnNo}, 0) == 0)
-        if (QAction* a = F.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+        if (QAction* a = W.Items.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
 }
 
-void RegisterWaveformSampling(TMainWindow& F)
+void RegisterWaveformSampling(const TWaveformSamplingRoles& W)
 {
-    F.Bind(QStringLiteral("miWformDeterm"), [&F] { WaveformSampling(F); });
+    W.Items.Bind(QStringLiteral("miWformDeterm"), [W] { WaveformSampling(W); });
 }

@@ -5,11 +5,24 @@
 // put back on every way out.
 #include <QString>
 
-class TMainWindow;
+class TMainDisplays;
+class TMainItems;
+class TRunControl;
+struct TSharedSettings;
+
+// What the procedure works with in the main window: the single-shot, free-run
+// and user-folder items with the signal tool bar (Items), the runs it starts,
+// the displays a sent signal setup clears, and the separator of the files.
+struct TWaveformSamplingRoles {
+    TMainItems& Items;
+    TRunControl& Run;
+    TMainDisplays& Displays;
+    TSharedSettings& Settings;
+};
 
 // One sampled burst saved as a results file. False with Error set when the run
 // was refused, the burst came incomplete or the file could not be written.
-bool MeasureAndSaveTxt(TMainWindow& F, const QString& Path, const QString& Info, QString& Error);
-void WaveformSampling(TMainWindow& F);
+bool MeasureAndSaveTxt(const TWaveformSamplingRoles& W, const QString& Path, const QString& Info, QString& Error);
+void WaveformSampling(const TWaveformSamplingRoles& W);
 // Binds "Waveform Sampling".
-void RegisterWaveformSampling(TMainWindow& F);
+void RegisterWaveformSampling(const TWaveformSamplingRoles& W);

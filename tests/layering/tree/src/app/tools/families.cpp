@@ -1,4 +1,5 @@
 #include "app/tools/families.h"
+#include "app/main_window.h"
 #include "app/tools/bad/bad.h"
 #include "app/tools/good/good.h"
 #include "app/tools/ping/ping.h"

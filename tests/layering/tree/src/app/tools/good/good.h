@@ -1,3 +1,3 @@
 #pragma once
-#include "app/main_window.h"
+#include "app/main_roles.h"
 #include "app/tools/good/inner.h"
