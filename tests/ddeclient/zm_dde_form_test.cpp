@@ -97,11 +97,14 @@ protected:
         EXPECT_TRUE(sp.AllUsed());
     }
     // Publishes a text and waits until the window has handled it.
+    // The text held at the subscription may still be on its way when a test
+    // publishes, so the wait is for this text, not for any.
     void Publish(const QString& text)
     {
         const int seen = received;
         item->SetText(text);
-        ASSERT_TRUE(PumpUntil([&] { return received > seen; })) << "no text arrived";
+        ASSERT_TRUE(PumpUntil([&] { return received > seen && form->ZmDdeClientItem->Text() == text; }))
+            << "no text arrived";
     }
     void OpenManually()
     {
