@@ -16,28 +16,18 @@ bool TCanvas::Resize(int w, int h, TColor Background)
     Image.setDevicePixelRatio(1.0);
     Image.fill(ToQColor(Background));
     Clip.SetRect(0, 0, w, h, Image.rect());
-    drawn_ = QRect();
+    ForgetDrawn();
     return true;
-}
-
-void TCanvas::MarkDrawn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int Margin)
-{
-    // Nothing is set outside the clip region, whatever the coordinates.
-    const QRect& B = Clip.Bounds();
-    if (B.isEmpty()) return;
-    const int64_t l = std::max<int64_t>(std::min(x0, x1) - Margin, B.left());
-    const int64_t t = std::max<int64_t>(std::min(y0, y1) - Margin, B.top());
-    const int64_t r = std::min<int64_t>(std::max(x0, x1) + Margin, B.right());
-    const int64_t b = std::min<int64_t>(std::max(y0, y1) + Margin, B.bottom());
-    if (l > r || t > b) return;
-    drawn_ |= QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
 }
 
 QRect TCanvas::TakeDrawn()
 {
-    const QRect r = drawn_;
-    drawn_ = QRect();
-    return r;
+    // Nothing is set outside the image, whatever the coordinates.
+    const int64_t l = std::max<int64_t>(drawnL_, 0), t = std::max<int64_t>(drawnT_, 0);
+    const int64_t r = std::min<int64_t>(drawnR_, Width() - 1), b = std::min<int64_t>(drawnB_, Height() - 1);
+    ForgetDrawn();
+    if (!IsValid() || l > r || t > b) return QRect();
+    return QRect(QPoint(int(l), int(t)), QPoint(int(r), int(b)));
 }
 
 void TCanvas::LineTo(int x, int y)
@@ -154,7 +144,7 @@ void TCanvas::FillRect(int l, int t, int r, int b)
     if (!IsValid()) return;
     const QRegion area = Clip.Region().intersected(QRect(l, t, std::max(0, r - l), std::max(0, b - t)));
     const uint32_t rgb = ToRgb32(Brush.Color);
-    drawn_ |= area.boundingRect();
+    MarkDrawn(area.boundingRect());
     for (const QRect& q : area)
         for (int y = q.top(); y <= q.bottom(); ++y) {
             auto* line = reinterpret_cast<uint32_t*>(Image.scanLine(y));
@@ -180,7 +170,7 @@ void TCanvas::TextOut(int x, int y, const QString& S)
 {
     if (!IsValid() || S.isEmpty()) return;
     // Text may be turned: its whole clip region counts as drawn.
-    drawn_ |= Clip.Bounds();
+    MarkDrawn(Clip.Bounds());
     QPainter p(&Image);
     p.setClipRegion(Clip.Region());
     const QFont f = QtFont();

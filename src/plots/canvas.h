@@ -14,6 +14,7 @@ class QPainter;
 #include <QString>
 #include <algorithm>
 #include <cstdint>
+#include <climits>
 
 class TCanvas {
 public:
@@ -60,14 +61,27 @@ public:
     // bounds), so that only that part is shown again; empty when nothing was drawn.
     QRect TakeDrawn();
     // For what is drawn straight into the image: Area counts as drawn.
-    void MarkDrawn(const QRect& Area) { drawn_ |= Area & Clip.Bounds(); }
+    void MarkDrawn(const QRect& Area)
+    {
+        if (!Area.isEmpty()) MarkDrawn(Area.left(), Area.top(), Area.right(), Area.bottom(), 0);
+    }
 
 private:
-    // Adds the box of x0..x1, y0..y1 widened by Margin on every side to what was drawn.
-    void MarkDrawn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int Margin);
+    // Adds the box of x0..x1, y0..y1 widened by Margin on every side to what was
+    // drawn. Called at every primitive of a run, so it only widens four bounds;
+    // TakeDrawn cuts them to the image.
+    void MarkDrawn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t Margin)
+    {
+        drawnL_ = std::min(drawnL_, std::min(x0, x1) - Margin);
+        drawnT_ = std::min(drawnT_, std::min(y0, y1) - Margin);
+        drawnR_ = std::max(drawnR_, std::max(x0, x1) + Margin);
+        drawnB_ = std::max(drawnB_, std::max(y0, y1) + Margin);
+    }
+    void ForgetDrawn() { drawnL_ = drawnT_ = INT64_MAX / 2; drawnR_ = drawnB_ = INT64_MIN / 2; }
     // A margin that holds what the pen sets around its path (width, round ends).
     int PenMargin() const { return std::max(1, Pen.Width) + 1; }
-    QRect drawn_;
+    // Empty while left > right.
+    int64_t drawnL_ = INT64_MAX / 2, drawnT_ = INT64_MAX / 2, drawnR_ = INT64_MIN / 2, drawnB_ = INT64_MIN / 2;
 };
 
 // Shows the part Exposed of a backing image at the same place. Qt spreads a blit
