@@ -4,13 +4,16 @@
 // and starts the real Ka_rs in a profile of its own; beside it a bare reader
 // (bare_pty_reader: blocks in read() and takes the records out of the framing)
 // reads a copy of the same stream on a second pseudo-terminal, byte for byte at
-// the same moments. While Ka_rs runs its loop, the CPU time (time on a core, all
-// threads) and the wake-ups (voluntary context switches, all threads) of both
-// are read from /proc over the same window. Counters: cpu_pct and bare_cpu_pct
-// (of one core) and cpu_ratio (goal: at most 2); wakeups_per_s (Ka_rs, all
-// threads), main_wakeups_per_s (its GUI thread), bare_wakeups_per_s and
-// wakeup_ratio (goal: at most 1.5); records_per_s (what the loop took in),
-// device_records_per_s (what the device sent).
+// the same moments; a third line carries it to a bare Qt reader
+// (bare_qt_pty_reader: an event loop woken by the line, nothing else), the floor
+// under any Qt program. While Ka_rs runs its loop, the CPU time (time on a core,
+// all threads) and the wake-ups (voluntary context switches, all threads) of all
+// three are read from /proc over the same window. Counters: cpu_pct and
+// bare_cpu_pct (of one core) and cpu_ratio (goal: at most 2); qt_reader_cpu_pct,
+// qt_reader_ratio (Ka_rs over the Qt reader) and qt_reader_wakeups_per_s;
+// wakeups_per_s (Ka_rs, all threads), main_wakeups_per_s (its GUI thread),
+// bare_wakeups_per_s and wakeup_ratio (goal: at most 1.5); records_per_s (what
+// the loop took in), device_records_per_s (what the device sent).
 //
 // Run: build-dir/bench/ka_rs_run_loop_bench [--benchmark_repetitions=N]
 // KA_RS_EXE=path in the environment runs another build of the program (to compare
@@ -34,11 +37,11 @@ namespace {
 struct Mark {
     bool Set = false;
     QElapsedTimer Wall;
-    double Cpu = 0, BareCpu = 0;
-    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0;
+    double Cpu = 0, BareCpu = 0, QtCpu = 0;
+    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0, QtWakes = 0;
     int64_t Sent = 0;
 
-    void Take(qint64 Pid, qint64 BarePid)
+    void Take(qint64 Pid, qint64 BarePid, qint64 QtPid)
     {
         Set = true;
         // The scheduler's nanosecond counts: a bare reader's 1 % of a core over
@@ -49,40 +52,41 @@ struct Mark {
         MainWakes = peer::ThreadUse(Pid, Pid).Wakeups;
         BareCpu = bare.CpuS;
         BareWakes = bare.Wakeups;
+        const peer::TaskUse qt = peer::ProcessUse(QtPid);
+        QtCpu = qt.CpuS;
+        QtWakes = qt.Wakeups;
     }
-    bool Readable() const { return Cpu >= 0 && BareCpu >= 0 && Wakes >= 0 && MainWakes >= 0 && BareWakes >= 0; }
+    bool Readable() const
+    {
+        return Cpu >= 0 && BareCpu >= 0 && QtCpu >= 0 && Wakes >= 0 && MainWakes >= 0 && BareWakes >= 0 && QtWakes >= 0;
+    }
 };
 
 struct Outcome {
     QString Error;
-    double WallS = 0, CpuS = 0, BareCpuS = 0;
-    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0;
+    double WallS = 0, CpuS = 0, BareCpuS = 0, QtCpuS = 0;
+    int64_t Wakes = 0, MainWakes = 0, BareWakes = 0, QtWakes = 0;
     int64_t Records = 0, Stored = 0, Sent = 0, Dropped = 0;
 };
 
-// The bare reader on the copy of the stream; empty when it is running.
-QString StartBareReader(QProcess& Bare, const QString& Path)
+// A bare reader Exe on a copy of the stream; empty when it is running.
+QString StartBareReader(QProcess& Bare, const QString& Exe, const QString& Path)
 {
-#ifndef BARE_PTY_READER_EXE
-    Q_UNUSED(Bare);
-    Q_UNUSED(Path);
-    return QStringLiteral("built without the bare pty reader");
-#else
     Bare.setProcessChannelMode(QProcess::SeparateChannels);
-    Bare.start(QStringLiteral(BARE_PTY_READER_EXE), {Path});
-    if (!Bare.waitForStarted(10000)) return QStringLiteral("the bare reader did not start");
+    Bare.start(Exe, {Path});
+    if (!Bare.waitForStarted(10000)) return QStringLiteral("the bare reader %1 did not start").arg(Exe);
     QElapsedTimer t;
     t.start();
     while (!Bare.canReadLine() && t.elapsed() < 10000) Bare.waitForReadyRead(100);
-    return Bare.readLine().trimmed() == "ready" ? QString() : QStringLiteral("the bare reader did not open its line");
-#endif
+    return Bare.readLine().trimmed() == "ready" ? QString()
+                                                : QStringLiteral("the bare reader %1 did not open its line").arg(Exe);
 }
 
 Outcome RunKaRs(int RunMs, double RecordsPerSecond)
 {
     Outcome o;
-#ifndef KA_RS_EXE
-    o.Error = QStringLiteral("built without the Ka_rs program");
+#if !defined(KA_RS_EXE) || !defined(BARE_PTY_READER_EXE) || !defined(BARE_QT_PTY_READER_EXE)
+    o.Error = QStringLiteral("built without the Ka_rs program or the bare readers");
     return o;
 #else
     peer::StreamingDevice dev(RecordsPerSecond);
@@ -92,12 +96,20 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     }
     // A load that moves a little from record to record, as a real one does.
     dev.Noise = {0.003, 0.3, 0.002};
-    // The same bytes, at the same moments, on a line of the bare reader.
-    peer::PtyPeer mirror;
-    QProcess bare;
-    o.Error = mirror.Ok() ? StartBareReader(bare, mirror.SlavePath()) : QStringLiteral("no second pseudo-terminal");
+    // The same bytes, at the same moments, on a line of each bare reader.
+    peer::PtyPeer mirror, qtMirror;
+    QProcess bare, qtBare;
+    if (!mirror.Ok() || !qtMirror.Ok()) {
+        o.Error = QStringLiteral("no pseudo-terminals for the bare readers");
+        return o;
+    }
+    o.Error = StartBareReader(bare, QStringLiteral(BARE_PTY_READER_EXE), mirror.SlavePath());
+    if (o.Error.isEmpty()) o.Error = StartBareReader(qtBare, QStringLiteral(BARE_QT_PTY_READER_EXE), qtMirror.SlavePath());
     if (!o.Error.isEmpty()) return o;
-    dev.Line().Tee = [&mirror](const uint8_t* P, size_t N) { mirror.Send(P, N); };
+    dev.Line().Tee = [&](const uint8_t* P, size_t N) {
+        mirror.Send(P, N);
+        qtMirror.Send(P, N);
+    };
 
     QTemporaryDir dir;
     const QString data = dir.filePath(QStringLiteral("data")), run = dir.filePath(QStringLiteral("run"));
@@ -117,7 +129,7 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     dev.OnStreaming = [&](bool On) {
         if (!On || start.Set || p.processId() <= 0) return;
         start.Wall.start();
-        start.Take(p.processId(), bare.processId());
+        start.Take(p.processId(), bare.processId(), qtBare.processId());
         start.Sent = dev.RecordsSent();
     };
     p.start(qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE)),
@@ -147,7 +159,7 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
             if (key == QLatin1String("extra_port")) portSeen = true;
             // The loop has ended once the program counts its records.
             if (key == QLatin1String("records") && start.Set && !end.Set) {
-                end.Take(p.processId(), bare.processId());
+                end.Take(p.processId(), bare.processId(), qtBare.processId());
                 end.Sent = dev.RecordsSent();
                 o.WallS = double(start.Wall.nsecsElapsed()) * 1e-9;
             }
@@ -160,8 +172,10 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     }
     pending += p.readAllStandardOutput();
     dev.Line().Tee = nullptr;
-    bare.terminate();   // our own child, by its pid
-    if (!bare.waitForFinished(5000)) bare.kill();
+    for (QProcess* r : {&bare, &qtBare}) {
+        r->terminate();   // our own children, by their pids
+        if (!r->waitForFinished(5000)) r->kill();
+    }
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().right(400);
 
     if (!portSeen) {
@@ -182,6 +196,8 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     if (!start.Readable() || !end.Readable()) o.Error = QStringLiteral("cannot read the CPU time or wake-ups");
     o.CpuS = end.Cpu - start.Cpu;
     o.BareCpuS = end.BareCpu - start.BareCpu;
+    o.QtCpuS = end.QtCpu - start.QtCpu;
+    o.QtWakes = end.QtWakes - start.QtWakes;
     o.Wakes = end.Wakes - start.Wakes;
     o.MainWakes = end.MainWakes - start.MainWakes;
     o.BareWakes = end.BareWakes - start.BareWakes;
@@ -206,8 +222,10 @@ void BM_KaRsRunLoop(benchmark::State& state)
         state.SetIterationTime(o.WallS);
         state.counters["cpu_pct"] = 100.0 * o.CpuS / o.WallS;
         state.counters["bare_cpu_pct"] = 100.0 * o.BareCpuS / o.WallS;
-        // CPU time is counted in clock ticks (10 ms): a bare reader below one tick reads as one.
-        state.counters["cpu_ratio"] = o.CpuS / std::max(o.BareCpuS, 0.01);
+        state.counters["cpu_ratio"] = o.CpuS / std::max(o.BareCpuS, 1e-6);
+        state.counters["qt_reader_cpu_pct"] = 100.0 * o.QtCpuS / o.WallS;
+        state.counters["qt_reader_ratio"] = o.CpuS / std::max(o.QtCpuS, 1e-6);
+        state.counters["qt_reader_wakeups_per_s"] = double(o.QtWakes) / o.WallS;
         state.counters["wakeups_per_s"] = double(o.Wakes) / o.WallS;
         state.counters["main_wakeups_per_s"] = double(o.MainWakes) / o.WallS;
         state.counters["bare_wakeups_per_s"] = double(o.BareWakes) / o.WallS;

@@ -4,6 +4,7 @@
  * stream, so that the program's CPU time and wake-ups can be set against it.
  *   bare_pty_reader PATH
  * Ends at SIGTERM (or when the line hangs up) and prints "records=N". */
+#include "record_counter.h"
 #include <cerrno>
 #include <fcntl.h>
 #include <csignal>
@@ -41,27 +42,14 @@ int main(int argc, char** argv)
     fflush(stdout);
 
     unsigned char buf[4096];
-    long long records = 0;
-    int escaped = 0, inFrame = 0;
+    RecordCounter records;
     while (!stop) {
         const ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
-        for (ssize_t i = 0; i < n; ++i) {
-            const unsigned char b = buf[i];
-            if (!escaped) {
-                escaped = b == 0x80;
-                continue;
-            }
-            escaped = 0;
-            if (b == 0x1C) inFrame = 1;            // escape + FS: a frame starts
-            else if (b == 0x10 && inFrame) {       // escape + DLE: a record ends
-                ++records;
-                inFrame = 0;
-            }
-        }
+        records.Take(buf, size_t(n));
     }
-    printf("records=%lld\n", records);
+    printf("records=%lld\n", records.Records);
     fflush(stdout);
     return 0;
 }
