@@ -14,7 +14,6 @@ class QPainter;
 #include <QString>
 #include <algorithm>
 #include <cstdint>
-#include <climits>
 
 class TCanvas {
 public:
@@ -57,8 +56,8 @@ public:
 
     TPixelPen PixelPen() const { return TPixelPen{ToRgb32(Pen.Color), Pen.Style, Pen.Mode}; }
 
-    // The part of the image drawn on since the last call (within the clip region's
-    // bounds), so that only that part is shown again; empty when nothing was drawn.
+    // The part of the image drawn on since the last call, so that only that part
+    // is shown again; empty when nothing was drawn.
     QRect TakeDrawn();
     // For what is drawn straight into the image: Area counts as drawn.
     void MarkDrawn(const QRect& Area)
@@ -77,11 +76,12 @@ private:
         drawnR_ = std::max(drawnR_, std::max(x0, x1) + Margin);
         drawnB_ = std::max(drawnB_, std::max(y0, y1) + Margin);
     }
-    void ForgetDrawn() { drawnL_ = drawnT_ = INT64_MAX / 2; drawnR_ = drawnB_ = INT64_MIN / 2; }
+    // Nothing drawn: the left and top bounds lie right of and below the others.
+    static constexpr int64_t NoLowBound = INT64_MAX / 2, NoHighBound = INT64_MIN / 2;
+    void ForgetDrawn() { drawnL_ = drawnT_ = NoLowBound; drawnR_ = drawnB_ = NoHighBound; }
     // A margin that holds what the pen sets around its path (width, round ends).
     int PenMargin() const { return std::max(1, Pen.Width) + 1; }
-    // Empty while left > right.
-    int64_t drawnL_ = INT64_MAX / 2, drawnT_ = INT64_MAX / 2, drawnR_ = INT64_MIN / 2, drawnB_ = INT64_MIN / 2;
+    int64_t drawnL_ = NoLowBound, drawnT_ = NoLowBound, drawnR_ = NoHighBound, drawnB_ = NoHighBound;
 };
 
 // Shows the part Exposed of a backing image at the same place. Qt spreads a blit

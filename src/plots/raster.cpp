@@ -116,6 +116,7 @@ void TRaster::ClrVport(TVport vp)
     Canv.Brush = TBrush{Color, bsSolid};
     if (vp == vpCely) {
         Canv.Image.fill(ToQColor(Color));
+        Canv.MarkDrawn(Canv.Image.rect());
     } else if (vp == vpRaster) {
         const TMyRect& r = ChartRect;
         Canv.FillRect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
