@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -37,21 +38,34 @@ void Print(const QString& Line)
     std::fflush(stdout);
 }
 
+// Handles events as they come for up to Ms, asleep between them: a loop of
+// non-waiting passes would keep a core busy for the whole time.
+void PumpUpTo(qint64 Ms)
+{
+    if (Ms <= 0) return;
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(int(Ms));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void Settle(int Ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (t.elapsed() < Ms) PumpUpTo(Ms - t.elapsed());
 }
 
 // Runs the event loop until Done holds or Ms have passed; true when it holds.
+// Done is looked at again every 10 ms as well: what it reads may change without an event.
 bool WaitFor(const std::function<bool()>& Done, int Ms)
 {
     QElapsedTimer t;
     t.start();
     while (!Done()) {
         if (t.elapsed() >= Ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        PumpUpTo(std::min<qint64>(10, Ms - t.elapsed()));
     }
     return true;
 }
