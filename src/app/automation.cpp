@@ -7,6 +7,7 @@
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "device/zm_link.h"
+#include "platform/event_wait.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
 #include <QAction>
@@ -38,23 +39,11 @@ void Print(const QString& Line)
     std::fflush(stdout);
 }
 
-// Handles events as they come for up to Ms, asleep between them: a loop of
-// non-waiting passes would keep a core busy for the whole time.
-void PumpUpTo(qint64 Ms)
-{
-    if (Ms <= 0) return;
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
-    wake.start(int(Ms));
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-}
-
 void Settle(int Ms)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < Ms) PumpUpTo(Ms - t.elapsed());
+    while (t.elapsed() < Ms) PumpEventsFor(int32_t(Ms - t.elapsed()));
 }
 
 // Runs the event loop until Done holds or Ms have passed; true when it holds.
@@ -65,7 +54,7 @@ bool WaitFor(const std::function<bool()>& Done, int Ms)
     t.start();
     while (!Done()) {
         if (t.elapsed() >= Ms) return false;
-        PumpUpTo(std::min<qint64>(10, Ms - t.elapsed()));
+        PumpEventsFor(int32_t(std::min<qint64>(10, Ms - t.elapsed())));
     }
     return true;
 }

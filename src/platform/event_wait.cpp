@@ -2,6 +2,7 @@
 #include <QAbstractEventDispatcher>
 #include <QBasicTimer>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QPointer>
 #include <QThread>
@@ -37,9 +38,7 @@ TWakeAtDeadline* Waker()
     return waker.data();
 }
 
-} // namespace
-
-void WaitForEvents(int32_t Ms)
+void SleepInLoop(int32_t Ms, QEventLoop::ProcessEventsFlags Flags)
 {
     if (Ms <= 0)
         return;
@@ -50,6 +49,12 @@ void WaitForEvents(int32_t Ms)
     TWakeAtDeadline* w = Waker();
     // Precise: a coarse timer may end a time-out a twentieth late.
     w->Timer.start(Ms, Qt::PreciseTimer, w);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents(Flags | QEventLoop::WaitForMoreEvents);
     w->Timer.stop();
 }
+
+} // namespace
+
+void WaitForEvents(int32_t Ms) { SleepInLoop(Ms, QEventLoop::ExcludeUserInputEvents); }
+
+void PumpEventsFor(int32_t Ms) { SleepInLoop(Ms, QEventLoop::AllEvents); }

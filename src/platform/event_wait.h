@@ -10,3 +10,7 @@
 // Sleeps at most Ms real milliseconds; returns at once for Ms <= 0. Without an
 // event loop on this thread nothing can wake it: it sleeps the whole time.
 void WaitForEvents(int32_t Ms);
+
+// The same sleep for the points that pump messages, where user input is handled
+// too: one pass, at most Ms.
+void PumpEventsFor(int32_t Ms);

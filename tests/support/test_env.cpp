@@ -1,11 +1,9 @@
 #include "test_env.h"
-#include <QAbstractEventDispatcher>
+#include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
-#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -53,22 +51,14 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 bool PumpUntil(const std::function<bool()>& done, int ms)
 {
-    // Asleep between events, and done() looked at again every 2 ms as well, for
-    // what changes without an event here (a peer's thread): a loop of non-waiting
-    // passes would keep a core busy while the suite runs side by side.
-    QTimer recheck;
-    recheck.setTimerType(Qt::PreciseTimer);
-    const bool loop = QAbstractEventDispatcher::instance() != nullptr;
-    if (loop) recheck.start(2);
+    // Asleep between events; done() is looked at again every 2 ms as well, for
+    // what changes without an event here (a peer's thread).
     QElapsedTimer t;
     t.start();
     while (!done()) {
         if (t.elapsed() > ms)
             return false;
-        if (loop)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        else
-            QThread::msleep(2);
+        PumpEventsFor(2);
     }
     return true;
 }
