@@ -1,6 +1,7 @@
 #include "common/msg_form.h"
 #include "common/numeric_helpers.h"
 #include "platform/clock.h"
+#include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -44,6 +45,6 @@ void TMsgForm::FormActivate()
         const int step = int(std::min<int64_t>(left, 20));
         SleepMs(step);
         slept += step;
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        PassEventsHoldingInput();
     }
 }

@@ -5,6 +5,7 @@
 #include "device/link_mode.h"
 #include "device/zm_link.h"
 #include "platform/atomic_save.h"
+#include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void PumpTransferEvents()
     }
     TLineWaitEvents busy;
     TDropUserInput drop;
-    QCoreApplication::processEvents();
+    PumpEvents();
 }
 
 // The result of a transfer, once a close held back by its last waits has reached

@@ -1,4 +1,5 @@
 #include "device/line_guard.h"
+#include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QTimer>
 #include <vector>
@@ -47,5 +48,5 @@ TZmLink* CommandLink() { return LineBusy() ? nullptr : CurrentLink(); }
 void PumpLineWaitEvents()
 {
     TLineWaitEvents busy;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    PassEventsHoldingInput();
 }

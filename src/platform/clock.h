@@ -13,6 +13,9 @@ public:
     virtual void SleepMs(int ms) = 0;
     // Wall time in milliseconds since 1970-01-01 UTC (for dates in files).
     virtual int64_t WallMs();
+    // A wait for events of Ms of this clock's time: the real milliseconds the
+    // thread may sleep for it. A clock of real time sleeps them all.
+    virtual int32_t EventWaitMs(int32_t Ms) { return Ms; }
 };
 
 // Real time from std::chrono::steady_clock.
@@ -30,6 +33,13 @@ public:
     uint32_t TickCount() override { return uint32_t(uint64_t(ns_ / 1000000)); }
     int64_t NanoCount() override { return ns_; }
     void SleepMs(int ms) override { if (ms > 0) ns_ += int64_t(ms) * 1000000; }
+    // A wait's time passes at once, as a sleep's does: a wait for a silent line
+    // ends at its deadline without sleeping, and no wait can hang on it.
+    int32_t EventWaitMs(int32_t Ms) override
+    {
+        SleepMs(Ms);
+        return 0;
+    }
     void AdvanceMs(int64_t ms) { ns_ += ms * 1000000; }
     void AdvanceNs(int64_t ns) { ns_ += ns; }
     void SetTick(uint32_t tick) { ns_ = int64_t(tick) * 1000000; }

@@ -1,4 +1,5 @@
 #include "platform/event_wait.h"
+#include "platform/clock.h"
 #include <QAbstractEventDispatcher>
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -11,50 +12,103 @@
 
 namespace {
 
-// Ends a sleep at its deadline. One per thread, made once: a sleep per record
-// costs no allocation, only the timer's start and stop.
-class TWakeAtDeadline : public QObject {
+// Ends a sleep at its deadline, and wakes the loop for held input when it goes
+// back to sleep with user input let through. One per thread, made once: a sleep
+// per record costs no allocation, only the timer's start and stop.
+class TWaker : public QObject {
 public:
     QBasicTimer Timer;
+    int HoldingPasses = 0;      // passes with user input held back, on this thread's stack
+    bool InputMayBeHeld = false;
+
+    // The loop is about to sleep: input held by an earlier pass would be left
+    // there, so the sleep is cut short once and the input delivered.
+    void OnAboutToBlock()
+    {
+        if (HoldingPasses == 0) ReleaseHeldInput();
+    }
+    void ReleaseHeldInput()
+    {
+        if (!InputMayBeHeld) return;
+        InputMayBeHeld = false;
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance()) d->wakeUp();
+    }
 
 protected:
     void timerEvent(QTimerEvent*) override { Timer.stop(); }
 };
 
-TWakeAtDeadline* Waker()
+TWaker* Waker()
 {
-    thread_local QPointer<TWakeAtDeadline> waker;
+    thread_local QPointer<TWaker> waker;
     if (!waker) {
         // On the application's thread it goes with the application; elsewhere with
         // the thread's end.
         QCoreApplication* app = QCoreApplication::instance();
         const bool appThread = app && app->thread() == QThread::currentThread();
-        waker = new TWakeAtDeadline;
+        waker = new TWaker;
         if (appThread)
             waker->setParent(app);
         else
             QObject::connect(QThread::currentThread(), &QThread::finished, waker.data(), &QObject::deleteLater);
+        if (QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance())
+            QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, waker.data(), [w = waker.data()] {
+                w->OnAboutToBlock();
+            });
     }
     return waker.data();
 }
 
+// One pass of the event loop with Flags, sleeping at most RealMs real milliseconds
+// (none for RealMs <= 0).
+void Pass(int32_t RealMs, QEventLoop::ProcessEventsFlags Flags)
+{
+    TWaker* w = Waker();
+    const bool holding = Flags.testFlag(QEventLoop::ExcludeUserInputEvents);
+    if (holding) {
+        ++w->HoldingPasses;
+    } else {
+        w->ReleaseHeldInput();
+    }
+    if (RealMs > 0) {
+        // Precise: a coarse timer may end a time-out a twentieth late.
+        w->Timer.start(RealMs, Qt::PreciseTimer, w);
+        QCoreApplication::processEvents(Flags | QEventLoop::WaitForMoreEvents);
+        w->Timer.stop();
+    } else {
+        QCoreApplication::processEvents(Flags);
+    }
+    if (holding) {
+        --w->HoldingPasses;
+        w->InputMayBeHeld = true;
+    }
+}
+
 void SleepInLoop(int32_t Ms, QEventLoop::ProcessEventsFlags Flags)
 {
-    if (Ms <= 0)
-        return;
+    if (Ms <= 0) return;
+    // A clock that moves only when told lets its time pass at once: the wait
+    // then looks at what is pending and ends, by its data or its deadline.
+    const int32_t realMs = CurrentClock().EventWaitMs(Ms);
     if (!QAbstractEventDispatcher::instance()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(Ms));
+        if (realMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
         return;
     }
-    TWakeAtDeadline* w = Waker();
-    // Precise: a coarse timer may end a time-out a twentieth late.
-    w->Timer.start(Ms, Qt::PreciseTimer, w);
-    QCoreApplication::processEvents(Flags | QEventLoop::WaitForMoreEvents);
-    w->Timer.stop();
+    Pass(realMs, Flags);
 }
 
 } // namespace
 
 void WaitForEvents(int32_t Ms) { SleepInLoop(Ms, QEventLoop::ExcludeUserInputEvents); }
 
+void PassEventsHoldingInput()
+{
+    if (QAbstractEventDispatcher::instance()) Pass(0, QEventLoop::ExcludeUserInputEvents);
+}
+
 void PumpEventsFor(int32_t Ms) { SleepInLoop(Ms, QEventLoop::AllEvents); }
+
+void PumpEvents()
+{
+    if (QAbstractEventDispatcher::instance()) Pass(0, QEventLoop::AllEvents);
+}

@@ -5,12 +5,27 @@
 // handled and stays queued for the point that pumps messages. One pass: what woke
 // the loop is handled, then the call returns, so the caller looks at its data and
 // its deadline again.
+//
+// Input that came during such a wait is held by the window system's connection,
+// which has already told the event loop about it: nothing would wake the loop for
+// it again. So the first pass that lets user input through after a wait that held
+// it back (a pump here, or the event loop going back to sleep) is woken for it.
+//
+// Time is the current clock's (platform/clock.h): a wait of Ms is Ms of that clock,
+// and the clock says how much of it the thread really sleeps.
 #include <cstdint>
 
-// Sleeps at most Ms real milliseconds; returns at once for Ms <= 0. Without an
-// event loop on this thread nothing can wake it: it sleeps the whole time.
+// Sleeps at most Ms of the clock; returns at once for Ms <= 0. Without an event loop on this thread nothing can wake it: it sleeps the whole time.
 void WaitForEvents(int32_t Ms);
+
+// One pass over what is pending, user input held back, without sleeping: for the
+// waits that keep paints and timers going between steps of their own.
+void PassEventsHoldingInput();
 
 // The same sleep for the points that pump messages, where user input is handled
 // too: one pass, at most Ms.
 void PumpEventsFor(int32_t Ms);
+
+// One pass over what is pending, user input included, without sleeping: the
+// message pump of loops and long work.
+void PumpEvents();

@@ -3,6 +3,7 @@
 #include "common/error_codes.h"
 #include "common/help_dispatcher.h"
 #include "device/line_guard.h"
+#include "platform/event_wait.h"
 #include "serial/com_connection.h"
 #include "serial/com_ports.h"
 #include "serial/port_object.h"
@@ -294,7 +295,7 @@ void TDlgComPort::PumpForStop()
     {
         // A command that a timer starts meanwhile is refused, as in every wait on the line.
         TLineWaitEvents busy;
-        QApplication::processEvents();
+        PumpEvents();
     }
     qApp->removeEventFilter(&stopOnly);
 }

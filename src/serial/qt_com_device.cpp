@@ -109,13 +109,13 @@ namespace {
 
 // A line that has failed (hung up, unplugged) fails every read at once. The read
 // still takes its time-out, as a read of a silent line would, so that a caller
-// trying again does not spin; the windows are painted meanwhile.
+// trying again does not spin; the windows are painted meanwhile, and nothing but
+// them and the deadline wakes the wait.
 void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
 {
-    while (!TimedOut(Start, TimeoutMs)) {
-        PumpLineWaitEvents();
-        SleepMs(5);
-    }
+    TLineWaitEvents busy;
+    while (!TimedOut(Start, TimeoutMs))
+        WaitForEvents(std::max(1, TimeoutMs - TicksSince(Start) + 1));
 }
 
 } // namespace

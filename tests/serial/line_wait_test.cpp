@@ -1,10 +1,12 @@
 // A byte wait sleeps until the line has data, and only while it waits does the
 // line wake the event loop: bytes that come while no wait runs stay on the line
 // for the next read, in order, and do not keep the event loop busy meanwhile.
+#include "platform/clock.h"
 #include "platform/event_wait.h"
 #include "pty_line.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +40,56 @@ TEST(LineWaitTest, BytesThatComeWhileNoWaitRunsLeaveTheEventLoopAsleep)
             EXPECT_EQ(b, want);
         }
     }
+}
+
+// The times this thread gave up the processor of its own accord: each sleep
+// that something ended is one.
+long VoluntarySwitches()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_nvcsw;
+}
+
+// A failed line fails every read at once; the read still takes its time-out, and
+// sleeps it through instead of looking at the line again and again.
+TEST(LineWaitTest, AHungUpLineIsWaitedOutInOneSleep)
+{
+    PtyLine l;
+    ASSERT_TRUE(l.Open());
+    l.dev.HangUp();
+    Byte b = 0;
+    QElapsedTimer t;
+    t.start();
+    const long before = VoluntarySwitches();
+    EXPECT_FALSE(l.line.ReadByte(b, 300));
+    const long sleeps = VoluntarySwitches() - before;
+    EXPECT_GE(t.elapsed(), 300) << "the read ends at its time-out, not at once";
+    EXPECT_LE(sleeps, 10) << "the wait woke every few milliseconds";
+}
+
+// Under a clock that moves only when told, a wait lets its time pass at once:
+// a silent line times out without real time going by, and a line with data
+// still gives its data.
+TEST(LineWaitTest, AClockThatStandsStillEndsAWaitByItsDataOrAtOnce)
+{
+    PtyLine l;
+    ASSERT_TRUE(l.Open());
+    FakeClock fake(1000);
+    ScopedClock use(&fake);
+    Byte b = 0;
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(l.line.ReadByte(b, 60000));
+    EXPECT_LT(t.elapsed(), 10000) << "the wait slept on real time";
+    EXPECT_GT(fake.TickCount(), uint32_t(1000 + 60000)) << "the time-out passed on the test's clock";
+    l.dev.Send(peer::Bytes{0x5A});
+    // The byte takes real time to cross the line: each try passes its time-out
+    // on the test's clock, none hangs.
+    bool got = false;
+    for (int i = 0; i < 2000 && !got; ++i) got = l.line.ReadByte(b, 10);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(b, 0x5A);
 }
 
 } // namespace

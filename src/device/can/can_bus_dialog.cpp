@@ -3,6 +3,7 @@
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
 #include "device/can/can_link.h"
+#include "platform/event_wait.h"
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -236,7 +237,7 @@ void TDlgCanSet::bAutoFindClick()
     gbAnim->show();
     bool connected = false;
     for (int i = CanSpeedCount - 1; i >= 0; --i) {
-        QCoreApplication::processEvents();   // lets Stop be clicked
+        PumpEvents();   // lets Stop be clicked
         SelectSpeed(i);
         WriteMessage(QStringLiteral("Searching for Communication..."), Qt::blue);
         repaint();

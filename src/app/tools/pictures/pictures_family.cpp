@@ -3,6 +3,7 @@
 #include "app/tools/pictures/picture_files.h"
 #include "common/files.h"
 #include "common/prompts.h"
+#include "platform/event_wait.h"
 #include "platform/known_folders.h"
 #include "plots/gdispl_form.h"
 #include <QAction>
@@ -55,7 +56,7 @@ QImage CapturePicture(QMainWindow& Window, const TMainItems& Items, QWidget* Dis
 void BmpToFileOrClipb(QMainWindow& Window, const TMainItems& Items, TSharedSettings& Settings, QWidget* Frm,
                       bool PicToFile)
 {
-    QCoreApplication::processEvents();
+    PumpEvents();
     const QImage pic = CapturePicture(Window, Items, Frm);
     if (!PicToFile) {
         PictureToClipboard(pic, Settings.PicTyp);

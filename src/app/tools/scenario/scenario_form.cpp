@@ -16,6 +16,7 @@
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
 #include "platform/clock.h"
+#include "platform/event_wait.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include <QApplication>
@@ -582,7 +583,7 @@ void TKaSceForm::NextPlayedRow(TPositSGrid* G, int& Pass)
         G->ScrollToRow(0);
         Pass = 0;
     }
-    QCoreApplication::processEvents();
+    PumpEvents();
 }
 
 void TKaSceForm::EndPlay(TPositSGrid* G, bool SelectPlayedRow)
