@@ -7,6 +7,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QSerialPort>
 #include <QSocketNotifier>
 #include <algorithm>
@@ -45,8 +46,10 @@ TQtComDevice::~TQtComDevice() { Close(); }
 int32_t TQtComDevice::Open(const QString& Path)
 {
     Close();
+    path_ = Path;
     port_->setPortName(Path);
     if (!port_->open(QIODevice::ReadWrite)) return 15;
+    openedAs_ = QFileInfo(Path).canonicalFilePath();
     // Should the port object still read (its notifier found on again), it keeps a
     // byte at most, which the next block read takes first.
     port_->setReadBufferSize(1);
@@ -75,6 +78,8 @@ bool TQtComDevice::WriteLine(int32_t Baud, Byte Parity)
     // device talks without parity anyway.
     if (ok && !port_->setParity(kParity[Parity > 4 ? 0 : Parity]) && Parity != 0) ok = false;
     if (!ok) return false;
+    baud_ = Baud;
+    parity_ = Parity;
     // Modem lines are wanted on, but a line without them (a pseudo-terminal) is no failure.
     port_->setDataTerminalReady(true);
     port_->setRequestToSend(true);
@@ -86,15 +91,42 @@ void TQtComDevice::Close()
 {
     DropReceived();
     drained_ = false;
+    failed_ = false;
     readable_.reset();
     if (port_ && port_->isOpen()) port_->close();
+}
+
+void TQtComDevice::LetFailedLineGo()
+{
+    Close();
+    failed_ = true;
+}
+
+bool TQtComDevice::ReopenFailedLine()
+{
+    if (!failed_) return port_->isOpen();
+    // A pseudo-terminal's name goes to the next pair that is made once its line
+    // has hung up: under the same name it is never the same line again.
+    const QString now = QFileInfo(path_).canonicalFilePath();
+    if (now.isEmpty() || (now == openedAs_ && now.startsWith(QLatin1String("/dev/pts/")))) return false;
+    const int32_t baud = baud_;
+    const Byte parity = parity_;
+    if (Open(path_) != 0) {
+        failed_ = true;
+        return false;
+    }
+    if (!WriteLine(baud, parity)) {
+        LetFailedLineGo();
+        return false;
+    }
+    return true;
 }
 
 bool TQtComDevice::IsOpen() const { return port_->isOpen(); }
 
 bool TQtComDevice::WriteByte(Byte B)
 {
-    if (!port_->isOpen()) return false;
+    if (!port_->isOpen() && !ReopenFailedLine()) return false;
     // The port only buffers what it is given: the flush is the line's own write,
     // and its error is what tells a hung-up or vanished line.
     port_->clearError();
@@ -102,6 +134,7 @@ bool TQtComDevice::WriteByte(Byte B)
     if (port_->write(&c, 1) != 1) return false;
     port_->flush();
     const QSerialPort::SerialPortError e = port_->error();
+    if (e == QSerialPort::ResourceError) LetFailedLineGo();
     return e != QSerialPort::WriteError && e != QSerialPort::ResourceError;
 }
 
@@ -188,6 +221,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
             return true;
         }
         if (f == TFill::Failed || port_->error() == QSerialPort::ResourceError || !port_->isOpen()) {
+            LetFailedLineGo();
             WaitOutFailedRead(start, TimeoutMs);
             return false;
         }

@@ -8,6 +8,9 @@
 // buffer that is reused for every read, and handed out from there one by one: a
 // device streaming records costs one wake-up and one read per block, not a read
 // and a buffer per event. The port's own reading stays off.
+// A line that fails (hung up, unplugged) is let go at once, so that the system
+// can give its name to the adapter when it comes back; the next write (a command,
+// a Run) opens it again with the same settings.
 #include "serial/com_device.h"
 #include <vector>
 
@@ -38,10 +41,19 @@ private:
     // AskLine: an empty line is asked whether it has hung up.
     TFill Fill(bool AskLine);
     void DropReceived() { rxPos_ = rxEnd_ = 0; }
+    // Lets a failed line go; the next write tries it again.
+    void LetFailedLineGo();
+    // Opens the failed line again with its settings: true when it is open.
+    bool ReopenFailedLine();
 
     std::unique_ptr<QSerialPort> port_;
     std::vector<char> rx_;   // received, not yet taken: rx_[rxPos_ .. rxEnd_)
     size_t rxPos_ = 0, rxEnd_ = 0;
     bool drained_ = false;   // the last read of the line found no more than it took
     std::unique_ptr<TLineReadable> readable_;  // wakes a wait when the line has data
+    QString path_;            // the line opened, kept for opening it again
+    QString openedAs_;        // what the name led to when it was opened
+    int32_t baud_ = 0;
+    Byte parity_ = 0;
+    bool failed_ = false;     // the line failed and was let go
 };

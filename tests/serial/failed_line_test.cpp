@@ -7,6 +7,9 @@
 #include "serial/port_object.h"
 #include "serial/qt_com_device.h"
 #include "serial/com_ports.h"
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,6 +79,65 @@ TEST(FailedLineTest, ThePortObjectReportsAFailedByteWriteAsErrorFive)
     UnregisterExtraPort(dev.SlavePath());
     SetSystemPortsListed(true);
     RefreshComPorts();
+}
+
+// An adapter pulled out and plugged in again comes back under the same name: the
+// failed line is let go, and the next write opens the name again with the line's
+// settings and reaches the device there. The name is a link that the test points
+// at the new line, as the system gives the name to the adapter that came back.
+TEST(FailedLineTest, AHungUpLineIsOpenedAgainByTheNextWrite)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A name of its own: the port locks a line by its name.
+    const QString name = dir.filePath(QStringLiteral("ttyUSB%1").arg(QCoreApplication::applicationPid()));
+    auto first = std::make_unique<peer::PtyPeer>();
+    ASSERT_TRUE(first->Ok());
+    ASSERT_TRUE(QFile::link(first->SlavePath(), name));
+    TQtComDevice line;
+    ASSERT_EQ(line.Open(name), 0);
+    ASSERT_TRUE(line.WriteLine(57600, 0));
+    // The adapter that comes back: made now, so that it has another line than
+    // the first one.
+    peer::PtyPeer second;
+    ASSERT_TRUE(second.Ok());
+    // Unplugged: the line hangs up and its name goes.
+    first->HangUp();
+    ASSERT_TRUE(QFile::remove(name));
+    Byte b = 0;
+    EXPECT_FALSE(line.ReadByte(b, 50)) << "the hung-up line fails its read";
+    EXPECT_FALSE(line.WriteByte(0x41)) << "nothing is there to open yet";
+
+    ASSERT_TRUE(QFile::link(second.SlavePath(), name));
+    EXPECT_TRUE(line.WriteByte(0x42)) << "the write opens the line again";
+    EXPECT_EQ(second.Baud(), 57600) << "with the settings it had";
+    second.Send(peer::Bytes{0x43});
+    ASSERT_TRUE(line.ReadByte(b, 5000));
+    EXPECT_EQ(b, 0x43);
+    for (int i = 0; i < 500 && second.Received().empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(second.Received().size(), 1u);
+    EXPECT_EQ(second.Received()[0], 0x42);
+}
+
+// A pseudo-terminal that hung up is not opened again under its name: the name
+// may already belong to another pair.
+TEST(FailedLineTest, AHungUpPseudoTerminalIsNotOpenedAgain)
+{
+    peer::PtyPeer dev;
+    ASSERT_TRUE(dev.Ok());
+    const QString path = dev.SlavePath();
+    TQtComDevice line;
+    ASSERT_EQ(line.Open(path), 0);
+    ASSERT_TRUE(line.WriteLine(115200, 0));
+    dev.HangUp();
+    Byte b = 0;
+    EXPECT_FALSE(line.ReadByte(b, 50));
+    // Whoever has the name now gets nothing of ours.
+    peer::PtyPeer other;
+    ASSERT_TRUE(other.Ok());
+    EXPECT_FALSE(line.WriteByte(0x41));
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(other.Received().empty());
 }
 
 } // namespace
