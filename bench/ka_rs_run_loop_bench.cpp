@@ -1,4 +1,4 @@
-// links: device_peers Qt6::Core
+// links: device_peers platform Qt6::Core
 // The serial program's run loop against a device that streams records as fast as a
 // 115200 Bd line carries them, and at 200 records/s. This process hosts the device on a pseudo-terminal
 // and starts the real Ka_rs in a profile of its own; beside it a bare reader
@@ -13,11 +13,18 @@
 // qt_reader_ratio (Ka_rs over the Qt reader) and qt_reader_wakeups_per_s;
 // wakeups_per_s (Ka_rs, all threads), main_wakeups_per_s (its GUI thread),
 // bare_wakeups_per_s and wakeup_ratio (goal: at most 1.5); records_per_s (what
-// the loop took in), device_records_per_s (what the device sent).
+// the loop took in), device_records_per_s (what the device sent), and
+// wakeups_per_record (Ka_rs, all threads, per record the device sent).
+// With monitor:1 the program publishes every record (DDE on, no wait between
+// texts) to a monitor in a process of its own (dde_bench_client) that reads
+// every text; the window is measured once the monitor is linked, and
+// monitor_texts_per_s tells what it received.
 //
 // Run: build-dir/bench/ka_rs_run_loop_bench [--benchmark_repetitions=N]
 // KA_RS_EXE=path in the environment runs another build of the program (to compare
 // two builds); it must know --extra-port, --run-ms and --quit-save.
+#include "dde_bench_clients.h"
+#include "platform/ini_file.h"
 #include "process_cpu.h"
 #include "streaming_device.h"
 #include <QCoreApplication>
@@ -67,6 +74,7 @@ struct Outcome {
     double WallS = 0, CpuS = 0, BareCpuS = 0, QtCpuS = 0;
     int64_t Wakes = 0, MainWakes = 0, BareWakes = 0, QtWakes = 0;
     int64_t Records = 0, Stored = 0, Sent = 0, Dropped = 0;
+    int64_t MonitorTexts = 0;
 };
 
 // A bare reader Exe on a copy of the stream; empty when it is running.
@@ -82,7 +90,7 @@ QString StartBareReader(QProcess& Bare, const QString& Exe, const QString& Path)
                                                 : QStringLiteral("the bare reader %1 did not open its line").arg(Exe);
 }
 
-Outcome RunKaRs(int RunMs, double RecordsPerSecond)
+Outcome RunKaRs(int RunMs, double RecordsPerSecond, bool Monitor)
 {
     Outcome o;
 #if !defined(KA_RS_EXE) || !defined(BARE_PTY_READER_EXE) || !defined(BARE_QT_PTY_READER_EXE)
@@ -120,17 +128,43 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run);
+    if (Monitor) {
+        const QString folder = data + QStringLiteral("/Quarix/ZelSoft");
+        QDir().mkpath(folder);
+        TIniFile set(folder + QStringLiteral("/Ka_rs.ini"));
+        set.WriteBool(QStringLiteral("ZeltoForm"), QStringLiteral("miDdeOn"), true);
+        set.WriteInteger(QStringLiteral("ZeltoForm"), QStringLiteral("DdeWait_ms"), 0);
+        if (!set.UpdateFile()) {
+            o.Error = QStringLiteral("cannot write the setup file");
+            return o;
+        }
+    }
+    TBenchClients monitor;
+    uint64_t textsAtStart = 0;
+    // The monitor finds the program's service in the same private runtime folder.
+    const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(run));
+    struct TRestore {
+        QByteArray Value;
+        ~TRestore() { Value.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", Value); }
+    } restoreRuntime{ownRuntime};
 
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
     Mark start, end;
-    // The loop begins when the program starts the device; the CPU clock starts there.
-    dev.OnStreaming = [&](bool On) {
-        if (!On || start.Set || p.processId() <= 0) return;
+    // The loop begins when the program starts the device; the CPU clock starts
+    // there, or once the monitor is linked.
+    bool streaming = false;
+    const auto takeStart = [&] {
         start.Wall.start();
         start.Take(p.processId(), bare.processId(), qtBare.processId());
         start.Sent = dev.RecordsSent();
+    };
+    dev.OnStreaming = [&](bool On) {
+        if (!On || streaming || p.processId() <= 0) return;
+        streaming = true;
+        if (!Monitor) takeStart();
     };
     p.start(qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE)),
             {QStringLiteral("--extra-port=") + dev.SlavePath(), QStringLiteral("--run-ms=%1").arg(RunMs),
@@ -162,7 +196,20 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
                 end.Take(p.processId(), bare.processId(), qtBare.processId());
                 end.Sent = dev.RecordsSent();
                 o.WallS = double(start.Wall.nsecsElapsed()) * 1e-9;
+                if (Monitor) o.MonitorTexts = int64_t(monitor.Deliveries() - textsAtStart);
             }
+        }
+        if (Monitor && streaming && !start.Set) {
+            if (!monitor.Start(1, QStringLiteral("Ka_rs"), QStringLiteral("ZeltoDdeTopic"),
+                               QStringLiteral("ZeltoDdeItem"), 0,
+                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); })) {
+                o.Error = QStringLiteral("the monitor did not link to Ka_rs");
+                p.kill();
+                p.waitForFinished(5000);
+                break;
+            }
+            takeStart();
+            textsAtStart = monitor.Deliveries();
         }
         if ((!portSeen && since.elapsed() > portDeadline) || since.elapsed() > deadline) {
             p.kill();
@@ -178,6 +225,8 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
     }
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed().right(400);
 
+    monitor.Stop();
+    if (!o.Error.isEmpty()) return o;
     if (!portSeen) {
         o.Error = QStringLiteral("Ka_rs printed no extra_port= line: it does not take --extra-port yet") +
                   (err.isEmpty() ? QString() : QStringLiteral(" (stderr: ") + err + QLatin1Char(')'));
@@ -210,11 +259,13 @@ Outcome RunKaRs(int RunMs, double RecordsPerSecond)
 #endif
 }
 
-// range(0): the run's length in ms; range(1): records per second (0: line rate).
+// range(0): the run's length in ms; range(1): records per second (0: line rate);
+// range(2): 1 with a monitor that reads every text.
 void BM_KaRsRunLoop(benchmark::State& state)
 {
     for (auto _ : state) {
-        const Outcome o = RunKaRs(int(state.range(0)), double(state.range(1)));
+        const bool monitor = state.range(2) != 0;
+        const Outcome o = RunKaRs(int(state.range(0)), double(state.range(1)), monitor);
         if (!o.Error.isEmpty()) {
             state.SkipWithError(o.Error.toStdString().c_str());
             break;
@@ -232,13 +283,17 @@ void BM_KaRsRunLoop(benchmark::State& state)
         state.counters["wakeup_ratio"] = double(o.Wakes) / double(std::max<int64_t>(o.BareWakes, 1));
         state.counters["records_per_s"] = double(o.Records) / o.WallS;
         state.counters["device_records_per_s"] = double(o.Sent) / o.WallS;
+        state.counters["wakeups_per_record"] = double(o.Wakes) / double(std::max<int64_t>(o.Sent, 1));
+        if (monitor) state.counters["monitor_texts_per_s"] = double(o.MonitorTexts) / o.WallS;
         state.counters["stored"] = double(o.Stored);
         state.counters["dropped"] = double(o.Dropped);
     }
 }
 // One run of the given length in ms; a program start is too heavy to repeat.
-// At the line's rate and at the device's usual 200 records/s.
-BENCHMARK(BM_KaRsRunLoop)->Args({5000, 0})->Args({5000, 200})->ArgNames({"ms", "rate"})
+// At the line's rate and at the device's usual 200 records/s; at 200 records/s
+// also with a monitor reading every text.
+BENCHMARK(BM_KaRsRunLoop)->Args({5000, 0, 0})->Args({5000, 200, 0})->Args({5000, 200, 1})
+    ->ArgNames({"ms", "rate", "monitor"})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
