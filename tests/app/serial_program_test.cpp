@@ -302,6 +302,7 @@ constexpr int LoadSlackMs = 8000;
 // How the device goes during a run.
 enum class DeviceFault {
     None,         // it keeps streaming: the input is acted on as always
+    Slow,         // one record every 2 s, longer than a record time-out
     Mute,         // it stops sending and answering
     PowerCycled,  // it is off for a second and comes back stopped
     HungUp,       // its line hangs up (an adapter pulled out)
@@ -335,7 +336,7 @@ protected:
     }
 };
 
-// During a run the device falls silent, and while the program sits in a record
+// During a run the device falls silent or slow, and while the program sits in a record
 // wait the user presses F9, clicks Stop or closes the window: within a record
 // time-out the run ends (Stop's command reaching the device), or the close
 // question comes and the program ends, with no X event after the input. After
@@ -368,6 +369,7 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
 
     switch (fault) {
     case DeviceFault::None: break;
+    case DeviceFault::Slow: dev.SetRate(0.5); break;
     case DeviceFault::Mute: dev.SetSilent(true); break;
     case DeviceFault::PowerCycled:
         dev.SetSilent(true);
@@ -429,15 +431,15 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<UserControl, DeviceFault>>& I)
 {
     static const char* const controls[] = {"RunPauseKey", "StopClick", "CloseBox"};
-    static const char* const faults[] = {"Streaming", "Mute", "PowerCycled", "HungUp"};
+    static const char* const faults[] = {"Streaming", "Slow", "Mute", "PowerCycled", "HungUp"};
     return std::string(controls[int(std::get<0>(I.param))]) + "_" + faults[int(std::get<1>(I.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryControlAndFault, SerialProgramSilence,
     ::testing::Combine(::testing::Values(UserControl::RunPauseKey, UserControl::StopClick, UserControl::CloseBox),
-                       ::testing::Values(DeviceFault::None, DeviceFault::Mute, DeviceFault::PowerCycled,
-                                         DeviceFault::HungUp)),
+                       ::testing::Values(DeviceFault::None, DeviceFault::Slow, DeviceFault::Mute,
+                                         DeviceFault::PowerCycled, DeviceFault::HungUp)),
     CaseName);
 
 // Alt+X typed while the start-up waits on the answers of a slow device: once
