@@ -8,6 +8,7 @@
 #include "x_window_grab.h"
 #ifdef ZEL_X_MOUSE
 #include "x_mouse.h"
+#include "x_program_input.h"
 #endif
 #include <QCanBus>
 #include <QDir>
@@ -430,6 +431,199 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
         EXPECT_FALSE(is(frames[i], 16, 12) || is(frames[i], 16, 17)) << "a start after the stop, frame " << i;
     EXPECT_GT(o["records"].toInt(), 20) << out.constData();
     EXPECT_EQ(o["close"], "Saved") << out.constData();
+}
+#endif
+
+#if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
+namespace {
+
+// The nodes' record time-out in a run (their motor time-out), and what a loaded
+// machine may add to it.
+constexpr int RecordTimeOutMs = 1500;
+constexpr int LoadSlackMs = 8000;
+
+// The frames of the PC that reached the peer, as its log has them ("identifier
+// bytes...", one line each).
+class PeerLog {
+public:
+    explicit PeerLog(const QString& Path) : file_(Path) {}
+    bool Open() { return file_.open(QIODevice::ReadOnly); }
+    int Size()
+    {
+        Read();
+        return int(frames_.size());
+    }
+    // Whether node 1 got a start (function 16, code 12 or 17) from frame From on.
+    bool StartSince(int From)
+    {
+        Read();
+        for (int i = From; i < int(frames_.size()); ++i)
+            if (frames_[i].size() >= 2 && frames_[i][0] == 16 && (frames_[i][1] == 12 || frames_[i][1] == 17)) return true;
+        return false;
+    }
+
+private:
+    void Read()
+    {
+        partial_ += file_.readAll();
+        for (int nl; (nl = int(partial_.indexOf('\n'))) >= 0; partial_.remove(0, nl + 1)) {
+            QList<int> f;
+            for (const QByteArray& n : partial_.left(nl).split(' ')) f << n.toInt();
+            frames_ << f;
+        }
+    }
+    QFile file_;
+    QByteArray partial_;
+    QList<QList<int>> frames_;
+};
+
+// How the node goes during a run.
+enum class NodeFault {
+    None,         // it keeps streaming: the key is acted on as always
+    Silent,       // it stops answering and sending
+    PowerCycled,  // it is off for a second and comes back stopped
+    LostBus,      // the bus's server goes away (the adapter is lost)
+};
+
+class CanProgramSilence : public CanProgram, public ::testing::WithParamInterface<NodeFault> {};
+
+} // namespace
+
+// During a run the node falls silent, or the bus is lost and the program's
+// warning about it acknowledged, and while the program sits in a record wait the
+// user presses F9: the run ends within a record time-out, with no X event after
+// the key. Once the node is back, a second F9 starts it again. With a node that
+// keeps streaming the same key shows the case's own steps work.
+TEST_P(CanProgramSilence, RunPauseKeyDuringARecordWaitEndsTheRunWithinARecordTimeOut)
+{
+    const NodeFault fault = GetParam();
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    const QString logPath = prof.Dir.filePath("peer.log");
+    StartPeer("1", {"--log", logPath});
+    WriteSetup("Ka_can.ini", false, "1");
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--run-ms=120000", "--show-during-run=sbZmStop"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    // Once 20 records are in, the program tells where its controls are.
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] { return out.contains("widget=sbZmStop"); }))
+        << out.constData();
+    const QString title = x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000);
+    ASSERT_FALSE(title.isEmpty()) << out.constData();
+    auto runEnded = [&] { return out.contains("records="); };
+    ASSERT_FALSE(runEnded()) << out.constData();
+
+    switch (fault) {
+    case NodeFault::None: break;
+    case NodeFault::Silent: peer.write("silent 1\n"); break;
+    case NodeFault::PowerCycled:
+        peer.write("silent 1\n");
+        testenv::LetRun(ka, out, 1000);
+        peer.write("restart 1\n");
+        break;
+    case NodeFault::LostBus:
+        peer.kill();
+        peer.waitForFinished(5000);
+        break;
+    }
+    // A record time-out has passed (the lost bus told, and the warning answered):
+    // the key comes in the middle of the next record wait.
+    const char* const told = fault == NodeFault::LostBus ? "COMMUNICATION FAIL" : "panel0=COM Timeout";
+    if (fault != NodeFault::None) {
+        ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, [&] { return out.contains(told); })) << out.constData();
+    }
+    testenv::LetRun(ka, out, fault == NodeFault::LostBus ? 1000 : 300);
+    ASSERT_FALSE(runEnded()) << out.constData();
+    ASSERT_TRUE(x.Input.Type("F9"));
+    const QString unheeded = x.Unheeded(ka, out, RecordTimeOutMs + LoadSlackMs, runEnded);
+    EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    EXPECT_LE(Output(out).Count("records"), 1u) << out.constData();
+
+    if (unheeded.isEmpty()) {
+        // The node is back (its bus too), and Run starts it again.
+        QString backLog = logPath;
+        if (fault == NodeFault::Silent) peer.write("talk 1\n");
+        if (fault == NodeFault::LostBus) {
+            backLog = prof.Dir.filePath("peer_back.log");
+            StartPeer("1", {"--log", backLog});
+        }
+        PeerLog log(backLog);
+        ASSERT_TRUE(log.Open());
+        testenv::LetRun(ka, out, 1000);
+        const int atRun = log.Size();
+        ASSERT_TRUE(x.Input.Type("F9"));
+        EXPECT_TRUE(testenv::AwaitOutput(ka, out, 20000, [&] { return log.StartSince(atRun); }))
+            << "no start of the node after Run\n" << out.constData();
+    }
+    if (ka.state() != QProcess::NotRunning) {
+        // The window manager's close ends the program, its question answered by default.
+        EXPECT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
+        EXPECT_TRUE(testenv::FinishProgram(ka, out, 30000)) << out.constData();
+    }
+    EXPECT_EQ(ka.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(Output(out).Lines.contains("message=Terminate ZelSoft?")) << out.constData();
+}
+
+static std::string NodeFaultName(const ::testing::TestParamInfo<NodeFault>& I)
+{
+    static const char* const names[] = {"Streaming", "Silent", "PowerCycled", "LostBus"};
+    return names[int(I.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFault, CanProgramSilence,
+                         ::testing::Values(NodeFault::None, NodeFault::Silent, NodeFault::PowerCycled,
+                                           NodeFault::LostBus),
+                         NodeFaultName);
+
+// Alt+X typed while the start-up still talks to three devices that are slow to
+// answer: the close question comes once the start-up's waits end, although no X
+// event follows the key. The program runs as a user starts it, without test
+// switches: the question is its own box, answered by Return.
+TEST_F(CanProgram, KaCanKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
+{
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    const QString logPath = prof.Dir.filePath("peer.log");
+    StartPeer("1,2,3", {"--late-ms", "20", "--log", logPath});
+    WriteSetup("Ka_can.ini", false);
+    {
+        TIniFile set(UserFile("Ka_can.ini"));
+        PlaceMainWindowApart(set);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    PeerLog log(logPath);
+    ASSERT_TRUE(log.Open());
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    ka.start(QStringLiteral(KA_CAN_EXE), QStringList());
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    int framesAtKey = -1;
+    auto starting = [&] {
+        framesAtKey = log.Size();
+        return true;
+    };
+    QElapsedTimer every;
+    auto asked = [&] {
+        if (every.isValid() && every.elapsed() < 50) return false;
+        every.start();
+        return !testenv::XWindowTitleStartingWith(x.Display, "Confirm").isEmpty();
+    };
+    // The start-up with these devices takes about 15 s alone.
+    const QString unheeded = x.TypeDuringStartUp(ka, out, "ZelSoft for ZELTO", "Alt+x", 90000, starting, asked);
+    // The key came while the start-up still talked to the devices.
+    EXPECT_GT(log.Size(), framesAtKey);
+    ASSERT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    // Its default answer closes the program: asked once.
+    ASSERT_TRUE(testenv::FocusXWindow(x.Display, "Confirm"));
+    testenv::LetRun(ka, out, 300);
+    ASSERT_TRUE(x.Input.Type("Return"));
+    EXPECT_TRUE(testenv::FinishProgram(ka, out, 30000)) << out.constData();
+    EXPECT_EQ(ka.exitCode(), 0);
 }
 #endif
 

@@ -8,6 +8,7 @@
 #include "support/xvfb_server.h"
 #ifdef ZEL_X_MOUSE
 #include "x_mouse.h"
+#include "x_program_input.h"
 #endif
 #include <QCoreApplication>
 #include <QDir>
@@ -287,6 +288,190 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
     EXPECT_FALSE(dev.Streaming());
     EXPECT_GT(o["records"].toInt(), 20) << out.constData();
     EXPECT_EQ(o["close"], "Saved") << out.constData();
+}
+#endif
+
+#if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
+// The device's record time-out in a run (its motor time-out, longer than its
+// sampling's wait), and what a loaded machine may add to it: a control acted on
+// within their sum was acted on at a record time-out, while a program that does
+// not heed the user during the silence acts, if ever, when the device talks again.
+constexpr int RecordTimeOutMs = 1500;
+constexpr int LoadSlackMs = 8000;
+
+// How the device goes during a run.
+enum class DeviceFault {
+    None,         // it keeps streaming: the input is acted on as always
+    Slow,         // one record every 2 s, longer than a record time-out
+    Mute,         // it stops sending and answering
+    PowerCycled,  // it is off for a second and comes back stopped
+    HungUp,       // its line hangs up (an adapter pulled out)
+};
+// What the user does during the silence.
+enum class UserControl {
+    RunPauseKey,   // F9
+    StopClick,     // the tool bar's Stop
+    CloseBox,      // the window manager's close
+};
+
+bool IsStart(const peer::Message& M)
+{
+    if (M.Code == 12) return !M.IsFrame;
+    if (M.Code != 17) return false;
+    return !M.IsFrame || (M.Data.size() >= 7 && M.Data[4] == '1');
+}
+
+bool IsStop(const peer::Message& M) { return !M.IsFrame && M.Code == 18; }
+
+class SerialProgramSilence : public SerialProgram,
+                             public ::testing::WithParamInterface<std::tuple<UserControl, DeviceFault>> {
+protected:
+    // Whether a message since From of the device's log passes Is.
+    bool SentSince(size_t From, bool (*Is)(const peer::Message&))
+    {
+        const auto& m = dev.Line().Messages();
+        for (size_t i = From; i < m.size(); ++i)
+            if (Is(m[i])) return true;
+        return false;
+    }
+};
+
+// During a run the device falls silent or slow, and while the program sits in a record
+// wait the user presses F9, clicks Stop or closes the window: within a record
+// time-out the run ends (Stop's command reaching the device), or the close
+// question comes and the program ends, with no X event after the input. After
+// F9 the device comes back, where it can, and a second F9 starts it again. With
+// a device that keeps streaming the same input shows the case's own steps work.
+TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTimeOut)
+{
+    const auto [control, fault] = GetParam();
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(Env()));
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--run-ms=120000",
+                                          "--show-during-run=sbZmStop"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    // Once 20 records are in, the program tells where Stop is.
+    const QRegularExpression stopAt("^widget=sbZmStop (\\d+) (\\d+)\\s*$", QRegularExpression::MultilineOption);
+    QRegularExpressionMatch stop;
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] {
+        stop = stopAt.match(QString::fromUtf8(out));
+        return stop.hasMatch();
+    })) << out.constData();
+    const QString title = x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000);
+    ASSERT_FALSE(title.isEmpty()) << out.constData();
+    auto runEnded = [&] { return out.contains("records="); };
+    ASSERT_FALSE(runEnded()) << out.constData();
+    ASSERT_TRUE(dev.Streaming());
+
+    switch (fault) {
+    case DeviceFault::None: break;
+    case DeviceFault::Slow: dev.SetRate(0.5); break;
+    case DeviceFault::Mute: dev.SetSilent(true); break;
+    case DeviceFault::PowerCycled:
+        dev.SetSilent(true);
+        testenv::LetRun(ka, out, 1000);
+        dev.Script.Run = dev.Script.Send = 0;
+        dev.SetSilent(false);
+        break;
+    case DeviceFault::HungUp: dev.HangUp(); break;
+    }
+    // A record time-out has passed: the input comes in the middle of the next record wait.
+    if (fault != DeviceFault::None) {
+        ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, [&] { return out.contains("panel0=COM Timeout"); }))
+            << out.constData();
+    }
+    testenv::LetRun(ka, out, 300);
+    ASSERT_FALSE(runEnded()) << out.constData();
+    const size_t logAtInput = dev.Line().Messages().size();
+    std::function<bool()> done;
+    switch (control) {
+    case UserControl::RunPauseKey:
+        ASSERT_TRUE(x.Input.Type("F9"));
+        done = runEnded;
+        break;
+    case UserControl::StopClick:
+        x.Input.Click(stop.captured(1).toInt(), stop.captured(2).toInt());
+        // A hung-up line carries nothing to the device.
+        done = [&] { return runEnded() && (fault == DeviceFault::HungUp || SentSince(logAtInput, IsStop)); };
+        break;
+    case UserControl::CloseBox:
+        ASSERT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
+        done = [&] { return out.contains("message=Terminate ZelSoft?") && ka.state() == QProcess::NotRunning; };
+        break;
+    }
+    const QString unheeded = x.Unheeded(ka, out, RecordTimeOutMs + LoadSlackMs, done);
+    EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    // Acted on once.
+    EXPECT_LE(Output(out).Count("records"), 1u) << out.constData();
+    EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
+
+    if (control == UserControl::RunPauseKey && unheeded.isEmpty() && fault != DeviceFault::HungUp) {
+        // The device is back (a mute one talks again, its stream resuming), and
+        // Run starts it: it sends records again.
+        dev.SetSilent(false);
+        testenv::LetRun(ka, out, 500);
+        const size_t logAtRun = dev.Line().Messages().size();
+        ASSERT_TRUE(x.Input.Type("F9"));
+        EXPECT_TRUE(testenv::AwaitOutput(ka, out, 20000, [&] { return SentSince(logAtRun, IsStart) && dev.Streaming(); }))
+            << "no start of the device after Run\n" << out.constData();
+    }
+    if (ka.state() != QProcess::NotRunning) {
+        // The window manager's close ends the program, its question answered by default.
+        EXPECT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
+        EXPECT_TRUE(Finish(ka, out, 30000)) << out.constData();
+    }
+    EXPECT_EQ(ka.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(Output(out).Lines.contains("message=Terminate ZelSoft?")) << out.constData();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<UserControl, DeviceFault>>& I)
+{
+    static const char* const controls[] = {"RunPauseKey", "StopClick", "CloseBox"};
+    static const char* const faults[] = {"Streaming", "Slow", "Mute", "PowerCycled", "HungUp"};
+    return std::string(controls[int(std::get<0>(I.param))]) + "_" + faults[int(std::get<1>(I.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryControlAndFault, SerialProgramSilence,
+    ::testing::Combine(::testing::Values(UserControl::RunPauseKey, UserControl::StopClick, UserControl::CloseBox),
+                       ::testing::Values(DeviceFault::None, DeviceFault::Slow, DeviceFault::Mute,
+                                         DeviceFault::PowerCycled, DeviceFault::HungUp)),
+    CaseName);
+
+// Alt+X typed while the start-up waits on the answers of a slow device: once
+// the start-up's waits end, the close question comes, once, although no X
+// event follows the key.
+TEST_F(SerialProgram, KaRsKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
+{
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    dev.AnswerDelayMs = 100;
+    {
+        TIniFile set(Ini("Ka_rs.ini"));
+        PlaceMainWindowApart(set);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(Env()));
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath()});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    auto asked = [&] { return out.contains("message=Terminate ZelSoft?"); };
+    auto starting = [&] { return !out.contains("startup=done"); };
+    // The start-up with this device takes about 15 s alone.
+    const QString unheeded = x.TypeDuringStartUp(ka, out, "ZelSoft for ZELTO", "Alt+x", 120000, starting, asked);
+    EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    // The question's default closes the program.
+    if (unheeded.isEmpty()) {
+        EXPECT_TRUE(Finish(ka, out, 30000)) << out.constData();
+    }
+    EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
+    EXPECT_TRUE(out.contains("startup=done")) << out.constData();
 }
 #endif
 

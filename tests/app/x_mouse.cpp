@@ -12,7 +12,7 @@ XMouse::~XMouse()
 
 bool XMouse::Open(const QString& Name)
 {
-    // Only the library of the extension is installed, not its headers: its two
+    // Only the library of the extension is installed, not its headers: its
     // calls are looked up by name.
     lib_ = dlopen("libXtst.so.6", RTLD_NOW);
     if (!lib_) {
@@ -21,8 +21,9 @@ bool XMouse::Open(const QString& Name)
     }
     motion_ = reinterpret_cast<decltype(motion_)>(dlsym(lib_, "XTestFakeMotionEvent"));
     button_ = reinterpret_cast<decltype(button_)>(dlsym(lib_, "XTestFakeButtonEvent"));
+    key_ = reinterpret_cast<decltype(key_)>(dlsym(lib_, "XTestFakeKeyEvent"));
     dpy_ = XOpenDisplay(Name.toLocal8Bit().constData());
-    if (!dpy_ || !motion_ || !button_) {
+    if (!dpy_ || !motion_ || !button_ || !key_) {
         error_ = QStringLiteral("display %1 or its test extension cannot be had").arg(Name);
         return false;
     }
@@ -35,6 +36,33 @@ void XMouse::Click(int X, int Y)
     motion_(dpy_, 0, X, Y, 0);
     button_(dpy_, 1, True, 0);
     button_(dpy_, 1, False, 0);
+    XFlush(static_cast<Display*>(dpy_));
+}
+
+bool XMouse::Type(const QString& Keys)
+{
+    if (!dpy_) return false;
+    auto* d = static_cast<Display*>(dpy_);
+    std::vector<unsigned> codes;
+    for (const QString& k : Keys.split('+')) {
+        const QString name = k == QLatin1String("Alt") ? QStringLiteral("Alt_L")
+                           : k == QLatin1String("Ctrl") ? QStringLiteral("Control_L")
+                           : k == QLatin1String("Shift") ? QStringLiteral("Shift_L") : k;
+        const KeySym s = XStringToKeysym(name.toLatin1().constData());
+        const KeyCode c = s == NoSymbol ? 0 : XKeysymToKeycode(d, s);
+        if (c == 0) return false;
+        codes.push_back(c);
+    }
+    for (unsigned c : codes) key_(dpy_, c, True, 0);
+    for (auto c = codes.rbegin(); c != codes.rend(); ++c) key_(dpy_, *c, False, 0);
+    XFlush(d);
+    return true;
+}
+
+void XMouse::MoveTo(int X, int Y)
+{
+    if (!dpy_) return;
+    motion_(dpy_, 0, X, Y, 0);
     XFlush(static_cast<Display*>(dpy_));
 }
 
@@ -52,6 +80,14 @@ void PlaceWindowsSideBySide(TIniFile& Setup)
     Setup.WriteInteger("TrgForm", "Left", 700);
     Setup.WriteInteger("DForm_0", "Top", 500);
     Setup.WriteInteger("DForm_0", "Left", 0);
+}
+
+void PlaceMainWindowApart(TIniFile& Setup)
+{
+    Setup.WriteInteger("ZeltoForm", "Top", 0);
+    Setup.WriteInteger("ZeltoForm", "Left", 0);
+    Setup.WriteInteger("ZeltoForm", "Width", 560);
+    Setup.WriteInteger("ZeltoForm", "Height", 360);
 }
 
 void XClickSteps::Look(const QByteArray& Out, size_t LogSize, const std::function<bool(size_t, size_t)>& Sent)

@@ -1,7 +1,7 @@
 #pragma once
-// The mouse of an X display, moved and clicked through the server's test
-// extension: the program on that display gets real input events, queued and
-// delivered as a user's are.
+// The mouse and the keyboard of an X display, moved, clicked and typed on through
+// the server's test extension: the program on that display gets real input
+// events, queued and delivered as a user's are.
 #include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
@@ -21,12 +21,19 @@ public:
     QString Error() const { return error_; }
     // A left click at X, Y of the screen.
     void Click(int X, int Y);
+    // A key typed, with its modifiers held down around it: "F9", "Alt+x",
+    // "Return" (X key names joined by '+'). False when a name is not a key of
+    // this display's keyboard.
+    bool Type(const QString& Keys);
+    // The pointer moved to X, Y of the screen.
+    void MoveTo(int X, int Y);
 
 private:
     void* dpy_ = nullptr;
     void* lib_ = nullptr;
     int (*motion_)(void*, int, int, int, unsigned long) = nullptr;
     int (*button_)(void*, unsigned, int, unsigned long) = nullptr;
+    int (*key_)(void*, unsigned, int, unsigned long) = nullptr;
     QString error_;
 };
 
@@ -34,6 +41,10 @@ private:
 // window placed side by side in a program's setup file, none covering another's
 // buttons, so that a test can click each of them.
 void PlaceWindowsSideBySide(TIniFile& Setup);
+// The main window small in the top left corner of a screen of 1600 x 1200, clear
+// of the wait window in the screen's centre: the wait window's going uncovers
+// nothing of it, whose repaint would be an X event that wakes the program.
+void PlaceMainWindowApart(TIniFile& Setup);
 
 // Clicks a program's controls in turn while it runs, as a user would: each one
 // where the program says it is ("widget=<name> <x> <y>" in its output), half a

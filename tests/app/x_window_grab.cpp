@@ -49,8 +49,8 @@ QString Title(xcb_connection_t* C, xcb_window_t W, xcb_atom_t Prop)
                              xcb_get_property_value_length(r.get()));
 }
 
-// The viewable top-level window titled T; 0 when there is none.
-xcb_window_t FindWindow(xcb_connection_t* C, const QString& T)
+// The first viewable top-level window whose title passes Match; 0 when there is none.
+template <class M> xcb_window_t FindWindowWhere(xcb_connection_t* C, M Match, QString* Found = nullptr)
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
     const xcb_atom_t netName = Atom(C, "_NET_WM_NAME");
@@ -60,9 +60,19 @@ xcb_window_t FindWindow(xcb_connection_t* C, const QString& T)
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         auto attr = Own(xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, kids[i]), nullptr));
         if (!attr || attr->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        if (Title(C, kids[i], netName) == T || Title(C, kids[i], XCB_ATOM_WM_NAME) == T) return kids[i];
+        for (const QString& t : {Title(C, kids[i], netName), Title(C, kids[i], XCB_ATOM_WM_NAME)})
+            if (!t.isEmpty() && Match(t)) {
+                if (Found) *Found = t;
+                return kids[i];
+            }
     }
     return 0;
+}
+
+// The viewable top-level window titled T; 0 when there is none.
+xcb_window_t FindWindow(xcb_connection_t* C, const QString& T)
+{
+    return FindWindowWhere(C, [&T](const QString& Title) { return Title == T; });
 }
 
 } // namespace
@@ -105,11 +115,33 @@ bool CloseXWindow(const QString& Display, const QString& T)
     return true;
 }
 
+bool FocusXWindow(const QString& Display, const QString& T)
+{
+    Conn x(Display);
+    if (!x.Ok()) return false;
+    const xcb_window_t w = FindWindow(x.c, T);
+    if (!w) return false;
+    xcb_set_input_focus(x.c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    xcb_flush(x.c);
+    return true;
+}
+
+QString XWindowTitleStartingWith(const QString& Display, const QString& Start)
+{
+    Conn x(Display);
+    if (!x.Ok()) return QString();
+    QString t;
+    FindWindowWhere(x.c, [&Start](const QString& Title) { return Title.startsWith(Start); }, &t);
+    return t;
+}
+
 } // namespace testenv
 #else
 namespace testenv {
 bool CanGrabXWindows() { return false; }
 XWindowShot GrabXWindow(const QString&, const QString&) { return {}; }
 bool CloseXWindow(const QString&, const QString&) { return false; }
+bool FocusXWindow(const QString&, const QString&) { return false; }
+QString XWindowTitleStartingWith(const QString&, const QString&) { return QString(); }
 } // namespace testenv
 #endif

@@ -21,6 +21,12 @@ struct XWindowShot {
 XWindowShot GrabXWindow(const QString& Display, const QString& Title);
 // Asks the window titled Title to close, as a window manager's close box does.
 bool CloseXWindow(const QString& Display, const QString& Title);
+// Gives the window titled Title the keyboard, as a window manager does for the
+// window the user picks.
+bool FocusXWindow(const QString& Display, const QString& Title);
+// The title of the first viewable top-level window whose title starts with
+// Start; empty when there is none.
+QString XWindowTitleStartingWith(const QString& Display, const QString& Start);
 // The number of distinct colours of an image.
 int DistinctColours(const QImage& Image);
 

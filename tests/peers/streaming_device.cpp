@@ -95,6 +95,10 @@ void StreamingDevice::OnMessage(const Message& M)
     const Bytes a = Script.Answer(M);
     if (a.empty()) {
         if (M.Code != 80 && M.Code != 34) unanswered_.push_back(M);  // the halts expect nothing
+    } else if (AnswerDelayMs > 0) {
+        QTimer::singleShot(AnswerDelayMs, this, [this, a] {
+            if (!silent_ && !line_.HungUp()) line_.Send(a);
+        });
     } else {
         line_.Send(a);
     }

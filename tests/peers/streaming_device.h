@@ -49,6 +49,8 @@ public:
     int SpoilLeft() const { return spoil_ + (nextSpoiled_ && !next_.empty() ? 1 : 0); }
     // Closes the line: the PC's end sees a hang-up.
     void HangUp();
+    // The answers to the PC's commands go out this much later (a slow device).
+    int AnswerDelayMs = 0;
 
     // The tuner: where the stubs stand, its status bytes, how long a move or a
     // single tune takes, and where a single tune ends (the stubs stay when unset).

@@ -3,7 +3,7 @@
 // stream records while started and sending; node k measures at 2450 + k - 1 MHz.
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
-//                   [--pace BITS_PER_S] [--apart 1] [--log FILE]
+//                   [--pace BITS_PER_S] [--apart 1] [--log FILE] [--late-ms MS]
 // With --together 1 every node streams while one of them is started and sending.
 // With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
 // of the PC is taken, and a frame of the device delivered, only when it would have
@@ -13,6 +13,10 @@
 // --apart 1 every frame is a write of its own, as an adapter may hand over each.
 // With --log every frame of the PC is written to FILE as it is taken, one line
 // each: the identifier and the data bytes in decimal ("216 2 0 0").
+// With --late-ms every node echoes each command that much later (a slow device).
+// Lines on its standard input change a node while it runs: "silent N" (node N
+// answers nothing and sends nothing, as a dead node), "talk N" (it comes back as
+// it was), "restart N" (it comes back as after a power cycle: stopped).
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
 #include "platform/can/can_bus_port.h"
@@ -23,7 +27,42 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <poll.h>
+#include <string>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+// Carries out the lines of standard input that have come, without waiting.
+void TakeOrders(peer::CanDevicePeer& Peer, std::string& Pending)
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        char buf[256];
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n <= 0) return;
+        Pending.append(buf, size_t(n));
+    }
+    for (size_t nl; (nl = Pending.find('\n')) != std::string::npos; Pending.erase(0, nl + 1)) {
+        const QStringList w = QString::fromStdString(Pending.substr(0, nl)).split(' ', Qt::SkipEmptyParts);
+        if (w.size() != 2) continue;
+        peer::CanDeviceNode* node = Peer.Node(uint8_t(w[1].toInt()));
+        if (!node) continue;
+        if (w[0] == QLatin1String("silent")) {
+            node->Silent = true;
+        } else if (w[0] == QLatin1String("talk")) {
+            node->Silent = false;
+        } else if (w[0] == QLatin1String("restart")) {
+            node->DropLate();
+            node->Run = node->Send = 0;
+            node->SingleShot = false;
+            node->Silent = false;
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,6 +73,7 @@ int main(int argc, char** argv)
     double rate = 100;
     bool together = false, apart = false;
     double pace = 0;
+    int lateMs = 0;
     QString logPath;
     const QStringList a = app.arguments();
     for (int i = 1; i + 1 < a.size(); i += 2) {
@@ -44,6 +84,7 @@ int main(int argc, char** argv)
         else if (a[i] == QLatin1String("--apart")) apart = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--pace")) pace = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--log")) logPath = a[i + 1];
+        else if (a[i] == QLatin1String("--late-ms")) lateMs = a[i + 1].toInt();
         else if (a[i] == QLatin1String("--nodes")) {
             nodes.clear();
             for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
@@ -67,6 +108,8 @@ int main(int argc, char** argv)
     for (auto& n : peer.Nodes) {
         n.RecordsPerSecond = rate;
         n.Values.FreqHz = 2.45e9 + (n.Addr - 1) * 1e6;
+        if (lateMs > 0)
+            for (int code = 0; code < 256; ++code) n.LateByMs[uint8_t(code)] = lateMs;
     }
     std::printf("ready\n");
     std::fflush(stdout);
@@ -83,7 +126,9 @@ int main(int argc, char** argv)
         busFree = std::max(busFree, Steady::now()) + len;
         std::this_thread::sleep_until(busFree);
     };
+    std::string orders;
     for (;;) {
+        TakeOrders(peer, orders);
         peer::Frames out;
         CanBusFrame f;
         // Each frame is answered at once; an empty read waits for the next frame
