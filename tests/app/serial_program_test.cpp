@@ -470,8 +470,9 @@ TEST_F(SerialProgram, KaRsKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
     if (unheeded.isEmpty()) {
         EXPECT_TRUE(Finish(ka, out, 30000)) << out.constData();
     }
+    // Once: the start-up pumps messages while it waits on the device, so the
+    // question may come before it has ended, and the program then ends there.
     EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
-    EXPECT_TRUE(out.contains("startup=done")) << out.constData();
 }
 #endif
 

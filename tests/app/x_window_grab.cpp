@@ -27,7 +27,13 @@ namespace {
 
 struct Conn {
     explicit Conn(const QString& Display) : c(xcb_connect(Display.toLocal8Bit().constData(), nullptr)) {}
-    ~Conn() { xcb_disconnect(c); }
+    // A round trip first: what was sent has been carried out by the server before
+    // the connection goes, and nothing of it can be lost with the closing.
+    ~Conn()
+    {
+        if (Ok()) std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        xcb_disconnect(c);
+    }
     bool Ok() const { return c && !xcb_connection_has_error(c); }
     xcb_connection_t* c;
 };
