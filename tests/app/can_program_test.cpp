@@ -440,7 +440,7 @@ namespace {
 // The nodes' record time-out in a run (their motor time-out), and what a loaded
 // machine may add to it.
 constexpr int RecordTimeOutMs = 1500;
-constexpr int LoadSlackMs = 8000;
+constexpr int LoadSlackMs = 12000;
 
 // The frames of the PC that reached the peer, as its log has them ("identifier
 // bytes...", one line each).

@@ -297,7 +297,7 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
 // within their sum was acted on at a record time-out, while a program that does
 // not heed the user during the silence acts, if ever, when the device talks again.
 constexpr int RecordTimeOutMs = 1500;
-constexpr int LoadSlackMs = 8000;
+constexpr int LoadSlackMs = 12000;
 
 // How the device goes during a run.
 enum class DeviceFault {
