@@ -8,6 +8,7 @@
 #include "device/run_events.h"
 #include "device/standard_timeout.h"
 #include "platform/clock.h"
+#include "platform/deferred_work.h"
 
 namespace {
 
@@ -103,6 +104,8 @@ void TRunLoop::SweepEnded()
 void TRunLoop::RunSweepLoop()
 {
     if (!ZmWin || !ZmWin->LastSwp) return;
+    // Windows on the stack of the run are freed only once it has returned.
+    TWorkLoop running;
     StartRun();
     do {
         // The simulator's stubs follow the mouse on their own: it never holds reception.

@@ -3,6 +3,7 @@
 #include "app/main_roles.h"
 #include "common/numeric_helpers.h"
 #include "device/run_events.h"
+#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPointer>
-#include <QTimer>
 
 void SetHint(QWidget* W, const QString& Hint)
 {
@@ -93,8 +93,9 @@ TToolWindow::TLoop::~TLoop()
     g_looping.removeOne(QPointer<TToolWindow>(&w_));
     if (--w_.loops_ > 0 || !w_.closeWanted_) return;
     w_.closeWanted_ = false;
-    // Closed from the event loop, once the handler that ran the loop has returned.
-    QTimer::singleShot(0, &w_, [w = &w_] { w->close(); });
+    // Closed once the handler that ran the loop has returned and no wait or loop
+    // is on the stack.
+    Defer(&w_, [w = &w_] { w->close(); }, TDeferUntil::LoopsDone);
 }
 
 int TToolWindow::LoopsRunning() { return int(g_looping.size()); }
@@ -122,8 +123,11 @@ void TToolWindow::closeEvent(QCloseEvent* E)
             closed_ = true;
             if (QWidget* f = Frame(); f != this) f->hide();
             hide();
+            // Closed once the run loop has returned and no wait is on the stack
+            // (not inside the wait of a command that follows the run).
             connect(&RunEvents(), &TRunEvents::RunEnded, this,
-                    [this] { QTimer::singleShot(0, this, &QWidget::close); }, Qt::SingleShotConnection);
+                    [this] { Defer(this, [this] { close(); }, TDeferUntil::LoopsDone); },
+                    Qt::SingleShotConnection);
         }
         E->ignore();
         return;
