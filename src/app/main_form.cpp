@@ -387,6 +387,7 @@ void TForm1::FormShow()
     inStartUp_ = true;
     ConnectAtStart();
     inStartUp_ = false;
+    emit StartUpEnded();
 }
 
 void TForm1::ServiceNotice()

@@ -209,6 +209,9 @@ signals:
     void StartingUp(TIniFile& Ini);
     // The setup is being saved: those families write their sections.
     void WritingSetup(TIniFile& Ini);
+    // The first showing's work has ended (StartUpFinished() holds from here; a
+    // failed one has closed the window).
+    void StartUpEnded();
 
 protected:
     void showEvent(QShowEvent* E) override;
