@@ -313,4 +313,31 @@ TEST_F(DeferredClose, AToolWindowClosedInARunClosesAfterTheWaitThatFollowsTheRun
     CloseWith(NoSave);
 }
 
+// A tool window closed by a timer that fires inside a wait on the line (the wait
+// lets timers run): closed once the wait has ended, not under it.
+TEST_F(DeferredClose, AToolWindowClosedInsideAWaitClosesOnceTheWaitHasEnded)
+{
+    Started();
+    ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
+    QPointer<QWidget> tool = FormMngr.Form(tfZeRes);
+    ASSERT_FALSE(tool.isNull());
+    bool closeRan = false, shownAfterItsClose = false;
+    QTimer::singleShot(0, tool, [&] {
+        tool->close();
+        closeRan = true;
+        shownAfterItsClose = tool && tool->isVisible();
+    });
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 100) PumpLineWaitEvents();
+    EXPECT_TRUE(closeRan);
+    EXPECT_TRUE(shownAfterItsClose) << "not closed inside the wait";
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tool.isNull();
+    }));
+    EXPECT_EQ(FormMngr.Form(tfZeRes), nullptr);
+    CloseWith(NoSave);
+}
+
 } // namespace

@@ -115,6 +115,16 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         E->ignore();
         return;
     }
+    if (WorkDepth() > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        // A close inside a wait (the window system's, while a command waits on the
+        // line): the handler that waits may hold this window; the close comes again
+        // once no wait is on the stack.
+        E->ignore();
+        Defer(this, [this] {
+            if (!closed_) close();
+        });
+        return;
+    }
     if (run_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
         // window closes now and is freed once the loop has unwound.
