@@ -116,6 +116,7 @@ struct BenchHost : TRunLoopHost {
     void RunEnded() override {}
     void RefreshDeviceList() override {}
     bool ReceptionSuspended() override { return false; }
+    void PumpUntilNextEvent(int32_t) override {}   // reception is never held here
     void BeforeStart() override {}
     // Called right after each record is published: the longest the run went
     // between two publications, which no sending can make up for.

@@ -15,9 +15,9 @@
 #include "device/device_setup_section.h"
 #include "device/run_events.h"
 #include "device/tuner_state.h"
+#include "platform/deferred_work.h"
 #include <QAction>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -147,7 +147,7 @@ int32_t TForm1::CheckSrvVersion()
             // Outside the start-up, Abort ends the program at once, without saving.
             WriteIni = false;
             settings_.MustTerminate = false;
-            QTimer::singleShot(0, this, &QWidget::close);
+            Defer(this, [this] { close(); });
         }
         break;
     }

@@ -20,9 +20,9 @@
 #include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
-#include "device/line_guard.h"
 #include "device/tuner_state.h"
 #include "platform/atomic_save.h"
+#include "platform/deferred_work.h"
 #include "platform/known_folders.h"
 #include <QAction>
 #include <algorithm>
@@ -38,7 +38,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
-#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -378,7 +377,7 @@ void TForm1::showEvent(QShowEvent* E)
 
 void TForm1::FormShow()
 {
-    if (startUpDone_ || closing_) return;
+    if (startUpDone_ || closeState_ == TCloseState::Closing) return;
     startUpDone_ = true;
     LoadDisplStp(*AutoIniFile);
     FormMngr.AssignOwner(this);
@@ -388,6 +387,7 @@ void TForm1::FormShow()
     inStartUp_ = true;
     ConnectAtStart();
     inStartUp_ = false;
+    emit StartUpEnded();
 }
 
 void TForm1::ServiceNotice()
@@ -415,7 +415,7 @@ void TForm1::KeepNoticeShown()
 
 bool TForm1::eventFilter(QObject* O, QEvent* E)
 {
-    if (asking_ && E->type() == QEvent::Close && O == windowHandle()) {
+    if (closeState_ == TCloseState::Asking && E->type() == QEvent::Close && O == windowHandle()) {
         // The close box while the close question is open. With a close under way
         // Qt would take the window down without asking closeEvent, and the
         // program would end without the answer: the question stays the only decision.
@@ -452,80 +452,74 @@ bool TForm1::AskAtClose()
 {
     ClearReadOnly(NewStyleIniFPath);
     bool save = false;
-    asking_ = true;
+    closeState_ = TCloseState::Asking;
     const bool close = DecideClose(save);
-    asking_ = false;
-    if (!close) return false;
-    closeDecided_ = true;
-    closeSave_ = save;
-    return true;
+    closeState_ = !close ? TCloseState::Open : save ? TCloseState::DecidedSave : TCloseState::DecidedNoSave;
+    return close;
 }
 
 void TForm1::closeEvent(QCloseEvent* E)
 {
-    if (closing_) {
+    if (closeState_ == TCloseState::Closing) {
         E->accept();
         return;
     }
-    if (asking_) {
+    if (closeState_ == TCloseState::Asking) {
         // A second close while the question is open (it runs an event loop of its
         // own): dropped, the answer decides.
         E->ignore();
         return;
     }
-    if (LineBusy()) {
-        // A close inside a command's wait on the line or between the blocks of a
-        // transfer: the command holds this window's state; the close is asked once
-        // it has ended.
-        E->ignore();
-        CloseOnceTheWorkHasEnded();
-        return;
-    }
-    if (!closeDecided_ && !AskAtClose()) {
-        E->ignore();
-        return;
+    if (!CloseDecided()) {
+        if (WorkDepth() > 0) {
+            // A close inside a wait (a command's wait on the line, the blocks of a
+            // transfer, the timed notice, a picture being taken): the handler that
+            // waits holds this window's state; the close is asked once it has returned.
+            E->ignore();
+            KeepCloseForDepthZero();
+            return;
+        }
+        if (!AskAtClose()) {
+            E->ignore();
+            return;
+        }
     }
     // The run loop and every tool window's loop end at their next check.
     if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
     TToolWindow::StopAllLoops();
-    if (Sweeping || TToolWindow::LoopsRunning() > 0) {
+    if (Sweeping || WorkDepth() > 0 || WorkLoops() > 0) {
         // Freeing the windows now would pull them from under the loops: the close
-        // goes on, as decided, once they have unwound.
-        closeAfterRun_ = true;
+        // goes on, as decided, once they have unwound (a run's end carries it on).
         E->ignore();
-        QTimer::singleShot(CloseRetryMs, this, [this] {
-            if (closeAfterRun_) close();
-        });
+        if (!Sweeping) CloseWhenLoopsDone();
         return;
     }
-    closeAfterRun_ = false;
-    closing_ = true;
-    if (closeSave_)
+    const bool save = closeState_ == TCloseState::DecidedSave;
+    closeState_ = TCloseState::Closing;
+    if (save)
         SaveAtClose();
     else
         FinishWithoutSaving();
     E->accept();
 }
 
-void TForm1::CloseOnceTheWorkHasEnded()
+void TForm1::KeepCloseForDepthZero()
 {
-    if (closeAfterWork_) return;   // one close kept, one question
-    closeAfterWork_ = true;
-    RetryCloseAfterWork(QThread::currentThread()->loopLevel());
-}
-
-void TForm1::RetryCloseAfterWork(int LoopLevel)
-{
-    QTimer::singleShot(CloseRetryMs, this, [this, LoopLevel] {
-        // Not inside a box the work shows at its end (its report): the question
-        // comes once the handler that ran the work has returned.
-        if (LineBusy() || QThread::currentThread()->loopLevel() > LoopLevel) {
-            RetryCloseAfterWork(LoopLevel);
-            return;
-        }
-        closeAfterWork_ = false;
+    if (closeState_ == TCloseState::Kept) return;   // one close kept, one question
+    closeState_ = TCloseState::Kept;
+    Defer(this, [this] {
+        // Asked meanwhile by a close that came outside every wait: that one decided.
+        if (closeState_ != TCloseState::Kept) return;
+        closeState_ = TCloseState::Open;
         close();
     });
+}
+
+void TForm1::CloseWhenLoopsDone()
+{
+    Defer(this, [this] {
+        if (CloseDecided()) close();
+    }, TDeferUntil::LoopsDone);
 }
 
 void TForm1::SaveAtClose()
@@ -651,6 +645,5 @@ void TForm1::RunLoopFinished()
 {
     Sweeping = false;
     EnableMenusForRun(false);
-    if (!closeAfterRun_) return;
-    QTimer::singleShot(0, this, &QWidget::close);
+    if (CloseDecided()) CloseWhenLoopsDone();
 }

@@ -192,7 +192,8 @@ public:
     // program folder into the new user folder, never over a file already there.
     // Returns the number of files copied.
     int CopySampleFiles(const QString& FromDir);
-    bool CloseRequested() const { return closeAfterRun_; }
+    // The close has been answered and waits for the loops to unwind.
+    bool CloseRequested() const { return CloseDecided(); }
 
     // The current colour of the client area as stored in the setup.
     int32_t WindowColor() const { return windowColor_; }
@@ -208,6 +209,9 @@ signals:
     void StartingUp(TIniFile& Ini);
     // The setup is being saved: those families write their sections.
     void WritingSetup(TIniFile& Ini);
+    // The first showing's work has ended (StartUpFinished() holds from here; a
+    // failed one has closed the window).
+    void StartUpEnded();
 
 protected:
     void showEvent(QShowEvent* E) override;
@@ -238,9 +242,14 @@ private:
     bool DecideClose(bool& Save);
     // Asks once (ClearReadOnly, DecideClose) and notes the answer; false = stay open.
     bool AskAtClose();
-    // A close that came while a command held the line, asked once it has ended.
-    void CloseOnceTheWorkHasEnded();
-    void RetryCloseAfterWork(int LoopLevel);
+    // A close that came inside a wait, asked once the work depth is back at zero.
+    void KeepCloseForDepthZero();
+    // The decided close, carried out once the loops that held it have unwound.
+    void CloseWhenLoopsDone();
+    bool CloseDecided() const
+    {
+        return closeState_ == TCloseState::DecidedSave || closeState_ == TCloseState::DecidedNoSave;
+    }
     void CloseChildren();
     void FinishWithoutSaving();
     void SaveAtClose();
@@ -267,13 +276,16 @@ private:
     bool iniExistedAtStart_ = false;
     bool undoCopyMade_ = false;
     bool iniUnreadable_ = false;   // told at start; the run never writes over it
-    bool closeAfterRun_ = false;   // decided to close; waiting for the loops to unwind
-    bool closeDecided_ = false;    // the close box has been answered (closeSave_)
-    bool closeSave_ = false;
-    bool asking_ = false;          // the close question is open
-    bool closeAfterWork_ = false;  // a close waits for the command on the line
-    static constexpr int CloseRetryMs = 50;
-    bool closing_ = false;
+    // Where a close of the window stands.
+    enum class TCloseState {
+        Open,            // no close under way
+        Kept,            // a close came inside a wait: asked once the work depth is zero
+        Asking,          // the close question is open
+        DecidedSave,     // answered: close and save, once the loops have unwound
+        DecidedNoSave,   // answered: close without saving, once the loops have unwound
+        Closing,         // the window is closing
+    };
+    TCloseState closeState_ = TCloseState::Open;
     bool inStartUp_ = false;
     bool versionAbort_ = false;
     bool noticeShown_ = false;   // the service notice was shown in this run

@@ -3,6 +3,7 @@
 #include "device/run_events.h"
 #include "app/main_window.h"
 #include "device/device_object.h"
+#include "platform/event_wait.h"
 #include "plots/gdispl_form.h"
 #include <QAction>
 #include <QLabel>
@@ -32,6 +33,7 @@ bool TMainRunHost::SuspendOnLow() const { return F.Settings().SuspOnLow; }
 int32_t& TMainRunHost::PreTrigger() { return F.Settings().n_pretrg; }
 TDdePublisher* TMainRunHost::Dde() { return &F.DdePublisher(); }
 void TMainRunHost::PumpMessages() { PumpRunMessages(); }
+void TMainRunHost::PumpUntilNextEvent(int32_t Ms) { PumpEventsFor(Ms); }
 
 void TMainRunHost::SetPanel(int Panel, const QString& Text)
 {

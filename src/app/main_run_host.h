@@ -22,6 +22,7 @@ public:
     int32_t& PreTrigger() override;
     TDdePublisher* Dde() override;
     void PumpMessages() override;
+    void PumpUntilNextEvent(int32_t Ms) override;
     void SetPanel(int Panel, const QString& Text) override;
     void ClearStatusBar() override;
     void SetProgressMax(int32_t Max) override;

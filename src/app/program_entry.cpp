@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTimer>
 
 bool IsSecondInstance(TSingleInstance& Si, const QString& Name)
 {
@@ -64,19 +63,18 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     QObject::connect(&si, &TSingleInstance::raiseRequested, [form] { RaiseMainWindow(form.data()); });
     if (Parts.BeforeShow) Parts.BeforeShow(*form);
     if (automation.Active()) WatchPanels(*form);
-    form->show();
     if (automation.Active()) {
         // After the start-up, which the first show runs and which pumps messages
-        // while it waits on the device: the steps wait until it is done.
-        auto* t = new QTimer(form.data());
-        QObject::connect(t, &QTimer::timeout, form.data(), [t, form, &automation] {
-            if (!form || !form->StartUpFinished()) return;
-            t->stop();
-            t->deleteLater();
-            RunAutomation(*form, automation);
-        });
-        t->start(20);
+        // while it waits on the device: the steps begin at the event loop's next
+        // pass once it is done, outside its handler.
+        QObject::connect(
+            form.data(), &TForm1::StartUpEnded, form.data(),
+            [form, &automation] {
+                if (form) RunAutomation(*form, automation);
+            },
+            static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
     }
+    form->show();
     const int rc = app.exec();
     DlgAttr = nullptr;
     DlgZeScale = nullptr;

@@ -8,12 +8,11 @@
 #include "device/run_events.h"
 #include "device/standard_timeout.h"
 #include "platform/clock.h"
+#include "platform/deferred_work.h"
 
 namespace {
 
 const QString RunHintStart = QStringLiteral("Start Zelto");
-// How often a run whose reception is held looks at the window again.
-constexpr int SuspendedPollMs = 5;
 const QString RunHintPause = QStringLiteral("Pause monitoring (ZELTO remains running)");
 
 // Samples travel with the records: the waveform is rectified or pulsed and its
@@ -103,6 +102,8 @@ void TRunLoop::SweepEnded()
 void TRunLoop::RunSweepLoop()
 {
     if (!ZmWin || !ZmWin->LastSwp) return;
+    // Windows on the stack of the run are freed only once it has returned.
+    TWorkLoop running;
     StartRun();
     do {
         // The simulator's stubs follow the mouse on their own: it never holds reception.
@@ -169,10 +170,10 @@ void TRunLoop::StartDevice()
 void TRunLoop::HeldPass()
 {
     TZmWin& Z = *ZmWin;
-    // Nothing is received while a stub is dragged: the loop waits between pumps
-    // instead of spinning, and a stop request still ends the run.
-    host_.PumpMessages();
-    SleepMs(SuspendedPollMs);
+    // Nothing is received while a stub is dragged: the loop sleeps until an event
+    // comes (the drag's end, a stop request) or a record's time-out has passed,
+    // and a stop request still ends the run.
+    host_.PumpUntilNextEvent(int32_t(Z.ContMeaTout));
     Z.MozeKoncit = true;
     Z.Skonci = Z.MaKoncit && (Z.ImmedStop || !host_.FinishSweepChecked() || run_.SweepDone);
 }

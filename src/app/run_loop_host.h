@@ -20,6 +20,9 @@ public:
     // ---- the user interface while the loop runs ----
     // Handles pending user input (the same pump delivers the stop request).
     virtual void PumpMessages() = 0;
+    // While reception is held: handles the pending events, or sleeps until the
+    // next one comes (the hold's end and a stop request come as events), at most Ms.
+    virtual void PumpUntilNextEvent(int32_t Ms) = 0;
     // Status panel 0 (warnings) or 1 (hints, time-out text).
     virtual void SetPanel(int Panel, const QString& Text) = 0;
     virtual void ClearStatusBar() = 0;

@@ -1,6 +1,7 @@
 #include "common/msg_form.h"
 #include "common/numeric_helpers.h"
 #include "platform/clock.h"
+#include "platform/deferred_work.h"
 #include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,6 +34,8 @@ void TMsgForm::FormActivate()
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     repaint();
 
+    // The caller waits here: what a close or a deferred call would do waits for it.
+    TWorkDepth waiting;
     // Wait on the system clock in short steps. The sum of the requested sleeps
     // also ends the wait, so a clock that stands still cannot hold us forever.
     const uint32_t start = GetTickCount();

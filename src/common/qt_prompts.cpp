@@ -2,6 +2,7 @@
 #include "common/help_dispatcher.h"
 #include "common/input_form.h"
 #include "common/msg_form.h"
+#include "platform/deferred_work.h"
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
@@ -35,6 +36,14 @@ QString ShownText(QString S)
     return S;
 }
 
+// A box's own event loop runs under the handler that asked: a close or a
+// deferred call that comes meanwhile waits until the handler has its answer.
+int ExecModal(QDialog& D)
+{
+    TWorkDepth asking;
+    return D.exec();
+}
+
 bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QString& InitialDir,
                 const QString& Filter, const QString& DefaultExt, QString& FileName, int* FilterIndex = nullptr)
 {
@@ -51,7 +60,7 @@ bool RunFileDlg(QFileDialog::AcceptMode Mode, const QString& Title, const QStrin
         dlg.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty())
         dlg.selectFile(FileName);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (ExecModal(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     FileName = dlg.selectedFiles().first();
     if (FilterIndex && filters.contains(dlg.selectedNameFilter()))
@@ -104,7 +113,7 @@ int QtPrompts::MessageDlg(const QString& Caption, const QString& Text, MsgKind K
                     box->setEscapeButton(buttons[i]);
             }
         }
-        box->exec();
+        ExecModal(*box);
         if (!box) {
             (void)own.release();   // deleted with its parent
             return -1;
@@ -126,7 +135,7 @@ bool QtPrompts::InputQuery(const QString& Caption, const QString& Prompt, QStrin
 {
     TInputForm form(BoxParent());
     form.Setup(Caption, Prompt, Value);
-    if (form.exec() != QDialog::Accepted)
+    if (ExecModal(form) != QDialog::Accepted)
         return false;
     Value = TInputForm::LastAnswer;
     return true;
@@ -149,7 +158,7 @@ bool QtPrompts::OpenFilesDlg(const QString& Title, const QString& InitialDir, co
     if (!filters.isEmpty()) dlg.setNameFilters(filters);
     if (!DefaultExt.isEmpty()) dlg.setDefaultSuffix(DefaultExt);
     if (!FileName.isEmpty()) dlg.selectFile(FileName);
-    if (dlg.exec() == QDialog::Accepted) Files = dlg.selectedFiles();
+    if (ExecModal(dlg) == QDialog::Accepted) Files = dlg.selectedFiles();
     return !Files.isEmpty();
 }
 
@@ -168,6 +177,7 @@ bool QtPrompts::SaveFileDlgFilter(const QString& Title, const QString& InitialDi
 bool QtPrompts::FontDlg(QFont& Font)
 {
     bool ok = false;
+    TWorkDepth asking;
     const QFont f = QFontDialog::getFont(&ok, Font, BoxParent());
     if (ok)
         Font = f;
@@ -176,6 +186,7 @@ bool QtPrompts::FontDlg(QFont& Font)
 
 bool QtPrompts::ColorDlg(QColor& Color)
 {
+    TWorkDepth asking;
     const QColor c = QColorDialog::getColor(Color, BoxParent());
     if (!c.isValid())
         return false;

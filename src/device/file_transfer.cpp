@@ -5,6 +5,7 @@
 #include "device/link_mode.h"
 #include "device/zm_link.h"
 #include "platform/atomic_save.h"
+#include "platform/deferred_work.h"
 #include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QEvent>
@@ -218,6 +219,8 @@ int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
     // A transfer is a command: none starts inside another one's wait.
     TZmLink* L = CommandLink();
     if (!L) return xrNotResponding;
+    // From the first block to the last a close or a deferred call waits for the end.
+    TWorkDepth transfer;
     L->ClearXferErr();
     const bool hadEarlier = QFileInfo::exists(LocalPath);
     if (hadEarlier) BackupFile(LocalPath);
@@ -238,7 +241,9 @@ int32_t LoadFileFromZelto(const QString& DevicePath, const QString& LocalPath)
 int32_t SendFileToZelto(const QString& LocalPath, const QString& DevicePath)
 {
     TZmLink* L = CommandLink();
-    return L ? TransferEnded(L->SendFileToZelto(LocalPath, DevicePath)) : xrNotResponding;
+    if (!L) return xrNotResponding;
+    TWorkDepth transfer;
+    return TransferEnded(L->SendFileToZelto(LocalPath, DevicePath));
 }
 
 QString FileXferErrText(int32_t Code)

@@ -5,24 +5,27 @@
 // first one would take the second one's answer for its own. A link's wait marks
 // the events it handles; the command layer then refuses to send anything.
 #include "device/zm_link.h"
+#include "platform/deferred_work.h"
 #include <functional>
 
-// Around the event handling inside a wait on the line (nestable).
+// Around the event handling inside a wait on the line (nestable). A wait on the
+// line is a wait of the work depth too: nothing deferred runs inside it.
 class TLineWaitEvents {
 public:
     TLineWaitEvents();
     ~TLineWaitEvents();
     TLineWaitEvents(const TLineWaitEvents&) = delete;
     TLineWaitEvents& operator=(const TLineWaitEvents&) = delete;
+private:
+    TWorkDepth work_;
 };
 
 // True while an event is handled inside a wait on the line.
 bool LineBusy();
 
-// Runs Call at a pass of the event loop outside every wait on the line: at the
-// next pass when the line is free now, else at the first pass after the wait
-// has ended (a pass inside a later wait puts it off again, to that wait's end).
-// Nothing wakes the thread for it meanwhile. Calls run in the order given.
+// Runs Call at a pass of the event loop outside every wait (the deferred calls'
+// queue): at the next pass when the line is free now, else once the wait has
+// ended and the depth is back at zero. Calls run in the order given.
 void WhenLineFree(std::function<void()> Call);
 
 // The one way a wait on the line handles the GUI thread's events: paints, exposes

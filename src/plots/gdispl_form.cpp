@@ -1,6 +1,7 @@
 #include "plots/gdispl_form.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
+#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include "plots/dlg_attr.h"
 #include "plots/dlg_ze_scale.h"
@@ -22,7 +23,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -706,9 +706,9 @@ void TGDisplForm::keyPressEvent(QKeyEvent* E)
                 if (!self) return;
                 if (--runsFromKey_ == 0 && closeWanted_) {
                     closeWanted_ = false;
-                    // Closed from the event loop, once this handler has returned
-                    // (with its frame, as the close box closes it).
-                    QTimer::singleShot(0, this, [this] { Frame()->close(); });
+                    // Closed once this handler has returned and no wait or loop is
+                    // on the stack (with its frame, as the close box closes it).
+                    Defer(this, [this] { Frame()->close(); }, TDeferUntil::LoopsDone);
                 }
             }
             return;

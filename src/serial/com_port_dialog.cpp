@@ -263,6 +263,8 @@ void TDlgComPort::bConnectClick()
 void TDlgComPort::bAutoFindClick()
 {
     const Byte remembered = Byte(Com232.GetSpeedIndex());
+    // The search pumps events between its tests; it holds the dialog and the port.
+    TWorkDepth searching;
     DoStop = false;
     bStop->setEnabled(true);
     Animate->show();

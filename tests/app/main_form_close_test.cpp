@@ -1,9 +1,16 @@
 // A second close of the main window while its close question is open, idle and
 // during a run: the question stays the only decision, and the window closes (or
-// stays) as answered.
+// stays) as answered. A close that comes while a handler waits or pumps events
+// (the timed notice), and a tool window closed during a run, are carried out
+// once that handler has returned, once.
 #include "main_form_fixture.h"
+#include "app/tools/tool_window.h"
+#include "common/input_dialogs.h"
+#include "common/qt_prompts.h"
+#include "device/line_guard.h"
 #include "platform/ini_file.h"
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
@@ -173,6 +180,164 @@ TEST_F(SecondClose, DuringARunTheAnswerDecidesAndEndsTheRun)
             ExpectSetupAsAnswered(c.Button);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Prompts whose timed notice is the real one (its box and its own pump, for a
+// short life) and that note whether the close question came while it was shown.
+class RealTimedNotice : public ScriptedPrompts {
+public:
+    std::function<void()> BeforeNotice;
+    bool InNotice = false, AskedInNotice = false;
+    int Notices = 0;
+
+    void TimedMsg(const QString& Msg, int Ms) override
+    {
+        ScriptedPrompts::TimedMsg(Msg, Ms);
+        ++Notices;
+        if (BeforeNotice) BeforeNotice();
+        InNotice = true;
+        QtPrompts().TimedMsg(Msg, 300);
+        InNotice = false;
+    }
+    int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
+                   int DefaultButton, const QString& HelpTopic) override
+    {
+        if (Text.startsWith(QLatin1String("Terminate")) && InNotice) AskedInNotice = true;
+        return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
+    }
+};
+
+using DeferredClose = MainFormFixture;
+
+// The window system's close while a handler shows the timed notice (which pumps
+// events): the close is asked once the handler has returned, never over the
+// notice, and the handler still has its window and setup after the notice.
+TEST_F(DeferredClose, ACloseDuringTheTimedNoticeIsAskedOnceTheHandlerHasReturned)
+{
+    RealTimedNotice sp;
+    sp.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ScopedPrompts guard(&sp);
+    TForm1* f = Started();
+    sp.BeforeNotice = [this] { QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent); };
+    sp.QueueButton(Yes);
+    bool handlerKeptItsWindow = false, handlerReturned = false;
+    QTimer::singleShot(0, f, [&] {
+        ShowTimedMsg(QStringLiteral("Stopped"), 500);
+        handlerKeptItsWindow = !form.isNull() && form->isVisible() && form->SetupFile();
+        handlerReturned = true;
+    });
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return form.isNull();
+    }));
+    EXPECT_TRUE(handlerReturned);
+    EXPECT_EQ(sp.Notices, 1);
+    EXPECT_TRUE(handlerKeptItsWindow) << "nothing was closed under the notice's handler";
+    EXPECT_FALSE(sp.AskedInNotice) << "not asked over the notice";
+    EXPECT_EQ(sp.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1) << "asked once";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "saved as answered";
+}
+
+// A tool window closed during a run is freed once the run has returned; the
+// handler that ran the run then waits on the line at once (a command after the
+// run): the window's close comes after that wait, once, not inside it.
+TEST_F(DeferredClose, AToolWindowClosedInARunClosesAfterTheWaitThatFollowsTheRun)
+{
+    FreeDeviceObject();
+    SetCurrentLink(nullptr);
+    InitDeviceObject(Serial);
+    ScriptHealthyDevice(60);
+    TForm1* f = Started();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
+    QPointer<QWidget> tool = FormMngr.Form(tfZeRes);
+    ASSERT_FALSE(tool.isNull());
+
+    bool inWait = false;
+    int closesAfterRun = 0, closesInWait = 0;
+    bool runOver = false;
+    // Counts the close events that reach the window once the run is over.
+    struct CloseSpy : QObject {
+        std::function<void()> OnClose;
+        bool eventFilter(QObject*, QEvent* E) override
+        {
+            if (E->type() == QEvent::Close && OnClose) OnClose();
+            return false;
+        }
+    } spy;
+    spy.OnClose = [&] {
+        if (!runOver) return;
+        ++closesAfterRun;
+        if (inWait) ++closesInWait;
+    };
+    tool->installEventFilter(&spy);
+
+    int ticks = 0;
+    QTimer t;
+    t.setInterval(0);
+    QObject::connect(&t, &QTimer::timeout, f, [&] {
+        ++ticks;
+        if (ticks == 2) {
+            qobject_cast<TToolWindow*>(tool.data())->Frame()->close();
+        } else if (ticks == 4) {
+            t.stop();
+            f->KonciSweep();
+        }
+    });
+    t.start();
+    f->Item("miSweep")->trigger();
+    t.stop();
+    runOver = true;
+    ASSERT_FALSE(tool.isNull()) << "not freed under the run";
+    {
+        // The wait of the command that follows the run in the same handler.
+        inWait = true;
+        QElapsedTimer w;
+        w.start();
+        while (w.elapsed() < 100) PumpLineWaitEvents();
+        inWait = false;
+    }
+    EXPECT_FALSE(tool.isNull()) << "not freed inside the wait";
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tool.isNull();
+    }));
+    EXPECT_EQ(closesInWait, 0);
+    EXPECT_EQ(closesAfterRun, 1) << "closed once";
+    EXPECT_EQ(FormMngr.Form(tfZeRes), nullptr);
+    CloseWith(NoSave);
+}
+
+// A tool window closed by a timer that fires inside a wait on the line (the wait
+// lets timers run): closed once the wait has ended, not under it.
+TEST_F(DeferredClose, AToolWindowClosedInsideAWaitClosesOnceTheWaitHasEnded)
+{
+    Started();
+    ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
+    QPointer<QWidget> tool = FormMngr.Form(tfZeRes);
+    ASSERT_FALSE(tool.isNull());
+    bool closeRan = false, shownAfterItsClose = false;
+    QTimer::singleShot(0, tool, [&] {
+        tool->close();
+        closeRan = true;
+        shownAfterItsClose = tool && tool->isVisible();
+    });
+    QElapsedTimer w;
+    w.start();
+    while (w.elapsed() < 100) PumpLineWaitEvents();
+    EXPECT_TRUE(closeRan);
+    EXPECT_TRUE(shownAfterItsClose) << "not closed inside the wait";
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return tool.isNull();
+    }));
+    EXPECT_EQ(FormMngr.Form(tfZeRes), nullptr);
+    CloseWith(NoSave);
 }
 
 } // namespace

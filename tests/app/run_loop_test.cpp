@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -50,6 +51,14 @@ struct FakeHost : TRunLoopHost {
     {
         ++pumps;
         if (onPump) onPump();
+    }
+    // The user's events while reception is held: one every 5 ms.
+    std::vector<int32_t> heldWaits;
+    void PumpUntilNextEvent(int32_t Ms) override
+    {
+        heldWaits.push_back(Ms);
+        PumpMessages();
+        SleepMs(std::min(Ms, 5));
     }
     void SetPanel(int Panel, const QString& Text) override
     {
@@ -394,6 +403,9 @@ TEST_F(RunLoopFixture, HeldReceptionWaitsAndStillEnds)
     EXPECT_EQ(pumps, 100);
     EXPECT_GE(TickDiff(t0, GetTickCount()), 99u * 5u) << "each pass waited before the next";
     EXPECT_EQ(loop.Stats().Records, 0) << "nothing received while held";
+    ASSERT_EQ(host.heldWaits.size(), 100u);
+    for (const int32_t ms : host.heldWaits)
+        EXPECT_EQ(ms, int32_t(ZmWin->ContMeaTout)) << "a held pass sleeps until an event or a record's time-out";
 }
 
 TEST_F(RunLoopFixture, CloseEndsTheLoopAtItsNextTest)

@@ -12,7 +12,6 @@
 #include "simulator/tuner_memory_file.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 #include <cstdio>
 
 TZeSimStarter::TZeSimStarter(TZmLinkSim& Link, std::function<TZeModel*()> Model)
@@ -181,11 +180,8 @@ QWidget* TZeSimShell::MakeModelWindow(QWidget*)
 
 void TZeSimShell::ShowMakerAfterStartUp(TForm1& F)
 {
-    auto* t = new QTimer(&F);
-    QObject::connect(t, &QTimer::timeout, &F, [this, t, &F] {
-        if (!F.StartUpFinished()) return;
-        t->stop();
-        t->deleteLater();
+    // At the event loop's next pass once the start-up has ended, outside its handler.
+    QObject::connect(&F, &TForm1::StartUpEnded, &F, [this] {
         emit ToolEvents().ShowSceMaker(QString());
         if (Maker) {
             Maker->bCreateRhoClick();
@@ -202,6 +198,5 @@ void TZeSimShell::ShowMakerAfterStartUp(TForm1& F)
         if (Maker) print("sce_maker", Maker);
         if (Chart) print("rho_chart", Chart);
         std::fflush(stdout);
-    });
-    t->start(20);
+    }, static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 }

@@ -3,6 +3,7 @@
 #include "app/main_roles.h"
 #include "common/numeric_helpers.h"
 #include "device/run_events.h"
+#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,7 +12,6 @@
 #include <QMdiSubWindow>
 #include <QPalette>
 #include <QPointer>
-#include <QTimer>
 
 void SetHint(QWidget* W, const QString& Hint)
 {
@@ -93,8 +93,9 @@ TToolWindow::TLoop::~TLoop()
     g_looping.removeOne(QPointer<TToolWindow>(&w_));
     if (--w_.loops_ > 0 || !w_.closeWanted_) return;
     w_.closeWanted_ = false;
-    // Closed from the event loop, once the handler that ran the loop has returned.
-    QTimer::singleShot(0, &w_, [w = &w_] { w->close(); });
+    // Closed once the handler that ran the loop has returned and no wait or loop
+    // is on the stack.
+    Defer(&w_, [w = &w_] { w->close(); }, TDeferUntil::LoopsDone);
 }
 
 int TToolWindow::LoopsRunning() { return int(g_looping.size()); }
@@ -114,6 +115,16 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         E->ignore();
         return;
     }
+    if (WorkDepth() > 0 && testAttribute(Qt::WA_DeleteOnClose)) {
+        // A close inside a wait (the window system's, while a command waits on the
+        // line): the handler that waits may hold this window; the close comes again
+        // once no wait is on the stack.
+        E->ignore();
+        Defer(this, [this] {
+            if (!closed_) close();
+        });
+        return;
+    }
     if (run_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
         // window closes now and is freed once the loop has unwound.
@@ -122,8 +133,11 @@ void TToolWindow::closeEvent(QCloseEvent* E)
             closed_ = true;
             if (QWidget* f = Frame(); f != this) f->hide();
             hide();
+            // Closed once the run loop has returned and no wait is on the stack
+            // (not inside the wait of a command that follows the run).
             connect(&RunEvents(), &TRunEvents::RunEnded, this,
-                    [this] { QTimer::singleShot(0, this, &QWidget::close); }, Qt::SingleShotConnection);
+                    [this] { Defer(this, [this] { close(); }, TDeferUntil::LoopsDone); },
+                    Qt::SingleShotConnection);
         }
         E->ignore();
         return;

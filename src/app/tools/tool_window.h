@@ -6,6 +6,7 @@
 // its frame.
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "platform/deferred_work.h"
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -48,6 +49,7 @@ public:
         TLoop& operator=(const TLoop&) = delete;
     private:
         TToolWindow& w_;
+        TWorkLoop work_;
     };
     bool LoopRunning() const { return loops_ > 0; }
     // Loops of any tool window that have not returned yet.

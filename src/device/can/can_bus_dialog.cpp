@@ -3,6 +3,7 @@
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
 #include "device/can/can_link.h"
+#include "platform/deferred_work.h"
 #include "platform/event_wait.h"
 #include <QCloseEvent>
 #include <QComboBox>
@@ -230,6 +231,8 @@ void TDlgCanSet::bAutoFindClick()
     if (!TimeoutMs(ms))
         return;
     const TCanSpeedIndx remembered = link_.GetSpeedIndex();
+    // The search pumps events between its tests; it holds the dialog and the link.
+    TWorkDepth searching;
     DoStop = false;
     searching_ = true;
     LockControls(true);

@@ -231,12 +231,14 @@ TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
 class ReportWithItsOwnLoop : public ScriptedPrompts {
 public:
     bool InReport = false, AskedInReport = false;
+    std::function<void()> OnReport;   // once the report is open
     int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
                    int DefaultButton, const QString& HelpTopic) override
     {
         if (Text.startsWith(QLatin1String("Terminate")) && InReport) AskedInReport = true;
         if (Text.startsWith(QLatin1String("File Transfer Report:"))) {
             InReport = true;
+            if (OnReport) OnReport();
             QEventLoop box;
             QTimer::singleShot(300, &box, &QEventLoop::quit);
             box.exec();
@@ -279,6 +281,39 @@ TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
     EXPECT_TRUE(form.isNull()) << "closed as answered";
     EXPECT_TRUE(QFileInfo::exists(IniPath())) << "and saved";
     EXPECT_FALSE(QFileInfo::exists(IniPath("Ka_rs.tmpini")));
+}
+
+// The window system's close while the report of a finished send is open (the
+// box's own loop runs under the command): asked once the report has gone and
+// the command has returned, once, and carried out as answered.
+TEST_F(DeviceFilesMenuTest, ACloseDuringTheReportIsAskedOnceTheCommandHasReturned)
+{
+    const QString file = Local("small.cfg", QByteArray(3 * 1018, 'y'));
+    ReportWithItsOwnLoop boxes;
+    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ScopedPrompts guard(&boxes);
+    boxes.QueueOpenFile(file);
+    boxes.QueueButton(0);                        // the report
+    boxes.QueueButton(QStringLiteral("&Yes"));   // the close question
+    bool commandKeptItsWindow = false;
+    boxes.OnReport = [&] {
+        QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+        QTimer::singleShot(200, form, [&] { commandKeptItsWindow = form && form->isVisible() && form->SetupFile(); });
+    };
+    form->Item("miSendToZelto")->trigger();
+    EXPECT_TRUE(script.Disk.count("C:\\SRV\\SMALL.CFG")) << "the send went through";
+    ASSERT_FALSE(form.isNull()) << "not closed under the command";
+    EXPECT_TRUE(commandKeptItsWindow) << "nothing was closed while the report was open";
+    QElapsedTimer t;
+    t.start();
+    while (form && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(boxes.AskedInReport) << "not asked over the report";
+    EXPECT_EQ(boxes.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1);
+    EXPECT_TRUE(form.isNull()) << "closed as answered";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "and saved";
 }
 
 // The message boxes as the program shows them (modal, with their own event

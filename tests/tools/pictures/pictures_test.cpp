@@ -5,9 +5,11 @@
 #include "support/qstring_printer.h"
 #include <QAction>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMimeData>
+#include <QWindow>
 
 class PicturesTest : public MainFormFixture {
 protected:
@@ -50,4 +52,26 @@ TEST_F(PicturesTest, ActivePlotSources)
     const QMimeData* m = QApplication::clipboard()->mimeData();
     EXPECT_TRUE(!m || !m->hasImage());
     CloseWith(NoSave);
+}
+
+// The window system's close while a picture is taken (the capture lets the
+// windows paint first, and its file dialog has a loop of its own): the picture
+// is taken and stored from the window as it stands, and the close is asked
+// once the command has returned, once, and carried out as answered.
+TEST_F(PicturesTest, ACloseDuringTheCaptureIsAskedOnceThePictureIsStored)
+{
+    TForm1* f = Started();
+    QCoreApplication::postEvent(f->windowHandle(), new QCloseEvent);
+    prompts.QueueButton(Yes);
+    const QString pic = SaveVia(f, "main.png", 3);
+    EXPECT_FALSE(QImage(pic).isNull()) << "the picture was stored";
+    ASSERT_FALSE(form.isNull()) << "not closed under the capture";
+    EXPECT_TRUE(f->SetupFile()) << "the setup is still there";
+    EXPECT_EQ(prompts.MessageTexts().count("Terminate ZelSoft?"), 0) << "not asked during the capture";
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return form.isNull();
+    }));
+    EXPECT_EQ(prompts.MessageTexts().count("Terminate ZelSoft?"), 1) << "asked once";
+    EXPECT_TRUE(QFileInfo::exists(IniPath())) << "saved as answered";
 }

@@ -10,6 +10,7 @@
 #include "device/file_transfer.h"
 #include "device/tuner_operations.h"
 #include "device/zm_link.h"
+#include "platform/deferred_work.h"
 #include "platform/known_folders.h"
 #include <QFileInfo>
 #include <QLabel>
@@ -98,6 +99,8 @@ void miSendToZeltoClick(TMainItems& Items, TMainDevices& Devices, const TBuildPr
         return;
     }
     if (!stop_all_or_abort()) return;
+    // The transfers and their report: a close meanwhile is asked once the report has gone.
+    TWorkDepth transferring;
     ShowBusy(QStringLiteral("Sending files to Zelto..."), aviCopyFiles);
     for (const char* special : {"AUTOEXEC.BAT", "CONFIG.SYS"})
         for (const QString& p : files) {
@@ -144,6 +147,7 @@ void miLoadFromZeltoClick(TMainDevices& Devices, const TBuildProfile& Profile)
     const QString Fn = filter >= 0 && filter < 5 ? QString::fromLatin1(fixed[filter]) : chosen.fileName();
     const QString target = chosen.absolutePath() + QLatin1Char('/') + Fn;
     const QString source = QStringLiteral("c:\\srv\\") + Fn;
+    TWorkDepth transferring;
     ShowBusy(QStringLiteral("Receiving file from ZELTO..."));
     BusyInfo(QStringLiteral("Receiving ") + source);
     int32_t R = 0;
@@ -188,6 +192,7 @@ int32_t SendServer(TMainItems& Items)
             ShowMessage(QStringLiteral("Operation aborted"));
             return 3;
         }
+        TWorkDepth transferring;
         SetWait(Items);
         ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
         const QString N = QFileInfo(files.front()).fileName().toUpper();

@@ -11,6 +11,7 @@
 #include "device/file_transfer.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
+#include "platform/deferred_work.h"
 #include "platform/known_folders.h"
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,8 @@ int32_t SendFileListFiles(TMainItems& Items, bool& Motors)
     const QString folder = QFileInfo(name).absolutePath();
 
     QList<TFileListEntry> W = list.Entries;
+    // The transfers, their reports and the retry questions: a close meanwhile waits for their end.
+    TWorkDepth transferring;
     for (;;) {
         ShowBusy(QStringLiteral("Sending files to ZELTO..."), aviCopyFiles);
         Items.StatusPanel(0)->setText(QStringLiteral("WAIT"));

@@ -3,6 +3,7 @@
 #include "app/tools/pictures/picture_files.h"
 #include "common/files.h"
 #include "common/prompts.h"
+#include "platform/deferred_work.h"
 #include "platform/event_wait.h"
 #include "platform/known_folders.h"
 #include "plots/gdispl_form.h"
@@ -56,6 +57,9 @@ QImage CapturePicture(QMainWindow& Window, const TMainItems& Items, QWidget* Dis
 void BmpToFileOrClipb(QMainWindow& Window, const TMainItems& Items, TSharedSettings& Settings, QWidget* Frm,
                       bool PicToFile)
 {
+    // The events handled before the capture and the file dialog run under this
+    // handler: a close meanwhile waits until the picture is taken and stored.
+    TWorkDepth capturing;
     PumpEvents();
     const QImage pic = CapturePicture(Window, Items, Frm);
     if (!PicToFile) {

@@ -15,6 +15,7 @@
 #include "device/standard_timeout.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
+#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include <QCheckBox>
 #include <QGroupBox>
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -86,7 +86,7 @@ TTrgForm::TTrgForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Single-S
     ReadOwnSetup();
     connect(&RunEvents(), &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
     ShowInFrame();
-    if (DeviceBuildProfile().service) QTimer::singleShot(0, this, [this] { close(); });
+    if (DeviceBuildProfile().service) Defer(this, [this] { close(); });
 }
 
 void TTrgForm::BuildLayout()
