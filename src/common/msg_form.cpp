@@ -36,18 +36,9 @@ void TMsgForm::FormActivate()
 
     // The caller waits here: what a close or a deferred call would do waits for it.
     TWorkDepth waiting;
-    // Wait on the system clock in short steps. The sum of the requested sleeps
-    // also ends the wait, so a clock that stands still cannot hold us forever.
+    // Asleep in the event loop until the notice's time is up, painted meanwhile;
+    // the wait is the clock's, so a test clock lets it pass at once.
     const uint32_t start = GetTickCount();
-    int64_t slept = 0;
-    for (;;) {
-        const int64_t elapsed = int64_t(uint32_t(GetTickCount() - start));
-        const int64_t left = LifeTimeMs - std::max(elapsed, slept);
-        if (left <= 0)
-            break;
-        const int step = int(std::min<int64_t>(left, 20));
-        SleepMs(step);
-        slept += step;
-        PassEventsHoldingInput();
-    }
+    for (int64_t left = LifeTimeMs; left > 0; left = LifeTimeMs - int64_t(uint32_t(GetTickCount() - start)))
+        WaitForEvents(int32_t(left));
 }
