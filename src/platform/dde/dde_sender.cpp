@@ -262,6 +262,13 @@ void TDdeSender::OnReadProgress()
             auto* c = static_cast<TDdeServerClient*>(events[i].data.ptr);
             // Dropped clients left the watch before their socket closed, and
             // stay in memory until the sweep, which runs after this.
+            if (c->Dead || !c->Watched)
+                continue;
+            // What it wrote before it read on counts first: an acknowledgement
+            // there says that it takes texts by acknowledging them.
+            pollfd p{c->Fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0)
+                c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
             if (!c->Dead && c->Watched)
                 Serve(c);
         }
