@@ -437,6 +437,7 @@ void TDdeSender::OnPublished()
     {
         std::lock_guard lock(shared_->Lock);
         shared_->WakePending = false;
+        DdeSendToWaitingClients(*shared_);
     }
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {

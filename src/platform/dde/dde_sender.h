@@ -4,11 +4,11 @@
 // reach the clients while the publishing (GUI) thread repaints or works:
 // it accepts the clients, answers their requests and sends each one the
 // newest text of its items whenever it has taken the last. The GUI thread
-// publishes by replacing an item's text and sends it at once to the clients
-// that wait for one (DdeSendToWaitingClients); this thread sleeps until a
-// client says or shows that it has taken a text, a socket takes more of what
-// is queued for it, a client connects or writes, or the GUI thread hands it
-// what a socket did not take at once.
+// publishes by replacing an item's text and sends it at once to a client that
+// waits for one (DdeSendToWaitingClients); this thread sleeps until a client
+// says or shows that it has taken a text, a socket takes more of what is
+// queued for it, a client connects or writes, or the GUI thread hands it
+// several waiting clients or what a socket did not take at once.
 #include "platform/dde/dde_frame.h"
 #include <QObject>
 #include <QString>
@@ -67,10 +67,11 @@ struct TDdeServerShared {
     }
 };
 
-// Runs on the publishing thread, with Shared's lock held, after an item's text
-// was replaced: sends the clients that wait for a text the newest of their
-// items. True when the sending thread must take over: what a socket did not
-// take at once, or a socket that failed.
+// With Shared's lock held, after an item's text was replaced (on the
+// publishing thread for one waiting client, on the sending thread for several):
+// sends the clients that wait for a text the newest of their items. True when
+// the sending thread must take over: what a socket did not take at once, or a
+// socket that failed.
 bool DdeSendToWaitingClients(TDdeServerShared& shared);
 
 class TDdeSender : public QObject {
@@ -84,7 +85,8 @@ public:
     QString Listen(const QString& path);
     // Drops every client and stops serving (the socket file goes).
     void Shutdown();
-    // The GUI thread handed over what a socket did not take, or a failed socket.
+    // The GUI thread handed over clients waiting for a new text, what a socket
+    // did not take, or a failed socket.
     void OnPublished();
 
 signals:

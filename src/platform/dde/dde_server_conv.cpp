@@ -185,8 +185,13 @@ void TDdeServerConv::Publish()
         return;
     bool wake = false;
     {
+        // One waiting client is sent its text here, at no wake-up of the sender.
+        // Several are left to the sender, which serves them all in one pass:
+        // sent from here, they would keep the sender from their answers while
+        // this holds the lock.
         std::lock_guard lock(shared_->Lock);
-        if (DdeSendToWaitingClients(*shared_) && !shared_->WakePending) {
+        const bool several = shared_->ReadyClients.load(std::memory_order_relaxed) > 1;
+        if ((several || DdeSendToWaitingClients(*shared_)) && !shared_->WakePending) {
             shared_->WakePending = true;
             wake = true;
         }

@@ -68,7 +68,8 @@ private:
     template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    // An item's text was replaced: sends it to the clients waiting for a text.
+    // An item's text was replaced: sends it to a client waiting for a text, or
+    // wakes the sender for several.
     void Publish();
     void Fail(const QString& error);
 
