@@ -1,4 +1,4 @@
-// links: platform
+// links: platform device_peers
 // Publications per second from one DDE server to one or ten subscribed clients,
 // each in a process of its own, over the real local sockets, beside the texts
 // that really reached each client. The texts vary as a
@@ -10,15 +10,28 @@
 // the slowest client's texts per second over it (goal: at least 0.8), and
 // "longest_wait_ms" the longest any client went without a newer text (goal: at
 // most 5 ms on a quiet machine; "bare_longest_wait_ms" beside it).
+// "sender_wakeups_per_text" is how often the server's sending thread was woken
+// (its voluntary context switches) per text that reached a client (goal: at
+// most 1). BM_DdeStalledClientBesideReaders publishes at the rate of a run and
+// adds a client that subscribes and never reads: "stalled_added_wakeups/s" is
+// what that client costs the sending thread (goal: at most 20/s).
 #include "bare_text_sender.h"
 #include "dde_bench_clients.h"
+#include "platform/dde/dde_frame.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
+#include "process_cpu.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -71,7 +84,60 @@ struct Rig {
     }
     // The newest text has reached every client.
     bool WaitAll() { return TBenchClients::WaitUntil([&] { return clients.AllHave(lastHash); }, Pump, 10000); }
+    // Times the server's sending thread has been woken so far; -1 when not known.
+    int64_t SenderWakeups() const
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        const qint64 tid = peer::ThreadNamed(pid, "DDE sender");
+        return tid > 0 ? peer::ThreadUse(pid, tid).Wakeups : -1;
+    }
+    uint64_t Deliveries() const
+    {
+        uint64_t n = 0;
+        for (uint64_t d : clients.DeliveriesPerClient())
+            n += d;
+        return n;
+    }
 };
+
+// A client that subscribes and then never reads: a plain socket of this
+// process that nothing reads from.
+class TStalledClient {
+public:
+    ~TStalledClient()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool Start(const QString& socketPath, const QString& item)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const QByteArray path = socketPath.toLocal8Bit();
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        if (fd_ < 0 || size_t(path.size()) >= sizeof(addr.sun_path))
+            return false;
+        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
+            return false;
+        const QByteArray sub = DdeEncodeFrame(TDdeFrameKind::Subscribe, item);
+        return ::send(fd_, sub.constData(), size_t(sub.size()), MSG_NOSIGNAL) == sub.size();
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The sending thread's wake-ups per text that reached a client, from counts
+// taken before and after.
+void ReportSenderWakeups(benchmark::State& state, int64_t wakeups, uint64_t deliveries)
+{
+    if (wakeups < 0) {
+        state.SkipWithError("the sending thread's wake-ups cannot be read");
+        return;
+    }
+    state.counters["sender_wakeups_per_text"] = deliveries > 0 ? double(wakeups) / double(deliveries) : 0.0;
+}
 
 // Publications made, beside the texts each client really received: the fewest
 // and the most any one client got (per second), and the share of the
@@ -106,6 +172,8 @@ void BM_DdePublishEachDelivered(benchmark::State& state)
         return;
     }
     const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
+    const int64_t wakeupsBefore = rig.SenderWakeups();
+    const uint64_t deliveriesBefore = rig.Deliveries();
     rig.clients.RestartGaps();
     QElapsedTimer wall;
     wall.start();
@@ -117,7 +185,9 @@ void BM_DdePublishEachDelivered(benchmark::State& state)
             return;
         }
     }
-    Report(state, rig, seq, before, double(wall.nsecsElapsed()) * 1e-9);
+    const double wallS = double(wall.nsecsElapsed()) * 1e-9;
+    ReportSenderWakeups(state, rig.SenderWakeups() - wakeupsBefore, rig.Deliveries() - deliveriesBefore);
+    Report(state, rig, seq, before, wallS);
 }
 BENCHMARK(BM_DdePublishEachDelivered)->Arg(1)->Arg(10)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
@@ -134,6 +204,8 @@ void BM_DdePublishBurst(benchmark::State& state)
     }
     const int burst = int(state.range(1));
     const std::vector<uint64_t> before = rig.clients.DeliveriesPerClient();
+    const int64_t wakeupsBefore = rig.SenderWakeups();
+    const uint64_t deliveriesBefore = rig.Deliveries();
     rig.clients.RestartGaps();
     QElapsedTimer wall;
     wall.start();
@@ -148,10 +220,79 @@ void BM_DdePublishBurst(benchmark::State& state)
             return;
         }
     }
-    Report(state, rig, seq, before, double(wall.nsecsElapsed()) * 1e-9);
+    const double wallS = double(wall.nsecsElapsed()) * 1e-9;
+    ReportSenderWakeups(state, rig.SenderWakeups() - wakeupsBefore, rig.Deliveries() - deliveriesBefore);
+    Report(state, rig, seq, before, wallS);
 }
 BENCHMARK(BM_DdePublishBurst)->Args({10, 1000})->Args({10, 10000})->Args({1, 10000})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// What the sending thread does in a stretch of PerS publications a second,
+// paced as a run publishes, the event loop turned between them.
+struct TPacedStretch {
+    int64_t Wakeups = 0;
+    uint64_t Deliveries = 0;
+    double Seconds = 0;
+};
+
+TPacedStretch PublishPaced(Rig& rig, int64_t& seq, int perS, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::nanoseconds(1000000000 / perS);
+    TPacedStretch r;
+    const int64_t wakeups = rig.SenderWakeups();
+    const uint64_t deliveries = rig.Deliveries();
+    const Clock::time_point start = Clock::now();
+    Clock::time_point next = start;
+    while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
+        rig.Publish(TextOf(++seq));
+        Pump();
+        next += period;
+        std::this_thread::sleep_until(next);
+    }
+    r.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    rig.WaitAll();
+    r.Wakeups = rig.SenderWakeups() - wakeups;
+    r.Deliveries = rig.Deliveries() - deliveries;
+    return r;
+}
+
+// Readers at 200 publications a second, first alone, then with a client beside
+// them that subscribes and never reads: the wake-ups of the sending thread per
+// second in each stretch, and what the stalled client added.
+void BM_DdeStalledClientBesideReaders(benchmark::State& state)
+{
+    Rig rig(int(state.range(0)));
+    if (!rig.ok || rig.SenderWakeups() < 0) {
+        state.SkipWithError("DDE rig did not start");
+        return;
+    }
+    constexpr int PerS = 200;
+    constexpr double Seconds = 3.0;
+    int64_t seq = 0;
+    for (auto _ : state) {
+        const TPacedStretch alone = PublishPaced(rig, seq, PerS, Seconds);
+        TStalledClient stalled;
+        if (!stalled.Start(rig.server.SocketPath(), ItemName)
+            || !TBenchClients::WaitUntil([&] { return rig.server.SubscriberCount() == rig.clients.Count() + 1; },
+                                         Pump, 10000)) {
+            state.SkipWithError("the stalled client did not subscribe");
+            return;
+        }
+        const TPacedStretch beside = PublishPaced(rig, seq, PerS, Seconds);
+        const double aloneRate = double(alone.Wakeups) / alone.Seconds;
+        const double besideRate = double(beside.Wakeups) / beside.Seconds;
+        state.counters["readers_only_wakeups/s"] = aloneRate;
+        state.counters["with_stalled_wakeups/s"] = besideRate;
+        state.counters["stalled_added_wakeups/s"] = besideRate - aloneRate;
+        state.counters["sender_wakeups_per_text"] =
+            alone.Deliveries > 0 ? double(alone.Wakeups) / double(alone.Deliveries) : 0.0;
+        state.counters["texts_per_reader/s"] =
+            double(beside.Deliveries) / double(rig.clients.Count()) / beside.Seconds;
+    }
+}
+BENCHMARK(BM_DdeStalledClientBesideReaders)->Arg(1)->Arg(10)->Iterations(1)->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

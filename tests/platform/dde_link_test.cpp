@@ -565,10 +565,14 @@ TEST_F(DdeLink, StalledClientGetsOnlyTheNewestText)
     ASSERT_TRUE(reading.WaitText(textOf(0)));
     reading.texts.clear();
 
-    // Stalled while 2000 texts go out, each with a turn of the event loop.
-    const int count = 2000;
-    for (int i = 1; i <= count; ++i) {
-        item->SetText(textOf(i));
+    // Stalled while 2000 texts go out, each with a turn of the event loop, and
+    // more until the sending thread has had its turn for the reading client
+    // (a loaded machine may hold it back longer than 2000 publications take).
+    int count = 0;
+    QElapsedTimer turns;
+    turns.start();
+    while (count < 2000 || (reading.texts.size() <= 1 && turns.elapsed() < 10000)) {
+        item->SetText(textOf(++count));
         QCoreApplication::processEvents();
     }
     ASSERT_TRUE(reading.WaitText(textOf(count)));

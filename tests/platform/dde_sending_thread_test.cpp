@@ -188,3 +188,94 @@ TEST_F(DdeSendingThread, CloseAndLeavingWhileLargeTextsAreUnderWay)
     EXPECT_FALSE(again.Damaged());
     EXPECT_TRUE(item->SetText(TextOf(++n)));   // the item outlives its server
 }
+
+// Clients that stop reading beside one that reads: the reader gets every text,
+// each costing the sending thread one pass at most (its acknowledgement, or
+// the sign that it has read), and the stalled ones cost it none, whatever
+// kind they are. Counted in handler passes, which a fixed script fixes. Once
+// the publisher has stopped, each stalled client that reads again gets the
+// newest text, from the sending thread alone.
+TEST_F(DdeSendingThread, StalledClientsCostTheSenderNothingAndGetTheNewestWhenTheyRead)
+{
+    struct Kind { const char* name; TDdeThreadPeer::Options opt; };
+    const Kind readers[] = {
+        {"acknowledging reader", {}},
+        {"reader that does not acknowledge", {.Acks = false}},
+    };
+    int n = 0;
+    for (const Kind& r : readers) {
+        SCOPED_TRACE(r.name);
+        TDdeThreadPeer reader(r.opt);
+        TDdeThreadPeer silent({.Acks = false, .ReadsNothing = true});   // never a byte read
+        TDdeThreadPeer mute({.ReadsNothing = true});                     // would acknowledge, reads nothing
+        TDdeThreadPeer holding({.HoldAckOfText = 2});                    // acknowledged one, holds the next
+        for (TDdeThreadPeer* p : {&reader, &silent, &mute, &holding})
+            ASSERT_TRUE(p->Start(server->SocketPath(), Item));
+        ASSERT_TRUE(PumpUntil([&] { return server->SubscriberCount() == 4 && reader.LastSeq() == n; }));
+        item->SetText(TextOf(++n));   // the one text that the holding client takes
+        ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n && holding.LastSeq() == n; }));
+        const int first = n + 1;
+
+        constexpr int Count = 200;
+        const uint64_t passesBefore = server->SenderPasses();
+        for (int i = 0; i < Count; ++i) {
+            item->SetText(TextOf(++n));
+            ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n; })) << "text " << n;
+        }
+        const uint64_t passes = server->SenderPasses() - passesBefore;
+        // A few more for what the clients said about the texts before.
+        EXPECT_LE(passes, uint64_t(Count) + 4) << "sender passes for " << Count << " texts";
+        int seen = 0;
+        for (const QString& t : reader.TextsSeen())
+            seen += t.left(6).toInt() >= first;
+        EXPECT_EQ(seen, Count) << "the reader missed texts";
+        ExpectInOrderAndWhole(reader, n);
+
+        // The publisher stops and turns no event loop; the stalled read again.
+        holding.Release();
+        silent.Resume();
+        mute.Resume();
+        EXPECT_TRUE(BlockedUntil([&] {
+            return silent.LastSeq() == n && mute.LastSeq() == n && holding.LastSeq() == n;
+        })) << silent.LastSeq() << " " << mute.LastSeq() << " " << holding.LastSeq();
+        // The greeting lay unread when these subscribed: the newest text is their first.
+        EXPECT_EQ(silent.Texts(), 1);
+        EXPECT_EQ(mute.Texts(), 1);
+        // The subscription's, the held one, the newest; one more when its
+        // reading told the server it had taken the held one before its first
+        // acknowledgement did.
+        EXPECT_LE(holding.Texts(), 4);
+        for (TDdeThreadPeer* p : {&silent, &mute, &holding})
+            ExpectInOrderAndWhole(*p, n);
+        for (TDdeThreadPeer* p : {&reader, &silent, &mute, &holding})
+            p->Stop();
+        ASSERT_TRUE(PumpUntil([&] { return server->ClientCount() == 0; }));
+    }
+}
+
+// Texts larger than a socket takes at once go out from the publishing thread
+// and the sending thread in turn, while the sending thread also answers what
+// the client pokes at it: every frame still arrives whole and in order.
+TEST_F(DdeSendingThread, RefusalsWhileLargeTextsAreUnderWayLeaveEveryFrameWhole)
+{
+    constexpr int Big = 300 * 1024;   // more than a local socket holds
+    item->SetText(TextOf(0, Big));
+    TDdeThreadPeer poking({.PokesAlong = true});
+    TDdeThreadPeer quiet({.Acks = false});
+    ASSERT_TRUE(poking.Start(server->SocketPath(), Item));
+    ASSERT_TRUE(quiet.Start(server->SocketPath(), Item));
+    ASSERT_TRUE(PumpUntil([&] { return poking.Texts() == 1 && quiet.Texts() == 1; }, 20000));
+    int n = 0;
+    ASSERT_TRUE(PumpUntil([&] {
+        if (poking.LastSeq() == n && quiet.LastSeq() == n)
+            item->SetText(TextOf(++n, Big));
+        return n == 30 || poking.Damaged() || poking.Ended();
+    }, 30000));
+    ASSERT_TRUE(PumpUntil([&] { return poking.LastSeq() == n && quiet.LastSeq() == n; }, 20000));
+    EXPECT_GT(poking.Refusals(), 0);
+    EXPECT_FALSE(poking.Ended());
+    ExpectInOrderAndWhole(poking, n, Big);
+    ExpectInOrderAndWhole(quiet, n, Big);
+    EXPECT_EQ(poking.Texts(), n + 1);
+    EXPECT_EQ(quiet.Texts(), n + 1);
+}

@@ -24,6 +24,7 @@ struct TDdeThreadPeer {
         int LeaveAfterTexts = -1;  // closes its socket after this many texts (-1: never)
         int HoldAckOfText = 0;     // keeps the answer to its Nth text (from 1) until Release
         bool ReadsNothing = false; // reads only when ReadToEnd is called
+        bool PokesAlong = false;   // pokes data at the server all along, from a thread of its own
     };
 
     explicit TDdeThreadPeer(Options o) : opt(o) {}
@@ -47,6 +48,8 @@ struct TDdeThreadPeer {
             return false;
         if (!opt.ReadsNothing)
             thread = std::thread([this] { Run(); });
+        if (opt.PokesAlong)
+            poker = std::thread([this] { Poke(); });
         return true;
     }
     // A peer that read nothing so far reads on this thread until the server
@@ -59,11 +62,21 @@ struct TDdeThreadPeer {
         Run();
         return ended;
     }
+    // A peer that read nothing so far starts reading on a thread of its own,
+    // as Options say.
+    void Resume()
+    {
+        opt.ReadsNothing = false;
+        if (!thread.joinable())
+            thread = std::thread([this] { Run(); });
+    }
     void Stop()
     {
         stop = true;
         if (thread.joinable())
             thread.join();
+        if (poker.joinable())
+            poker.join();
         if (fd >= 0)
             ::close(fd);
         fd = -1;
@@ -73,6 +86,7 @@ struct TDdeThreadPeer {
 
     int LastSeq() const { return lastSeq.load(); }
     int Texts() const { return count.load(); }
+    int Refusals() const { return refusals.load(); }
     bool Ended() const { return ended.load(); }
     std::vector<QString> TextsSeen()
     {
@@ -87,6 +101,7 @@ struct TDdeThreadPeer {
 private:
     bool Send(const QByteArray& b)
     {
+        std::lock_guard l(sendLock);
         return ::send(fd, b.constData(), size_t(b.size()), MSG_NOSIGNAL) == b.size();
     }
     void Run()
@@ -106,6 +121,7 @@ private:
             TDdeFrame f;
             TDdeFrameReader::Result r;
             while ((r = reader.Next(f)) == TDdeFrameReader::Frame) {
+                refusals += f.Kind == uint8_t(TDdeFrameKind::Refusal);
                 if (f.Kind != uint8_t(TDdeFrameKind::Text))
                     continue;
                 {
@@ -135,7 +151,18 @@ private:
         }
     }
 
+    // A poke every 50 us, each refused by the server on its sending thread.
+    void Poke()
+    {
+        const QByteArray poke = DdeEncodeFrame(TDdeFrameKind::Poke, QStringLiteral("ZeltoDdeItem"), QStringLiteral("1"));
+        while (!stop && !ended && Send(poke))
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+
     std::thread thread;
+    std::thread poker;
+    std::mutex sendLock;
+    std::atomic<int> refusals{0};
     std::chrono::steady_clock::time_point stopAt = std::chrono::steady_clock::time_point::max();
     std::atomic<bool> stop{false};
     std::atomic<bool> released{false};

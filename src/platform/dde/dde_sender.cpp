@@ -3,11 +3,13 @@
 #include "platform/dde/dde_names.h"
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <linux/sockios.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,9 +20,10 @@ namespace {
 // gets no more of them once this much is waiting for it.
 constexpr qint64 RefusalBacklogLimit = 64 * 1024;
 
-// A client that does not acknowledge its texts says nothing when it has read
-// one: while one is under way to it, it is looked at this often.
-constexpr int DrainPollMs = 1;
+// The kernel counts what waits in a local socket by the size of its buffers,
+// hundreds of bytes each at least, and counts a buffer out in two steps, waking
+// the writer between them: less than this is nothing waiting.
+constexpr int NothingQueuedBelow = 64;
 
 bool PeerIsSameUser(QLocalSocket* s)
 {
@@ -37,47 +40,125 @@ bool PeerIsSameUser(QLocalSocket* s)
 
 // Bytes written to the socket that the peer has not read yet; on a local
 // socket they sit in the peer's receive queue until it reads them.
-qint64 UnreadBytes(QLocalSocket* s)
+qint64 UnreadBytes(int fd)
 {
     int n = 0;
-    if (::ioctl(int(s->socketDescriptor()), SIOCOUTQ, &n) != 0)
+    if (::ioctl(fd, SIOCOUTQ, &n) != 0)
         return 0;   // not known: counted as read, which is how sockets behave without this
-    return n;
+    return n < NothingQueuedBelow ? 0 : n;
 }
 
-// The client has taken everything it was sent: an acknowledging client has
-// acknowledged every text, any other has read every byte.
-bool Drained(const TDdeServerClient& c)
+// With the lock held: the client has taken everything it was sent. An
+// acknowledging client has acknowledged every text, any other has read every byte.
+bool DrainedLocked(const TDdeServerClient& c)
 {
-    if (c.Socket->bytesToWrite() != 0)
+    if (c.Unsent != 0 || !c.Handoff.isEmpty())
         return false;
-    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Socket) == 0;
+    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
+}
+
+void SetReadyLocked(TDdeServerShared& shared, TDdeServerClient& c, bool ready)
+{
+    if (c.Ready == ready)
+        return;
+    c.Ready = ready;
+    shared.ReadyClients.fetch_add(ready ? 1 : -1, std::memory_order_relaxed);
+}
+
+// With the lock held: Frame goes straight to the socket when nothing is queued
+// ahead of it; what the socket does not take waits in Handoff for the sending
+// thread; a socket that fails is marked for it to drop.
+void SendLocked(TDdeServerClient& c, const QByteArray& frame)
+{
+    if (c.WriteFailed)
+        return;
+    if (c.Unsent != 0 || !c.Handoff.isEmpty()) {
+        c.Handoff += frame;
+        return;
+    }
+    const ssize_t n = ::send(c.Fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+        c.WriteFailed = true;
+        return;
+    }
+    const qsizetype done = n > 0 ? qsizetype(n) : 0;
+    if (done < frame.size())
+        c.Handoff = frame.mid(done);
+}
+
+// With the lock held: sends the client the newest text of each of its items
+// that it has not been sent; false when there was none.
+bool SendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
+{
+    bool sent = false;
+    for (TDdeSubscription& sub : c.Subs) {
+        const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
+                                     [&](const auto& item) { return item->Key() == sub.Key; });
+        if (it == shared.Items.end() || (*it)->Number() <= sub.Sent)
+            continue;   // an item gone meanwhile has nothing more to send
+        const TDdeItemText::Newest newest = (*it)->Take();
+        if (newest.Number <= sub.Sent)
+            continue;
+        ++c.Unacked;
+        sub.Sent = newest.Number;
+        SendLocked(c, newest.Frame);
+        sent = true;
+    }
+    return sent;
 }
 
 } // namespace
+
+bool DdeSendToWaitingClients(TDdeServerShared& shared)
+{
+    bool takeOver = false;
+    for (auto& owned : shared.Clients) {
+        TDdeServerClient& c = *owned;
+        if (!c.Ready || c.Dead)
+            continue;
+        SetReadyLocked(shared, c, false);
+        if (!SendNewerLocked(shared, c))
+            SetReadyLocked(shared, c, true);   // another item was published
+        takeOver = takeOver || !c.Handoff.isEmpty() || c.WriteFailed;
+    }
+    return takeOver;
+}
 
 TDdeSender::TDdeSender(std::shared_ptr<TDdeServerShared> shared, const QString& service, const QString& topic)
     : shared_(std::move(shared)), service_(service), topic_(topic)
 {
 }
 
-TDdeSender::~TDdeSender() = default;
+TDdeSender::~TDdeSender() { CloseReadWatch(); }
 
 QString TDdeSender::Listen(const QString& path)
 {
+    const int watch = ::epoll_create1(EPOLL_CLOEXEC);
+    if (watch < 0)
+        return QStringLiteral("cannot watch sockets");
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
         const QString error = server->errorString();
         delete server;
+        ::close(watch);
         return error.isEmpty() ? QStringLiteral("cannot listen") : error;
     }
     server_ = server;
-    drainPoll_ = new QTimer(this);
-    drainPoll_->setInterval(DrainPollMs);
-    connect(drainPoll_, &QTimer::timeout, this, &TDdeSender::OnDrainPoll);
+    readWatch_ = watch;
+    readWatchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
+    connect(readWatchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnReadProgress);
     connect(server_, &QLocalServer::newConnection, this, &TDdeSender::OnNewConnection);
     return {};
+}
+
+void TDdeSender::CloseReadWatch()
+{
+    delete readWatchNotifier_;
+    readWatchNotifier_ = nullptr;
+    if (readWatch_ >= 0)
+        ::close(readWatch_);
+    readWatch_ = -1;
 }
 
 void TDdeSender::Shutdown()
@@ -86,11 +167,10 @@ void TDdeSender::Shutdown()
     // its last text gets the newest before the end.
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
-        pollfd p{int(c->Socket->socketDescriptor()), POLLIN, 0};
+        pollfd p{c->Fd, POLLIN, 0};
         if (!c->Dead && ::poll(&p, 1, 0) > 0)
             c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
-        if (!c->Dead && !c->Ready)
-            Serve(c);
+        Serve(c);
     }
     std::vector<std::unique_ptr<TDdeServerClient>> clients;
     {
@@ -105,8 +185,7 @@ void TDdeSender::Shutdown()
         delete c->Socket;   // on its own thread, outside its signals
     }
     droppedSinceSweep_ = 0;
-    delete drainPoll_;
-    drainPoll_ = nullptr;
+    CloseReadWatch();
     if (server_) {
         QObject::disconnect(server_, nullptr, this, nullptr);
         server_->close();   // removes the socket file
@@ -125,6 +204,7 @@ std::shared_ptr<TDdeItemText> TDdeSender::FindItem(const QString& key) const
 
 void TDdeSender::OnNewConnection()
 {
+    NotePass();
     while (server_ && server_->hasPendingConnections()) {
         QLocalSocket* sock = server_->nextPendingConnection();
         if (!sock)
@@ -138,20 +218,62 @@ void TDdeSender::OnNewConnection()
         auto owned = std::make_unique<TDdeServerClient>();
         TDdeServerClient* c = owned.get();
         c->Socket = sock;
+        c->Fd = int(sock->socketDescriptor());
         {
             std::lock_guard lock(shared_->Lock);
             shared_->Clients.push_back(std::move(owned));
         }
-        connect(sock, &QLocalSocket::readyRead, this, [this, c] { OnReadyRead(c); });
-        connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { OnBytesWritten(c); });
-        connect(sock, &QLocalSocket::disconnected, this, [this, c] { DropClient(c); });
+        connect(sock, &QLocalSocket::readyRead, this, [this, c] { NotePass(); OnReadyRead(c); });
+        connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { NotePass(); OnBytesWritten(c); });
+        connect(sock, &QLocalSocket::disconnected, this, [this, c] { NotePass(); DropClient(c); });
         connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
             if (e != QLocalSocket::SocketTimeoutError)   // a last look that found nothing to read
                 DropClient(c);
         });
+        // Until it acknowledges a text, a client has taken one when it has read
+        // it, and nothing but its reading tells.
+        Watch(c, true);
         WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
         if (!c->Dead)
             emit clientConnected();
+    }
+}
+
+void TDdeSender::Watch(TDdeServerClient* c, bool on)
+{
+    if (c->Watched == on || readWatch_ < 0)
+        return;
+    // Edge-triggered write readiness of a local socket: an event each time the
+    // peer takes a buffer of what it was sent, none while it reads nothing.
+    epoll_event e {};
+    e.events = EPOLLOUT | EPOLLET;
+    e.data.ptr = c;
+    if (::epoll_ctl(readWatch_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, c->Fd, &e) == 0)
+        c->Watched = on;
+}
+
+void TDdeSender::OnReadProgress()
+{
+    NotePass();
+    epoll_event events[32];
+    int n;
+    while ((n = ::epoll_wait(readWatch_, events, 32, 0)) > 0) {
+        for (int i = 0; i < n; ++i) {
+            auto* c = static_cast<TDdeServerClient*>(events[i].data.ptr);
+            // Dropped clients left the watch before their socket closed, and
+            // stay in memory until the sweep, which runs after this.
+            if (c->Dead || !c->Watched)
+                continue;
+            // What it wrote before it read on counts first: an acknowledgement
+            // there says that it takes texts by acknowledging them.
+            pollfd p{c->Fd, POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0)
+                c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
+            if (!c->Dead && c->Watched)
+                Serve(c);
+        }
+        if (n < 32)
+            break;
     }
 }
 
@@ -185,14 +307,21 @@ void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
     case TDdeFrameKind::Unsubscribe:
         Unsubscribe(c, DdeNameKey(f.Item));
         return;
-    case TDdeFrameKind::Ack:
+    case TDdeFrameKind::Ack: {
         // More acknowledgements than texts sent change nothing.
-        c->Acks = true;
-        if (c->Unacked > 0)
-            --c->Unacked;
-        if (c->Unacked == 0)
+        bool all = false;
+        {
+            std::lock_guard lock(shared_->Lock);
+            c->Acks = true;
+            if (c->Unacked > 0)
+                --c->Unacked;
+            all = c->Unacked == 0;
+        }
+        Watch(c, false);   // its acknowledgements tell from now on
+        if (all)
             Serve(c);
         return;
+    }
     case TDdeFrameKind::Poke:
         Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
         return;
@@ -235,70 +364,56 @@ void TDdeSender::Serve(TDdeServerClient* c)
 {
     if (c->Dead)
         return;
-    if (c->Subs.empty() || !Drained(*c)) {
-        SetReady(c, false);
-        if (!c->Acks && !c->Subs.empty() && !drainPoll_->isActive())
-            drainPoll_->start();
-        return;
-    }
-    if (!SendNewer(c)) {
-        // Waiting from now on; a text published before it was marked so is
-        // looked for once more, since its publisher saw no one waiting.
-        SetReady(c, true);
-        if (!SendNewer(c))
-            return;
-    }
-    SetReady(c, false);
-    if (!c->Dead && !c->Acks && !drainPoll_->isActive())
-        drainPoll_->start();
-}
-
-bool TDdeSender::SendNewer(TDdeServerClient* c)
-{
-    bool sent = false;
-    for (size_t i = 0; i < c->Subs.size() && !c->Dead; ++i) {
-        const std::shared_ptr<TDdeItemText> item = FindItem(c->Subs[i].Key);
-        if (!item || item->Number() <= c->Subs[i].Sent)
-            continue;   // an item gone meanwhile has nothing more to send
-        const TDdeItemText::Newest newest = item->Take();
-        if (newest.Number <= c->Subs[i].Sent)
-            continue;
-        ++c->Unacked;
-        WriteFrame(c, newest.Frame);
+    {
+        // Under the lock that the GUI thread takes to send to the clients
+        // marked as waiting, so that only one of the two sends.
         std::lock_guard lock(shared_->Lock);
-        c->Subs[i].Sent = newest.Number;
-        sent = true;
+        SetReadyLocked(*shared_, *c, false);
+        if (c->Subs.empty() || !DrainedLocked(*c))
+            return;   // its acknowledgement, its reading or its socket wakes this
+        if (!SendNewerLocked(*shared_, *c)) {
+            // Waiting from now on; a text published before it was marked so is
+            // looked for once more, since its publisher may have seen no one waiting.
+            SetReadyLocked(*shared_, *c, true);
+            std::atomic_thread_fence(std::memory_order_seq_cst);
+            if (!SendNewerLocked(*shared_, *c))
+                return;
+            SetReadyLocked(*shared_, *c, false);
+        }
     }
-    return sent;
-}
-
-void TDdeSender::SetReady(TDdeServerClient* c, bool ready)
-{
-    std::lock_guard lock(shared_->Lock);
-    if (c->Ready == ready)
-        return;
-    c->Ready = ready;
-    shared_->ReadyClients += ready ? 1 : -1;
+    TakeOver(c);
 }
 
 void TDdeSender::WriteFrame(TDdeServerClient* c, const QByteArray& frame)
 {
-    qsizetype done = 0;
-    if (c->Socket->bytesToWrite() == 0) {
-        // Straight to the socket: nothing is queued ahead of it here.
-        const ssize_t n = ::send(int(c->Socket->socketDescriptor()), frame.constData(), size_t(frame.size()),
-                                 MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-            DropClient(c);
-            return;
-        }
-        done = n > 0 ? qsizetype(n) : 0;
-        if (done == frame.size())
-            return;
+    {
+        std::lock_guard lock(shared_->Lock);
+        SendLocked(*c, frame);
     }
-    // What the socket did not take now, the socket object finishes from the
-    // event loop, in order, and tells by bytesWritten.
-    c->Socket->write(frame.constData() + done, frame.size() - done);
+    TakeOver(c);
+}
+
+void TDdeSender::TakeOver(TDdeServerClient* c)
+{
+    if (c->Dead)
+        return;
+    QByteArray rest;
+    bool failed = false;
+    {
+        std::lock_guard lock(shared_->Lock);
+        failed = c->WriteFailed;
+        rest.swap(c->Handoff);
+        // Counted at once: nothing may pass it on the way to the socket.
+        c->Unsent += rest.size();
+    }
+    if (failed) {
+        DropClient(c);
+        return;
+    }
+    if (rest.isEmpty())
+        return;
+    // The socket object finishes it from the event loop, in order, and tells by bytesWritten.
+    c->Socket->write(rest);
     NoteUnsent(c);
 }
 
@@ -313,36 +428,23 @@ void TDdeSender::OnBytesWritten(TDdeServerClient* c)
     if (c->Dead)
         return;
     NoteUnsent(c);
-    if (c->Unsent == 0)
-        Serve(c);
+    Serve(c);
 }
 
 void TDdeSender::OnPublished()
 {
+    NotePass();
     {
         std::lock_guard lock(shared_->Lock);
         shared_->WakePending = false;
+        DdeSendToWaitingClients(*shared_);
     }
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
-        if (c->Ready && !c->Dead)
-            Serve(c);
+        if (!c->Dead)
+            TakeOver(c);
     }
-}
-
-void TDdeSender::OnDrainPoll()
-{
-    bool waiting = false;
-    for (size_t i = 0; i < shared_->Clients.size(); ++i) {
-        TDdeServerClient* c = shared_->Clients[i].get();
-        if (c->Dead || c->Acks || c->Ready || c->Subs.empty())
-            continue;
-        Serve(c);
-        waiting = waiting || (!c->Dead && !c->Acks && !c->Ready);
-    }
-    if (!waiting)
-        drainPoll_->stop();
 }
 
 void TDdeSender::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)
@@ -356,11 +458,13 @@ void TDdeSender::DropClient(TDdeServerClient* c)
 {
     if (c->Dead)
         return;
-    SetReady(c, false);
     {
+        // Under the lock: the GUI thread writes to no client marked dead.
         std::lock_guard lock(shared_->Lock);
+        SetReadyLocked(*shared_, *c, false);
         c->Dead = true;
     }
+    Watch(c, false);
     QObject::disconnect(c->Socket, nullptr, this, nullptr);
     c->Socket->abort();
     ++droppedSinceSweep_;
@@ -374,6 +478,7 @@ void TDdeSender::DropClient(TDdeServerClient* c)
 
 void TDdeSender::SweepDeadClients()
 {
+    NotePass();
     sweepQueued_ = false;
     const int dropped = droppedSinceSweep_;
     droppedSinceSweep_ = 0;

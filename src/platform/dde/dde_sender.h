@@ -4,18 +4,22 @@
 // reach the clients while the publishing (GUI) thread repaints or works:
 // it accepts the clients, answers their requests and sends each one the
 // newest text of its items whenever it has taken the last. The GUI thread
-// publishes by replacing an item's text and wakes this thread only when a
-// client is waiting for a text.
+// publishes by replacing an item's text and sends it at once to a client that
+// waits for one (DdeSendToWaitingClients); this thread sleeps until a client
+// says or shows that it has taken a text, a socket takes more of what is
+// queued for it, a client connects or writes, or the GUI thread hands it
+// several waiting clients or what a socket did not take at once.
 #include "platform/dde/dde_frame.h"
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 class QLocalServer;
 class QLocalSocket;
-class QTimer;
+class QSocketNotifier;
 class TDdeItemText;
 
 // One subscription of a client: the item's key and the number of the last
@@ -25,14 +29,19 @@ struct TDdeSubscription {
     uint64_t Sent = 0;
 };
 
-// One connected client. The sending thread owns it and its socket; it
-// changes Dead, Ready, Subs and Unsent only with the lock of the shared state
-// held, which the GUI thread takes to read them.
+// One connected client. The sending thread owns it and its socket object; the
+// fields from Subs on change only with the lock of the shared state held,
+// under which the GUI thread reads them and sends to a client that is Ready
+// (the only time it writes to the client's socket).
 struct TDdeServerClient {
     QLocalSocket* Socket = nullptr;
+    int Fd = -1;
     TDdeFrameReader Reader{DdeMaxClientFrameBody};
+    bool Watched = false;   // its reading is watched (until it acknowledges)
     std::vector<TDdeSubscription> Subs;
     qint64 Unsent = 0;      // bytes the socket object holds for the client
+    QByteArray Handoff;     // bytes the socket did not take from the GUI thread
+    bool WriteFailed = false;
     bool Acks = false;      // has acknowledged a text
     int64_t Unacked = 0;    // texts sent and not acknowledged
     bool Ready = false;     // has taken everything and waits for a newer text
@@ -44,8 +53,12 @@ struct TDdeServerShared {
     std::mutex Lock;
     std::vector<std::shared_ptr<TDdeItemText>> Items;
     std::vector<std::unique_ptr<TDdeServerClient>> Clients;
-    int ReadyClients = 0;   // clients with Ready set: a publication wakes the sender
+    // Clients with Ready set: a publication sends to them. Changed under Lock;
+    // a publisher reads it first without, so that it takes Lock only for them.
+    std::atomic<int> ReadyClients{0};
     bool WakePending = false;
+    // Handler passes of the sending thread: each is one wake-up at most.
+    std::atomic<uint64_t> SenderPasses{0};
 
     std::vector<std::shared_ptr<TDdeItemText>> ItemsNow()
     {
@@ -53,6 +66,13 @@ struct TDdeServerShared {
         return Items;
     }
 };
+
+// With Shared's lock held, after an item's text was replaced (on the
+// publishing thread for one waiting client, on the sending thread for several):
+// sends the clients that wait for a text the newest of their items. True when
+// the sending thread must take over: what a socket did not take at once, or a
+// socket that failed.
+bool DdeSendToWaitingClients(TDdeServerShared& shared);
 
 class TDdeSender : public QObject {
     Q_OBJECT
@@ -65,7 +85,8 @@ public:
     QString Listen(const QString& path);
     // Drops every client and stops serving (the socket file goes).
     void Shutdown();
-    // Something was published while a client waited: it gets the newest text.
+    // The GUI thread handed over clients waiting for a new text, what a socket
+    // did not take, or a failed socket.
     void OnPublished();
 
 signals:
@@ -76,27 +97,34 @@ private:
     void OnNewConnection();
     void OnReadyRead(TDdeServerClient* c);
     void OnBytesWritten(TDdeServerClient* c);
+    void OnReadProgress();
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
     void Subscribe(TDdeServerClient* c, const QString& name);
     void Unsubscribe(TDdeServerClient* c, const QString& key);
     // Sends a client that has taken everything the newest texts of its items,
     // or marks it as waiting for one.
     void Serve(TDdeServerClient* c);
-    bool SendNewer(TDdeServerClient* c);
-    void SetReady(TDdeServerClient* c, bool ready);
     void WriteFrame(TDdeServerClient* c, const QByteArray& frame);
+    // Moves what the socket did not take into the socket object, which sends
+    // it from the event loop; drops a client whose socket failed.
+    void TakeOver(TDdeServerClient* c);
     void NoteUnsent(TDdeServerClient* c);
-    void OnDrainPoll();
+    void Watch(TDdeServerClient* c, bool on);
+    void NotePass() { shared_->SenderPasses.fetch_add(1, std::memory_order_relaxed); }
     void Refuse(TDdeServerClient* c, const QString& item, const QString& reason);
     void DropClient(TDdeServerClient* c);
     void SweepDeadClients();
+    void CloseReadWatch();
     std::shared_ptr<TDdeItemText> FindItem(const QString& key) const;
 
     std::shared_ptr<TDdeServerShared> shared_;
     QString service_;
     QString topic_;
     QLocalServer* server_ = nullptr;
-    QTimer* drainPoll_ = nullptr;
+    // Wakes this thread when a watched client has read some of what it was
+    // sent (edge-triggered: once per buffer it takes, never while it stalls).
+    int readWatch_ = -1;
+    QSocketNotifier* readWatchNotifier_ = nullptr;
     bool sweepQueued_ = false;
     int droppedSinceSweep_ = 0;
 };

@@ -133,7 +133,7 @@ qint64 TDdeServerConv::BufferedBytes() const
         std::lock_guard lock(shared_->Lock);
         for (const auto& c : shared_->Clients)
             if (!c->Dead) {
-                n += c->Unsent;
+                n += c->Unsent + c->Handoff.size();
                 subs.insert(subs.end(), c->Subs.begin(), c->Subs.end());
             }
     }
@@ -176,13 +176,22 @@ void TDdeServerConv::DetachItem(TDdeServerItem* item)
 
 void TDdeServerConv::Publish()
 {
+    // The text's new number is written before this looks for waiting clients,
+    // and the sender marks a client as waiting before it looks for a newer
+    // text once more: either it finds this text, or this finds the client
+    // waiting. Without one, the lock is left alone.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!sender_ || shared_->ReadyClients.load(std::memory_order_relaxed) == 0)
+        return;
     bool wake = false;
     {
-        // Under the lock that the sender holds while it marks a client as
-        // waiting, after which it looks for a newer text once more: either it
-        // finds this text, or this sees the client waiting.
+        // One waiting client is sent its text here, at no wake-up of the sender.
+        // Several are left to the sender, which serves them all in one pass:
+        // sent from here, they would keep the sender from their answers while
+        // this holds the lock.
         std::lock_guard lock(shared_->Lock);
-        if (sender_ && shared_->ReadyClients > 0 && !shared_->WakePending) {
+        const bool several = shared_->ReadyClients.load(std::memory_order_relaxed) > 1;
+        if ((several || DdeSendToWaitingClients(*shared_)) && !shared_->WakePending) {
             shared_->WakePending = true;
             wake = true;
         }
@@ -191,4 +200,9 @@ void TDdeServerConv::Publish()
         TDdeSender* sender = sender_;
         QMetaObject::invokeMethod(sender, [sender] { sender->OnPublished(); }, Qt::QueuedConnection);
     }
+}
+
+uint64_t TDdeServerConv::SenderPasses() const
+{
+    return shared_->SenderPasses.load(std::memory_order_relaxed);
 }

@@ -6,7 +6,8 @@
 // its acknowledgement of a text) is refused and changes nothing.
 // The clients are served by a thread of the conversation's own (TDdeSender),
 // so they get their texts while the thread that publishes is busy. A
-// publication only replaces the item's text: each client is sent the newest
+// publication replaces the item's text and goes at once only to the clients
+// that have taken their last text: each of the others is sent the newest
 // text of its items as soon as it has taken the last one, so a slow reader
 // costs the newest text per item and never a backlog, and texts published
 // faster than a client takes them reach it as the newest one. A client that
@@ -14,6 +15,7 @@
 // says so; one that does not, when it has read it.
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +55,9 @@ public:
     // the newest texts not sent yet (which makes the texts still to be made).
     qint64 BufferedBytes() const;
     TDdeServerItem* FindItem(const QString& name) const;
+    // Handler passes of the sending thread since the conversation was made:
+    // how often something woke it.
+    uint64_t SenderPasses() const;
 
 signals:
     void clientConnected();
@@ -63,7 +68,8 @@ private:
     template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    // An item's text was replaced: wakes the sender when a client waits for it.
+    // An item's text was replaced: sends it to a client waiting for a text, or
+    // wakes the sender for several.
     void Publish();
     void Fail(const QString& error);
 

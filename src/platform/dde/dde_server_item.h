@@ -29,7 +29,8 @@ public:
     // Publishes a text that Build makes only when it is wanted: when the text is
     // read or goes to a client. Texts published faster than clients take them
     // then cost nothing but this call. Build may run on the conversation's
-    // sending thread, so it reads only what it holds itself. A text too long
+    // sending thread (or in this call, for a client that waits for a text),
+    // so it reads only what it holds itself. A text too long
     // for one frame leaves the text before it in place.
     void SetTextLater(std::function<QString()> Build);
 
