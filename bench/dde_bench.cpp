@@ -17,6 +17,7 @@
 // what that client costs the sending thread (goal: at most 20/s).
 #include "bare_text_sender.h"
 #include "dde_bench_clients.h"
+#include "dde_thread_peer.h"
 #include "platform/dde/dde_frame.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
@@ -98,34 +99,6 @@ struct Rig {
             n += d;
         return n;
     }
-};
-
-// A client that subscribes and then never reads: a plain socket of this
-// process that nothing reads from.
-class TStalledClient {
-public:
-    ~TStalledClient()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    bool Start(const QString& socketPath, const QString& item)
-    {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const QByteArray path = socketPath.toLocal8Bit();
-        sockaddr_un addr {};
-        addr.sun_family = AF_UNIX;
-        if (fd_ < 0 || size_t(path.size()) >= sizeof(addr.sun_path))
-            return false;
-        std::memcpy(addr.sun_path, path.constData(), size_t(path.size()));
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0)
-            return false;
-        const QByteArray sub = DdeEncodeFrame(TDdeFrameKind::Subscribe, item);
-        return ::send(fd_, sub.constData(), size_t(sub.size()), MSG_NOSIGNAL) == sub.size();
-    }
-
-private:
-    int fd_ = -1;
 };
 
 // The sending thread's wake-ups per text that reached a client, from counts
@@ -272,7 +245,8 @@ void BM_DdeStalledClientBesideReaders(benchmark::State& state)
     int64_t seq = 0;
     for (auto _ : state) {
         const TPacedStretch alone = PublishPaced(rig, seq, PerS, Seconds);
-        TStalledClient stalled;
+        // A client that subscribes and then never reads.
+        TDdeThreadPeer stalled({.ReadsNothing = true});
         if (!stalled.Start(rig.server.SocketPath(), ItemName)
             || !TBenchClients::WaitUntil([&] { return rig.server.SubscriberCount() == rig.clients.Count() + 1; },
                                          Pump, 10000)) {

@@ -65,6 +65,17 @@ protected:
         RefreshComPorts();
         MainFormFixture::TearDown();
     }
+    // Events handled, deferred deletes included, until the window has gone or
+    // 10 s have passed.
+    void LetTheCloseHappen()
+    {
+        QElapsedTimer t;
+        t.start();
+        while (form && t.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
     QString Local(const QString& Name, const QByteArray& Data = "data")
     {
         const QString p = dir.filePath(Name);
@@ -270,12 +281,7 @@ TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
     EXPECT_GE(blocks, 2);
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\BIG.CFG")) << "the send went on to its end";
     ASSERT_FALSE(form.isNull()) << "not closed under the command";
-    QElapsedTimer t;
-    t.start();
-    while (form && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    LetTheCloseHappen();
     EXPECT_FALSE(boxes.AskedInReport) << "not asked over the report";
     EXPECT_EQ(boxes.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1);
     EXPECT_TRUE(form.isNull()) << "closed as answered";
@@ -304,12 +310,7 @@ TEST_F(DeviceFilesMenuTest, ACloseDuringTheReportIsAskedOnceTheCommandHasReturne
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\SMALL.CFG")) << "the send went through";
     ASSERT_FALSE(form.isNull()) << "not closed under the command";
     EXPECT_TRUE(commandKeptItsWindow) << "nothing was closed while the report was open";
-    QElapsedTimer t;
-    t.start();
-    while (form && t.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    LetTheCloseHappen();
     EXPECT_FALSE(boxes.AskedInReport) << "not asked over the report";
     EXPECT_EQ(boxes.MessageTexts().count(QStringLiteral("Terminate ZelSoft?")), 1);
     EXPECT_TRUE(form.isNull()) << "closed as answered";
