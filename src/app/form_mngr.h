@@ -106,8 +106,7 @@ public:
     static bool IsKeptSection(const QString& Name);
 
 private:
-    // Makes and shows one window when its kind is known; the flag follows the
-    // window's life.
+    // Makes one window when its kind is known; the flag follows the window's life.
     QWidget* Make(TToolForm F);
 
     std::array<TToolFormKind, tfCount> kinds_{};

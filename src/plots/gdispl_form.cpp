@@ -209,13 +209,8 @@ void TGDisplForm::ShowFirstDisplay()
     Dspl->ParentForm = this;
     MinH = sbGmaL->geometry().bottom() + 1 + 2;
     pnlClient->setMinimumHeight(MinH);
-    resize(FirstSize());
+    resize(350, 270 + GdisplMainMenu->sizeHint().height());
     FormResize();
-}
-
-QSize TGDisplForm::FirstSize() const
-{
-    return QSize(FirstClientWidth, FirstClientHeight + GdisplMainMenu->sizeHint().height());
 }
 
 TGDisplForm::~TGDisplForm()

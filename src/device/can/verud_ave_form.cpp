@@ -229,11 +229,6 @@ QWidget* TVerudAveForm::Frame()
     return this;
 }
 
-QSize TVerudAveForm::sizeHint() const
-{
-    return QWidget::sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
-}
-
 void TVerudAveForm::PlaceFrame()
 {
     QWidget* f = Frame();
