@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
+#include <cstdio>
 
 bool IsSecondInstance(TSingleInstance& Si, const QString& Name)
 {
@@ -37,6 +38,19 @@ void RaiseMainWindow(QWidget* W)
     W->activateWindow();
 }
 
+namespace {
+// "--port=PATH": this run's COM port (a device the system does not list, the
+// serial device peer's pseudo-terminal).
+void UseRunPort(const QStringList& Args, TLinkStarter* Starter)
+{
+    for (const QString& a : Args.mid(1)) {
+        if (!a.startsWith(QLatin1String("--port="))) continue;
+        if (!Starter || Starter->UseRunPort(a.mid(7)).isEmpty())
+            std::fprintf(stderr, "%s: this program has no COM port; ignored\n", qPrintable(a));
+    }
+}
+} // namespace
+
 int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TProgramParts& Parts)
 {
     // The lock is named by the executable, so copies under other names run side by side.
@@ -55,6 +69,7 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     InitDeviceObject(Profile);
     std::unique_ptr<TLinkStarter> starter = Parts.MakeStarter ? Parts.MakeStarter() : nullptr;
     PrepareAutomation(automation, starter.get());
+    UseRunPort(app.arguments(), starter.get());
 
     QPointer<TForm1> form = new TForm1(Profile, std::move(starter));
     // The two plot dialogs live as single instances for the whole run; the main
