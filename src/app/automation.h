@@ -1,5 +1,7 @@
 #pragma once
-// Unattended runs of a main program, for the end-to-end tests and benchmarks:
+// Unattended runs of a main program, for the end-to-end tests and benchmarks. These
+// test switches (common/test_switches.h has the list of all of them) are not for
+// users; the plain option --port=PATH (program_entry.cpp) is:
 //   --extra-port=PATH    lists PATH (a pseudo-terminal, say) as the only COM port,
 //                        so that the start-up opens it ("extra_port=COM<n>")
 //   --run-sweeps=N       after the start-up, run the loop for N whole sweeps

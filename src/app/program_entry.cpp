@@ -2,6 +2,7 @@
 #include "app/automation.h"
 #include "app/main_form.h"
 #include "common/prompts.h"
+#include "common/test_switches.h"
 #include "device/device_object.h"
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"
@@ -56,6 +57,7 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     // The lock is named by the executable, so copies under other names run side by side.
     const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
     QApplication app(argc, argv);
+    AnnounceTestSwitches(app.arguments());
     const TAutomation automation = TAutomation::FromArgs(app.arguments());
     TAutoPrompts autoPrompts;
     std::unique_ptr<ScopedPrompts> promptGuard;
