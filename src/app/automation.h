@@ -24,8 +24,9 @@
 //                        moment (none when the program quits meanwhile, as a box
 //                        then closes without one). With --run-ms the close comes
 //                        during the run, instead of its timed end
-// A run prints what it did ("records=", "stored=", "last_result=") and what every
-// display window holds ("display=..."); every change of the warning panel is
+// A run prints what it did ("records=", "stored=", "last_result="), what every
+// display window holds ("display=...") and the "Measurement Results" window's
+// fields when it is open ("results_window=pFre:... pMag:..."); every change of the warning panel is
 // printed as "panel0=<text>" while the program runs, and the wait window's message
 // each time it is shown as "wait_window=<text>". While any of these is given,
 // every question is answered with its default button and every message is

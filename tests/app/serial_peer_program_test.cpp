@@ -25,7 +25,7 @@ struct Edition {
     const char* IniName;
     const char* Service;   // the DDE service: the program's name
     bool PeerEndsBySignal; // else by the end of its input
-    bool HasDisplays;      // the service edition has no display windows
+    bool HasDisplays;      // the service edition has none, but its results window
 };
 
 const Edition Editions[] = {
@@ -142,7 +142,11 @@ TEST_P(SerialPeerProgram, ShowsAndPublishesThePeersValuesAndTheSetupKeepsThePort
         EXPECT_FALSE(disp.isEmpty()) << out.constData();
         EXPECT_NEAR(disp.section("last_y=", 1).toDouble(), 0.5, 1e-3) << disp.toStdString();
     } else {
+        // It shows the results in its "Measurement Results" window, open by default.
         EXPECT_EQ(o.Count("display"), 0u) << out.constData();
+        auto w = Output::Fields(o["results_window"]);
+        EXPECT_NEAR(w["pFre"], 2450.0, 1e-3) << out.constData();
+        EXPECT_NEAR(w["pMag"], 0.5, 1e-3) << out.constData();
     }
     EXPECT_EQ(o["close"], "Saved") << out.constData();
 
