@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <csignal>
+#include <ostream>
 
 #if defined(KA_RS_EXE) && defined(TOOL_RS_EXE) && defined(ZM_DDE_CLIENT_EXE) && defined(SERIAL_DEVICE_PEER_EXE) && \
     defined(ZEL_README)
@@ -27,6 +28,8 @@ struct Edition {
     bool PeerEndsBySignal; // else by the end of its input
     bool HasDisplays;      // the service edition has none, but its results window
 };
+
+void PrintTo(const Edition& E, std::ostream* Os) { *Os << E.Service; }
 
 const Edition Editions[] = {
     {KA_RS_EXE, "build/programs/Ka_rs --port=", "Ka_rs.ini", "Ka_rs", false, true},
