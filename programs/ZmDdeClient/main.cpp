@@ -1,9 +1,10 @@
-// The DDE monitor. Two options serve unattended runs (scripts, tests):
+// The DDE monitor. Two test switches serve unattended runs (scripts, tests):
 //   --open-link     press "&Set Link" (connect mode "Auto") or "&Open Link" (mode "Man") at start
 //   --quit-after=N  close the window after N accepted updates, or as soon as the link
 //                   fails; each update's count, then the shown fields and the count are
 //                   printed on stdout, and message boxes there instead of waiting for a user
 #include "common/scripted_prompts.h"
+#include "common/test_switches.h"
 #include "ddeclient/radio_group.h"
 #include "ddeclient/visual_style.h"
 #include "ddeclient/zm_dde_form.h"
@@ -38,6 +39,7 @@ void PrintFields(const TForm1& F)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    AnnounceTestSwitches(app.arguments());
     TrySetStyle(SlateClassicoStyle);
 
     bool openLink = false;

@@ -85,6 +85,17 @@ void PrintRunResults(TForm1& F)
         if (n > 0) line += QStringLiteral(" last_y=%1").arg(t[0].GetY(n - 1), 0, 'f', 4);
         Print(line);
     }
+    // The "Measurement Results" window, when it is open, as it reads.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        QWidget* res = w->objectName() == QLatin1String("ZeResForm") ? w : w->findChild<QWidget*>(QStringLiteral("ZeResForm"));
+        if (!res) continue;
+        QString line = QStringLiteral("results_window=");
+        for (const char* n : {"pFre", "pMag", "edPha", "pPinc"})
+            if (auto* l = res->findChild<QLabel*>(QLatin1String(n)))
+                line += QStringLiteral("%1:%2 ").arg(QLatin1String(n), l->text().simplified().remove(QLatin1Char(' ')));
+        Print(line.trimmed());
+        break;
+    }
 }
 
 // The single-shot window's status of the last command ("\"Fetch\" OK").

@@ -1,5 +1,7 @@
 #pragma once
-// Unattended runs of a main program, for the end-to-end tests and benchmarks:
+// Unattended runs of a main program, for the end-to-end tests and benchmarks. These
+// test switches (common/test_switches.h has the list of all of them) are not for
+// users; the plain option --port=PATH (program_entry.cpp) is:
 //   --extra-port=PATH    lists PATH (a pseudo-terminal, say) as the only COM port,
 //                        so that the start-up opens it ("extra_port=COM<n>")
 //   --run-sweeps=N       after the start-up, run the loop for N whole sweeps
@@ -22,8 +24,9 @@
 //                        moment (none when the program quits meanwhile, as a box
 //                        then closes without one). With --run-ms the close comes
 //                        during the run, instead of its timed end
-// A run prints what it did ("records=", "stored=", "last_result=") and what every
-// display window holds ("display=..."); every change of the warning panel is
+// A run prints what it did ("records=", "stored=", "last_result="), what every
+// display window holds ("display=...") and the "Measurement Results" window's
+// fields when it is open ("results_window=pFre:... pMag:..."); every change of the warning panel is
 // printed as "panel0=<text>" while the program runs, and the wait window's message
 // each time it is shown as "wait_window=<text>". While any of these is given,
 // every question is answered with its default button and every message is

@@ -33,4 +33,9 @@ public:
     // Unattended runs: Path is to be the link's port; returns the port's name,
     // empty when this link has no ports.
     virtual QString UseAutomationPort(const QString& Path) { return QString(); }
+    // This run's port, given on the command line: listed with the system's own
+    // and opened at start-up whatever the setup says; everything else (questions,
+    // the setup saved) as in any run. Returns the port's name, empty when this
+    // link has no ports.
+    virtual QString UseRunPort(const QString& Path) { return QString(); }
 };

@@ -2,6 +2,7 @@
 #include "app/automation.h"
 #include "app/main_form.h"
 #include "common/prompts.h"
+#include "common/test_switches.h"
 #include "device/device_object.h"
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPointer>
+#include <cstdio>
 
 bool IsSecondInstance(TSingleInstance& Si, const QString& Name)
 {
@@ -36,11 +38,25 @@ void RaiseMainWindow(QWidget* W)
     W->activateWindow();
 }
 
+namespace {
+// "--port=PATH": this run's COM port (a device the system does not list, the
+// serial device peer's pseudo-terminal).
+void UseRunPort(const QStringList& Args, TLinkStarter* Starter)
+{
+    for (const QString& a : Args.mid(1)) {
+        if (!a.startsWith(QLatin1String("--port="))) continue;
+        if (!Starter || Starter->UseRunPort(a.mid(7)).isEmpty())
+            std::fprintf(stderr, "%s: this program has no COM port; ignored\n", qPrintable(a));
+    }
+}
+} // namespace
+
 int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TProgramParts& Parts)
 {
     // The lock is named by the executable, so copies under other names run side by side.
     const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
     QApplication app(argc, argv);
+    AnnounceTestSwitches(app.arguments());
     const TAutomation automation = TAutomation::FromArgs(app.arguments());
     TAutoPrompts autoPrompts;
     std::unique_ptr<ScopedPrompts> promptGuard;
@@ -54,6 +70,7 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     InitDeviceObject(Profile);
     std::unique_ptr<TLinkStarter> starter = Parts.MakeStarter ? Parts.MakeStarter() : nullptr;
     PrepareAutomation(automation, starter.get());
+    UseRunPort(app.arguments(), starter.get());
 
     QPointer<TForm1> form = new TForm1(Profile, std::move(starter));
     // The two plot dialogs live as single instances for the whole run; the main

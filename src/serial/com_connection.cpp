@@ -29,7 +29,7 @@ void WriteRs232Stp(TIniFile& Ini)
     Ini.WriteInteger(Section, QStringLiteral("BaudRate"), Com232.GetBaudRate());
 }
 
-bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs)
+bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs, int32_t Port)
 {
     if (!PortsPresent) {
         Msgs.append(QStringLiteral("No COM ports are available.\r\nPlease check the PC hardware."));
@@ -38,6 +38,7 @@ bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs)
     SetLinkMode(2);
     Com232.Init();
     ReadRs232Stp(Ini);
+    if (Port >= 0) Com232.SetPortIndex(Port);
     if (!Com232.IsPortAvailable(Com232.GetPortIndex())) Com232.SelectFirstPort();
     // A failed open shows at the first command.
     Com232.OpenCom(Com232.GetPortIndex(), Com232.GetSpeedIndex(), Com232.GetParity(),

@@ -14,9 +14,9 @@ extern const QString LinkTestText;
 void ReadRs232Stp(const TIniFile& Ini);
 void WriteRs232Stp(TIniFile& Ini);
 
-// Opens the port of the setup at start: false (with the message added to Msgs)
-// when the PC has no COM port at all.
-bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs);
+// Opens the port of the setup at start (Port >= 0: that port index instead of the
+// setup's): false (with the message added to Msgs) when the PC has no COM port at all.
+bool StartLinkSerial(const TIniFile& Ini, QStringList& Msgs, int32_t Port = -1);
 
 // 0 the device echoed the test text (or the port is the simulator's), 5 sending
 // it failed, 7 no answer, 117 a different answer.

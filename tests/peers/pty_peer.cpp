@@ -193,6 +193,7 @@ void PtyPeer::OnReadable()
         }
         for (const Message& m : got) {
             msgs_.push_back(m);
+            if (Heard) Heard(m);
             if (script_) script_(m, *this);
         }
     }

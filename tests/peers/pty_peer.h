@@ -32,6 +32,8 @@ public:
     void Send(const uint8_t* P, size_t N);
     // Told of every byte sent, as it is sent (a copy of the stream for a second reader).
     std::function<void(const uint8_t*, size_t)> Tee;
+    // Told of every message of the PC as it is taken, before the script answers it.
+    std::function<void(const Message&)> Heard;
     // The line speed the PC set on its end (0 when unknown).
     int Baud() const;
     // Bytes sent but not yet read by the PC (the line's buffer and our own queue).

@@ -1,8 +1,13 @@
 // The port object on a real line: a pseudo-terminal pair with a scripted device peer.
 #include "pty_peer.h"
+#include "platform/ini_file.h"
+#include "serial/com_connection.h"
 #include "serial/com_ports.h"
 #include "serial/frame_receiver.h"
 #include "serial/port_object.h"
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using peer::Bytes;
@@ -34,6 +39,47 @@ TEST(PtyPortTest, FramesTravelBothWaysAtTheSetSpeed)
     EXPECT_EQ(dev.Baud(), 115200);
     Com232.Close();
     UnregisterExtraPort(dev.SlavePath());
+    SetSystemPortsListed(true);
+    RefreshComPorts();
+}
+
+// The start-up opens the port that the setup names, or the port of this run
+// (--port=) in its place.
+TEST(PtyPortTest, StartUpOpensTheRunsPortInsteadOfTheSetupsWhenGivenOne)
+{
+    peer::PtyPeer given, named;
+    ASSERT_TRUE(given.Ok() && named.Ok());
+    SetSystemPortsListed(false);
+    const int givenPort = RegisterExtraPort(given.SlavePath());
+    const int namedPort = RegisterExtraPort(named.SlavePath());
+    RefreshComPorts();
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath("Ka_rs.ini"));
+    ini.WriteInteger("RS232", "PortNum", namedPort);
+    const struct {
+        int Port;
+        peer::PtyPeer& Opened;
+        peer::PtyPeer& Other;
+    } cases[] = {{-1, named, given}, {givenPort, given, named}};
+    for (const auto& c : cases) {
+        QStringList msgs;
+        ASSERT_TRUE(StartLinkSerial(ini, msgs, c.Port));
+        EXPECT_EQ(Com232.GetPortIndex(), c.Port >= 0 ? givenPort : namedPort);
+        Com232.SendTextFrame(QStringLiteral("hello"), 36);
+        EXPECT_EQ(Com232.ErrCode, 0);
+        QElapsedTimer t;
+        t.start();
+        while (c.Opened.Messages().empty() && t.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents();  // what the other line got by now
+        ASSERT_EQ(c.Opened.Messages().size(), 1u) << "port " << c.Port;
+        EXPECT_TRUE(c.Other.Messages().empty()) << "port " << c.Port;
+        Com232.Close();
+        given.ClearLog();
+        named.ClearLog();
+    }
+    UnregisterExtraPort(given.SlavePath());
+    UnregisterExtraPort(named.SlavePath());
     SetSystemPortsListed(true);
     RefreshComPorts();
 }

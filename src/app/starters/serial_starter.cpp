@@ -10,6 +10,7 @@
 
 struct TSerialStarter::Impl {
     std::unique_ptr<TZmLinkSerial> Link;
+    int32_t RunPort = -1;
 };
 
 TSerialStarter::TSerialStarter() : impl_(std::make_unique<Impl>()) {}
@@ -22,7 +23,7 @@ TSerialStarter::~TSerialStarter()
 bool TSerialStarter::OpenLink(const TIniFile& Ini, QStringList& Msgs)
 {
     RefreshComPorts();
-    if (!StartLinkSerial(Ini, Msgs)) return false;
+    if (!StartLinkSerial(Ini, Msgs, impl_->RunPort)) return false;
     impl_->Link = std::make_unique<TZmLinkSerial>();
     SetCurrentLink(impl_->Link.get());
     return true;
@@ -63,4 +64,10 @@ QString TSerialStarter::UseAutomationPort(const QString& Path)
     // The only port there is: the start-up falls back to it whatever the setup says.
     SetSystemPortsListed(false);
     return QStringLiteral("COM%1").arg(RegisterExtraPort(Path, QStringLiteral("Automation Line")) + 1);
+}
+
+QString TSerialStarter::UseRunPort(const QString& Path)
+{
+    impl_->RunPort = RegisterExtraPort(Path);
+    return QStringLiteral("COM%1").arg(impl_->RunPort + 1);
 }

@@ -16,6 +16,7 @@ public:
     void BindCommands(TForm1& F) override;
     void WriteLinkStp(TIniFile& Ini) override;
     QString UseAutomationPort(const QString& Path) override;
+    QString UseRunPort(const QString& Path) override;
 
 protected:
     // Opens the COM port of the setup and installs the serial link; false with a

@@ -23,6 +23,7 @@ public:
     ~TZeSimStarter() override;
     QString CaptionSuffix() const override { return QString(); }
     bool ChecksFirmware() const override { return false; }
+    QString UseRunPort(const QString&) override { return QString(); }  // the model is the device
 
 protected:
     bool OpenLink(const TIniFile& Ini, QStringList& Msgs) override;
