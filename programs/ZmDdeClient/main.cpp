@@ -8,6 +8,7 @@
 #include "ddeclient/visual_style.h"
 #include "ddeclient/zm_dde_form.h"
 #include "ddeclient/zm_dde_settings.h"
+#include "platform/file_size_limit.h"
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -37,6 +38,7 @@ void PrintFields(const TForm1& F)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     TrySetStyle(SlateClassicoStyle);
 
