@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "platform/file_reading.h"
 #include "common/screen_size.h"
 #include "app/tools/tool_families.h"
 #include "plots/raster_depot.h"
@@ -53,7 +54,7 @@ const QString MainSection = QStringLiteral("ZeltoForm");
 bool CopyOver(const QString& From, const QString& To)
 {
     QFile src(From);
-    if (!src.open(QIODevice::ReadOnly)) return false;
+    if (QString why; OpenRegularFile(src, why) != TOpenResult::Opened) return false;
     const QByteArray bytes = src.readAll();
     if (src.error() != QFileDevice::NoError) return false;
     return SaveFileAtomically(To, bytes);

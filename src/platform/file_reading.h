@@ -11,5 +11,10 @@ enum class TOpenResult { Opened, Missing, Unreadable };
 // Opens F (its file name set) read-only. Missing: nothing at the path (Why says so too).
 TOpenResult OpenRegularFile(QFile& F, QString& Why);
 
+// Why Path may not be written over as a file (a FIFO, a device or a folder
+// stands there: writing to it could block or never end); empty when Path is a
+// regular file or nothing.
+QString NotReplaceableReason(const QString& Path);
+
 // The message of a file that is there but cannot be read: the path and the reason.
 QString CannotReadText(const QString& Path, const QString& Why);

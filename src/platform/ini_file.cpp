@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_save.h"
+#include "platform/file_reading.h"
 #include "platform/ini_text.h"
 #include <QDir>
 #include <QFile>
@@ -248,8 +249,15 @@ struct TIniFile::Document {
         if (!stamp.exists)
             return;
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            Refuse(f.errorString());
+        QString why;
+        switch (OpenRegularFile(f, why)) {
+        case TOpenResult::Opened:
+            break;
+        case TOpenResult::Missing:   // gone since it was looked at
+            stamp = DiskStamp();
+            return;
+        case TOpenResult::Unreadable:
+            Refuse(why);
             return;
         }
         const QByteArray data = f.readAll();

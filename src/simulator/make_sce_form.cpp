@@ -1,4 +1,5 @@
 #include "simulator/make_sce_form.h"
+#include "platform/file_reading.h"
 #include "common/screen_size.h"
 #include "common/edit_check_widgets.h"
 #include "common/files.h"
@@ -286,9 +287,9 @@ void TMakeSceForm::bLoadClick()
         return;
     }
     QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (QString why; OpenRegularFile(f, why) != TOpenResult::Opened) {
         // The list in the memo stays as it was.
-        ErrorBox(QString(), QStringLiteral("Cannot open file\r\n") + name + QStringLiteral("\r\n") + f.errorString());
+        ErrorBox(QString(), QStringLiteral("Cannot open file\r\n") + name + QStringLiteral("\r\n") + why);
         lbFile->setText(NoFile);
         return;
     }

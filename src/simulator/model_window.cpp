@@ -1,4 +1,5 @@
 #include "simulator/model_window.h"
+#include "platform/file_reading.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include "common/frequency.h"
@@ -635,7 +636,7 @@ void TZeMdlForm::bLoadResultsClick()
         return;
     QFile f(name);
     QStringList lines;
-    if (f.open(QIODevice::ReadOnly)) {
+    if (QString why; OpenRegularFile(f, why) == TOpenResult::Opened) {
         QString text = QString::fromUtf8(f.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -156,6 +156,31 @@ TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
     CloseWith(NoSave);
 }
 
+// A FIFO (whose open for writing would wait for a reader for ever) or a folder
+// in the target's place: one box at once with the system's reason, and it
+// stays as it was.
+TEST_F(SetupFilesTest, ASaveOntoAFifoOrAFolderFailsAtOnceAndSaysWhy)
+{
+    TForm1* f = Started();
+    const auto cases = testenv::MakeUnreadableFiles(home.path(), ".stp");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.QueueSaveFile(c.Path);
+        prompts.QueueInput("c");
+        prompts.QueueButton("&OK");
+        f->Item("miSaveStp")->trigger();
+        const QStringList boxes = prompts.MessageTexts().mid(before);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+        EXPECT_TRUE(boxes[0].startsWith("File \"" + c.Path + "\" cannot be written\r\n")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(QString::fromLatin1(c.Why))) << boxes[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.Path));
+        EXPECT_FALSE(QFileInfo(c.Path).isFile());
+    }
+    CloseWith(NoSave);
+}
+
 TEST_F(SetupFilesTest, SavedSetupLoadsBackWithItsComment)
 {
     TForm1* f = Started();
