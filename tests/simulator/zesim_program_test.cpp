@@ -203,8 +203,8 @@ TEST_F(ZeSimProgram, AFileSizeLimitFailsTheSaveLikeAFullDisk)
     EXPECT_EQ(s["close"], "SaveFailed") << out.constData();
     const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
     const QStringList messages = s.Values("message");
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(reason); }))
-        << out.constData();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(reason); }), 1)
+        << "one box for the one failed save, with the system's reason\n" << out.constData();
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "the old setup stays";
 }

@@ -156,6 +156,41 @@ TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
     CloseWith(NoSave);
 }
 
+// "S&ave Setup" under the name of the program's own setup file, or of a link
+// to it, is refused with one box before the comment is asked for: the live
+// setup, its file and the last saved setup's name stay as they were.
+TEST_F(SetupFilesTest, ASaveUnderTheProgramsOwnSetupNameIsRefused)
+{
+    TForm1* f = Started();
+    const QString own = f->NewStyleIniFPath;
+    f->AutoIniFile->WriteString("Probe", "Kept", "1");
+    ASSERT_TRUE(f->AutoIniFile->UpdateFile());   // the live setup on the disk too, for the link
+    const QString link = home.file("link.stp");
+    ASSERT_TRUE(QFile::link(own, link));
+    const QStringList live = f->AutoIniFile->ReadRawLines();
+    ASSERT_FALSE(live.isEmpty());
+    const QByteArray onDisk = testenv::readFile(own);
+    const QString lastName = f->Settings().UserStpPath;
+    for (const QString& name : {own, link}) {
+        SCOPED_TRACE(name.toStdString());
+        prompts.QueueSaveFile(name);
+        prompts.QueueButton("&OK");
+        const qsizetype before = prompts.MessageTexts().size();
+        f->Item("miSaveStp")->trigger();
+        EXPECT_EQ(prompts.MessageTexts().mid(before),
+                  QStringList({"File \"" + name + "\" cannot be written\r\nIt is the setup file of this program"}));
+        EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "no comment asked for";
+        EXPECT_EQ(f->AutoIniFile->ReadRawLines(), live);
+        EXPECT_EQ(testenv::readFile(own), onDisk);
+        EXPECT_EQ(f->Settings().UserStpPath, lastName);
+    }
+    QString why;
+    EXPECT_FALSE(SaveSetupFile(*f, own, "x", &why)) << "the save itself refuses it too";
+    EXPECT_EQ(why, "It is the setup file of this program");
+    EXPECT_EQ(f->AutoIniFile->ReadRawLines(), live);
+    CloseWith(NoSave);
+}
+
 // A FIFO (whose open for writing would wait for a reader for ever) or a folder
 // in the target's place: one box at once with the system's reason, and it
 // stays as it was.
@@ -177,6 +212,33 @@ TEST_F(SetupFilesTest, ASaveOntoAFifoOrAFolderFailsAtOnceAndSaysWhy)
         EXPECT_TRUE(boxes[0].endsWith(QString::fromLatin1(c.Why))) << boxes[0].toStdString();
         EXPECT_TRUE(QFileInfo::exists(c.Path));
         EXPECT_FALSE(QFileInfo(c.Path).isFile());
+    }
+    CloseWith(NoSave);
+}
+
+// "L&oad Setup" of a file that is there but cannot be read says why and
+// changes nothing: no window is closed, no setting is replaced by a default
+// (which the next save at the close would keep), the last name stays.
+TEST_F(SetupFilesTest, ALoadOfAnUnreadableSetupSaysWhyAndChangesNothing)
+{
+    TForm1* f = Started();
+    f->Settings().PicTyp = 3;
+    const int displays = f->DisplWindowCount();
+    const QString lastName = f->Settings().UserStpPath;
+    const auto cases = testenv::MakeUnreadableFiles(home.path(), ".stp");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.QueueOpenFile(c.Path);
+        prompts.QueueButton("&OK");
+        f->Item("miLoadStp")->trigger();
+        Flush();
+        EXPECT_EQ(prompts.MessageTexts().mid(before),
+                  QStringList({"File \"" + c.Path + "\" cannot be read\r\n" + QString::fromLatin1(c.Why)}));
+        EXPECT_EQ(f->Settings().PicTyp, 3);
+        EXPECT_EQ(f->DisplWindowCount(), displays);
+        EXPECT_EQ(f->Settings().UserStpPath, lastName);
     }
     CloseWith(NoSave);
 }
