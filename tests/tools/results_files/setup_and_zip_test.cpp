@@ -5,6 +5,7 @@
 #include "platform/zip_files.h"
 #include "results_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/unprivileged.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -127,33 +128,37 @@ TEST_F(SetupFilesTest, ASavedSetupHoldsOnlyWhatThisSaveWrote)
 }
 
 // A read-only earlier file is replaced only when the user agrees, and stays as
-// it was (read-only too) when "No" ends the save.
+// it was (read-only too) when "No" ends the save. Run as an unprivileged user:
+// for the administrator (as in CI) the file stays writable.
 TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
 {
     TForm1* f = Started();
-    const QString stp = home.file("ro.stp");
+    const testenv::Unprivileged user;
+    const QString stp = user.Folder() + "/ro.stp";
     ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+    ASSERT_TRUE(user.Give(stp));
     QFile::setPermissions(stp, QFileDevice::ReadOwner);
-    if (QFileInfo(stp).isWritable()) {
-        CloseWith(NoSave);
-        GTEST_SKIP() << "permissions do not stop writing here";
-    }
-    prompts.QueueSaveFile(stp);
-    prompts.QueueButton("&No");
-    f->Item("miSaveStp")->trigger();
-    EXPECT_EQ(prompts.MessageTexts(), QStringList({stp + " is Read-Only - delete anyway?"}));
-    EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "No ends the save";
-    EXPECT_EQ(testenv::readFile(stp), OldStp);
-    EXPECT_FALSE(QFileInfo(stp).isWritable());
+    const auto outcome = user.Run([&] {
+        if (QFileInfo(stp).isWritable()) return false;
+        prompts.QueueSaveFile(stp);
+        prompts.QueueButton("&No");
+        f->Item("miSaveStp")->trigger();
+        EXPECT_EQ(prompts.MessageTexts(), QStringList({stp + " is Read-Only - delete anyway?"}));
+        EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "No ends the save";
+        EXPECT_EQ(testenv::readFile(stp), OldStp);
+        EXPECT_FALSE(QFileInfo(stp).isWritable());
 
-    prompts.QueueSaveFile(stp);
-    prompts.QueueButton("&Yes");
-    prompts.QueueInput("mine");
-    f->Item("miSaveStp")->trigger();
-    TIniFile ini(stp);
-    EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "mine");
-    EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+        prompts.QueueSaveFile(stp);
+        prompts.QueueButton("&Yes");
+        prompts.QueueInput("mine");
+        f->Item("miSaveStp")->trigger();
+        TIniFile ini(stp);
+        EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "mine");
+        EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+        return true;
+    });
     CloseWith(NoSave);
+    if (outcome == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << user.Why().toStdString();
 }
 
 // "S&ave Setup" under the name of the program's own setup file, or of a link

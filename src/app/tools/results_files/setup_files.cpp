@@ -134,7 +134,8 @@ void miSaveStpClick(TMainSetup& Setup, TSharedSettings& Settings)
     // failed save or a crash during the comment prompt leaves it as it was.
     const QFileInfo fi(name);
     const bool readOnly = fi.exists() && !fi.isWritable();
-    if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
+    // AskYesNo adds the question mark.
+    if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway"))) return;
     int32_t res = mrCancel;
     QString info;
     InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), Settings.UserSetupInfo, res, info);
