@@ -1,7 +1,8 @@
 // links: device starters
 // Large outside files read in bounded memory and time: a 109 MB scenario of
-// 3.2 million rows on one page (goal: below 5 s and 200 MB), a random file of
-// 100 MB, and a device list of 100 MB. Each read runs in a child process of its
+// 3.2 million rows on one page (goal: below 1 s and 20 MB), scenarios of
+// one-row pages, 200,000 of them (8 MB) and 109 MB of them (goal: each below
+// 5 s and 200 MB), a random file of 100 MB, and a device list of 100 MB. Each read runs in a child process of its
 // own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
 // what it held when it began) is that of the read alone.
 #include "app/starters/can_starter.h"
@@ -51,6 +52,22 @@ QString ScenarioFile(const QTemporaryDir& Dir)
         ++row;
         const int n = std::snprintf(line, sizeof line, "%d\t=\t%.3f\t%.3f\t%.3f\t%d\r\n", row, (row % 997) * 0.013,
                                     (row % 89) * 0.11, (row % 13) * 1.7, 500);
+        b.append(line, n);
+    });
+    return path;
+}
+
+// Pages of one row each, as many as Size bytes hold: about 40 bytes a page.
+QString OneRowPagesFile(const QTemporaryDir& Dir, qint64 Size)
+{
+    const QString path = Dir.filePath(QStringLiteral("pages%1.sce").arg(Size));
+    if (QFile::exists(path)) return path;
+    int page = 0;
+    WriteFile(path, Size, [&](QByteArray& b) {
+        char line[96];
+        ++page;
+        const int n = std::snprintf(line, sizeof line, "[Page%d]\r\n1\t=\t%.3f\t%.3f\t%.3f\t%d\r\n", page,
+                                    (page % 997) * 0.013, (page % 89) * 0.11, (page % 13) * 1.7, 500);
         b.append(line, n);
     });
     return path;
@@ -146,6 +163,20 @@ void BM_LargeScenarioOnePage(benchmark::State& State)
     });
 }
 BENCHMARK(BM_LargeScenarioOnePage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Arg: the file's size in bytes. Validated and read, as the scenario window does.
+void BM_OneRowPagesScenario(benchmark::State& State)
+{
+    const QString path = OneRowPagesFile(Dir(), State.range(0));
+    RunInChild(State, [&] {
+        TSceFile sce;
+        QStringList errors;
+        const bool ok = ReadSceFile(path, true, sce, errors) && ReadSceFile(path, false, sce, errors);
+        return ok && sce.Pages.size() == size_t(SceMaxPages) && errors == QStringList{ScePageLimitText()};
+    });
+}
+// 200,000 pages of about 41 bytes; 109 MB.
+BENCHMARK(BM_OneRowPagesScenario)->Arg(8LL << 20)->Arg(109LL << 20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_RandomScenarioFile(benchmark::State& State)
 {
