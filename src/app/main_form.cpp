@@ -50,11 +50,11 @@ namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
 
 // The whole content of From written over To in one step, so that a failure
-// leaves To as it was.
+// leaves To as it was. Only a setup file the program can read is copied.
 bool CopyOver(const QString& From, const QString& To)
 {
     QFile src(From);
-    if (QString why; OpenRegularFile(src, why) != TOpenResult::Opened) return false;
+    if (QString why; OpenRegularFile(src, why, IniMaxFileBytes) != TOpenResult::Opened) return false;
     const QByteArray bytes = src.readAll();
     if (src.error() != QFileDevice::NoError) return false;
     return SaveFileAtomically(To, bytes);

@@ -27,10 +27,9 @@ bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error)
     if (!any)
         return true;
     TIniFile ini(FileName);
-    QStringList sections;
-    ini.ReadSections(sections);
-    for (const QString& s : sections)
-        ini.EraseSection(s);
+    // Every section of the old file goes: the document starts anew, so that
+    // also a file too large (or else unreadable) to read is replaced.
+    ini.Clear();
     ini.WriteString(SceInfoSection, SceInfoKey, Sce.SceInfo.isEmpty() ? SceNoInfo : Sce.SceInfo);
     const QChar tab(u'\t');
     for (const TScePage& p : Sce.Pages) {

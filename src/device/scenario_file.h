@@ -42,9 +42,9 @@ QString ScePageLimitText();
 // The texts of a row read from numbers: "%1.3f" of the stubs, T as an integer.
 TSceRow SceRow(double S1, double S2, double S3, int T);
 
-// Writes nothing when no page holds a row (true, Error empty). Otherwise every
-// section the file holds is erased, then "Scenario Info" and one section per
-// page with rows are written (an empty comment as "(none)"). False with Error set when the file could not be saved.
+// Writes nothing when no page holds a row (true, Error empty). Otherwise the
+// file's whole content (also of a file that could not be read) is replaced by
+// "Scenario Info" and one section per page with rows (an empty comment as "(none)"). False with Error set when the file could not be saved.
 bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error);
 
 // The file's row line as the scenario maker writes it, aux fields included.

@@ -213,7 +213,7 @@ TSParFile ParseSParamLines(const QStringList& Lines)
 TSParFile ReadSParamFile(const QString& FileName)
 {
     QFile f(FileName);
-    if (QString why; OpenRegularFile(f, why) != TOpenResult::Opened) {
+    if (QString why; OpenRegularFile(f, why, SParMaxFileBytes) != TOpenResult::Opened) {
         TSParFile R;
         R.ErrorText = QStringLiteral("Cannot open file ") + FileName + QStringLiteral("\r\n") + why;
         return R;

@@ -20,7 +20,7 @@ QString NotAFileReason(mode_t Mode)
 
 } // namespace
 
-TOpenResult OpenRegularFile(QFile& F, QString& Why)
+TOpenResult OpenRegularFile(QFile& F, QString& Why, qint64 MaxBytes)
 {
     Why.clear();
     if (F.fileName().isEmpty()) {
@@ -40,6 +40,7 @@ TOpenResult OpenRegularFile(QFile& F, QString& Why)
         Why = ErrnoText(errno);
     } else {
         Why = NotAFileReason(st.st_mode);
+        if (Why.isEmpty() && MaxBytes >= 0 && qint64(st.st_size) > MaxBytes) Why = TooLargeText(MaxBytes);
     }
     if (Why.isEmpty()) {
         const int flags = ::fcntl(fd, F_GETFL);
@@ -51,6 +52,11 @@ TOpenResult OpenRegularFile(QFile& F, QString& Why)
         return TOpenResult::Unreadable;
     }
     return TOpenResult::Opened;
+}
+
+QString TooLargeText(qint64 MaxBytes)
+{
+    return QStringLiteral("File too large (more than %1 MB)").arg(MaxBytes >> 20);
 }
 
 QString NotReplaceableReason(const QString& Path)

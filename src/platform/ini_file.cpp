@@ -250,14 +250,9 @@ struct TIniFile::Document {
             return;
         QFile f(path);
         QString why;
-        switch (OpenRegularFile(f, why)) {
-        case TOpenResult::Opened:
-            break;
-        case TOpenResult::Missing:   // gone since it was looked at
-            stamp = DiskStamp();
-            return;
-        case TOpenResult::Unreadable:
-            Refuse(why);
+        if (const TOpenResult o = OpenRegularFile(f, why, IniMaxFileBytes); o != TOpenResult::Opened) {
+            if (o == TOpenResult::Missing) stamp = DiskStamp();   // gone since it was looked at
+            else Refuse(why);
             return;
         }
         const QByteArray data = f.readAll();

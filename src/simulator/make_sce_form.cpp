@@ -36,6 +36,10 @@
 
 namespace {
 
+// A list of reflection coefficients goes whole into the memo: a larger file is
+// refused with the reason.
+constexpr qint64 RhoListMaxFileBytes = qint64(8) << 20;
+
 const QString NoDataText = QStringLiteral("No data to save - procedure aborted");
 
 // The whole memo, selected as the user then sees it, on the clipboard.
@@ -287,7 +291,8 @@ void TMakeSceForm::bLoadClick()
         return;
     }
     QFile f(name);
-    if (QString why; OpenRegularFile(f, why) != TOpenResult::Opened) {
+    // The list goes whole into the memo.
+    if (QString why; OpenRegularFile(f, why, RhoListMaxFileBytes) != TOpenResult::Opened) {
         // The list in the memo stays as it was.
         ErrorBox(QString(), QStringLiteral("Cannot open file\r\n") + name + QStringLiteral("\r\n") + why);
         lbFile->setText(NoFile);

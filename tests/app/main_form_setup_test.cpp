@@ -192,7 +192,7 @@ TEST_F(SetupFile, ARestoreOntoAFullDiskKeepsTheFileWholeAndSaysSo)
 
 // A setup file that cannot be read (a folder or a FIFO in its place, which no
 // user, root neither, can read as a file; a plain open of the FIFO would wait
-// for ever): the start says so once, with the system's reason, and goes on
+// for ever; a file too large to be read whole): the start says so once, with the system's reason, and goes on
 // with the defaults; whichever way the program closes, the file is not
 // written over and nothing more is said about it.
 TEST_F(SetupFile, AnUnreadableSetupIsToldOnceAtStartAndNotWrittenOver)
@@ -213,6 +213,11 @@ TEST_F(SetupFile, AnUnreadableSetupIsToldOnceAtStartAndNotWrittenOver)
              struct stat st {};
              return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
          }},
+        {"too large",
+         [](const QString& p) {
+             return testenv::writeFile(p, "[ZeltoForm]\r\nTop=77\r\n") && QFile::resize(p, IniMaxFileBytes + 1);
+         },
+         "File too large (more than 2 MB)", [](const QString& p) { return QFileInfo(p).size() == IniMaxFileBytes + 1; }},
     };
     for (const Blocker& b : blockers) {
         for (const QString& answer : {Yes, NoSave}) {

@@ -202,6 +202,19 @@ TEST_F(TransformFiles, AnUnreadableFileIsToldWithItsReason)
     }
 }
 
+// A file past the size the reader takes whole: refused at once, with the reason.
+TEST_F(TransformFiles, AFileTooLargeIsRefusedAtOnceWithTheReason)
+{
+    const QString big = Good();
+    ASSERT_TRUE(QFile::resize(big, SParMaxFileBytes + 1));   // sparse
+    TBilinTransf bt;
+    QString path;
+    const TSParLoadReport rep = bt.LoadAndConvert(path, big);
+    EXPECT_EQ(rep.kind, TSParLoadReport::Error);
+    EXPECT_EQ(rep.Text, "Cannot open file " + big + "\r\nFile too large (more than 8 MB)");
+    EXPECT_FALSE(bt.Enabled());
+}
+
 TEST_F(TransformFiles, CoefficientTableText)
 {
     TBilinTransf bt;

@@ -516,6 +516,26 @@ TEST_F(IniFileTest, AFifoInTheFilesPlaceIsNeitherReadNorWritten)
     }
 }
 
+// A file larger than INI files are read whole is not read, at once, whatever
+// it holds, and is not written over by changes.
+TEST_F(IniFileTest, AFileTooLargeToReadIsRefusedAtOnce)
+{
+    const QString p = put("[S]\r\na=1\r\n");
+    ASSERT_TRUE(QFile::resize(p, IniMaxFileBytes + 1));   // sparse: no time, no room
+    TIniFile ini(p);
+    EXPECT_TRUE(ini.ReadFailed());
+    EXPECT_EQ(ini.ReadError(), "File too large (more than 2 MB)");
+    EXPECT_FALSE(ini.SectionExists("S"));
+    ini.WriteString("S", "b", "2");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(QFileInfo(p).size(), IniMaxFileBytes + 1);
+
+    ASSERT_TRUE(QFile::resize(p, IniMaxFileBytes));
+    ini.DiscardChanges();
+    EXPECT_FALSE(ini.ReadFailed()) << "up to the limit it is read";
+    EXPECT_EQ(ini.ReadString("S", "a", "-"), "1");
+}
+
 TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)
 {
     const QString p = path("shared.ini");

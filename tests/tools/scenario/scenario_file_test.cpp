@@ -2,6 +2,7 @@
 // their messages, the row limit, several faulty sections, and validation that
 // leaves the held scenario alone.
 #include "device/scenario_file.h"
+#include "platform/ini_file.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include <QDir>
@@ -133,6 +134,19 @@ TEST(SceFile, NamelessSectionsAndKeylessLines)
 
 // A save that fails leaves the file it was to replace exactly as it was: a
 // page whose name cannot head a section, and a disk that fills up.
+// A save replaces a file too large to read as an INI file, too.
+TEST(SceFile, ASaveReplacesAFileTooLargeToRead)
+{
+    testenv::TempHome home;
+    const QString path = home.file("huge.sce");
+    testenv::writeFile(path, "[Old]\r\n1=1 1 1 1\r\n");
+    ASSERT_TRUE(QFile::resize(path, IniMaxFileBytes + 1));
+    QString err;
+    ASSERT_TRUE(WriteSceFile(path, OnePage("Page1", {SceRow(1, 2, 3, 4)}), err)) << err.toStdString();
+    EXPECT_EQ(testenv::readFile(path),
+              QByteArray("[Scenario Info]\r\nSceInfo=my comment\r\n\r\n[Page1]\r\n1\t=\t1.000\t2.000\t3.000\t4\r\n"));
+}
+
 TEST(SceFile, AFailedSaveKeepsTheOldFile)
 {
     testenv::TempHome home;
