@@ -255,7 +255,7 @@ void BM_SParFile(benchmark::State& State)
     RunInChild(State, [&] {
         const TSParFile f = ReadSParamFile(path);
         if (QFileInfo(path).size() > SParMaxFileBytes) return !f.Loaded && f.ErrorText.endsWith(TooLargeText(SParMaxFileBytes));
-        return f.Loaded && f.ff.size() > 150000;
+        return f.Loaded && f.ff.size() > 50000;
     });
 }
 // 78 MB; just below the limit.

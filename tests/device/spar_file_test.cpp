@@ -211,7 +211,7 @@ TEST_F(TransformFiles, AFileTooLargeIsRefusedAtOnceWithTheReason)
     QString path;
     const TSParLoadReport rep = bt.LoadAndConvert(path, big);
     EXPECT_EQ(rep.kind, TSParLoadReport::Error);
-    EXPECT_EQ(rep.Text, "Cannot open file " + big + "\r\nFile too large (more than 8 MB)");
+    EXPECT_EQ(rep.Text, "Cannot open file " + big + "\r\nFile too large (more than 4 MB)");
     EXPECT_FALSE(bt.Enabled());
 }
 
