@@ -1,14 +1,22 @@
 // links: device starters
 // Large outside files read in bounded memory and time: a 109 MB scenario of
-// 3.2 million rows on one page (goal: below 5 s and 200 MB), a random file of
-// 100 MB, and a device list of 100 MB. Each read runs in a child process of its
+// 3.2 million rows on one page (goal: below 1 s and 20 MB), scenarios of
+// one-row pages, 200,000 of them (8 MB) and 109 MB of them (goal: each below
+// 5 s and 200 MB), a random file of 100 MB, a device list of 100 MB, and
+// setup and S-parameter files, which are read whole: of 100 MB and 78 MB
+// (goal: refused at once, or read in below 2 s and 100 MB) and of the largest
+// size they are read at. Each read runs in a child process of its
 // own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
 // what it held when it began) is that of the read alone.
 #include "app/starters/can_starter.h"
 #include "bench_main.h"
 #include "device/scenario_file.h"
+#include "device/spar_file.h"
+#include "platform/file_reading.h"
+#include "platform/ini_file.h"
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -20,7 +28,8 @@
 
 namespace {
 
-// Writes Size bytes made by Next (which appends to its buffer) in 1 MB steps.
+// Writes Size bytes made by Next (which appends to its buffer) in steps of up
+// to 1 MB; the last of what Next adds may go past Size.
 void WriteFile(const QString& Path, qint64 Size, const std::function<void(QByteArray&)>& Next)
 {
     QFile f(Path);
@@ -29,7 +38,7 @@ void WriteFile(const QString& Path, qint64 Size, const std::function<void(QByteA
     qint64 written = 0;
     while (written < Size) {
         buf.clear();
-        while (buf.size() < (1 << 20)) Next(buf);
+        while (buf.size() < std::min<qint64>(1 << 20, Size - written)) Next(buf);
         f.write(buf);
         written += buf.size();
     }
@@ -53,6 +62,58 @@ QString ScenarioFile(const QTemporaryDir& Dir)
                                     (row % 89) * 0.11, (row % 13) * 1.7, 500);
         b.append(line, n);
     });
+    return path;
+}
+
+// Pages of one row each, as many as Size bytes hold: about 40 bytes a page.
+QString OneRowPagesFile(const QTemporaryDir& Dir, qint64 Size)
+{
+    const QString path = Dir.filePath(QStringLiteral("pages%1.sce").arg(Size));
+    if (QFile::exists(path)) return path;
+    int page = 0;
+    WriteFile(path, Size, [&](QByteArray& b) {
+        char line[96];
+        ++page;
+        const int n = std::snprintf(line, sizeof line, "[Page%d]\r\n1\t=\t%.3f\t%.3f\t%.3f\t%d\r\n", page,
+                                    (page % 997) * 0.013, (page % 89) * 0.11, (page % 13) * 1.7, 500);
+        b.append(line, n);
+    });
+    return path;
+}
+
+// A setup file of Size bytes or a little more: sections of twenty keys.
+QString SetupFile(const QTemporaryDir& Dir, qint64 Size)
+{
+    const QString path = Dir.filePath(QStringLiteral("setup%1.ini").arg(Size));
+    if (QFile::exists(path)) return path;
+    int section = 0;
+    WriteFile(path, Size, [&](QByteArray& b) {
+        b += "[DForm_" + QByteArray::number(++section) + "]\r\n";
+        for (int k = 0; k < 20; ++k) b += "Key" + QByteArray::number(k) + "=" + QByteArray::number(section * 31 + k) + "\r\n";
+    });
+    return path;
+}
+
+// An S-parameter file of about Size bytes of rows, closed by END.
+QString SParFile(const QTemporaryDir& Dir, qint64 Size)
+{
+    const QString path = Dir.filePath(QStringLiteral("spar%1.txt").arg(Size));
+    if (QFile::exists(path)) return path;
+    int row = 0;
+    bool head = true;
+    WriteFile(path, Size, [&](QByteArray& b) {
+        if (head) {
+            b += "# HZ S11.RE S11.IM S21.RE S21.IM S22.RE S22.IM\r\n";
+            head = false;
+        }
+        char line[96];
+        ++row;
+        const int n = std::snprintf(line, sizeof line, "%d 0.%04d 0.0100 0.9800 -0.0200 0.%04d 0.0300\r\n", 1000 + row,
+                                    row % 9973, row % 7919);
+        b.append(line, n);
+    });
+    QFile f(path);
+    if (f.open(QIODevice::Append)) f.write("END\r\n");
     return path;
 }
 
@@ -147,6 +208,20 @@ void BM_LargeScenarioOnePage(benchmark::State& State)
 }
 BENCHMARK(BM_LargeScenarioOnePage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Arg: the file's size in bytes. Validated and read, as the scenario window does.
+void BM_OneRowPagesScenario(benchmark::State& State)
+{
+    const QString path = OneRowPagesFile(Dir(), State.range(0));
+    RunInChild(State, [&] {
+        TSceFile sce;
+        QStringList errors;
+        const bool ok = ReadSceFile(path, true, sce, errors) && ReadSceFile(path, false, sce, errors);
+        return ok && sce.Pages.size() == size_t(SceMaxPages) && errors == QStringList{ScePageLimitText()};
+    });
+}
+// 200,000 pages of about 41 bytes; 109 MB.
+BENCHMARK(BM_OneRowPagesScenario)->Arg(8LL << 20)->Arg(109LL << 20)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 void BM_RandomScenarioFile(benchmark::State& State)
 {
     const QString path = RandomFile(Dir());
@@ -158,6 +233,33 @@ void BM_RandomScenarioFile(benchmark::State& State)
     });
 }
 BENCHMARK(BM_RandomScenarioFile)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// Arg: the file's size. Past the limit the file is refused with its reason.
+void BM_SetupFile(benchmark::State& State)
+{
+    const qint64 size = State.range(0);
+    const QString path = SetupFile(Dir(), size);
+    RunInChild(State, [&] {
+        TIniFile ini(path);
+        if (QFileInfo(path).size() > IniMaxFileBytes) return ini.ReadFailed() && ini.ReadError() == TooLargeText(IniMaxFileBytes);
+        return !ini.ReadFailed() && ini.ReadInteger("DForm_1", "Key19", -1) == 31 + 19;
+    });
+}
+// 100 MB; just below the limit (a section of the writer is some 250 bytes).
+BENCHMARK(BM_SetupFile)->Arg(100LL << 20)->Arg(IniMaxFileBytes - 1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_SParFile(benchmark::State& State)
+{
+    const qint64 size = State.range(0);
+    const QString path = SParFile(Dir(), size);
+    RunInChild(State, [&] {
+        const TSParFile f = ReadSParamFile(path);
+        if (QFileInfo(path).size() > SParMaxFileBytes) return !f.Loaded && f.ErrorText.endsWith(TooLargeText(SParMaxFileBytes));
+        return f.Loaded && f.ff.size() > 50000;
+    });
+}
+// 78 MB; just below the limit.
+BENCHMARK(BM_SParFile)->Arg(78LL << 20)->Arg(SParMaxFileBytes - 1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LargeDeviceList(benchmark::State& State)
 {

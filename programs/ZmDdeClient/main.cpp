@@ -9,6 +9,7 @@
 #include "ddeclient/visual_style.h"
 #include "ddeclient/zm_dde_form.h"
 #include "ddeclient/zm_dde_settings.h"
+#include "platform/file_size_limit.h"
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +39,7 @@ void PrintFields(const TForm1& F)
 
 int main(int argc, char** argv)
 {
+    IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     AnnounceTestSwitches(app.arguments());
     TrySetStyle(SlateClassicoStyle);

@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "platform/file_reading.h"
 #include "common/screen_size.h"
 #include "app/tools/tool_families.h"
 #include "plots/raster_depot.h"
@@ -48,11 +49,11 @@ namespace {
 const QString MainSection = QStringLiteral("ZeltoForm");
 
 // The whole content of From written over To in one step, so that a failure
-// leaves To as it was.
+// leaves To as it was. Only a setup file the program can read is copied.
 bool CopyOver(const QString& From, const QString& To)
 {
     QFile src(From);
-    if (!src.open(QIODevice::ReadOnly)) return false;
+    if (QString why; OpenRegularFile(src, why, IniMaxFileBytes) != TOpenResult::Opened) return false;
     const QByteArray bytes = src.readAll();
     if (src.error() != QFileDevice::NoError) return false;
     return SaveFileAtomically(To, bytes);

@@ -4,6 +4,7 @@
 #include "common/prompts.h"
 #include "common/test_switches.h"
 #include "device/device_object.h"
+#include "platform/file_size_limit.h"
 #include "platform/known_folders.h"
 #include "platform/single_instance.h"
 #include "plots/dlg_attr.h"
@@ -53,6 +54,7 @@ void UseRunPort(const QStringList& Args, TLinkStarter* Starter)
 
 int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TProgramParts& Parts)
 {
+    IgnoreFileSizeSignal();
     // The lock is named by the executable, so copies under other names run side by side.
     const QString exeName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName() : QString();
     QApplication app(argc, argv);

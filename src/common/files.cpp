@@ -1,4 +1,5 @@
 #include "common/files.h"
+#include "platform/file_reading.h"
 #include "common/numeric_helpers.h"
 
 #include "build_version.h"
@@ -167,7 +168,7 @@ TFileInfo GetFileInfo(const QString& Name)
     if (Name.isEmpty())
         return info;
     QFile f(Name);
-    if (!f.open(QIODevice::ReadOnly))
+    if (QString why; OpenRegularFile(f, why) != TOpenResult::Opened)
         return info;
     const qint64 size = f.size();
     f.close();

@@ -1,4 +1,5 @@
 #include "device/file_transfer.h"
+#include "platform/file_reading.h"
 #include "common/error_codes.h"
 #include "common/numeric_helpers.h"
 #include "device/line_guard.h"
@@ -139,7 +140,7 @@ int32_t SendFileBlocks(const QString& LocalPath, const TFileInfo& Info, Word Blo
                        const TFileSendOps& Ops)
 {
     QFile f(LocalPath);
-    if (!f.open(QIODevice::ReadOnly)) return xrIncomplete;
+    if (QString why; OpenRegularFile(f, why) != TOpenResult::Opened) return xrIncomplete;
     const int32_t B = std::clamp<int32_t>(BlockSize, 1, XferBufSize - xcTrailerSize);
     std::vector<Byte> buf(size_t(B + xcTrailerSize));
     bool allGood = true, finished = false, stopped = false;

@@ -8,6 +8,11 @@
 #include <map>
 #include <optional>
 
+QString ScePageLimitText()
+{
+    return QStringLiteral("Max page count has been reached (%1): the further pages of the file are not read").arg(SceMaxPages);
+}
+
 TSceRow SceRow(double S1, double S2, double S3, int T)
 {
     return {Format("%1.3f", {S1}), Format("%1.3f", {S2}), Format("%1.3f", {S3}), QString::number(T)};
@@ -22,10 +27,9 @@ bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error)
     if (!any)
         return true;
     TIniFile ini(FileName);
-    QStringList sections;
-    ini.ReadSections(sections);
-    for (const QString& s : sections)
-        ini.EraseSection(s);
+    // Every section of the old file goes: the document starts anew, so that
+    // also a file too large (or else unreadable) to read is replaced.
+    ini.Clear();
     ini.WriteString(SceInfoSection, SceInfoKey, Sce.SceInfo.isEmpty() ? SceNoInfo : Sce.SceInfo);
     const QChar tab(u'\t');
     for (const TScePage& p : Sce.Pages) {
@@ -114,9 +118,10 @@ struct TSceSection {
     bool Done = false;        // full, or faulty: its further lines are not read
     int Lines = 0;            // lines of the section counted so far
     QSet<QString> Keys;       // keys met while reading, of which the first counts
+    bool Faulty = false;
+    size_t Index = 0;         // of the pages, in file order
     TScePage Page;
     QStringList Aux;
-    QString Error;
 };
 
 class TSceReader {
@@ -146,21 +151,20 @@ public:
     {
         TSceFile got;
         got.SceInfo = info_ ? *info_ : Sce.SceInfo;
-        int faulty = 0;
         for (size_t i = 0; i < order_.size(); ++i) {
             TSceSection& s = sections_[order_[i]];
-            if (!s.Error.isEmpty()) {
-                if (faulty++ == 0) Errors.append(s.Error);
-                continue;
-            }
+            if (s.Faulty) continue;
             if (&s == firstPage_) got.AuxilSceStrings = s.Aux;
             got.Pages.push_back(std::move(s.Page));
         }
-        if (faulty > 1)
-            Errors.last() += faulty == 2 ? QStringLiteral("\r\n\r\n1 more section of the file is faulty.")
-                                         : QStringLiteral("\r\n\r\n%1 more sections of the file are faulty.").arg(faulty - 1);
+        QString text = firstError_;
+        if (faulty_ > 1)
+            text += faulty_ == 2 ? QStringLiteral("\r\n\r\n1 more section of the file is faulty.")
+                                 : QStringLiteral("\r\n\r\n%1 more sections of the file are faulty.").arg(faulty_ - 1);
+        if (pagesLeftOut_) text += (text.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + ScePageLimitText();
+        if (!text.isEmpty()) Errors.append(text);
         if (!validate_) Sce = std::move(got);
-        return faulty == 0;
+        return faulty_ == 0;
     }
 
 private:
@@ -171,12 +175,20 @@ private:
         const QString key = Name.toCaseFolded();
         auto it = sections_.find(key);
         if (it != sections_.end()) return &it->second;
+        const bool info = !info_ && Name.compare(SceInfoSection, Qt::CaseInsensitive) == 0;
+        // Pages past the limit are not kept, nor read: what a file of many
+        // sections costs stays bounded.
+        if (!info && order_.size() >= size_t(SceMaxPages)) {
+            pagesLeftOut_ = true;
+            return nullptr;
+        }
         TSceSection& s = sections_[key];
         s.Page.Caption = Name;
-        s.Info = !info_ && Name.compare(SceInfoSection, Qt::CaseInsensitive) == 0;
+        s.Info = info;
         if (s.Info) {
             info_ = SceNoInfo;
         } else {
+            s.Index = order_.size();
             order_.push_back(key);
             if (!firstPage_) firstPage_ = &s;
         }
@@ -211,7 +223,14 @@ private:
         TSceRow row;
         QString rest;
         if (key.isEmpty() || !ReadRowValue(value, row, rest)) {
-            S.Error = ReadErrorText(S.Page.Caption, S.Lines, AsRead);
+            // Only the text of the first faulty page in file order is kept; the
+            // others are counted.
+            S.Faulty = true;
+            ++faulty_;
+            if (firstErrorIndex_ < 0 || S.Index < size_t(firstErrorIndex_)) {
+                firstErrorIndex_ = qsizetype(S.Index);
+                firstError_ = ReadErrorText(S.Page.Caption, S.Lines, AsRead);
+            }
             Close(S);
             return;
         }
@@ -225,7 +244,7 @@ private:
     {
         S.Done = true;
         S.Keys = QSet<QString>();
-        if (!S.Error.isEmpty()) {
+        if (S.Faulty) {
             S.Page.Rows = {};
             S.Aux.clear();
         }
@@ -236,6 +255,10 @@ private:
     std::vector<QString> order_;             // the page sections in file order
     const TSceSection* firstPage_ = nullptr;
     std::optional<QString> info_;            // "SceInfo" once the file has its section
+    int faulty_ = 0;                         // faulty pages
+    qsizetype firstErrorIndex_ = -1;         // the first of them in file order
+    QString firstError_;
+    bool pagesLeftOut_ = false;
 };
 
 } // namespace

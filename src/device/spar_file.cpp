@@ -1,4 +1,5 @@
 #include "device/spar_file.h"
+#include "platform/file_reading.h"
 #include "common/physics.h"
 #include <QFile>
 #include <QRegularExpression>
@@ -212,9 +213,9 @@ TSParFile ParseSParamLines(const QStringList& Lines)
 TSParFile ReadSParamFile(const QString& FileName)
 {
     QFile f(FileName);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (QString why; OpenRegularFile(f, why, SParMaxFileBytes) != TOpenResult::Opened) {
         TSParFile R;
-        R.ErrorText = QStringLiteral("Cannot open file ") + FileName;
+        R.ErrorText = QStringLiteral("Cannot open file ") + FileName + QStringLiteral("\r\n") + why;
         return R;
     }
     QString text = QString::fromLatin1(f.readAll());

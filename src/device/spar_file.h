@@ -14,5 +14,9 @@ struct TSParFile {
 
 // Parses the lines of a file (any line ending already removed).
 TSParFile ParseSParamLines(const QStringList& Lines);
+// The file is read whole: a larger one (some hundred thousand rows, far past
+// what a network analyser gives) is refused with the reason.
+inline constexpr qint64 SParMaxFileBytes = qint64(4) << 20;
+
 // Reads the file (Latin-1, any line ending) and parses it.
 TSParFile ReadSParamFile(const QString& FileName);

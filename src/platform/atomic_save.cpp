@@ -1,4 +1,5 @@
 #include "platform/atomic_save.h"
+#include "platform/file_reading.h"
 #include <QFile>
 #include <QSaveFile>
 #include <fcntl.h>
@@ -37,6 +38,8 @@ bool SaveFileAtomically(const QString& Path, const QByteArray& Data, QString* Er
         return false;
     };
     if (Path.isEmpty()) return fail(QStringLiteral("No file name"));
+    // QSaveFile writes straight into what is not a regular file.
+    if (const QString why = NotReplaceableReason(Path); !why.isEmpty()) return fail(why);
     QSaveFile f(Path);
     if (!f.open(QIODevice::WriteOnly)) return fail(f.errorString());
     // Any failed step cancels the write: the destructor then removes the
@@ -58,7 +61,7 @@ bool SaveFileAtomically(const QString& Path, const QByteArray& Data, QString* Er
 
 bool SyncFileToDisk(const QString& Path, QString* Error)
 {
-    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     bool ok = fd >= 0 && ::fsync(fd) == 0;
     const int err = errno;
     if (fd >= 0) ::close(fd);

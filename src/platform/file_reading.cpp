@@ -2,34 +2,68 @@
 #include <QFile>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
+
 QString ErrnoText(int E) { return QString::fromLocal8Bit(std::strerror(E)); }
+
+// Why Mode (from stat) is no file to read or replace; empty for a regular file.
+QString NotAFileReason(mode_t Mode)
+{
+    if (S_ISREG(Mode)) return QString();
+    if (S_ISDIR(Mode)) return ErrnoText(EISDIR);
+    return QStringLiteral("Not a regular file");
+}
+
 } // namespace
 
-TOpenResult OpenRegularFile(QFile& F, QString& Why)
+TOpenResult OpenRegularFile(QFile& F, QString& Why, qint64 MaxBytes)
 {
     Why.clear();
-    struct stat st {};
-    if (F.fileName().isEmpty() || ::stat(QFile::encodeName(F.fileName()).constData(), &st) != 0) {
-        const int e = F.fileName().isEmpty() ? ENOENT : errno;
+    if (F.fileName().isEmpty()) {
+        Why = ErrnoText(ENOENT);
+        return TOpenResult::Missing;
+    }
+    // Opened without waiting (a FIFO with no writer would hold a plain open for
+    // ever) and then looked at: what is checked is what was opened.
+    const int fd = ::open(QFile::encodeName(F.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
         Why = ErrnoText(e);
         return e == ENOENT || e == ENOTDIR ? TOpenResult::Missing : TOpenResult::Unreadable;
     }
-    if (S_ISDIR(st.st_mode)) {
-        Why = ErrnoText(EISDIR);
-        return TOpenResult::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        Why = ErrnoText(errno);
+    } else {
+        Why = NotAFileReason(st.st_mode);
+        if (Why.isEmpty() && MaxBytes >= 0 && qint64(st.st_size) > MaxBytes) Why = TooLargeText(MaxBytes);
     }
-    if (!S_ISREG(st.st_mode)) {
-        Why = QStringLiteral("Not a regular file");
-        return TOpenResult::Unreadable;
+    if (Why.isEmpty()) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) Why = ErrnoText(errno);
     }
-    if (!F.open(QIODevice::ReadOnly)) {
-        Why = F.errorString();
+    if (Why.isEmpty() && !F.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) Why = F.errorString();
+    if (!Why.isEmpty()) {
+        if (!F.isOpen()) ::close(fd);
         return TOpenResult::Unreadable;
     }
     return TOpenResult::Opened;
+}
+
+QString TooLargeText(qint64 MaxBytes)
+{
+    return QStringLiteral("File too large (more than %1 MB)").arg(MaxBytes >> 20);
+}
+
+QString NotReplaceableReason(const QString& Path)
+{
+    struct stat st {};
+    if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &st) != 0) return QString();
+    return NotAFileReason(st.st_mode);
 }
 
 QString CannotReadText(const QString& Path, const QString& Why)

@@ -1,6 +1,7 @@
 #include "platform/ini_file.h"
 
 #include "platform/atomic_save.h"
+#include "platform/file_reading.h"
 #include "platform/ini_text.h"
 #include <QDir>
 #include <QFile>
@@ -248,8 +249,10 @@ struct TIniFile::Document {
         if (!stamp.exists)
             return;
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            Refuse(f.errorString());
+        QString why;
+        if (const TOpenResult o = OpenRegularFile(f, why, IniMaxFileBytes); o != TOpenResult::Opened) {
+            if (o == TOpenResult::Missing) stamp = DiskStamp();   // gone since it was looked at
+            else Refuse(why);
             return;
         }
         const QByteArray data = f.readAll();

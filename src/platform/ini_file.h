@@ -30,6 +30,11 @@
 #include <cstdint>
 #include <memory>
 
+// INI files are read whole, at some thirty times their size in memory; a
+// setup file is some tens of KB. A larger file is not read (it reads as a
+// file that cannot be read, with the reason), whatever it holds.
+inline constexpr qint64 IniMaxFileBytes = qint64(2) << 20;
+
 class TIniFile {
 public:
     explicit TIniFile(const QString& FileName);

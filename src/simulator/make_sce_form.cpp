@@ -1,4 +1,5 @@
 #include "simulator/make_sce_form.h"
+#include "platform/file_reading.h"
 #include "common/screen_size.h"
 #include "common/edit_check_widgets.h"
 #include "common/files.h"
@@ -34,6 +35,10 @@
 #include <functional>
 
 namespace {
+
+// A list of reflection coefficients goes whole into the memo: a larger file is
+// refused with the reason.
+constexpr qint64 RhoListMaxFileBytes = qint64(8) << 20;
 
 const QString NoDataText = QStringLiteral("No data to save - procedure aborted");
 
@@ -286,9 +291,10 @@ void TMakeSceForm::bLoadClick()
         return;
     }
     QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
+    // The list goes whole into the memo.
+    if (QString why; OpenRegularFile(f, why, RhoListMaxFileBytes) != TOpenResult::Opened) {
         // The list in the memo stays as it was.
-        ErrorBox(QString(), QStringLiteral("Cannot open file\r\n") + name + QStringLiteral("\r\n") + f.errorString());
+        ErrorBox(QString(), QStringLiteral("Cannot open file\r\n") + name + QStringLiteral("\r\n") + why);
         lbFile->setText(NoFile);
         return;
     }

@@ -1,4 +1,5 @@
 #include "simulator/model_window.h"
+#include "platform/file_reading.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include "common/frequency.h"
@@ -616,9 +617,13 @@ void TZeMdlForm::WriteStp(TIniFile& Ini)
 void TZeMdlForm::closeEvent(QCloseEvent* E)
 {
     TIniFile ini(IniPath);
+    // Changes of others waiting in the document (the main window's, which is
+    // closing this window and saves them all next) are not written here: one
+    // save, one box when it fails.
+    const bool othersPending = ini.Modified();
     WriteStp(ini);
     // A setup file that could not be read was reported when it was read.
-    if (!ini.UpdateFile() && !ini.ReadFailed())
+    if (!othersPending && !ini.UpdateFile() && !ini.ReadFailed())
         CurrentPrompts().MessageDlg(QString(), ini.LastError(), MsgKind::Error, {BtnOK});
     if (OnCloseChart) OnCloseChart();
     E->accept();
@@ -635,7 +640,7 @@ void TZeMdlForm::bLoadResultsClick()
         return;
     QFile f(name);
     QStringList lines;
-    if (f.open(QIODevice::ReadOnly)) {
+    if (QString why; OpenRegularFile(f, why) == TOpenResult::Opened) {
         QString text = QString::fromUtf8(f.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -446,9 +446,13 @@ void TRhoChart::closeEvent(QCloseEvent* E)
 {
     if (mdl_.DutTypeIndex() == dutPlot) mdl_.SetDutType(dutDefined);
     TIniFile ini(mdl_.IniPath);
+    // Changes of others waiting in the document (the main window's, which is
+    // closing this window and saves them all next) are not written here: one
+    // save, one box when it fails.
+    const bool othersPending = ini.Modified();
     WriteStp(ini);
     // A setup file that could not be read was reported when it was read.
-    if (!ini.UpdateFile() && !ini.ReadFailed())
+    if (!othersPending && !ini.UpdateFile() && !ini.ReadFailed())
         CurrentPrompts().MessageDlg(QString(), ini.LastError(), MsgKind::Error, {BtnOK});
     setAttribute(Qt::WA_DeleteOnClose);
     E->accept();

@@ -1,4 +1,5 @@
 #include "simulator/tuner_setup_text.h"
+#include "platform/file_reading.h"
 #include "common/string_conversion.h"
 #include "platform/ini_file.h"
 #include <QFile>
@@ -210,7 +211,8 @@ void WriteTunerKeys(TIniFile& Ini, const TTunerDescr& D)
 bool ScanTunerText(TTunerDescr& D, const QString& Path, bool StripAllComments)
 {
     QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
+    QString why;
+    if (OpenRegularFile(f, why) != TOpenResult::Opened) return false;
     const QByteArray all = f.readAll();
     // Any line ending: CR LF, LF or CR alone.
     QString text = QString::fromUtf8(all);

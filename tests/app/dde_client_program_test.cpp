@@ -4,6 +4,7 @@
 // file beside the executable is the test's own.
 #include "app/dde_publisher.h"
 #include "platform/ini_file.h"
+#include "support/program_run.h"
 #include "support/qstring_printer.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,8 +56,9 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), exe));
         ini = dir.filePath("ZmDde.ini");
     }
-    void Start(const QStringList& args)
+    void Start(const QStringList& args, long long FileSizeLimit = -1)
     {
+        if (FileSizeLimit >= 0) testenv::LimitFileSize(proc, FileSizeLimit);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         proc.setProcessEnvironment(env);
@@ -192,6 +194,27 @@ TEST_F(MonitorProgram, ServerGoingAwayOrMissingEndsTheUnattendedRun)
     shown = Printed();
     EXPECT_EQ(shown["message"], "Error occured while opening link with " + service + " DdeServer");
     EXPECT_EQ(shown["n_events"], "0");
+}
+
+// Under a file-size limit below what the close writes, the monitor still ends
+// by itself (not killed by SIGXFSZ) and its old settings stay as they were.
+TEST_F(MonitorProgram, AFileSizeLimitLeavesTheSettingsAndTheProgramEnds)
+{
+    {
+        TIniFile set(ini);
+        set.WriteString("ZmDde", "cbServer.Text", UniqueService());
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    Start({"--open-link", "--quit-after=1"}, before.size() + 8);
+    ASSERT_TRUE(RunUntilFinished());
+    ASSERT_EQ(proc.exitStatus(), QProcess::NormalExit) << "killed by signal " << proc.exitCode();
+    EXPECT_EQ(proc.exitCode(), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
 }
 
 #endif

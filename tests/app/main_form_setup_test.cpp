@@ -6,8 +6,11 @@
 #include "platform/ini_file.h"
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -187,37 +190,62 @@ TEST_F(SetupFile, ARestoreOntoAFullDiskKeepsTheFileWholeAndSaysSo)
     EXPECT_EQ(testenv::readFile(IniPath("Ka_rs.tmpini")), original) << "the undo copy stays for another try";
 }
 
-// A setup file that cannot be read (here a folder in its place, which no user,
-// root neither, can read as a file): the start says so once, with the system's
-// reason, and goes on with the defaults; whichever way the program closes, the
-// file is not written over and nothing more is said about it.
+// A setup file that cannot be read (a folder or a FIFO in its place, which no
+// user, root neither, can read as a file; a plain open of the FIFO would wait
+// for ever; a file too large to be read whole): the start says so once, with the system's reason, and goes on
+// with the defaults; whichever way the program closes, the file is not
+// written over and nothing more is said about it.
 TEST_F(SetupFile, AnUnreadableSetupIsToldOnceAtStartAndNotWrittenOver)
 {
-    for (const QString& answer : {Yes, NoSave}) {
-        SCOPED_TRACE(answer.toStdString());
-        ScriptHealthyDevice(60);
-        ASSERT_TRUE(QDir().mkpath(IniPath() + "/inside"));
-        ASSERT_TRUE(testenv::writeFile(IniPath() + "/inside/kept", "mine"));
-        const size_t before = prompts.Of(K::Message).size();
-        prompts.QueueButton("&OK");
-        TForm1* f = Started();
-        auto msgs = prompts.Of(K::Message);
-        ASSERT_EQ(msgs.size(), before + 1) << prompts.MessageTexts().join("|").toStdString();
-        EXPECT_EQ(msgs.back().Type, MsgKind::Warning);
-        EXPECT_TRUE(msgs.back().Text.startsWith("The setup file\r\n   " + IniPath() + "\r\ncould not be read: "))
-            << msgs.back().Text.toStdString();
-        EXPECT_TRUE(msgs.back().Text.contains("directory")) << "the system's reason: " << msgs.back().Text.toStdString();
-        EXPECT_EQ(f->pos(), QPoint(20, 40)) << "the defaults";
+    struct Blocker {
+        const char* Name;
+        std::function<bool(const QString&)> Make;
+        const char* Reason;
+        std::function<bool(const QString&)> Kept;
+    };
+    const Blocker blockers[] = {
+        {"folder",
+         [](const QString& p) { return QDir().mkpath(p + "/inside") && testenv::writeFile(p + "/inside/kept", "mine"); },
+         "directory", [](const QString& p) { return testenv::readFile(p + "/inside/kept") == "mine"; }},
+        {"fifo", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; },
+         "Not a regular file",
+         [](const QString& p) {
+             struct stat st {};
+             return ::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISFIFO(st.st_mode);
+         }},
+        {"too large",
+         [](const QString& p) {
+             return testenv::writeFile(p, "[ZeltoForm]\r\nTop=77\r\n") && QFile::resize(p, IniMaxFileBytes + 1);
+         },
+         "File too large (more than 2 MB)", [](const QString& p) { return QFileInfo(p).size() == IniMaxFileBytes + 1; }},
+    };
+    for (const Blocker& b : blockers) {
+        for (const QString& answer : {Yes, NoSave}) {
+            SCOPED_TRACE(std::string(b.Name) + " " + answer.toStdString());
+            ScriptHealthyDevice(60);
+            ASSERT_TRUE(b.Make(IniPath()));
+            const size_t before = prompts.Of(K::Message).size();
+            prompts.QueueButton("&OK");
+            TForm1* f = Started();
+            auto msgs = prompts.Of(K::Message);
+            ASSERT_EQ(msgs.size(), before + 1) << prompts.MessageTexts().join("|").toStdString();
+            EXPECT_EQ(msgs.back().Type, MsgKind::Warning);
+            EXPECT_TRUE(msgs.back().Text.startsWith("The setup file\r\n   " + IniPath() + "\r\ncould not be read: "))
+                << msgs.back().Text.toStdString();
+            EXPECT_TRUE(msgs.back().Text.contains(b.Reason)) << "the system's reason: " << msgs.back().Text.toStdString();
+            EXPECT_EQ(f->pos(), QPoint(20, 40)) << "the defaults";
 
-        CloseWith(answer);
-        EXPECT_TRUE(form.isNull());
-        msgs = prompts.Of(K::Message);
-        ASSERT_EQ(msgs.size(), before + 2) << prompts.MessageTexts().join("|").toStdString();
-        EXPECT_EQ(msgs.back().Text, "Terminate ZelSoft?") << "the close question only";
-        EXPECT_TRUE(QFileInfo(IniPath()).isDir());
-        EXPECT_EQ(testenv::readFile(IniPath() + "/inside/kept"), QByteArray("mine"));
-        EXPECT_EQ(testenv::FolderEntries(UserFolder()), QStringList({"Ka_rs.ini"}));
-        ASSERT_TRUE(QDir(IniPath()).removeRecursively());
+            CloseWith(answer);
+            EXPECT_TRUE(form.isNull());
+            msgs = prompts.Of(K::Message);
+            ASSERT_EQ(msgs.size(), before + 2) << prompts.MessageTexts().join("|").toStdString();
+            EXPECT_EQ(msgs.back().Text, "Terminate ZelSoft?") << "the close question only";
+            EXPECT_TRUE(b.Kept(IniPath()));
+            EXPECT_EQ(testenv::FolderEntries(UserFolder()), QStringList({"Ka_rs.ini"}));
+            QDir(IniPath()).removeRecursively();
+            QFile::remove(IniPath());
+            ASSERT_FALSE(QFileInfo::exists(IniPath()));
+        }
     }
 }
 

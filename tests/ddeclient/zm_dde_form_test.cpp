@@ -400,28 +400,34 @@ TEST(ZmDdeSettings, RoundTripRewritesTheFileWithItsOwnSectionAlone)
     EXPECT_EQ(again->Delimiter, "\t");
 }
 
-// A settings file that cannot be read (a folder in its place, unreadable for
-// root too): told once as the window reads it, not written over and not told
-// again when the window closes.
+// A settings file that cannot be read (a folder or a FIFO in its place,
+// unreadable for root too; the FIFO would hold a plain open for ever): told
+// once as the window reads it, not written over and not told again when the
+// window closes.
 TEST(ZmDdeSettings, AnUnreadableFileIsToldOnceAndNotWrittenOver)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(ZmDdeIniName);
-    ASSERT_TRUE(QDir().mkpath(ini + "/inside"));
-    ScriptedPrompts sp;
-    sp.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-    ScopedPrompts guard{&sp};
-    sp.QueueButton("&OK");
-    {
-        auto f = FormWith(ini, QSize(1920, 1080));
-        ASSERT_EQ(sp.MessageTexts().size(), 1);
-        EXPECT_TRUE(sp.MessageTexts()[0].startsWith("The setup file\r\n   " + ini + "\r\ncould not be read: "))
-            << sp.MessageTexts()[0].toStdString();
-        f->show();
-        f->close();
+    const auto cases = testenv::MakeUnreadableFiles(dir.path(), ".ini");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        ScriptedPrompts sp;
+        sp.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        ScopedPrompts guard{&sp};
+        sp.QueueButton("&OK");
+        {
+            auto f = FormWith(c.Path, QSize(1920, 1080));
+            ASSERT_EQ(sp.MessageTexts().size(), 1);
+            EXPECT_TRUE(sp.MessageTexts()[0].startsWith("The setup file\r\n   " + c.Path + "\r\ncould not be read: "))
+                << sp.MessageTexts()[0].toStdString();
+            EXPECT_TRUE(sp.MessageTexts()[0].contains("could not be read: " + QString::fromLatin1(c.Why) + "\r\n")) << sp.MessageTexts()[0].toStdString();
+            f->show();
+            f->close();
+        }
+        EXPECT_EQ(sp.MessageTexts().size(), 1) << sp.MessageTexts().join("|").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.Path));
+        EXPECT_FALSE(QFileInfo(c.Path).isFile());
     }
-    EXPECT_EQ(sp.MessageTexts().size(), 1) << sp.MessageTexts().join("|").toStdString();
-    EXPECT_TRUE(QFileInfo(ini + "/inside").isDir());
 }
 
 TEST(ZmDdeSettings, MissingOrBadValuesGiveTheControlsOwnValues)

@@ -2,6 +2,7 @@
 #include "device/bilin_transf.h"
 #include "device/spar_file.h"
 #include "common/physics.h"
+#include "support/test_env.h"
 #include <gtest/gtest.h>
 #include <QFile>
 #include <QTemporaryDir>
@@ -182,6 +183,36 @@ TEST_F(TransformFiles, ACancelledOrFailedLoadSwitchesTheTransformOff)
     EXPECT_EQ(rep.kind, TSParLoadReport::Error);
     EXPECT_FALSE(bt.Enabled());
     EXPECT_FALSE(bt.GetActive());
+}
+
+// A file that is there but cannot be read (a FIFO would hold the open for
+// ever): one box at once with the path and the system's reason, the transform off.
+TEST_F(TransformFiles, AnUnreadableFileIsToldWithItsReason)
+{
+    const auto cases = testenv::MakeUnreadableFiles(dir.path(), ".txt");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        TBilinTransf bt;
+        QString path;
+        const TSParLoadReport rep = bt.LoadAndConvert(path, c.Path);
+        EXPECT_EQ(rep.kind, TSParLoadReport::Error);
+        EXPECT_EQ(rep.Text, "Cannot open file " + c.Path + "\r\n" + QString::fromLatin1(c.Why));
+        EXPECT_FALSE(bt.Enabled());
+    }
+}
+
+// A file past the size the reader takes whole: refused at once, with the reason.
+TEST_F(TransformFiles, AFileTooLargeIsRefusedAtOnceWithTheReason)
+{
+    const QString big = Good();
+    ASSERT_TRUE(QFile::resize(big, SParMaxFileBytes + 1));   // sparse
+    TBilinTransf bt;
+    QString path;
+    const TSParLoadReport rep = bt.LoadAndConvert(path, big);
+    EXPECT_EQ(rep.kind, TSParLoadReport::Error);
+    EXPECT_EQ(rep.Text, "Cannot open file " + big + "\r\nFile too large (more than 4 MB)");
+    EXPECT_FALSE(bt.Enabled());
 }
 
 TEST_F(TransformFiles, CoefficientTableText)

@@ -3,6 +3,7 @@
 #include "support/test_env.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
@@ -62,6 +63,24 @@ TEST(AtomicSaveTest, AFullFileSystemKeepsTheOldFileAndSaysNoSpaceLeft)
         EXPECT_EQ(testenv::readFile(p), OldContent);
         EXPECT_EQ(testenv::FolderEntries(folder), QStringList({".filler", "setup.ini"}));
     }
+}
+
+// What stands in the target's place and is no regular file (a FIFO, whose
+// open for writing would wait for a reader for ever; a folder) is left alone
+// and the save fails at once with the reason.
+TEST(AtomicSaveTest, AFifoOrAFolderInTheTargetsPlaceIsRefused)
+{
+    QTemporaryDir dir;
+    const auto cases = testenv::MakeUnreadableFiles(dir.path(), ".ini");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        QString why;
+        EXPECT_FALSE(SaveFileAtomically(c.Path, OldContent, &why));
+        EXPECT_EQ(why, QString::fromLatin1(c.Why));
+    }
+    EXPECT_EQ(testenv::FolderEntries(dir.path()), QStringList({"fifo.ini", "folder.ini"}));
+    EXPECT_FALSE(QFileInfo(dir.filePath("fifo.ini")).isFile());
 }
 
 } // namespace

@@ -494,6 +494,48 @@ TEST_F(IniFileTest, AClearedDocumentMayReplaceAnUnreadableFile)
     EXPECT_FALSE(ini.ReadFailed());
 }
 
+// A FIFO in the file's place is read at once as a file that cannot be read
+// (a plain open would wait for a writer for ever), and neither a change nor a
+// document started anew is written into it.
+TEST_F(IniFileTest, AFifoInTheFilesPlaceIsNeitherReadNorWritten)
+{
+    const auto cases = testenv::MakeUnreadableFiles(dir.path(), ".ini");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        TIniFile ini(c.Path);
+        EXPECT_TRUE(ini.ReadFailed());
+        EXPECT_EQ(ini.ReadError(), QString::fromLatin1(c.Why));
+        ini.WriteString("S", "a", "1");
+        EXPECT_FALSE(ini.UpdateFile());
+        ini.Clear();
+        ini.WriteString("S", "a", "1");
+        EXPECT_FALSE(ini.UpdateFile());
+        EXPECT_TRUE(ini.LastError().endsWith(QString::fromLatin1(c.Why))) << ini.LastError().toStdString();
+        EXPECT_FALSE(QFileInfo(c.Path).isFile());
+    }
+}
+
+// A file larger than INI files are read whole is not read, at once, whatever
+// it holds, and is not written over by changes.
+TEST_F(IniFileTest, AFileTooLargeToReadIsRefusedAtOnce)
+{
+    const QString p = put("[S]\r\na=1\r\n");
+    ASSERT_TRUE(QFile::resize(p, IniMaxFileBytes + 1));   // sparse: no time, no room
+    TIniFile ini(p);
+    EXPECT_TRUE(ini.ReadFailed());
+    EXPECT_EQ(ini.ReadError(), "File too large (more than 2 MB)");
+    EXPECT_FALSE(ini.SectionExists("S"));
+    ini.WriteString("S", "b", "2");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(QFileInfo(p).size(), IniMaxFileBytes + 1);
+
+    ASSERT_TRUE(QFile::resize(p, IniMaxFileBytes));
+    ini.DiscardChanges();
+    EXPECT_FALSE(ini.ReadFailed()) << "up to the limit it is read";
+    EXPECT_EQ(ini.ReadString("S", "a", "-"), "1");
+}
+
 TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)
 {
     const QString p = path("shared.ini");

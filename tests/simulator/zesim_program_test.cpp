@@ -9,6 +9,8 @@
 #include "support/qstring_printer.h"
 #include "support/xvfb_server.h"
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -170,6 +172,41 @@ TEST_F(ZeSimProgram, ASecondCloseWhileTheQuestionIsOpenLeavesTheDecisionToTheAns
         EXPECT_TRUE(back.ValueExists("ZeltoForm", "Width"));
         EXPECT_FALSE(QFileInfo::exists(data + "/Quarix/ZeSim/ZeSim.tmpini")) << "the undo copy is gone";
     }
+}
+
+// A file-size limit (ulimit -f) below what the close writes: the save fails as
+// on a full disk, with the system's reason, the old setup stays, and the
+// program ends by itself instead of being killed by SIGXFSZ. The limit lies
+// above the setup's own size, so the undo copy made at start still fits.
+TEST_F(ZeSimProgram, AFileSizeLimitFailsTheSaveLikeAFullDisk)
+{
+    {
+        TIniFile set(ini);
+        set.WriteInteger("ZeltoForm", "PreTrig", 5);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+
+    QProcess sim;
+    sim.setProcessEnvironment(Env("offscreen"));
+    testenv::LimitFileSize(sim, before.size() + 64);
+    sim.start(QStringLiteral(ZESIM_EXE), {"--quit-save"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(Finish(sim, out, 60000)) << out.constData();
+    ASSERT_EQ(sim.exitStatus(), QProcess::NormalExit) << "killed by signal " << sim.exitCode() << "\n" << out.constData();
+    EXPECT_EQ(sim.exitCode(), 0);
+    const Lines s(out);
+    EXPECT_EQ(s["close"], "SaveFailed") << out.constData();
+    const QString reason = QString::fromLocal8Bit(std::strerror(EFBIG));
+    const QStringList messages = s.Values("message");
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(reason); }), 1)
+        << "one box for the one failed save, with the system's reason\n" << out.constData();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before) << "the old setup stays";
 }
 
 // A monitor that connects at once but subscribes only later (here: once the

@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace testenv {
 
@@ -25,6 +27,21 @@ QProcessEnvironment ProgramProfile::Env(const QString& Platform) const
     env.insert("XDG_DATA_HOME", Data);
     env.insert("XDG_RUNTIME_DIR", Run);
     return env;
+}
+
+void LimitFileSize(QProcess& P, long long Bytes)
+{
+    P.setChildProcessModifier([Bytes] {
+        // Between fork and exec: async-signal-safe calls only.
+        struct sigaction sa {};
+        sa.sa_handler = SIG_DFL;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGXFSZ, &sa, nullptr);
+        struct rlimit r {};
+        ::getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = rlim_t(Bytes);
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    });
 }
 
 QByteArray ThreadStacks(qint64 Pid)

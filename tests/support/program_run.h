@@ -48,6 +48,11 @@ struct ProgramOutput {
 // stacks of P's threads, so a stall shows where it stood.
 bool FinishProgram(QProcess& P, QByteArray& Out, int Ms, const std::function<void()>& Tick = {});
 
+// P, once started, may write files of at most Bytes bytes (ulimit -f), and
+// SIGXFSZ has its default action there (to end the process) whatever this
+// process does with it: only the program itself may ignore it.
+void LimitFileSize(QProcess& P, long long Bytes);
+
 // The call stacks of every thread of process Pid, read by gdb (attached for a
 // moment); a line that says why when they cannot be read.
 QByteArray ThreadStacks(qint64 Pid);

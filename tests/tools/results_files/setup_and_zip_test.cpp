@@ -5,6 +5,7 @@
 #include "platform/zip_files.h"
 #include "results_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/unprivileged.h"
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -127,32 +128,123 @@ TEST_F(SetupFilesTest, ASavedSetupHoldsOnlyWhatThisSaveWrote)
 }
 
 // A read-only earlier file is replaced only when the user agrees, and stays as
-// it was (read-only too) when "No" ends the save.
+// it was (read-only too) when "No" ends the save. Run as an unprivileged user:
+// for the administrator (as in CI) the file stays writable.
 TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
 {
     TForm1* f = Started();
-    const QString stp = home.file("ro.stp");
+    const testenv::Unprivileged user;
+    const QString stp = user.Folder() + "/ro.stp";
     ASSERT_TRUE(testenv::writeFile(stp, OldStp));
+    ASSERT_TRUE(user.Give(stp));
     QFile::setPermissions(stp, QFileDevice::ReadOwner);
-    if (QFileInfo(stp).isWritable()) {
-        CloseWith(NoSave);
-        GTEST_SKIP() << "permissions do not stop writing here";
-    }
-    prompts.QueueSaveFile(stp);
-    prompts.QueueButton("&No");
-    f->Item("miSaveStp")->trigger();
-    EXPECT_EQ(prompts.MessageTexts(), QStringList({stp + " is Read-Only - delete anyway?"}));
-    EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "No ends the save";
-    EXPECT_EQ(testenv::readFile(stp), OldStp);
-    EXPECT_FALSE(QFileInfo(stp).isWritable());
+    const auto outcome = user.Run([&] {
+        if (QFileInfo(stp).isWritable()) return false;
+        prompts.QueueSaveFile(stp);
+        prompts.QueueButton("&No");
+        f->Item("miSaveStp")->trigger();
+        EXPECT_EQ(prompts.MessageTexts(), QStringList({stp + " is Read-Only - delete anyway?"}));
+        EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "No ends the save";
+        EXPECT_EQ(testenv::readFile(stp), OldStp);
+        EXPECT_FALSE(QFileInfo(stp).isWritable());
 
-    prompts.QueueSaveFile(stp);
-    prompts.QueueButton("&Yes");
-    prompts.QueueInput("mine");
-    f->Item("miSaveStp")->trigger();
-    TIniFile ini(stp);
-    EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "mine");
-    EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+        prompts.QueueSaveFile(stp);
+        prompts.QueueButton("&Yes");
+        prompts.QueueInput("mine");
+        f->Item("miSaveStp")->trigger();
+        TIniFile ini(stp);
+        EXPECT_EQ(ini.ReadString("ZmKaStp1", "SetupInfo", "-"), "mine");
+        EXPECT_FALSE(ini.ValueExists("ZmKaStp1", "Ghost"));
+        return true;
+    });
+    CloseWith(NoSave);
+    if (outcome == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << user.Why().toStdString();
+}
+
+// "S&ave Setup" under the name of the program's own setup file, or of a link
+// to it, is refused with one box before the comment is asked for: the live
+// setup, its file and the last saved setup's name stay as they were.
+TEST_F(SetupFilesTest, ASaveUnderTheProgramsOwnSetupNameIsRefused)
+{
+    TForm1* f = Started();
+    const QString own = f->NewStyleIniFPath;
+    f->AutoIniFile->WriteString("Probe", "Kept", "1");
+    ASSERT_TRUE(f->AutoIniFile->UpdateFile());   // the live setup on the disk too, for the link
+    const QString link = home.file("link.stp");
+    ASSERT_TRUE(QFile::link(own, link));
+    const QStringList live = f->AutoIniFile->ReadRawLines();
+    ASSERT_FALSE(live.isEmpty());
+    const QByteArray onDisk = testenv::readFile(own);
+    const QString lastName = f->Settings().UserStpPath;
+    for (const QString& name : {own, link}) {
+        SCOPED_TRACE(name.toStdString());
+        prompts.QueueSaveFile(name);
+        prompts.QueueButton("&OK");
+        const qsizetype before = prompts.MessageTexts().size();
+        f->Item("miSaveStp")->trigger();
+        EXPECT_EQ(prompts.MessageTexts().mid(before),
+                  QStringList({"File \"" + name + "\" cannot be written\r\nIt is the setup file of this program"}));
+        EXPECT_TRUE(prompts.Of(ScriptedPrompts::Kind::Input).empty()) << "no comment asked for";
+        EXPECT_EQ(f->AutoIniFile->ReadRawLines(), live);
+        EXPECT_EQ(testenv::readFile(own), onDisk);
+        EXPECT_EQ(f->Settings().UserStpPath, lastName);
+    }
+    QString why;
+    EXPECT_FALSE(SaveSetupFile(*f, own, "x", &why)) << "the save itself refuses it too";
+    EXPECT_EQ(why, "It is the setup file of this program");
+    EXPECT_EQ(f->AutoIniFile->ReadRawLines(), live);
+    CloseWith(NoSave);
+}
+
+// A FIFO (whose open for writing would wait for a reader for ever) or a folder
+// in the target's place: one box at once with the system's reason, and it
+// stays as it was.
+TEST_F(SetupFilesTest, ASaveOntoAFifoOrAFolderFailsAtOnceAndSaysWhy)
+{
+    TForm1* f = Started();
+    const auto cases = testenv::MakeUnreadableFiles(home.path(), ".stp");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.QueueSaveFile(c.Path);
+        prompts.QueueInput("c");
+        prompts.QueueButton("&OK");
+        f->Item("miSaveStp")->trigger();
+        const QStringList boxes = prompts.MessageTexts().mid(before);
+        ASSERT_EQ(boxes.size(), 1) << boxes.join("|").toStdString();
+        EXPECT_TRUE(boxes[0].startsWith("File \"" + c.Path + "\" cannot be written\r\n")) << boxes[0].toStdString();
+        EXPECT_TRUE(boxes[0].endsWith(QString::fromLatin1(c.Why))) << boxes[0].toStdString();
+        EXPECT_TRUE(QFileInfo::exists(c.Path));
+        EXPECT_FALSE(QFileInfo(c.Path).isFile());
+    }
+    CloseWith(NoSave);
+}
+
+// "L&oad Setup" of a file that is there but cannot be read says why and
+// changes nothing: no window is closed, no setting is replaced by a default
+// (which the next save at the close would keep), the last name stays.
+TEST_F(SetupFilesTest, ALoadOfAnUnreadableSetupSaysWhyAndChangesNothing)
+{
+    TForm1* f = Started();
+    f->Settings().PicTyp = 3;
+    const int displays = f->DisplWindowCount();
+    const QString lastName = f->Settings().UserStpPath;
+    const auto cases = testenv::MakeUnreadableFiles(home.path(), ".stp");
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        const qsizetype before = prompts.MessageTexts().size();
+        prompts.QueueOpenFile(c.Path);
+        prompts.QueueButton("&OK");
+        f->Item("miLoadStp")->trigger();
+        Flush();
+        EXPECT_EQ(prompts.MessageTexts().mid(before),
+                  QStringList({"File \"" + c.Path + "\" cannot be read\r\n" + QString::fromLatin1(c.Why)}));
+        EXPECT_EQ(f->Settings().PicTyp, 3);
+        EXPECT_EQ(f->DisplWindowCount(), displays);
+        EXPECT_EQ(f->Settings().UserStpPath, lastName);
+    }
     CloseWith(NoSave);
 }
 

@@ -2,6 +2,7 @@
 // their messages, the row limit, several faulty sections, and validation that
 // leaves the held scenario alone.
 #include "device/scenario_file.h"
+#include "platform/ini_file.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include <QDir>
@@ -133,6 +134,19 @@ TEST(SceFile, NamelessSectionsAndKeylessLines)
 
 // A save that fails leaves the file it was to replace exactly as it was: a
 // page whose name cannot head a section, and a disk that fills up.
+// A save replaces a file too large to read as an INI file, too.
+TEST(SceFile, ASaveReplacesAFileTooLargeToRead)
+{
+    testenv::TempHome home;
+    const QString path = home.file("huge.sce");
+    testenv::writeFile(path, "[Old]\r\n1=1 1 1 1\r\n");
+    ASSERT_TRUE(QFile::resize(path, IniMaxFileBytes + 1));
+    QString err;
+    ASSERT_TRUE(WriteSceFile(path, OnePage("Page1", {SceRow(1, 2, 3, 4)}), err)) << err.toStdString();
+    EXPECT_EQ(testenv::readFile(path),
+              QByteArray("[Scenario Info]\r\nSceInfo=my comment\r\n\r\n[Page1]\r\n1\t=\t1.000\t2.000\t3.000\t4\r\n"));
+}
+
 TEST(SceFile, AFailedSaveKeepsTheOldFile)
 {
     testenv::TempHome home;
@@ -254,6 +268,46 @@ TEST(SceFile, LinesPastThePagesLimitAreNotReadInAnyBlockOfTheSection)
     EXPECT_EQ(r.sce.Pages[1].Rows.size(), 2u) << "the second block of a section adds to its page";
 }
 
+// A file of more pages than a window can use: the first SceMaxPages are kept
+// (a later block of a kept page still adds to it, the comment is still read),
+// the others are passed over unjudged, and that is said once.
+TEST(SceFile, PagesPastTheLimitAreLeftOutAndToldOnce)
+{
+    QByteArray text;
+    for (int p = 1; p <= SceMaxPages + 50; ++p) text += "[P" + QByteArray::number(p) + "]\n1=1 2 3 " + QByteArray::number(p) + "\n";
+    text += "[Late]\n1=not a row\n[p1]\n2=4 5 6 7\n[Scenario Info]\nSceInfo=late comment\n";
+    testenv::TempHome home;
+    Read r = ReadText(home, text);
+    EXPECT_TRUE(r.ok) << "pages left out are no fault";
+    EXPECT_EQ(r.errors, QStringList{ScePageLimitText()});
+    EXPECT_EQ(ScePageLimitText(), "Max page count has been reached (100): the further pages of the file are not read");
+    ASSERT_EQ(r.sce.Pages.size(), size_t(SceMaxPages));
+    EXPECT_EQ(r.sce.Pages.back().Caption, "P" + QString::number(SceMaxPages));
+    EXPECT_EQ(r.sce.Pages[0].Rows.size(), 2u);
+    EXPECT_EQ(r.sce.SceInfo, "late comment");
+
+    // With faulty pages too: one message, the note after the count.
+    text.prepend("[Bad1]\n1=x\n[Bad2]\n1=y\n");
+    r = ReadText(home, text);
+    EXPECT_FALSE(r.ok);
+    ASSERT_EQ(r.errors.size(), 1);
+    EXPECT_TRUE(r.errors[0].startsWith("Error reading scenario file at Section \"Bad1\", Row 1.")) << r.errors[0].toStdString();
+    EXPECT_TRUE(r.errors[0].endsWith("1 more section of the file is faulty.\r\n\r\n" + ScePageLimitText()))
+        << r.errors[0].toStdString();
+}
+
+// Of the faulty sections only one text is kept: the first in file order, also
+// when that section turns faulty in a later block, after another one did.
+TEST(SceFile, TheFaultOfTheFirstSectionInFileOrderIsTold)
+{
+    testenv::TempHome home;
+    Read r = ReadText(home, "[A]\n1=1 2 3 4\n[B]\n1=x\n[C]\n1=y\n[a]\n2=late\n");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors, QStringList{"Error reading scenario file at Section \"A\", Row 2.\r\nError line: \"2=late\"\r\n"
+                                    "Operation aborted.\r\n\r\n2 more sections of the file are faulty."});
+    EXPECT_TRUE(r.sce.Pages.empty());
+}
+
 // A random file of 1 MB: one box at most, never one per section.
 TEST(SceFile, ARandomFileGivesOneMessage)
 {
@@ -269,7 +323,9 @@ TEST(SceFile, ARandomFileGivesOneMessage)
     Read r = ReadText(home, junk, true);
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors[0].contains(QRegularExpression("\r\n\r\n\\d+ more sections of the file are faulty\\.$")))
+    // Of so many sections the ones past the page limit are not read, and that is said after the count.
+    EXPECT_TRUE(r.errors[0].contains(QRegularExpression("\r\n\r\n\\d+ more sections of the file are faulty\\.\r\n\r\n"
+                                                        + QRegularExpression::escape(ScePageLimitText()) + "$")))
         << r.errors[0].right(200).toStdString();
 }
 

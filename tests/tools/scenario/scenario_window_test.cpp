@@ -271,6 +271,22 @@ TEST_F(Window, AnUnreadableFileIsToldOnceAndChangesNothing)
     EXPECT_TRUE(prompts.AllUsed());
 }
 
+// A file of more pages than are kept opens with the first of them as tabs,
+// and says so once, though the window reads it twice (to validate, to load).
+TEST_F(Window, AFileOfTooManyPagesOpensItsFirstPagesAndSaysSoOnce)
+{
+    QByteArray text;
+    for (int p = 1; p <= SceMaxPages + 1; ++p) text += "[P" + QByteArray::number(p) + "]\n1=1 2 3 4\n";
+    testenv::writeFile(home.file("many.sce"), text);
+    prompts.QueueOpenFile(home.file("many.sce"));
+    prompts.QueueButton(0);
+    form->sbOpen->click();
+    EXPECT_EQ(prompts.MessageTexts(), QStringList{ScePageLimitText()});
+    EXPECT_EQ(form->PageCount(), SceMaxPages);
+    EXPECT_EQ(form->PageNames().last(), "P" + QString::number(SceMaxPages));
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
 TEST_F(Window, SavingAnEmptyScenarioIsRefused)
 {
     prompts.QueueButton(0);

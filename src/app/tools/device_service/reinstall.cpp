@@ -1,4 +1,5 @@
 #include "app/tools/device_service/device_service_family.h"
+#include "platform/file_reading.h"
 #include "app/main_roles.h"
 #include "app/tools/device_service/file_list.h"
 #include "app/tools/device_service/service_common.h"
@@ -91,7 +92,7 @@ int32_t SendFileListFiles(TMainItems& Items, bool& Motors)
         return 1;
     Motors = false;
     QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) return 2;
+    if (QString why; OpenRegularFile(file, why) != TOpenResult::Opened) return 2;
     const TFileList list = ParseFileList(file.readAll());
     Motors = list.Motors;
     if (list.Entries.isEmpty()) return 2;

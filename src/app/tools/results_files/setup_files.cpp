@@ -13,6 +13,7 @@
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
@@ -44,10 +45,34 @@ void CloseEveryWindow(TMainDisplays& Displays)
     FormMngr.ClearOpenFormIndicators();
 }
 
+// The program's setup file is one document with every object on it: a save
+// under its name would start that document anew and empty the live setup.
+bool IsOwnSetupFile(const TMainSetup& Setup, const QString& FileName)
+{
+    const TIniFile* own = Setup.SetupFile();
+    if (!own || FileName.isEmpty()) return false;
+    const QFileInfo a(FileName), b(own->FileName());
+    if (QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath())) return true;
+    // The same file under another name (a link to it).
+    return a.exists() && b.exists() && a.canonicalFilePath() == b.canonicalFilePath();
+}
+
+const QString OwnSetupFileText = QStringLiteral("It is the setup file of this program");
+
+QString CannotBeWrittenText(const QString& FileName, const QString& Why)
+{
+    return QStringLiteral("File \"") + FileName + QStringLiteral("\" cannot be written")
+           + (Why.isEmpty() ? QString() : QStringLiteral("\r\n") + Why);
+}
+
 } // namespace
 
 bool SaveSetupFile(TMainSetup& Setup, const QString& FileName, const QString& Info, QString* Error)
 {
+    if (IsOwnSetupFile(Setup, FileName)) {
+        if (Error) *Error = OwnSetupFileText;
+        return false;
+    }
     TIniFile stp(FileName);
     // The file holds only what this save writes; until it is written whole the
     // old one stays on the disk.
@@ -100,12 +125,17 @@ void miSaveStpClick(TMainSetup& Setup, TSharedSettings& Settings)
                                       DirOrDefault(Settings.UserStpPath, UserDir), StpFilter, QStringLiteral("stp"),
                                       name))
         return;
+    if (IsOwnSetupFile(Setup, name)) {
+        ErrorBox(QString(), CannotBeWrittenText(name, OwnSetupFileText));
+        return;
+    }
     Settings.UserStpPath = name;
     // An existing file is replaced only once the new one is written whole, so a
     // failed save or a crash during the comment prompt leaves it as it was.
     const QFileInfo fi(name);
     const bool readOnly = fi.exists() && !fi.isWritable();
-    if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway?"))) return;
+    // AskYesNo adds the question mark.
+    if (readOnly && !AskYesNo(name + QStringLiteral(" is Read-Only - delete anyway"))) return;
     int32_t res = mrCancel;
     QString info;
     InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), Settings.UserSetupInfo, res, info);
@@ -115,8 +145,7 @@ void miSaveStpClick(TMainSetup& Setup, TSharedSettings& Settings)
     QString why;
     if (SaveSetupFile(Setup, Settings.UserStpPath, Settings.UserSetupInfo, &why)) return;
     if (readOnly) QFile::setPermissions(name, was);
-    ErrorBox(QString(), QStringLiteral("File \"") + Settings.UserStpPath + QStringLiteral("\" cannot be written")
-                            + (why.isEmpty() ? QString() : QStringLiteral("\r\n") + why));
+    ErrorBox(QString(), CannotBeWrittenText(Settings.UserStpPath, why));
 }
 
 void miLoadStpClick(const TSetupLoadTarget& Target, TSharedSettings& Settings)
@@ -126,8 +155,16 @@ void miLoadStpClick(const TSetupLoadTarget& Target, TSharedSettings& Settings)
                                       StpFilter, QStringLiteral("stp"), name))
         return;
     // The open dialog insists on an existing file; a name typed past it is refused here.
-    if (!QFileInfo(name).isFile()) {
+    if (!QFileInfo::exists(name)) {
         ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" does not exist"));
+        return;
+    }
+    // A file that cannot be read would load as defaults in place of the setup:
+    // it is refused before anything changes. The check's document is the one
+    // the load reads.
+    const TIniFile check(name);
+    if (check.ReadFailed()) {
+        ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" cannot be read\r\n") + check.ReadError());
         return;
     }
     Settings.UserStpPath = name;

@@ -447,7 +447,10 @@ bool TKaSceForm::ReadSceFile(const QString& FileName, bool ValidateOnly)
     // empties the auxiliary texts (the reading pass that follows refills them).
     bool notRead = false;
     const bool ok = ::ReadSceFile(FileName, false, s, errors, &notRead);
-    for (const QString& e : errors) ErrorBox(QString(), e);
+    // A file that validates is read again at once: a note on it (pages left
+    // out) is shown by that reading only.
+    if (!ok || !ValidateOnly)
+        for (const QString& e : errors) ErrorBox(QString(), e);
     if (notRead) return ok;
     SceInfo = s.SceInfo;
     if (ValidateOnly) {
