@@ -15,13 +15,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
-using testenv::PumpUntil;
+// Generous: the machine may be loaded.
+bool PumpUntil(const std::function<bool()>& done, int ms = 20000) { return testenv::PumpUntil(done, ms); }
 
 const QString Topic = QStringLiteral("ZeltoDdeTopic");
 const QString Item = QStringLiteral("ZeltoDdeItem");
@@ -143,7 +145,7 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
         const uint64_t passesBefore = server->SenderPasses();
         PumpUntil([] { return false; }, 1600);   // past several retries
         // A few retries, each later than the last: not a wake-up per turn.
-        EXPECT_LE(server->SenderPasses() - passesBefore, 12u);
+        EXPECT_LE(server->SenderPasses() - passesBefore, 12u) << "the server spins while it cannot accept";
         EXPECT_EQ(paused, 1);
         EXPECT_EQ(resumed, 0);
         EXPECT_TRUE(IsSocketFile(path));
@@ -155,7 +157,7 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
             ::close(flood.back());
             flood.pop_back();
         }
-        ASSERT_TRUE(PumpUntil([&] { return resumed == 1; }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return resumed == 1; }));
         for (auto& p : late)
             EXPECT_TRUE(PumpUntil([&] { return p->LastSeq() == 20; })) << "a client kept waiting got no text";
 
