@@ -241,6 +241,14 @@ TEST_F(DeviceFilesMenuTest, SimulatorSaysTheCommandsDoNotApply)
 // a moment; notes whether the close question came while it was open.
 class ReportWithItsOwnLoop : public ScriptedPrompts {
 public:
+    // A send of File: its file chosen, its report answered, then "&Yes" to the close question.
+    explicit ReportWithItsOwnLoop(const QString& File)
+    {
+        OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+        QueueOpenFile(File);
+        QueueButton(0);                        // the report
+        QueueButton(QStringLiteral("&Yes"));   // the close question
+    }
     bool InReport = false, AskedInReport = false;
     std::function<void()> OnReport;   // once the report is open
     int MessageDlg(const QString& Caption, const QString& Text, MsgKind Type, const QStringList& Buttons,
@@ -271,12 +279,8 @@ TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
             for (int i = 0; i < 2; ++i) QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
         AnswerOrRunOut(m, p);
     });
-    ReportWithItsOwnLoop boxes;
-    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ReportWithItsOwnLoop boxes(file);
     ScopedPrompts guard(&boxes);
-    boxes.QueueOpenFile(file);
-    boxes.QueueButton(0);                        // the report
-    boxes.QueueButton(QStringLiteral("&Yes"));   // the close question
     form->Item("miSendToZelto")->trigger();
     EXPECT_GE(blocks, 2);
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\BIG.CFG")) << "the send went on to its end";
@@ -295,12 +299,8 @@ TEST_F(DeviceFilesMenuTest, ClosesDuringASendAreAskedOnceAfterTheReport)
 TEST_F(DeviceFilesMenuTest, ACloseDuringTheReportIsAskedOnceTheCommandHasReturned)
 {
     const QString file = Local("small.cfg", QByteArray(3 * 1018, 'y'));
-    ReportWithItsOwnLoop boxes;
-    boxes.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
+    ReportWithItsOwnLoop boxes(file);
     ScopedPrompts guard(&boxes);
-    boxes.QueueOpenFile(file);
-    boxes.QueueButton(0);                        // the report
-    boxes.QueueButton(QStringLiteral("&Yes"));   // the close question
     bool commandKeptItsWindow = false;
     boxes.OnReport = [&] {
         QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
