@@ -33,10 +33,9 @@ struct TDdeThreadPeer {
     TDdeThreadPeer& operator=(const TDdeThreadPeer&) = delete;
 
     // Connects and subscribes to Item; false when the server cannot be reached.
-    // Made: a socket made beforehand, for a client that needs no descriptor now.
-    bool Start(const QString& socketPath, const QString& item, int made = -1)
+    bool Start(const QString& socketPath, const QString& item)
     {
-        fd = made >= 0 ? made : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const QByteArray path = socketPath.toLocal8Bit();
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;
