@@ -3,12 +3,9 @@
 #include "platform/clock.h"
 #include "platform/deferred_work.h"
 #include "platform/event_wait.h"
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <algorithm>
 
 TMsgForm* MsgForm = nullptr;
 
