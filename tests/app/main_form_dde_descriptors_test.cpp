@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QLabel>
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -35,6 +38,18 @@ bool Greeted(int fd)
     return ::poll(&p, 1, 0) > 0;
 }
 
+// Waits for Done with this thread's event loop left alone: a sleep needs no descriptor.
+bool WaitWithoutEvents(const std::function<bool()>& Done, int Ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 // Restores the limit of open files however the test ends.
 struct TFileLimitRestored {
     TFileLimitRestored() { ::getrlimit(RLIMIT_NOFILE, &old); }
@@ -48,11 +63,6 @@ using MainFormDdeDescriptors = MainFormFixture;
 
 TEST_F(MainFormDdeDescriptors, StatusBarSaysOnceThatNewClientsWaitForAFreeDescriptor)
 {
-    // Under ctest GLib makes a wake-up pipe while every descriptor is taken and
-    // ends the process; run alone the case passes. Until it leaves GLib its own,
-    // the sending thread's case in the platform tests covers the server.
-    if (!qEnvironmentVariableIsSet("ZEL_RUN_DESCRIPTOR_CASE"))
-        GTEST_SKIP() << "set ZEL_RUN_DESCRIPTOR_CASE=1 to run it";
     TForm1* f = Started();
     // Of its own: other tests' windows serve the program's name meanwhile.
     ASSERT_TRUE(f->Dde.ZeltoDdeTopic.SetService(QStringLiteral("ZelFdsApp_t%1").arg(::getpid())));
@@ -79,14 +89,24 @@ TEST_F(MainFormDdeDescriptors, StatusBarSaysOnceThatNewClientsWaitForAFreeDescri
         rlimit low = restored.old;
         low.rlim_cur = std::min<rlim_t>(256, low.rlim_max);
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-        // Every descriptor left is taken: the client below connects on one made before.
+        // Every descriptor left is taken: the client below connects on one made
+        // before. Until the server has found none for it, only the server's
+        // thread runs: with no descriptor free, GLib ends the process when a
+        // thread of it cannot make its wake-up descriptor.
         for (int fd; (fd = ::fcntl(devNull, F_DUPFD_CLOEXEC, 0)) >= 0;)
             filler.push_back(fd);
         EXPECT_EQ(errno, EMFILE);
+        const uint64_t passes = f->Dde.ZeltoDdeTopic.SenderPasses();
         ASSERT_TRUE(ConnectOn(waiting, path));
+        // It looked at the socket, failed to accept and paused, then retried
+        // once: a retry is only set up by the pause.
+        ASSERT_TRUE(WaitWithoutEvents(
+            [&] { return f->Dde.ZeltoDdeTopic.SenderPasses() >= passes + 2; }, 20000));
+        // The server has let its reserve go: the program goes on meanwhile.
         EXPECT_TRUE(testenv::PumpUntil(noticeShown, 20000)) << f->SBarPanel1->text().toStdString();
         EXPECT_TRUE(f->SBarPanel1->text().startsWith(QStringLiteral("DDE Server: "))) << shown.toStdString();
         EXPECT_TRUE(f->SBarPanel1->text().contains(QStringLiteral("Too many open files")));
+        EXPECT_EQ(f->Dde.ZeltoDdeTopic.ClientCount(), 0);
         EXPECT_FALSE(Greeted(waiting));
         EXPECT_TRUE(QFile::exists(path));
         for (int fd : filler)

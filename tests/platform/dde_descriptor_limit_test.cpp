@@ -1,5 +1,5 @@
-// The DDE server when the program runs out of file descriptors: clients
-// flood it under a low limit of open files, and it must keep its socket and
+// The DDE server when the program runs out of file descriptors: 2,000
+// clients flood it under a low limit of open files, and it must keep its socket and
 // its subscribers, stop accepting without spinning, say so once, and take new
 // clients again once descriptors are free. Real sockets, the server's real
 // sending thread; the limit is lowered for this test only.
@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -58,30 +59,43 @@ bool IsSocketFile(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// A client that connects and then says nothing: it holds a descriptor on
-// both sides. -1, with errno, when none is left for it.
-int ConnectSilent(const QString& path)
+// Connects Fd (made beforehand) to Path: true when the connection is made or
+// waits in the server's queue.
+bool ConnectOn(int fd, const QString& path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
     const QByteArray p = QFile::encodeName(path);
     sockaddr_un addr {};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-        return -1;
-    }
-    return fd;
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+}
+
+// How many of Fds the server has greeted (it greets each client it takes in).
+int Greeted(const std::vector<int>& fds)
+{
+    std::vector<pollfd> p;
+    for (int fd : fds)
+        p.push_back({fd, POLLIN, 0});
+    ::poll(p.data(), nfds_t(p.size()), 0);
+    return int(std::count_if(p.begin(), p.end(), [](const pollfd& q) { return (q.revents & POLLIN) != 0; }));
+}
+
+int Backlog()
+{
+    QFile f(QStringLiteral("/proc/sys/net/core/somaxconn"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
 }
 
 } // namespace
 
 TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAcceptsAgain)
 {
+    // Clients from elsewhere cost the server one descriptor each; here they
+    // share its process, so their sockets are made before the limit is
+    // lowered, and connecting takes none.
+    constexpr int Clients = 2000;
+    if (Backlog() < Clients + 100)
+        GTEST_SKIP() << "the system queues fewer than " << Clients + 100 << " connections";
     auto server = std::make_unique<TDdeServerConv>(
         QStringLiteral("ZelFds_t%1").arg(QCoreApplication::applicationPid()), Topic);
     TDdeServerItem item(Item, server.get());
@@ -99,8 +113,12 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
     ASSERT_TRUE(subscriber.Start(path, Item));
     ASSERT_TRUE(PumpUntil([&] { return subscriber.Texts() == 1; }));
 
-    // Clients that will ask while no descriptor is left: their sockets are
-    // made now, so that connecting takes none.
+    std::vector<int> flood;
+    for (int i = 0; i < Clients; ++i) {
+        flood.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        ASSERT_GE(flood.back(), 0);
+    }
+    // Clients that subscribe while no descriptor is left.
     constexpr int Late = 3;
     int lateFds[Late];
     for (int& fd : lateFds) {
@@ -108,32 +126,23 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
         ASSERT_GE(fd, 0);
     }
 
-    std::vector<int> flood;
     {
         TFileLimit limit(rlim_t(HighestOpenFd() + 1 + 200));
         ASSERT_TRUE(limit.ok);
-        // Each client takes a descriptor here and one in the server, which
-        // accepts each before the next comes, until none is left.
-        for (int i = 0; i < 1000 && !server->AcceptPaused(); ++i) {
-            const int fd = ConnectSilent(path);
-            if (fd < 0) {
-                EXPECT_EQ(errno, EMFILE);
-                break;
-            }
-            flood.push_back(fd);
-            ASSERT_TRUE(PumpUntil([&] {
-                return server->ClientCount() == 1 + int(flood.size()) || server->AcceptPaused();
-            }));
-        }
-        ASSERT_GT(flood.size(), 50u);
+        // Each client the server takes in costs it a descriptor, until none is left.
+        for (int fd : flood)
+            ASSERT_TRUE(ConnectOn(fd, path)) << std::strerror(errno);
+        ASSERT_TRUE(PumpUntil([&] { return paused == 1; }));
+        EXPECT_TRUE(server->AcceptPaused());
+        const int inside = Greeted(flood);
+        EXPECT_GT(inside, 50);
+        EXPECT_LT(inside, Clients / 2);
 
         std::vector<std::unique_ptr<TDdeThreadPeer>> late;
         for (int fd : lateFds) {
             late.push_back(std::make_unique<TDdeThreadPeer>(TDdeThreadPeer::Options{}));
             ASSERT_TRUE(late.back()->Start(path, Item, fd));
         }
-        ASSERT_TRUE(PumpUntil([&] { return paused == 1; }));
-        EXPECT_TRUE(server->AcceptPaused());
 
         // Meanwhile the subscriber gets every text, the socket stays, and the
         // server, retrying now and then, says it no more than once.
@@ -146,20 +155,37 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
         PumpUntil([] { return false; }, 1600);   // past several retries
         // A few retries, each later than the last: not a wake-up per turn.
         EXPECT_LE(server->SenderPasses() - passesBefore, 12u) << "the server spins while it cannot accept";
-        EXPECT_EQ(paused, 1);
-        EXPECT_EQ(resumed, 0);
-        EXPECT_TRUE(IsSocketFile(path));
+        EXPECT_EQ(Greeted(flood), inside);
         for (auto& p : late)
             EXPECT_EQ(p->Texts(), 0);
 
-        // Some clients go: their descriptors let the waiting ones in.
-        for (int k = 0; k < 10; ++k) {
-            ::close(flood.back());
-            flood.pop_back();
+        // Some clients go, each freeing its own descriptor here and the
+        // server's: twice as many of those waiting come in, and nothing more is said.
+        int gone = 0;
+        for (auto it = flood.begin(); it != flood.end() && gone < 10;) {
+            if (Greeted({*it}) == 1) {
+                ::close(*it);
+                it = flood.erase(it);
+                ++gone;
+            } else {
+                ++it;
+            }
         }
-        ASSERT_TRUE(PumpUntil([&] { return resumed == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return Greeted(flood) == inside + gone; }))
+            << Greeted(flood) << " in, not " << inside + gone;
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(Greeted(flood), inside + gone) << "more came in than descriptors were freed";
+        EXPECT_EQ(paused, 1);
+        EXPECT_EQ(resumed, 0);
+
+        // All of them go: the server takes in and lets go each one still
+        // queued, then the clients kept waiting longest get in.
+        for (int fd : flood)
+            ::close(fd);
+        flood.clear();
         for (auto& p : late)
             EXPECT_TRUE(PumpUntil([&] { return p->LastSeq() == 20; })) << "a client kept waiting got no text";
+        ASSERT_TRUE(PumpUntil([&] { return resumed == 1; }));
 
         // A new client connects and subscribes, and everyone gets the next text.
         TDdeThreadPeer fresh({});
@@ -177,9 +203,8 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
         EXPECT_FALSE(server->AcceptPaused());
         EXPECT_TRUE(IsSocketFile(path));
         EXPECT_FALSE(subscriber.Damaged());
+        EXPECT_EQ(server->ClientCount(), 2 + Late);
     }
-    for (int fd : flood)
-        ::close(fd);
     server->Close();
     EXPECT_FALSE(QFile::exists(path)) << "the server's own socket file stays after it closed";
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -61,7 +62,26 @@ QString TDdeListener::Listen(const QString& path)
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, &TDdeListener::RetryAccept);
+    TakeReserve();   // a program already this short of descriptors serves without one
     return {};
+}
+
+bool TDdeListener::TakeReserve()
+{
+    while (reserve_.size() < size_t(DescriptorReserve)) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        reserve_.push_back(fd);
+    }
+    return true;
+}
+
+void TDdeListener::FreeReserve()
+{
+    for (int fd : reserve_)
+        ::close(fd);
+    reserve_.clear();
 }
 
 void TDdeListener::Close()
@@ -70,6 +90,7 @@ void TDdeListener::Close()
     notifier_ = nullptr;
     delete retry_;
     retry_ = nullptr;
+    FreeReserve();
     if (fd_ < 0)
         return;
     const QByteArray p = QFile::encodeName(path_);
@@ -79,15 +100,22 @@ void TDdeListener::Close()
     ::close(fd_);
     fd_ = -1;
     paused_ = false;
+    short_ = false;
 }
 
 void TDdeListener::AcceptAll()
 {
     emit woke();
+    if (paused_ && !TakeReserve()) {
+        const int e = errno;
+        FreeReserve();   // what it got back stays free for the rest of the program
+        Pause(e);
+        return;
+    }
     while (fd_ >= 0) {
         const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client >= 0) {
-            Resume();
+            Unpause();
             emit accepted(client);
             continue;
         }
@@ -95,15 +123,23 @@ void TDdeListener::AcceptAll()
         if (e == EINTR || e == ECONNABORTED)
             continue;
         if (e == EAGAIN || e == EWOULDBLOCK) {
-            Resume();   // nothing waits: watching again finds the next one
+            // Nothing waits: every client kept waiting is in, and the spell is over.
+            Unpause();
+            if (short_) {
+                short_ = false;
+                emit acceptResumed();
+            }
             return;
         }
-        Pause(e);   // out of descriptors or memory: the socket stays, only accepting waits
+        // Out of descriptors or memory: the socket stays, only accepting waits,
+        // and the reserve goes to the rest of the program first.
+        FreeReserve();
+        Pause(e);
         return;
     }
 }
 
-void TDdeListener::Resume()
+void TDdeListener::Unpause()
 {
     if (!paused_)
         return;
@@ -111,20 +147,23 @@ void TDdeListener::Resume()
     retry_->stop();
     retryMs_ = AcceptRetryFirstMs;
     notifier_->setEnabled(true);
-    emit acceptResumed();
 }
 
 void TDdeListener::Pause(int error)
 {
-    notifier_->setEnabled(false);
     if (!paused_) {
         paused_ = true;
         retryMs_ = AcceptRetryFirstMs;
-        emit acceptPaused(SystemReason(error));
+        notifier_->setEnabled(false);
     } else {
         retryMs_ = std::min(retryMs_ * 2, AcceptRetryLastMs);
     }
     retry_->start(retryMs_);
+    // Told once a spell, however often a client gets in and the next must wait again.
+    if (!short_) {
+        short_ = true;
+        emit acceptPaused(SystemReason(error));
+    }
 }
 
 void TDdeListener::RetryAccept()
