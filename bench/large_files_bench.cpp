@@ -8,7 +8,8 @@
 // size they are read at; the same for the model's results file and the
 // tuner description text, at 100 MB and just below their limits. Each read runs in a child process of its
 // own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
-// what it held when it began) is that of the read alone.
+// what it held when it began) and the processor time (cpu_ms) are those of the
+// read alone.
 #include "app/starters/can_starter.h"
 #include "bench_main.h"
 #include "device/scenario_file.h"
@@ -178,7 +179,7 @@ double MaxRssMB(const rusage& R) { return double(R.ru_maxrss) / 1024.0; }
 // Runs Read in a child process; the wall time of the whole child and its peak.
 void RunInChild(benchmark::State& State, const std::function<bool()>& Read)
 {
-    double peak = 0, base = 0;
+    double peak = 0, base = 0, cpu = 0;
     bool ok = true;
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -207,11 +208,16 @@ void RunInChild(benchmark::State& State, const std::function<bool()>& Read)
         const auto t1 = std::chrono::steady_clock::now();
         State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         peak = std::max(peak, MaxRssMB(r));
+        cpu = std::max(cpu, 1e3 * (double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                                   1e-6 * double(r.ru_utime.tv_usec + r.ru_stime.tv_usec)));
         base = b;
         ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     State.counters["peak_MB"] = peak;
     State.counters["base_MB"] = base;
+    // The child's own processor time, the slowest of the runs: on a loaded
+    // machine the wall time says more about the others.
+    State.counters["cpu_ms"] = cpu;
     if (!ok) State.SkipWithError("the read gave another result than expected");
 }
 
