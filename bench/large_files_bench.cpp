@@ -1,19 +1,23 @@
-// links: device starters
+// links: device starters simulator
 // Large outside files read in bounded memory and time: a 109 MB scenario of
 // 3.2 million rows on one page (goal: below 1 s and 20 MB), scenarios of
 // one-row pages, 200,000 of them (8 MB) and 109 MB of them (goal: each below
 // 5 s and 200 MB), a random file of 100 MB, a device list of 100 MB, and
 // setup and S-parameter files, which are read whole: of 100 MB and 78 MB
 // (goal: refused at once, or read in below 2 s and 100 MB) and of the largest
-// size they are read at. Each read runs in a child process of its
+// size they are read at; the same for the model's results file and the
+// tuner description text, at 100 MB and just below their limits. Each read runs in a child process of its
 // own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
-// what it held when it began) is that of the read alone.
+// what it held when it began) and the processor time (cpu_ms) are those of the
+// read alone.
 #include "app/starters/can_starter.h"
 #include "bench_main.h"
 #include "device/scenario_file.h"
 #include "device/spar_file.h"
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "simulator/results_file.h"
+#include "simulator/tuner_setup_text.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -117,6 +121,28 @@ QString SParFile(const QTemporaryDir& Dir, qint64 Size)
     return path;
 }
 
+// A results file of about Size bytes: the header and rows of a sweep.
+QString ResultsFile(const QTemporaryDir& Dir, qint64 Size)
+{
+    const QString path = Dir.filePath(QStringLiteral("results%1.txt").arg(Size));
+    if (QFile::exists(path)) return path;
+    int row = 0;
+    bool head = true;
+    WriteFile(path, Size, [&](QByteArray& b) {
+        if (head) {
+            b += "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n";
+            head = false;
+        }
+        char line[160];
+        ++row;
+        const int n = std::snprintf(line, sizeof line,
+                                    "%d\t2450.000\t0.%04d\t%.2f\t1.000\t0.250\t30.0\t0\t0.1000\t0.00\t%.3f\t2.000\t3.000\t0\t0\r\n",
+                                    row, row % 9973, (row % 3600) * 0.1 - 180, (row % 997) * 0.013);
+        b.append(line, n);
+    });
+    return path;
+}
+
 QString RandomFile(const QTemporaryDir& Dir)
 {
     const QString path = Dir.filePath("random.sce");
@@ -153,7 +179,7 @@ double MaxRssMB(const rusage& R) { return double(R.ru_maxrss) / 1024.0; }
 // Runs Read in a child process; the wall time of the whole child and its peak.
 void RunInChild(benchmark::State& State, const std::function<bool()>& Read)
 {
-    double peak = 0, base = 0;
+    double peak = 0, base = 0, cpu = 0;
     bool ok = true;
     for (auto _ : State) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -182,11 +208,16 @@ void RunInChild(benchmark::State& State, const std::function<bool()>& Read)
         const auto t1 = std::chrono::steady_clock::now();
         State.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
         peak = std::max(peak, MaxRssMB(r));
+        cpu = std::max(cpu, 1e3 * (double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                                   1e-6 * double(r.ru_utime.tv_usec + r.ru_stime.tv_usec)));
         base = b;
         ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     State.counters["peak_MB"] = peak;
     State.counters["base_MB"] = base;
+    // The child's own processor time, the slowest of the runs: on a loaded
+    // machine the wall time says more about the others.
+    State.counters["cpu_ms"] = cpu;
     if (!ok) State.SkipWithError("the read gave another result than expected");
 }
 
@@ -260,6 +291,37 @@ void BM_SParFile(benchmark::State& State)
 }
 // 78 MB; just below the limit.
 BENCHMARK(BM_SParFile)->Arg(78LL << 20)->Arg(SParMaxFileBytes - 1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_ResultsFile(benchmark::State& State)
+{
+    const qint64 size = State.range(0);
+    const QString path = ResultsFile(Dir(), size);
+    RunInChild(State, [&] {
+        std::vector<TFileResults> rows;
+        QString err;
+        const bool read = ReadResultsFile(path, rows, err);
+        if (QFileInfo(path).size() > ResultsFileMaxBytes) return !read && err.endsWith(TooLargeText(ResultsFileMaxBytes));
+        return read && rows.size() > 50000;
+    });
+}
+// 100 MB; just below the limit.
+BENCHMARK(BM_ResultsFile)->Arg(100LL << 20)->Arg(ResultsFileMaxBytes - 1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The rescan of the setup file for the tuner's keys (a tuner text is read the same way).
+void BM_TunerText(benchmark::State& State)
+{
+    const qint64 size = State.range(0);
+    const QString path = SetupFile(Dir(), size);
+    RunInChild(State, [&] {
+        TTunerDescr d = TTunerDescr::Defaults();
+        QString why;
+        const bool read = ScanTunerText(d, path, false, &why);
+        if (QFileInfo(path).size() > IniMaxFileBytes) return !read && why == TooLargeText(IniMaxFileBytes);
+        return read;
+    });
+}
+// 100 MB; just below the limit.
+BENCHMARK(BM_TunerText)->Arg(100LL << 20)->Arg(IniMaxFileBytes - 1024)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_LargeDeviceList(benchmark::State& State)
 {

@@ -18,6 +18,12 @@ void TForm1::BindRunCommands()
     Bind("miFinishSwp", {});
     Bind("miSuspend", {});
     Bind("sbOneShot", {});
+    // The server said it takes no new clients until a descriptor is free: told
+    // once per spell, where a failure to open is told.
+    connect(&Dde.ZeltoDdeTopic, &TDdeServerConv::acceptPaused, this, [this](const QString& notice) {
+        if (SBarPanel1)
+            SBarPanel1->setText(QStringLiteral("DDE Server: ") + notice);
+    });
 }
 
 void TForm1::miSweepClick()

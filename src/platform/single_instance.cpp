@@ -1,9 +1,12 @@
 #include "platform/single_instance.h"
+#include "platform/dde/dde_listener.h"
 #include "platform/dde/dde_names.h"
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <unistd.h>
 
 namespace {
 const QByteArray kRaise = "raise\n";
@@ -23,8 +26,8 @@ TSingleInstance::TSingleInstance(const QString& Name, const QString& Folder, QOb
 
 TSingleInstance::~TSingleInstance()
 {
-    if (server_)
-        server_->close();
+    if (listener_)
+        listener_->Close();   // removes the socket file
     if (lock_ && owner_)
         lock_->unlock();
 }
@@ -43,21 +46,32 @@ TSingleInstance::Result TSingleInstance::Claim(int answerTimeoutMs)
     lock_->setStaleLockTime(0);  // only a dead owner's lock is stale
     if (lock_->tryLock(0)) {
         owner_ = true;
-        server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
+        // Its own listener rather than QLocalServer, which closes its socket
+        // and removes the file at a failed accept: a first copy that ran out of
+        // descriptors must still be found by the next start once it has some.
+        listener_ = new TDdeListener(this);
         QLocalServer::removeServer(socketName());
-        server_->listen(socketName());
-        connect(server_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* s = server_->nextPendingConnection()) {
-                connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                    if (s->readAll().contains("raise")) {
-                        s->write(kAck);
-                        s->flush();
-                        emit raiseRequested();
-                    }
-                });
+        listener_->Listen(socketName());   // without it a second start finds no one, as after a crash
+        connect(listener_, &TDdeListener::acceptPaused, this, [](const QString& reason) {
+            qWarning().noquote() << "A second start waits to be heard until a descriptor is free:" << reason;
+        });
+        connect(listener_, &TDdeListener::accepted, this, [this](int fd) {
+            auto* s = new QLocalSocket(this);
+            if (!s->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+                ::close(fd);
+                delete s;
+                return;
             }
+            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+            // Its descriptor is free: one kept waiting comes in now.
+            connect(s, &QLocalSocket::disconnected, listener_, &TDdeListener::RetryAccept, Qt::QueuedConnection);
+            connect(s, &QLocalSocket::readyRead, this, [this, s] {
+                if (s->readAll().contains("raise")) {
+                    s->write(kAck);
+                    s->flush();
+                    emit raiseRequested();
+                }
+            });
         });
         return Result::First;
     }

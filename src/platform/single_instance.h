@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
+class TDdeListener;
 
 class TSingleInstance : public QObject {
     Q_OBJECT
@@ -36,7 +36,7 @@ private:
     QString name_;
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    TDdeListener* listener_ = nullptr;
     bool owner_ = false;
     QString socketName() const;
 };

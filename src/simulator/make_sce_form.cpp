@@ -36,10 +36,6 @@
 
 namespace {
 
-// A list of reflection coefficients goes whole into the memo: a larger file is
-// refused with the reason.
-constexpr qint64 RhoListMaxFileBytes = qint64(8) << 20;
-
 const QString NoDataText = QStringLiteral("No data to save - procedure aborted");
 
 // The whole memo, selected as the user then sees it, on the clipboard.

@@ -26,6 +26,10 @@ class QVBoxLayout;
 class TIniFile;
 class TZeMdlForm;
 
+// A list of reflection coefficients goes whole into the memo: a larger file is
+// refused with the reason.
+inline constexpr qint64 RhoListMaxFileBytes = qint64(8) << 20;
+
 class TMakeSceForm : public QWidget {
     Q_OBJECT
 public:

@@ -1,5 +1,4 @@
 #include "simulator/model_window.h"
-#include "platform/file_reading.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include "common/frequency.h"
@@ -13,7 +12,6 @@
 #include "platform/ini_file.h"
 #include "simulator/results_file.h"
 #include "simulator/tuner_setup_text.h"
-#include <QFile>
 #include <QFileInfo>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -638,17 +636,8 @@ void TZeMdlForm::bLoadResultsClick()
                                       QStringLiteral("Text file (*.txt)|*.txt|Any file (*.*)|*.*"),
                                       QStringLiteral("txt"), name))
         return;
-    QFile f(name);
-    QStringList lines;
-    if (QString why; OpenRegularFile(f, why) == TOpenResult::Opened) {
-        QString text = QString::fromUtf8(f.readAll());
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        lines = text.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    }
     QString err;
-    if (!ParseResultsText(lines, Model.ResArray, err)) {
+    if (!ReadResultsFile(name, Model.ResArray, err)) {
         CurrentPrompts().MessageDlg(QString(), err, MsgKind::Error, {BtnOK});
         return;
     }

@@ -1,6 +1,8 @@
 #include "simulator/results_file.h"
 #include "common/numeric_helpers.h"
 #include "common/string_conversion.h"
+#include "platform/file_reading.h"
+#include <QFile>
 
 namespace {
 
@@ -69,4 +71,19 @@ bool ParseResultsText(const QStringList& Lines, std::vector<TFileResults>& Rows,
         }
     }
     return true;
+}
+
+bool ReadResultsFile(const QString& Path, std::vector<TFileResults>& Rows, QString& ErrText)
+{
+    QFile f(Path);
+    if (QString why; OpenRegularFile(f, why, ResultsFileMaxBytes) != TOpenResult::Opened) {
+        ErrText = CannotReadText(Path, why);
+        return false;
+    }
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return ParseResultsText(lines, Rows, ErrText);
 }

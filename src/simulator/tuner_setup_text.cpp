@@ -208,11 +208,15 @@ void WriteTunerKeys(TIniFile& Ini, const TTunerDescr& D)
     wi("MaxMag_mU", D.MaxMag_mU);
 }
 
-bool ScanTunerText(TTunerDescr& D, const QString& Path, bool StripAllComments)
+bool ScanTunerText(TTunerDescr& D, const QString& Path, bool StripAllComments, QString* Why)
 {
     QFile f(Path);
     QString why;
-    if (OpenRegularFile(f, why) != TOpenResult::Opened) return false;
+    // Read whole, as the setup file that it often is, and with its limit.
+    if (OpenRegularFile(f, why, IniMaxFileBytes) != TOpenResult::Opened) {
+        if (Why) *Why = why;
+        return false;
+    }
     const QByteArray all = f.readAll();
     // Any line ending: CR LF, LF or CR alone.
     QString text = QString::fromUtf8(all);
@@ -238,9 +242,9 @@ bool RescanTunerSetup(TTunerDescr& D, const QString& Path)
     return ScanTunerText(D, Path, false);
 }
 
-bool LoadTunerTextFile(TTunerDescr& D, const QString& Path)
+bool LoadTunerTextFile(TTunerDescr& D, const QString& Path, QString* Why)
 {
-    bool ok = ScanTunerText(D, Path, true);
+    bool ok = ScanTunerText(D, Path, true, Why);
     D.UserMax_mm = -1;
     return ok;
 }

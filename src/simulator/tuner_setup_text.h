@@ -21,12 +21,14 @@ void WriteTunerKeys(TIniFile& Ini, const TTunerDescr& D);
 
 // Reads every key=value line of the text file through KA_MdlAnalyzIni. The comment
 // after ';' is stripped, except (unless StripAllComments) in a line that holds
-// "STUBCHOKEINFO". Returns false when the file could not be opened.
-bool ScanTunerText(TTunerDescr& D, const QString& Path, bool StripAllComments);
+// "STUBCHOKEINFO". Returns false, with Why (the system's reason) when asked
+// for, when the file could not be opened or is larger than a setup file may be
+// (IniMaxFileBytes): then nothing of it is taken.
+bool ScanTunerText(TTunerDescr& D, const QString& Path, bool StripAllComments, QString* Why = nullptr);
 
 // The tuner part of the setup read: UserMax_mm := -1, then the whole file is scanned
 // (tuner keys in any section count, later lines win).
 bool RescanTunerSetup(TTunerDescr& D, const QString& Path);
 
 // A tuner setup text file: every comment stripped; its maximum insertion has no effect.
-bool LoadTunerTextFile(TTunerDescr& D, const QString& Path);
+bool LoadTunerTextFile(TTunerDescr& D, const QString& Path, QString* Why = nullptr);

@@ -33,9 +33,10 @@ struct TDdeThreadPeer {
     TDdeThreadPeer& operator=(const TDdeThreadPeer&) = delete;
 
     // Connects and subscribes to Item; false when the server cannot be reached.
-    bool Start(const QString& socketPath, const QString& item)
+    // Made: a socket made beforehand, for a client that needs no descriptor now.
+    bool Start(const QString& socketPath, const QString& item, int made = -1)
     {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        fd = made >= 0 ? made : ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const QByteArray path = socketPath.toLocal8Bit();
         sockaddr_un addr {};
         addr.sun_family = AF_UNIX;

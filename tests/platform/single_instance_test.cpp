@@ -8,8 +8,16 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include "support/test_env.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <vector>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -119,4 +127,78 @@ TEST(SingleInstance, WithoutARuntimeFolderTheLockStaysPrivate)
     EXPECT_EQ(si.Claim(500), TSingleInstance::Result::First);
     EXPECT_TRUE(QFileInfo::exists(DdeSocketFolder() + "/" + name + ".lock"));
     EXPECT_TRUE(DdeSocketFolder().startsWith(tmp.path() + "/zel-runtime-"));
+}
+
+namespace {
+QStringList* capturedWarnings = nullptr;
+void CaptureWarnings(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type == QtWarningMsg && capturedWarnings)
+        capturedWarnings->append(text);
+}
+} // namespace
+
+// A first copy that has run out of descriptors keeps its socket: a second start
+// made meanwhile is heard once one is free, and later starts still find it.
+TEST(SingleInstance, FirstOutOfDescriptorsStillHearsASecondStartOnceOneIsFree)
+{
+    QTemporaryDir dir;
+    TSingleInstance first("ZelFdsTest", dir.path());
+    ASSERT_EQ(first.Claim(), TSingleInstance::Result::First);
+    int raises = 0;
+    QObject::connect(&first, &TSingleInstance::raiseRequested, [&] { ++raises; });
+    const QString socketPath = dir.filePath("ZelFdsTest.instance");
+    ASSERT_TRUE(QFileInfo::exists(socketPath));
+    bool unused = false;
+    ASSERT_EQ(runChild("ZelFdsTest", dir.path(), unused), int(TSingleInstance::Result::SecondRaisedFirst));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return raises == 1; }, 20000));
+    // The event wait runs once while descriptors are plenty: the sanitized
+    // build's check of a call needs a pipe the first time it meets a type.
+    testenv::PumpUntil([] { return false; }, 20);
+
+    QStringList warnings;
+    capturedWarnings = &warnings;
+    const QtMessageHandler old = qInstallMessageHandler(CaptureWarnings);
+    const int second = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(second, 0);
+    const int devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    std::vector<int> filler;
+    rlimit saved {};
+    ::getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(256, saved.rlim_max);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    for (int fd; (fd = ::fcntl(devNull, F_DUPFD_CLOEXEC, 0)) >= 0;)
+        filler.push_back(fd);
+    // A second start asks while the first has no descriptor to take it in.
+    const QByteArray p = QFile::encodeName(socketPath);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
+    const bool connected = ::connect(second, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    const bool asked = connected && ::write(second, "raise\n", 6) == 6;
+    const bool warned = testenv::PumpUntil([&] { return !warnings.isEmpty(); }, 20000);
+    const bool kept = QFileInfo::exists(socketPath);
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    ::close(devNull);
+    qInstallMessageHandler(old);
+    capturedWarnings = nullptr;
+    ASSERT_TRUE(connected);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(kept) << "the socket went with the failed accept";
+    ASSERT_TRUE(warned) << "no word that a second start waits";
+    EXPECT_TRUE(warnings.first().contains("Too many open files")) << warnings.first().toStdString();
+    EXPECT_EQ(raises, 1);
+
+    // Free again: the waiting start is answered, and a later one is heard too.
+    EXPECT_TRUE(testenv::PumpUntil([&] { return raises == 2; }, 20000));
+    char answer[8] = {};
+    EXPECT_EQ(::read(second, answer, sizeof answer), 3);
+    EXPECT_STREQ(answer, "ok\n");
+    ::close(second);
+    EXPECT_EQ(runChild("ZelFdsTest", dir.path(), unused), int(TSingleInstance::Result::SecondRaisedFirst));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return raises == 3; }, 20000));
 }

@@ -1,10 +1,13 @@
 #include "simulator/model_window.h"
+#include "simulator/results_file.h"
 #include "common/scripted_prompts.h"
 #include "platform/ini_file.h"
 #include "simulator/two_port.h"
 #include "support/test_env.h"
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -234,6 +237,56 @@ TEST_F(FormFixture, ResultsFileSourceAndItsEmptyCase)
                              "in File tab\r\n\r\nDUT set to \"Match\"");
     EXPECT_EQ(F->DutTypeIndex(), dutMatch);
     EXPECT_EQ(F->Model.SimulRo.re, 0);
+}
+
+// A results file past its limit, or one that cannot be read, is refused with
+// one box naming the reason, and the rows loaded before stay as they were.
+TEST_F(FormFixture, ResultsFileTooLargeOrUnreadableIsRefusedWithItsReason)
+{
+    Open();
+    ScriptedPrompts prompts;
+    ScopedPrompts guard(&prompts);
+    const QString res = home.file("res.txt");
+    ASSERT_TRUE(testenv::writeFile(res,
+        "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n"
+        "1 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n"));
+    prompts.QueueOpenFile(res);
+    F->bLoadResultsClick();
+    ASSERT_EQ(F->Model.ResArray.size(), 1u);
+
+    const QString big = home.file("big.txt");
+    ASSERT_TRUE(testenv::writeFile(big,
+        "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n"
+        "1 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n2 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n"));
+    ASSERT_TRUE(QFile::resize(big, ResultsFileMaxBytes + 1));   // sparse: no time, no room
+    const QString folder = home.file("folder.txt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct { QString Path, Reason; } cases[] = {
+        {big, QStringLiteral("File too large (more than 8 MB)")},
+        {folder, QStringLiteral("Is a directory")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Path.toStdString());
+        const size_t before = prompts.Of(ScriptedPrompts::Kind::Message).size();
+        prompts.QueueOpenFile(c.Path);
+        prompts.QueueButton(0);
+        F->bLoadResultsClick();
+        const auto boxes = prompts.Of(ScriptedPrompts::Kind::Message);
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_EQ(boxes.back().Text, "Cannot read file\r\n" + c.Path + "\r\n" + c.Reason);
+        EXPECT_EQ(F->Model.ResArray.size(), 1u);
+        EXPECT_EQ(F->MdlResPath, res);
+        EXPECT_EQ(F->DutTypeIndex(), dutFile);
+    }
+    // Just within the limit it is read (the zeros past the rows are no rows).
+    ASSERT_TRUE(QFile::resize(big, ResultsFileMaxBytes));
+    const size_t before = prompts.Of(ScriptedPrompts::Kind::Message).size();
+    prompts.QueueOpenFile(big);
+    F->bLoadResultsClick();
+    EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Message).size(), before);
+    EXPECT_TRUE(prompts.Errors().isEmpty()) << prompts.Errors().join('\n').toStdString();
+    EXPECT_EQ(F->MdlResPath, big);
+    EXPECT_GE(F->Model.ResArray.size(), 2u);
 }
 
 // The model window is a child of the main window's MDI area: single border, no

@@ -1,6 +1,7 @@
 #include "simulator/tuner_setup_text.h"
 #include "platform/ini_file.h"
 #include "support/test_env.h"
+#include <QFile>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <functional>
@@ -192,6 +193,28 @@ TEST(TunerSetupFile, RescanTakesKeysOfEverySectionAndLaterLinesWin)
     TTunerDescr m = TTunerDescr::Defaults();
     EXPECT_FALSE(LoadTunerTextFile(m, home.file("missing.tns")));
     EXPECT_EQ(m.TunSendPar.Basic.Ltot_um, 260000);
+}
+
+// Both texts are read whole, with the limit of a setup file: a larger one is
+// refused at once with the reason and changes nothing (the setup file itself
+// is refused, with its box, by the setup reader before it is rescanned).
+TEST(TunerSetupFile, TextsPastTheSetupFileLimitAreRefusedWithTheReason)
+{
+    testenv::TempHome home;
+    const QString path = home.file("big.tns");
+    ASSERT_TRUE(testenv::writeFile(path, "[Model]\r\nLtot_um=222222\r\n"));
+    ASSERT_TRUE(QFile::resize(path, IniMaxFileBytes + 1));   // sparse: no time, no room
+    TTunerDescr d = TTunerDescr::Defaults();
+    QString why;
+    EXPECT_FALSE(LoadTunerTextFile(d, path, &why));
+    EXPECT_EQ(why, "File too large (more than 2 MB)");
+    EXPECT_EQ(d.TunSendPar.Basic.Ltot_um, 260000);
+    EXPECT_FALSE(RescanTunerSetup(d, path));
+    EXPECT_EQ(d.TunSendPar.Basic.Ltot_um, 260000);
+
+    ASSERT_TRUE(QFile::resize(path, IniMaxFileBytes));
+    EXPECT_TRUE(LoadTunerTextFile(d, path, &why));
+    EXPECT_EQ(d.TunSendPar.Basic.Ltot_um, 222222);
 }
 
 TEST(TunerSetupFile, ParsePairAfter)

@@ -1,7 +1,7 @@
 #include "platform/dde/dde_sender.h"
 #include "platform/dde/dde_item_text.h"
+#include "platform/dde/dde_listener.h"
 #include "platform/dde/dde_names.h"
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -25,12 +25,12 @@ constexpr qint64 RefusalBacklogLimit = 64 * 1024;
 // the writer between them: less than this is nothing waiting.
 constexpr int NothingQueuedBelow = 64;
 
-bool PeerIsSameUser(QLocalSocket* s)
+bool PeerIsSameUser(int fd)
 {
 #ifdef SO_PEERCRED
     struct ucred cred {};
     socklen_t len = sizeof(cred);
-    if (::getsockopt(int(s->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
         return false;
     return cred.uid == ::getuid();
 #else
@@ -136,19 +136,21 @@ QString TDdeSender::Listen(const QString& path)
     const int watch = ::epoll_create1(EPOLL_CLOEXEC);
     if (watch < 0)
         return QStringLiteral("cannot watch sockets");
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        const QString error = server->errorString();
-        delete server;
+    auto* listener = new TDdeListener(this);
+    const QString error = listener->Listen(path);
+    if (!error.isEmpty()) {
+        delete listener;
         ::close(watch);
-        return error.isEmpty() ? QStringLiteral("cannot listen") : error;
+        return error;
     }
-    server_ = server;
+    listener_ = listener;
     readWatch_ = watch;
     readWatchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
     connect(readWatchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnReadProgress);
-    connect(server_, &QLocalServer::newConnection, this, &TDdeSender::OnNewConnection);
+    connect(listener_, &TDdeListener::woke, this, [this] { NotePass(); });
+    connect(listener_, &TDdeListener::accepted, this, &TDdeSender::OnNewConnection);
+    connect(listener_, &TDdeListener::acceptPaused, this, &TDdeSender::acceptPaused);
+    connect(listener_, &TDdeListener::acceptResumed, this, &TDdeSender::acceptResumed);
     return {};
 }
 
@@ -186,11 +188,11 @@ void TDdeSender::Shutdown()
     }
     droppedSinceSweep_ = 0;
     CloseReadWatch();
-    if (server_) {
-        QObject::disconnect(server_, nullptr, this, nullptr);
-        server_->close();   // removes the socket file
-        delete server_;
-        server_ = nullptr;
+    if (listener_) {
+        QObject::disconnect(listener_, nullptr, this, nullptr);
+        listener_->Close();   // removes the socket file
+        delete listener_;
+        listener_ = nullptr;
     }
 }
 
@@ -202,41 +204,39 @@ std::shared_ptr<TDdeItemText> TDdeSender::FindItem(const QString& key) const
     return nullptr;
 }
 
-void TDdeSender::OnNewConnection()
+void TDdeSender::OnNewConnection(int fd)
 {
-    NotePass();
-    while (server_ && server_->hasPendingConnections()) {
-        QLocalSocket* sock = server_->nextPendingConnection();
-        if (!sock)
-            break;
-        if (!PeerIsSameUser(sock)) {
-            sock->abort();
-            sock->deleteLater();
-            continue;
-        }
-        sock->setParent(this);
-        auto owned = std::make_unique<TDdeServerClient>();
-        TDdeServerClient* c = owned.get();
-        c->Socket = sock;
-        c->Fd = int(sock->socketDescriptor());
-        {
-            std::lock_guard lock(shared_->Lock);
-            shared_->Clients.push_back(std::move(owned));
-        }
-        connect(sock, &QLocalSocket::readyRead, this, [this, c] { NotePass(); OnReadyRead(c); });
-        connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { NotePass(); OnBytesWritten(c); });
-        connect(sock, &QLocalSocket::disconnected, this, [this, c] { NotePass(); DropClient(c); });
-        connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
-            if (e != QLocalSocket::SocketTimeoutError)   // a last look that found nothing to read
-                DropClient(c);
-        });
-        // Until it acknowledges a text, a client has taken one when it has read
-        // it, and nothing but its reading tells.
-        Watch(c, true);
-        WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
-        if (!c->Dead)
-            emit clientConnected();
+    if (!PeerIsSameUser(fd)) {
+        ::close(fd);
+        return;
     }
+    auto* sock = new QLocalSocket(this);
+    if (!sock->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+        ::close(fd);
+        delete sock;
+        return;
+    }
+    auto owned = std::make_unique<TDdeServerClient>();
+    TDdeServerClient* c = owned.get();
+    c->Socket = sock;
+    c->Fd = fd;
+    {
+        std::lock_guard lock(shared_->Lock);
+        shared_->Clients.push_back(std::move(owned));
+    }
+    connect(sock, &QLocalSocket::readyRead, this, [this, c] { NotePass(); OnReadyRead(c); });
+    connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { NotePass(); OnBytesWritten(c); });
+    connect(sock, &QLocalSocket::disconnected, this, [this, c] { NotePass(); DropClient(c); });
+    connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
+        if (e != QLocalSocket::SocketTimeoutError)   // a last look that found nothing to read
+            DropClient(c);
+    });
+    // Until it acknowledges a text, a client has taken one when it has read
+    // it, and nothing but its reading tells.
+    Watch(c, true);
+    WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
+    if (!c->Dead)
+        emit clientConnected();
 }
 
 void TDdeSender::Watch(TDdeServerClient* c, bool on)
@@ -466,7 +466,7 @@ void TDdeSender::DropClient(TDdeServerClient* c)
     }
     Watch(c, false);
     QObject::disconnect(c->Socket, nullptr, this, nullptr);
-    c->Socket->abort();
+    c->Socket->abort();   // its descriptor is free from here
     ++droppedSinceSweep_;
     // Removed later: this may run inside one of the socket's own signals or
     // inside a loop over the clients.
@@ -497,6 +497,9 @@ void TDdeSender::SweepDeadClients()
     }
     for (auto& c : dead)
         c->Socket->deleteLater();
+    // Their descriptors are free: a client kept waiting for one comes in now.
+    if (listener_ && !dead.empty())
+        listener_->RetryAccept();
     for (int i = 0; i < dropped; ++i)
         emit clientDisconnected();
 }

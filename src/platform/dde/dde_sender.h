@@ -17,10 +17,10 @@
 #include <mutex>
 #include <vector>
 
-class QLocalServer;
 class QLocalSocket;
 class QSocketNotifier;
 class TDdeItemText;
+class TDdeListener;
 
 // One subscription of a client: the item's key and the number of the last
 // text of it that went to the client (0: none yet).
@@ -92,9 +92,13 @@ public:
 signals:
     void clientConnected();
     void clientDisconnected();
+    // No descriptor was free for a new client (Reason: the system's); the
+    // socket and the clients stay, and accepting goes on when one is.
+    void acceptPaused(const QString& reason);
+    void acceptResumed();
 
 private:
-    void OnNewConnection();
+    void OnNewConnection(int fd);
     void OnReadyRead(TDdeServerClient* c);
     void OnBytesWritten(TDdeServerClient* c);
     void OnReadProgress();
@@ -120,7 +124,7 @@ private:
     std::shared_ptr<TDdeServerShared> shared_;
     QString service_;
     QString topic_;
-    QLocalServer* server_ = nullptr;
+    TDdeListener* listener_ = nullptr;
     // Wakes this thread when a watched client has read some of what it was
     // sent (edge-triggered: once per buffer it takes, never while it stalls).
     int readWatch_ = -1;

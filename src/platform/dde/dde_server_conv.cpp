@@ -5,6 +5,7 @@
 #include "platform/dde/dde_server_item.h"
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QDebug>
 #include <QThread>
 #include <algorithm>
 
@@ -81,6 +82,20 @@ bool TDdeServerConv::Open()
     sender->moveToThread(thread.get());
     connect(sender, &TDdeSender::clientConnected, this, &TDdeServerConv::clientConnected, Qt::QueuedConnection);
     connect(sender, &TDdeSender::clientDisconnected, this, &TDdeServerConv::clientDisconnected, Qt::QueuedConnection);
+    connect(sender, &TDdeSender::acceptPaused, this, [this](const QString& reason) {
+        acceptPaused_ = true;
+        const QString notice = QStringLiteral("DDE service \"%1\" topic \"%2\" takes no new clients for now: %3")
+                                   .arg(service_, topic_, reason);
+        qWarning().noquote() << notice;
+        emit acceptPaused(notice);
+    }, Qt::QueuedConnection);
+    connect(sender, &TDdeSender::acceptResumed, this, [this] {
+        acceptPaused_ = false;
+        const QString notice = QStringLiteral("DDE service \"%1\" topic \"%2\" takes new clients again")
+                                   .arg(service_, topic_);
+        qInfo().noquote() << notice;
+        emit acceptResumed(notice);
+    }, Qt::QueuedConnection);
     thread->start();
     QString listenError;
     QMetaObject::invokeMethod(sender, [&] { listenError = sender->Listen(path); }, Qt::BlockingQueuedConnection);
@@ -109,6 +124,7 @@ void TDdeServerConv::Close()
     sender_ = nullptr;
     thread_.reset();
     path_.clear();
+    acceptPaused_ = false;
 }
 
 int TDdeServerConv::ClientCount() const

@@ -45,6 +45,8 @@ public:
     // Stops serving and drops every client; the items keep their texts.
     void Close();
     bool IsOpen() const { return sender_ != nullptr; }
+    // New clients wait for a free descriptor (see acceptPaused).
+    bool AcceptPaused() const { return acceptPaused_; }
     QString ErrorString() const { return error_; }
     QString SocketPath() const { return path_; }
 
@@ -62,6 +64,11 @@ public:
 signals:
     void clientConnected();
     void clientDisconnected();
+    // The program had no descriptor free for a new client: the socket and the
+    // clients stay, and new clients are taken again once one is free (Resumed).
+    // Each is said once per spell, also in the log.
+    void acceptPaused(const QString& notice);
+    void acceptResumed(const QString& notice);
 
 private:
     friend class TDdeServerItem;
@@ -81,4 +88,5 @@ private:
     std::unique_ptr<QThread> thread_;
     TDdeSender* sender_ = nullptr;   // lives on thread_ while open
     std::vector<TDdeServerItem*> items_;
+    bool acceptPaused_ = false;
 };

@@ -312,6 +312,40 @@ TEST_F(DeviceService, ReinstallEndings)
     }
 }
 
+// A list larger than any list sends nothing: the closing box names the file
+// and the reason, and offers no restart.
+TEST_F(DeviceService, ReinstallOfAListTooLargeSaysWhy)
+{
+    TForm1* f = StartService();
+    const QString list = WriteList("A.CFG=C:\\A.CFG\r\n", {"A.CFG"});
+    ASSERT_TRUE(QFile::resize(list, FileListMaxFileBytes + 1));   // sparse
+    prompts.QueueButton(BtnOK);
+    prompts.QueueOpenFile(list);
+    prompts.QueueButton(BtnOK);
+    f->Item("miReinstall")->trigger();
+    Flush();
+    ASSERT_EQ(Boxes().size(), 2u);   // the start question and the closing box
+    EXPECT_EQ(Texts().last(), "ZELTO reinstallation cancelled, incomplete or failed.\r\nCause:\r\n"
+                              "No valid file for Reinstall found in FileList file.\r\n"
+                              "Cannot read file\r\n" + list + "\r\nFile too large (more than 1 MB)");
+    EXPECT_EQ(Last().Type, MsgKind::Error);
+    EXPECT_TRUE(disk.Sent.empty());
+    EXPECT_EQ(disk.Count("srv_halt"), 0);
+    EXPECT_TRUE(prompts.AllUsed());
+
+    // Just within the limit it is read and sent.
+    ASSERT_TRUE(QFile::resize(list, FileListMaxFileBytes));
+    disk.SendResults = {0};
+    prompts.QueueButton(BtnOK);
+    prompts.QueueOpenFile(list);
+    prompts.QueueButton(BtnOK);       // the transfer report
+    prompts.QueueButton(BtnCancel);   // no restart
+    f->Item("miReinstall")->trigger();
+    Flush();
+    EXPECT_EQ(disk.Sent.size(), 1u);
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
 TEST_F(DeviceService, ReinstallCancelledBeforeAnyFile)
 {
     TForm1* f = StartService();

@@ -266,6 +266,22 @@ TEST_F(MakerScenario, ListFilesSaveAndLoad)
     Click(maker->bLoad);
     EXPECT_EQ(maker->lbFile->text(), "No file");
     EXPECT_EQ(maker->meIn->toPlainText(), list) << "a cancelled load keeps the list";
+
+    // A list past its limit is refused at once, with one box naming the limit,
+    // and the list in the memo stays.
+    const QString big = home.file("big.txt");
+    ASSERT_TRUE(testenv::writeFile(big, "# No\tMHz\tRfl_Re\tRfl_Im\r\n1\t2450\t0.1\t0.1\r\n"));
+    ASSERT_TRUE(QFile::resize(big, RhoListMaxFileBytes + 1));   // sparse: no time, no room
+    const size_t boxes = prompts.Of(ScriptedPrompts::Kind::Message).size();
+    prompts.QueueOpenFile(big);
+    prompts.QueueButton(0);
+    Click(maker->bLoad);
+    const auto shown = prompts.Of(ScriptedPrompts::Kind::Message);
+    ASSERT_EQ(shown.size(), boxes + 1);
+    EXPECT_EQ(shown.back().Text, "Cannot open file\r\n" + big + "\r\nFile too large (more than 8 MB)");
+    EXPECT_EQ(maker->meIn->toPlainText(), list);
+    EXPECT_EQ(maker->lbFile->text(), "No file");
+    EXPECT_EQ(maker->RhoListFile, path);
 }
 
 } // namespace

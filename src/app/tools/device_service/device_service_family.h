@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QMainWindow;
+class QString;
 class TMainDevices;
 class TMainItems;
 class TRunControl;
@@ -28,7 +29,9 @@ void miReprogMotClick(TSharedSettings& Settings, QMainWindow& Window);
 // the list's motor flag. 0 all sent, 1 no list chosen, 2 no valid entry, 3 the
 // device's disk is full, 4 some files failed. The status bar of Items says
 // WAIT while the files go.
-int32_t SendFileListFiles(TMainItems& Items, bool& Motors);
+// Unreadable: the list file could not be read (2, the path and the system's
+// reason), as the cause of the closing box.
+int32_t SendFileListFiles(TMainItems& Items, bool& Motors, QString* Unreadable = nullptr);
 // The firmware reinstallation; true when the device was restarted and the
 // program must end.
 bool Reinstall(TRunControl& Run, TMainItems& Items);

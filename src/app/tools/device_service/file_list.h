@@ -18,6 +18,10 @@ struct TFileList {
     bool Motors = false;   // the last "TUN.MEM ... +" entry asked for motor reprogramming
 };
 
+// A list is read whole: a larger file is refused with the reason. A complete
+// list is under 2 KB.
+inline constexpr qint64 FileListMaxFileBytes = qint64(1) << 20;
+
 // Reads the list from the file's bytes (any bytes are accepted; lines that are
 // no entry are skipped).
 TFileList ParseFileList(const QByteArray& Bytes);

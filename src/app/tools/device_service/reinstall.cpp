@@ -80,7 +80,7 @@ bool ReprogMotors()
     return P == 0 && Z == 0 && I == 0;
 }
 
-int32_t SendFileListFiles(TMainItems& Items, bool& Motors)
+int32_t SendFileListFiles(TMainItems& Items, bool& Motors, QString* Unreadable)
 {
     StatusBarCleared cleared{Items};
     const QString sub = UserDir + QStringLiteral("Reinstall/");
@@ -92,7 +92,10 @@ int32_t SendFileListFiles(TMainItems& Items, bool& Motors)
         return 1;
     Motors = false;
     QFile file(name);
-    if (QString why; OpenRegularFile(file, why) != TOpenResult::Opened) return 2;
+    if (QString why; OpenRegularFile(file, why, FileListMaxFileBytes) != TOpenResult::Opened) {
+        if (Unreadable) *Unreadable = CannotReadText(name, why);
+        return 2;
+    }
     const TFileList list = ParseFileList(file.readAll());
     Motors = list.Motors;
     if (list.Entries.isEmpty()) return 2;
@@ -157,11 +160,16 @@ void ReinstallSteps(TRunControl& Run, TMainItems& Items, TReinstallOutcome& O)
     }
     N = true;
     bool motors = false;
-    const int32_t E = SendFileListFiles(Items, motors);
+    QString unreadable;
+    const int32_t E = SendFileListFiles(Items, motors, &unreadable);
     S = E == 0;
     switch (E) {
     case 1: C = QStringLiteral("Open FileList operation cancelled."); N = false; break;
-    case 2: C = QStringLiteral("No valid file for Reinstall found in FileList file."); N = false; break;
+    case 2:
+        C = QStringLiteral("No valid file for Reinstall found in FileList file.");
+        if (!unreadable.isEmpty()) C += QStringLiteral("\r\n") + unreadable;   // and why, in the same box
+        N = false;
+        break;
     case 3: C = QStringLiteral("ZELTO disk full - file transfer aborted."); break;
     case 4: C = QStringLiteral("Some FileList files could not be transferred to ZELTO."); break;
     default: break;
