@@ -229,6 +229,11 @@ QWidget* TVerudAveForm::Frame()
     return this;
 }
 
+QSize TVerudAveForm::sizeHint() const
+{
+    return QWidget::sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
+}
+
 void TVerudAveForm::PlaceFrame()
 {
     QWidget* f = Frame();
