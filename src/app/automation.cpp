@@ -19,8 +19,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -214,6 +217,46 @@ void RunSweeps(TForm1& F, int N)
     PrintRunResults(F);
 }
 
+// What a user finds of the windows: every child of the window area with its
+// place there, its rectangle on the screen and whether it is shown ("child=x,y
+// gx,gy,w,h shown|hidden Title"); what the Window menu lists and whether that
+// menu is offered; which window items of View and Tuner are checked.
+void PrintWindows(TForm1& F)
+{
+    for (QMdiSubWindow* s : F.MdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        const QPoint g = s->mapToGlobal(QPoint(0, 0));
+        const QString title = s->widget() ? s->widget()->windowTitle() : s->windowTitle();
+        Print(QStringLiteral("child=%1,%2 %3,%4,%5,%6 %7 %8")
+                  .arg(s->x()).arg(s->y()).arg(g.x()).arg(g.y()).arg(s->width()).arg(s->height())
+                  .arg(s->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"), title));
+    }
+    auto opened = [](QMenu* M) {
+        if (M) emit M->aboutToShow();
+        return M ? M->actions() : QList<QAction*>();
+    };
+    QStringList listed, checked;
+    for (QAction* a : opened(F.Menu(QStringLiteral("mWindow"))))
+        if (a->property("zelWindowList").toBool() && !a->isSeparator()) listed << a->text().section(QLatin1Char(' '), 1);
+    opened(F.Menu(QStringLiteral("mView")));
+    opened(F.Menu(QStringLiteral("mTuner")));
+    for (const char* n : {"miViewResMaxi", "miViewResMini", "miViewSysInfo", "miViewLogWin", "miViewSingleShot",
+                          "miKaView", "miScenario"})
+        if (QAction* a = F.Item(QString::fromLatin1(n)); a && a->isChecked()) checked << a->objectName();
+    // The area's part in view on the screen, and its scroll bars that reach the rest.
+    const QWidget* view = F.MdiArea->viewport();
+    const QPoint v = view->mapToGlobal(QPoint(0, 0));
+    Print(QStringLiteral("window_area=%1,%2,%3,%4%5%6")
+              .arg(v.x()).arg(v.y()).arg(view->width()).arg(view->height())
+              .arg(F.MdiArea->horizontalScrollBar()->isVisible() ? QStringLiteral(" hscroll") : QString(),
+                   F.MdiArea->verticalScrollBar()->isVisible() ? QStringLiteral(" vscroll") : QString()));
+    QMenu* window = F.Menu(QStringLiteral("mWindow"));
+    Print(QStringLiteral("window_menu=") + (window && window->menuAction()->isVisible() ? QStringLiteral("shown")
+                                                                                          : QStringLiteral("hidden")));
+    Print(QStringLiteral("window_list=") + listed.join(QLatin1Char('|')));
+    Print(QStringLiteral("view_checked=") + checked.join(QLatin1Char(',')));
+    Print(QStringLiteral("main_title=") + F.windowTitle());
+}
+
 } // namespace
 
 TAutomation TAutomation::FromArgs(const QStringList& Args)
@@ -331,6 +374,7 @@ void RunAutomation(TForm1& F, const TAutomation& A)
             return QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         Print(QStringLiteral("main_window=") + rect(&F));
+        PrintWindows(F);
         if (QWidget* m = FormMngr.ZeMdlForm()) {
             Print(QStringLiteral("model_window=") + rect(m));
             // Where its frame stands in the client area (the place its section keeps).

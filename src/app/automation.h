@@ -16,7 +16,14 @@
 //                        ("trg_status=...")
 //   --switch-to=N        after that run, select device N of the bus list and run
 //                        again as long ("selected=N addr=A")
-//   --screenshot=FILE    save a picture of the screen (all windows) as FILE
+//   --screenshot=FILE    save a picture of the screen (all windows) as FILE; before
+//                        it, the main window's frame ("main_window=x,y,w,h"), every
+//                        child window with its place, its rectangle on the screen
+//                        and whether it is shown ("child=..."), the part of the
+//                        window area in view with its scroll bars shown
+//                        ("window_area=x,y,w,h hscroll vscroll"), the Window menu's
+//                        list ("window_list=") and the checked window items of
+//                        View and Tuner ("view_checked=")
 //   --quit-save          end the program, saving the setup ("close=Saved")
 //   --close-twice        end the program as a user may: "E&xit", and while its
 //                        question is open the window system's close of the main

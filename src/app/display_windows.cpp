@@ -9,8 +9,6 @@
 
 namespace {
 
-const QSize DefaultDisplaySize(480, 400);
-
 bool IsDisplay(const QMdiSubWindow* S) { return S->widget() && S->widget()->inherits("TGDisplForm"); }
 
 // A child that is closed now and freed once the events in hand are through.
@@ -37,8 +35,11 @@ QWidget* TForm1::CreateDisplayWindow(TIniFile* Ini, const QString& Section)
     // The window reads its place from its section, so it must sit in its frame first.
     if (Ini) w->ReadStp(*Ini, Section);
     w->show();
-    // Room for the plot beside its button column; a size stored in the section wins.
-    if (!Ini || !Ini->ValueExists(Section, QStringLiteral("Width"))) sub->resize(DefaultDisplaySize);
+    // The frame fits around the window's first size (its client area and menu
+    // bar); a size stored in the section wins.
+    if (!Ini || !Ini->ValueExists(Section, QStringLiteral("Width"))) {
+        sub->resize(w->FirstSize().grownBy(sub->contentsMargins()));
+    }
     runLoop_->AssignDisplForm(*w);
     return w;
 }

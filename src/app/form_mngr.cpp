@@ -101,6 +101,10 @@ QWidget* TFormMngr::Make(TToolForm F)
         AssignedFlag(F) = false;
         forms_[F] = nullptr;
     });
+    // Whoever asked for it (the setup at start, a menu, the arrange), a window
+    // that exists is on the screen and in the Window list: a flag set for a
+    // window nobody can see would make the View item's first choice only close it.
+    w->show();
     return w;
 }
 
@@ -152,9 +156,7 @@ bool TFormMngr::ToggleForm(TToolForm F)
         // The window may refuse; it goes (later) when it closed.
         return !forms_[F]->close();
     }
-    QWidget* w = Make(F);
-    if (w) w->show();
-    return w != nullptr;
+    return Make(F) != nullptr;
 }
 
 void TFormMngr::CloseAll()

@@ -106,7 +106,8 @@ public:
     static bool IsKeptSection(const QString& Name);
 
 private:
-    // Makes one window when its kind is known; the flag follows the window's life.
+    // Makes and shows one window when its kind is known; the flag follows the
+    // window's life.
     QWidget* Make(TToolForm F);
 
     std::array<TToolFormKind, tfCount> kinds_{};

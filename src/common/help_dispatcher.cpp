@@ -1,4 +1,5 @@
 #include "common/help_dispatcher.h"
+#include "common/prompts.h"
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -28,7 +29,7 @@ void TMyHelp::SetPath(const QString& APath)
 
 int TMyHelp::ShowHtm(const QString& Topic)
 {
-    const QString file = Path + Topic + QLatin1String(".htm");
+    const QString file = PagePath(Topic);
     // The desktop opener reports success before the browser finds out that a
     // page is missing, so look first, as the old shell did.
     if (!QFileInfo(file).isFile())
@@ -38,11 +39,21 @@ int TMyHelp::ShowHtm(const QString& Topic)
     return ok ? ShellOk : ShellNoAssociation;
 }
 
+QString TMyHelp::PagePath(const QString& Topic) const { return Path + Topic + QLatin1String(".htm"); }
+
 bool TMyHelp::ShowTopic(const QString& Topic, int32_t Context, bool Minimize)
 {
     // Only the modes that can show a page minimise the application first.
     if (Mode != 1 && Mode != 2 && Mode != 4)
         return false;
+    const QString page = PagePath(Topic);
+    if (!QFileInfo(page).isFile()) {
+        // Nothing would come up in the program's place: it stays as it is, and
+        // the user learns which page is missing.
+        CurrentPrompts().TimedMsg(QStringLiteral("Help page not found:\r\n   ") + page,
+                                  MissingPageNoticeMs);
+        return false;
+    }
     if (Minimize) {
         if (Minimizer) {
             Minimizer();

@@ -30,7 +30,14 @@ struct TMyHelp {
     // above 32 is success; 2 means the page does not exist, 31 that nothing
     // could open it.
     int ShowHtm(const QString& Topic);
+    // Shows the topic's page, minimising the application first when Minimize is
+    // set. Where the page does not exist, nothing is minimised: a timed notice
+    // names the missing page, and the answer is false.
     bool ShowTopic(const QString& Topic, int32_t Context, bool Minimize);
+    // Path + Topic + ".htm".
+    QString PagePath(const QString& Topic) const;
+    // How long the notice of a missing page stays.
+    static constexpr int MissingPageNoticeMs = 2000;
 };
 
 extern TMyHelp MyHelp;

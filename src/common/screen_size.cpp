@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 
 QSize ScreenSize()
 {
@@ -34,4 +35,16 @@ protected:
 void OpenInScreenCentre(QWidget* W)
 {
     W->installEventFilter(new TScreenCentre(W));
+}
+
+QSize MainWindowBound() { return ScreenSize() - QSize(10, 10); }
+
+void KeepOnScreen(QWidget* W)
+{
+    const QSize scr = ScreenSize();
+    // The frame's size where the window system has told it, else the window's own.
+    const QRect f = W->frameGeometry();
+    const int left = std::max(0, std::min(f.x(), scr.width() - f.width()));
+    const int top = std::max(0, std::min(f.y(), scr.height() - f.height()));
+    if (left != f.x() || top != f.y()) W->move(left, top);
 }

@@ -13,3 +13,10 @@ void CentreOnScreen(QWidget* W);
 // W opens in the centre of the screen each time it is shown (a dialog would
 // open over its owner).
 void OpenInScreenCentre(QWidget* W);
+
+// The largest main window the screen takes: the screen's width and height,
+// each less 10.
+QSize MainWindowBound();
+// Moves the top-level window W left and up as far as its frame needs to end on
+// the screen, never past the screen's left or top edge.
+void KeepOnScreen(QWidget* W);

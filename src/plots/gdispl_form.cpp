@@ -209,8 +209,13 @@ void TGDisplForm::ShowFirstDisplay()
     Dspl->ParentForm = this;
     MinH = sbGmaL->geometry().bottom() + 1 + 2;
     pnlClient->setMinimumHeight(MinH);
-    resize(350, 270 + GdisplMainMenu->sizeHint().height());
+    resize(FirstSize());
     FormResize();
+}
+
+QSize TGDisplForm::FirstSize() const
+{
+    return QSize(FirstClientWidth, FirstClientHeight + GdisplMainMenu->sizeHint().height());
 }
 
 TGDisplForm::~TGDisplForm()

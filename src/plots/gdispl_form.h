@@ -34,6 +34,11 @@ public:
     TRasterDepot FormDepot;
     TDisplHost* Host = nullptr;
 
+    // The client area a new window opens with (below its menu bar).
+    static constexpr int FirstClientWidth = 350, FirstClientHeight = 270;
+    // The whole window at its first size: that client area and the menu bar.
+    QSize FirstSize() const;
+
     QMenuBar* GdisplMainMenu = nullptr;
     QWidget* pnlClient = nullptr;   // the client area below the menu bar
     QFrame* pnlLgnd = nullptr;

@@ -35,7 +35,9 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     ASSERT_EQ(f->DisplWindowCount(), 1) << "the default display";
     auto* d = qobject_cast<TGDisplForm*>(f->DisplayWindows().first());
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->parentWidget()->size(), QSize(480, 400)) << "a new display's default size";
+    EXPECT_EQ(d->pnlClient->size(), QSize(350, 270)) << "a new display's client area";
+    EXPECT_EQ(d->parentWidget()->size(), d->FirstSize().grownBy(d->parentWidget()->contentsMargins()))
+        << "its frame fitted around it";
     f->Item("miDdeOn")->setChecked(true);
     EXPECT_TRUE(f->Dde.DdeOn());
     EXPECT_TRUE(f->Dde.IsOpen() || f->SBarPanel1->text().startsWith("DDE Server: "));

@@ -4,6 +4,7 @@
 // place; at the run's screen and, from one case, at 1600x1000 and 1024x768.
 #include "app/form_mngr.h"
 #include "main_form_fixture.h"
+#include "plots/gdispl_form.h"
 #include "support/screen_sizes.h"
 #include <QDialog>
 #include <QGuiApplication>
@@ -40,6 +41,23 @@ TEST_F(WindowPlaces, ToolWindowsAtTheirDefaultPlaces)
         const QWidget* frame = w->parentWidget();
         EXPECT_EQ(frame->pos(), QPoint(std::clamp(c.left, 0, std::max(0, scr.width() - 500)),
                                        std::clamp(c.top, 0, std::max(0, scr.height() - 500))));
+    }
+    CloseWith(NoSave);
+}
+
+// A display window opens with a client area of 350 x 270 below its menu bar, the
+// frame fitted around it: the first one at start and each new one.
+TEST_F(WindowPlaces, DisplayWindowsOpenWithTheirFirstClientSize)
+{
+    Started();
+    Choose("miNewDisp");
+    const QList<QWidget*> displays = form->DisplayWindows();
+    ASSERT_EQ(displays.size(), 2);
+    for (QWidget* w : displays) {
+        auto* d = qobject_cast<TGDisplForm*>(w);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->pnlClient->size(), QSize(350, 270));
+        EXPECT_EQ(d->size(), d->FirstSize()) << "the frame adds nothing to the window inside";
     }
     CloseWith(NoSave);
 }

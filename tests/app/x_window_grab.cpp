@@ -55,30 +55,84 @@ QString Title(xcb_connection_t* C, xcb_window_t W, xcb_atom_t Prop)
                              xcb_get_property_value_length(r.get()));
 }
 
-// The first viewable top-level window whose title passes Match; 0 when there is none.
-template <class M> xcb_window_t FindWindowWhere(xcb_connection_t* C, M Match, QString* Found = nullptr)
+// The window's title, from either property.
+QString AnyTitle(xcb_connection_t* C, xcb_window_t W, xcb_atom_t NetName)
 {
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(C)).data->root;
-    const xcb_atom_t netName = Atom(C, "_NET_WM_NAME");
-    auto tree = Own(xcb_query_tree_reply(C, xcb_query_tree(C, root), nullptr));
+    const QString t = Title(C, W, NetName);
+    return t.isEmpty() ? Title(C, W, XCB_ATOM_WM_NAME) : t;
+}
+
+// The titled window at or below W, as a window manager's frame holds the
+// program's window a level or two down; 0 when there is none.
+xcb_window_t TitledWithin(xcb_connection_t* C, xcb_window_t W, xcb_atom_t NetName, int Depth, QString* T)
+{
+    const QString t = AnyTitle(C, W, NetName);
+    if (!t.isEmpty()) {
+        *T = t;
+        return W;
+    }
+    if (Depth == 0) return 0;
+    auto tree = Own(xcb_query_tree_reply(C, xcb_query_tree(C, W), nullptr));
     if (!tree) return 0;
+    const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+        if (xcb_window_t w = TitledWithin(C, kids[i], NetName, Depth - 1, T)) return w;
+    return 0;
+}
+
+xcb_window_t Root(xcb_connection_t* C) { return xcb_setup_roots_iterator(xcb_get_setup(C)).data->root; }
+
+// W's rectangle on the screen.
+QRect OnScreen(xcb_connection_t* C, xcb_window_t W)
+{
+    auto g = Own(xcb_get_geometry_reply(C, xcb_get_geometry(C, W), nullptr));
+    if (!g) return QRect();
+    auto t = Own(xcb_translate_coordinates_reply(C, xcb_translate_coordinates(C, W, Root(C), 0, 0), nullptr));
+    if (!t) return QRect();
+    return QRect(t->dst_x, t->dst_y, g->width, g->height);
+}
+
+struct Found {
+    xcb_window_t Frame = 0, Client = 0;
+    QString Title;
+};
+
+// The window a window manager names itself by; 0 without one.
+xcb_window_t ManagerWindow(xcb_connection_t* C)
+{
+    const xcb_atom_t check = Atom(C, "_NET_SUPPORTING_WM_CHECK");
+    auto r = Own(xcb_get_property_reply(C, xcb_get_property(C, 0, Root(C), check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!r || r->value_len == 0) return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(r.get()));
+}
+
+// The viewable top-level windows with their titled windows inside (the window
+// manager's own left out).
+QList<Found> TopLevels(xcb_connection_t* C)
+{
+    QList<Found> out;
+    const xcb_atom_t netName = Atom(C, "_NET_WM_NAME");
+    const xcb_window_t manager = ManagerWindow(C);
+    auto tree = Own(xcb_query_tree_reply(C, xcb_query_tree(C, Root(C)), nullptr));
+    if (!tree) return out;
     const xcb_window_t* kids = xcb_query_tree_children(tree.get());
     for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
         auto attr = Own(xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, kids[i]), nullptr));
-        if (!attr || attr->map_state != XCB_MAP_STATE_VIEWABLE) continue;
-        for (const QString& t : {Title(C, kids[i], netName), Title(C, kids[i], XCB_ATOM_WM_NAME)})
-            if (!t.isEmpty() && Match(t)) {
-                if (Found) *Found = t;
-                return kids[i];
-            }
+        if (!attr || attr->map_state != XCB_MAP_STATE_VIEWABLE || kids[i] == manager) continue;
+        Found f;
+        f.Frame = kids[i];
+        f.Client = TitledWithin(C, kids[i], netName, 3, &f.Title);
+        if (f.Client) out << f;
     }
-    return 0;
+    return out;
 }
 
 // The viewable top-level window titled T; 0 when there is none.
 xcb_window_t FindWindow(xcb_connection_t* C, const QString& T)
 {
-    return FindWindowWhere(C, [&T](const QString& Title) { return Title == T; });
+    for (const Found& f : TopLevels(C))
+        if (f.Title == T) return f.Client;
+    return 0;
 }
 
 } // namespace
@@ -93,7 +147,7 @@ XWindowShot GrabXWindow(const QString& Display, const QString& T)
     auto g = Own(xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, w), nullptr));
     if (!g || g->width == 0 || g->height == 0) return s;
     s.Found = true;
-    s.Rect = QRect(g->x, g->y, g->width, g->height);
+    s.Rect = OnScreen(x.c, w);
     auto img = Own(xcb_get_image_reply(x.c, xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, 0, 0, g->width, g->height, ~0u),
                                        nullptr));
     // Depth 24 in 32-bit pixels: the layout of Format_RGB32.
@@ -101,6 +155,21 @@ XWindowShot GrabXWindow(const QString& Display, const QString& T)
     const QImage view(xcb_get_image_data(img.get()), g->width, g->height, int(g->width) * 4, QImage::Format_RGB32);
     s.Image = view.copy();
     return s;
+}
+
+QList<XMappedWindow> MappedXWindows(const QString& Display)
+{
+    QList<XMappedWindow> out;
+    Conn x(Display);
+    if (!x.Ok()) return out;
+    for (const Found& f : TopLevels(x.c)) out << XMappedWindow{f.Title, OnScreen(x.c, f.Frame), OnScreen(x.c, f.Client)};
+    return out;
+}
+
+bool XWindowManagerRuns(const QString& Display)
+{
+    Conn x(Display);
+    return x.Ok() && ManagerWindow(x.c) != 0;
 }
 
 bool CloseXWindow(const QString& Display, const QString& T)
@@ -136,9 +205,9 @@ QString XWindowTitleStartingWith(const QString& Display, const QString& Start)
 {
     Conn x(Display);
     if (!x.Ok()) return QString();
-    QString t;
-    FindWindowWhere(x.c, [&Start](const QString& Title) { return Title.startsWith(Start); }, &t);
-    return t;
+    for (const Found& f : TopLevels(x.c))
+        if (f.Title.startsWith(Start)) return f.Title;
+    return QString();
 }
 
 } // namespace testenv
@@ -146,6 +215,8 @@ QString XWindowTitleStartingWith(const QString& Display, const QString& Start)
 namespace testenv {
 bool CanGrabXWindows() { return false; }
 XWindowShot GrabXWindow(const QString&, const QString&) { return {}; }
+QList<XMappedWindow> MappedXWindows(const QString&) { return {}; }
+bool XWindowManagerRuns(const QString&) { return false; }
 bool CloseXWindow(const QString&, const QString&) { return false; }
 bool FocusXWindow(const QString&, const QString&) { return false; }
 QString XWindowTitleStartingWith(const QString&, const QString&) { return QString(); }

@@ -1,5 +1,6 @@
 // The help dispatcher opens <program folder>/ZeltoHelp/Content/ZeltoHelp/<topic>.htm.
 #include "common/help_dispatcher.h"
+#include "common/scripted_prompts.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,15 +19,31 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         help.Init(1);
         help.SetPath(HelpFolder(dir.path()));
-        help.Opener = [this](const QUrl& u) { opened << u; return openerResult; };
-        help.Minimizer = [this] { ++minimised; };
+        help.Opener = [this](const QUrl& u) {
+            opened << u;
+            steps << QStringLiteral("opened");
+            return openerResult;
+        };
+        help.Minimizer = [this] {
+            ++minimised;
+            steps << QStringLiteral("minimised");
+        };
+    }
+    QStringList Notices() const
+    {
+        QStringList t;
+        for (const ScriptedPrompts::Asked& a : prompts.Of(ScriptedPrompts::Kind::TimedMsg)) t << a.Text;
+        return t;
     }
 
     QTemporaryDir dir;
     TMyHelp help;
     QList<QUrl> opened;
+    QStringList steps;
     bool openerResult = true;
     int minimised = 0;
+    ScriptedPrompts prompts;
+    ScopedPrompts guard{&prompts};
 };
 
 } // namespace
@@ -51,6 +68,43 @@ TEST_F(HelpDispatcher, FailuresOnlyAnswerFalse)
     openerResult = false;
     EXPECT_FALSE(help.ShowTopic(QStringLiteral("Tuner View"), 0, false));
     EXPECT_LE(help.ShowHtm(QStringLiteral("Tuner View")), 32);
+}
+
+// The program used to be minimised for a page that then never came: where the
+// page is missing it stays, and a short notice names the page it looked for.
+TEST_F(HelpDispatcher, AMissingPageLeavesTheProgramAndNamesThePage)
+{
+    size_t n = 0;
+    for (uint8_t mode : {1, 2, 4}) {
+        SCOPED_TRACE(int(mode));
+        help.Mode = mode;
+        steps.clear();
+        EXPECT_FALSE(help.ShowTopic(QStringLiteral("Data Logging"), 0, true));
+        EXPECT_TRUE(steps.isEmpty()) << steps.join(", ").toStdString();
+        const auto shown = prompts.Of(ScriptedPrompts::Kind::TimedMsg);
+        ASSERT_EQ(shown.size(), ++n);
+        EXPECT_EQ(shown.back().Text, QStringLiteral("Help page not found:\r\n   ") + HelpFolder(dir.path())
+                                         + QStringLiteral("Data Logging.htm"));
+        EXPECT_EQ(shown.back().Ms, TMyHelp::MissingPageNoticeMs);
+        EXPECT_LE(shown.back().Ms, 3000) << "a short notice";
+    }
+    // Where the page exists: minimised first, then the page, and no notice.
+    steps.clear();
+    EXPECT_TRUE(help.ShowTopic(QStringLiteral("Tuner View"), 0, true));
+    EXPECT_EQ(steps, (QStringList{"minimised", "opened"}));
+    EXPECT_EQ(size_t(Notices().size()), n);
+    // The real minimiser leaves a shown window as it is.
+    help.Minimizer = nullptr;
+    help.Mode = 1;
+    QWidget main;
+    main.show();
+    EXPECT_FALSE(help.ShowTopic(QStringLiteral("Data Logging"), 0, true));
+    EXPECT_FALSE(main.isMinimized());
+    n = size_t(Notices().size());
+    // Without help no notice either.
+    help.Mode = 0;
+    EXPECT_FALSE(help.ShowTopic(QStringLiteral("Data Logging"), 0, true));
+    EXPECT_EQ(size_t(Notices().size()), n);
 }
 
 TEST_F(HelpDispatcher, ModesAndMinimising)

@@ -236,6 +236,29 @@ TEST_F(VerudAveForm, GridButtonsAndSizesForThreeDevices)
     EXPECT_EQ(Grid().columnWidth(5), Grid().columnWidth(4));
 }
 
+// In its MDI frame, as the programs show it (the frame fitted to the window):
+// the window fills the frame, the button rows start at its top and the grid
+// follows them, with no band above the buttons.
+TEST_F(VerudAveForm, TheFrameHoldsTheWindowWithoutABandAboveTheButtons)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    form = new TVerudAveForm(link, *host);
+    host->Form = form;
+    QMdiSubWindow* sub = area.addSubWindow(form);
+    sub->show();
+    sub->adjustSize();
+    QCoreApplication::processEvents();
+    const QMargins m = sub->contentsMargins();
+    EXPECT_EQ(sub->size(), form->size().grownBy(m));
+    EXPECT_EQ(form->geometry().topLeft(), QPoint(m.left(), m.top()));
+    EXPECT_EQ(form->pnl1->y(), 0);
+    EXPECT_LE(form->bPreviousZm->mapTo(form, QPoint(0, 0)).y(), 4) << "the first row at the top";
+    EXPECT_EQ(form->sgZmList->y(), form->pnl1->height()) << "the grid right below the rows";
+    EXPECT_EQ(form->height(), form->ComputeClientHeight(3));
+}
+
 TEST_F(VerudAveForm, ArrowsWrapAroundAndSwitchTheDeviceTheLinkTalksTo)
 {
     const struct { int from; bool next; int to; } cases[] = {

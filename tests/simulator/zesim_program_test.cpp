@@ -128,7 +128,10 @@ TEST_F(ZeSimProgram, SweepsFillTheDisplaysFeedTheMonitorAndTheCloseSaves)
     EXPECT_EQ(back.ReadInteger("DForm_0", "DsplTyp", -1), 0);
     EXPECT_EQ(back.ReadInteger("DForm_1", "DsplTyp", -1), 5);
     EXPECT_EQ(back.ReadInteger("DForm_0", "Width", -1), 500);
-    EXPECT_EQ(back.ReadInteger("DForm_1", "Width", -1), 480) << "a new display's default width";
+    // A new display's frame: its 350 pixels wide client area and the frame's two edges.
+    const int width = back.ReadInteger("DForm_1", "Width", -1);
+    EXPECT_GT(width, 350);
+    EXPECT_LE(width, 350 + 2 * 10);
     EXPECT_TRUE(back.SectionExists("Model"));
     EXPECT_TRUE(back.ReadBool("ZeltoForm", "OpenZeMdlForm", false));
     EXPECT_TRUE(back.ReadBool("ZeltoForm", "miDdeOn", false));

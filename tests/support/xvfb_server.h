@@ -7,6 +7,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace testenv {
@@ -29,6 +30,13 @@ public:
     bool Start(int Width = 1280, int Height = 1024);
     bool Missing() const { return missing_; }
     QString Error() const { return error_; }
+    // A window manager (openbox) on this server, frames and title bars around the
+    // windows as a user has them; false when it is not installed (WmMissing()
+    // then says so) or did not take the screen.
+    bool StartWindowManager();
+    bool WmMissing() const { return wmMissing_; }
+    // ":N".
+    QString Display() const { return QStringLiteral(":%1").arg(display_); }
     // Env with the xcb platform on this server's display.
     QProcessEnvironment Env(QProcessEnvironment Base) const;
     // Runs Exe on this display in Profile's folders with Args, then "--screenshot="
@@ -38,12 +46,25 @@ public:
 
 private:
     QProcess x_;
+    QProcess wm_;
+    QTemporaryDir wmHome_;
     int display_ = -1;
     bool missing_ = false;
+    bool wmMissing_ = false;
     QString error_;
 };
 
 } // namespace testenv
+
+// Starts the window manager on a started Server for the running test: the test
+// is skipped where none is installed and fails where it did not come up.
+#define ZEL_START_WM_OR_SKIP(Server)                                                \
+    do {                                                                            \
+        if (!(Server).StartWindowManager()) {                                       \
+            if ((Server).WmMissing()) GTEST_SKIP() << (Server).Error().toStdString(); \
+            FAIL() << (Server).Error().toStdString();                               \
+        }                                                                           \
+    } while (0)
 
 // Starts Server (with the screen size, if given) for the running test: the test
 // is skipped where Xvfb is not installed and fails where it did not come up.

@@ -145,8 +145,20 @@ void TToolWindow::closeEvent(QCloseEvent* E)
     // A window closed during a run has written its section already.
     if (TIniFile* ini = SetupIni(); ini && !closed_) WriteStp(*ini);
     E->accept();
+    const bool freed = testAttribute(Qt::WA_DeleteOnClose) && !closed_;
     closed_ = true;
     if (QWidget* f = Frame(); f != this) f->hide();
+    // Freed with its frame at the next pass where no wait or loop holds it. Qt's
+    // own deferred delete waits for the event loop that posted it to come round
+    // again, which a handler that pumps events (a run, a wait, a scenario) keeps
+    // from happening: till then the window would stay, hidden, among the window
+    // area's children, still counted as open by the window manager.
+    if (freed) Defer(this, [this] { delete Frame(); }, TDeferUntil::LoopsDone);
+}
+
+void TToolWindow::CloseWhenMade()
+{
+    Defer(this, [this] { close(); });
 }
 
 TToolFormKind ToolWindowKind(std::function<QWidget*(QWidget* Owner)> Create)

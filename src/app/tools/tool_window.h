@@ -37,6 +37,9 @@ public:
     virtual void WriteStp(TIniFile& Ini) = 0;
     // Closed, and only waiting to be freed.
     bool Closed() const { return closed_; }
+    // A window this edition does not offer: it closes (and so frees itself) at the
+    // first pass after its creation where no wait is on the stack.
+    void CloseWhenMade();
 
     // Held while a loop of the window runs with the window on its stack (a
     // scenario play handles events once per row): a close meanwhile only asks the

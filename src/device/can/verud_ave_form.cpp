@@ -1,4 +1,5 @@
 #include "device/can/verud_ave_form.h"
+#include "platform/deferred_work.h"
 #include "common/screen_size.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
@@ -229,6 +230,11 @@ QWidget* TVerudAveForm::Frame()
     return this;
 }
 
+QSize TVerudAveForm::sizeHint() const
+{
+    return QWidget::sizeHint().boundedTo(maximumSize()).expandedTo(minimumSize());
+}
+
 void TVerudAveForm::PlaceFrame()
 {
     QWidget* f = Frame();
@@ -279,6 +285,14 @@ void TVerudAveForm::closeEvent(QCloseEvent* E)
 {
     WriteStp(host_.SetupIni());
     E->accept();
+    // Freed with its frame at the next pass where no wait holds it (it starts no
+    // loop of its own, so a run's pump is such a pass), not when Qt's deferred
+    // delete gets round to it, which is only once the event loop that posted it
+    // comes round again: till then the window manager would count it as open.
+    if (testAttribute(Qt::WA_DeleteOnClose)) {
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+        Defer(this, [frame] { delete frame; });
+    }
 }
 
 bool TVerudAveForm::eventFilter(QObject* Watched, QEvent* E)

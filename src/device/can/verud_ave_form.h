@@ -49,6 +49,10 @@ public:
 
     // The frame the window's place belongs to: its MDI frame, or itself.
     QWidget* Frame();
+    // Within the window's own bounds: the grid alone would ask for rows the
+    // window does not have, and a frame sized by that wish would hold the window
+    // centred, with an empty band above its buttons.
+    QSize sizeHint() const override;
 
     QWidget* pnl1 = nullptr;
     QPushButton* bPreviousZm = nullptr;

@@ -9,6 +9,8 @@
 #include "plots/raster_depot.h"
 #include "results_fixture.h"
 #include "support/qstring_printer.h"
+#include "support/screen_sizes.h"
+#include "common/screen_size.h"
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -70,6 +72,38 @@ TEST_F(WindowCommands, ArrangeCascadesTheChildrenAndFitsTheMainWindow)
     f->Item("miArrange")->trigger();
     EXPECT_EQ(f->size(), QSize(ArrangeMinWidth, ArrangeMinHeight + Bars(f) + ArrangeMargin)) << "no children";
     CloseWith(NoSave);
+}
+
+// The fit never makes the main window larger than the screen less 10 (the bound
+// its stored size is read with), and a window that grew past the screen's edge
+// moves back onto it; a fit that stays small leaves the window where it stands.
+TEST_F(WindowCommands, ArrangeKeepsTheMainWindowOnTheScreen)
+{
+    TForm1* f = Started();
+    const QSize scr = ScreenSize();
+    DisplaysUpTo(f, 2);
+    FrameOf(Displays(f)[1])->resize(scr);   // cascaded, it reaches beyond both edges
+    f->move(scr.width() / 2, scr.height() / 2);
+    f->Item("miArrange")->trigger();
+    Flush();
+    EXPECT_EQ(f->size(), scr - QSize(10, 10));
+    EXPECT_TRUE(QRect(QPoint(0, 0), scr).contains(f->frameGeometry()))
+        << f->frameGeometry().x() << "," << f->frameGeometry().y();
+
+    f->CloseDisplays(0);
+    Flush();
+    f->move(30, 40);
+    f->Item("miArrange")->trigger();
+    Flush();
+    EXPECT_EQ(f->pos(), QPoint(30, 40));
+    CloseWith(NoSave);
+}
+
+TEST(WindowCommandsAtScreenSizes, BothScreens)
+{
+    if (!testenv::ChildScreenSize().isEmpty()) GTEST_SKIP() << "a child run";
+    for (QSize s : testenv::ScreenSizes)
+        EXPECT_TRUE(testenv::RunCasesAtScreenSize(QStringLiteral("WindowCommands.ArrangeKeeps*"), s));
 }
 
 TEST_F(WindowCommands, CloseDisplaysKeepsTheFirstOnes)
@@ -263,8 +297,9 @@ TEST_F(WindowCommands, ServiceToolPutsItsToolWindowsInTheirPlaces)
         b = std::max(b, frame->y() + frame->height());
     }
     EXPECT_FALSE(FormMngr.OpenSysInfoForm) << "made now, not wished for";
-    EXPECT_EQ(f->width(), r < ArrangeNarrowLimit ? ArrangeMinWidth : r + ArrangeMargin);
-    EXPECT_EQ(f->height(), std::max(b, ArrangeMinHeight) + Bars(f) + ArrangeMargin);
+    // Fitted around them, within the screen less 10.
+    EXPECT_EQ(f->width(), std::min(r < ArrangeNarrowLimit ? ArrangeMinWidth : r + ArrangeMargin, ScreenSize().width() - 10));
+    EXPECT_EQ(f->height(), std::min(std::max(b, ArrangeMinHeight) + Bars(f) + ArrangeMargin, ScreenSize().height() - 10));
     CloseWith(NoSave);
 }
 

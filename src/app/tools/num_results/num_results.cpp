@@ -2,7 +2,6 @@
 #include "app/form_mngr.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
-#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include <QAction>
 #include <QLabel>
@@ -47,7 +46,7 @@ TZeSmallForm::TZeSmallForm(QWidget* Owner) : TResultsView(Owner, QStringLiteral(
     connect(&RunEvents(), &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
     ShowInFrame();
     // The service edition has no use for this window: it goes as soon as it is made.
-    if (DeviceBuildProfile().service) Defer(this, [this] { close(); });
+    if (DeviceBuildProfile().service) CloseWhenMade();
 }
 
 void TZeSmallForm::BuildLayout()

@@ -651,8 +651,7 @@ void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TS
     FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, &Displays, &Settings](QWidget* Owner) -> QWidget* {
                               auto* w = new TKaSceForm(Owner, &Items, &Displays, &Settings);
                               // The service edition has no scenarios: the window closes itself.
-                              if (DeviceBuildProfile().service)
-                                  QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
+                              if (DeviceBuildProfile().service) w->CloseWhenMade();
                               return w;
                           }));
     Items.Bind(QStringLiteral("miScenario"), [] {

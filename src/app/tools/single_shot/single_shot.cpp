@@ -15,7 +15,6 @@
 #include "device/standard_timeout.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
-#include "platform/deferred_work.h"
 #include "platform/ini_file.h"
 #include <QCheckBox>
 #include <QGroupBox>
@@ -86,7 +85,7 @@ TTrgForm::TTrgForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Single-S
     ReadOwnSetup();
     connect(&RunEvents(), &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
     ShowInFrame();
-    if (DeviceBuildProfile().service) Defer(this, [this] { close(); });
+    if (DeviceBuildProfile().service) CloseWhenMade();
 }
 
 void TTrgForm::BuildLayout()

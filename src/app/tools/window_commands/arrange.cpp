@@ -1,6 +1,7 @@
 #include "app/tools/window_commands/arrange.h"
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "common/screen_size.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMainWindow>
@@ -77,7 +78,11 @@ void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
     const int clientW = R < ArrangeNarrowLimit ? ArrangeMinWidth : R + ArrangeMargin;
     QMenuBar* bar = Window.menuBar();
     const int menu = bar && !bar->isHidden() ? bar->sizeHint().height() : 0;
-    Window.resize(clientW, clientH + menu);
+    // Never larger than the bound the setup's size is read with, and where the
+    // window grew past the screen's edge it moves back onto the screen: the
+    // windows it holds beyond that are reached by the area's scroll bars.
+    Window.resize(QSize(clientW, clientH + menu).boundedTo(MainWindowBound()));
+    KeepOnScreen(&Window);
 }
 
 void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, bool Service)
