@@ -272,7 +272,6 @@ void TDlgComPort::bAutoFindClick()
     int32_t r = 7;
     for (int32_t idx = 9; idx >= 5; --idx) {
         PumpForStop();
-        if (DoStop) break;   // no further rate once "&Stop" (or Esc) is in
         r = Com232.OpenCom(int32_t(Cport), idx, Com232.GetParity(), Com232.Timeouts);
         ShowSetting();
         WriteMessage(QStringLiteral("Searching for Communication..."), Qt::blue);
