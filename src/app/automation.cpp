@@ -101,14 +101,6 @@ void PrintRunResults(TForm1& F)
     }
 }
 
-// The single-shot window's status of the last command ("\"Fetch\" OK").
-void PrintToolStatus()
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (w->objectName() == QLatin1String("SBarPanel2") && w->window()->findChild<QWidget*>(QStringLiteral("bFetch")))
-            if (auto* l = qobject_cast<QLabel*>(w)) Print(QStringLiteral("trg_status=") + l->text());
-}
-
 // The control a user clicks for Name: a button of a tool window, or the tool bar
 // button of a main-window item.
 QWidget* ControlNamed(TForm1& F, const QString& Name)
@@ -172,22 +164,19 @@ void RunForMs(TForm1& F, int Ms, const QStringList& Show = {}, bool CloseInRun =
     QMetaObject::Connection shown, status;
     if (!Show.isEmpty()) {
         // Once records stream, the controls to click; after every command the
-        // single-shot window's status.
+        // single-shot window's status ("Fetch" OK), as it shows it.
         shown = QObject::connect(&RunEvents(), &TRunEvents::Result, &F, [&F, &shown, Show, n = 0]() mutable {
             if (++n < 20) return;
             QObject::disconnect(shown);
             PrintControls(F, Show);
         });
-        auto* watch = new QTimer(&F);
-        QObject::connect(watch, &QTimer::timeout, &F, [last = QString()]() mutable {
-            for (QWidget* w : QApplication::allWidgets())
-                if (w->objectName() == QLatin1String("SBarPanel2"))
-                    if (auto* l = qobject_cast<QLabel*>(w); l && l->text() != last) {
-                        last = l->text();
-                        PrintToolStatus();
-                    }
-        });
-        watch->start(20);
+        auto* watch = new QObject(&F);
+        QObject::connect(&RunEvents(), &TRunEvents::CommandStatusShown, watch,
+                         [last = QString()](const QString& Text) mutable {
+                             if (Text == last) return;
+                             last = Text;
+                             Print(QStringLiteral("trg_status=") + Text);
+                         });
         QObject::connect(&RunEvents(), &TRunEvents::RunEnded, watch, &QObject::deleteLater);
     }
     Print(QStringLiteral("run=start"));

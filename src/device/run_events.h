@@ -32,6 +32,8 @@ signals:
     void AutotuneChanged();
     // The device list may have changed (device-list window).
     void DeviceListChanged();
+    // The single-shot window shows a command's status (its status bar's text).
+    void CommandStatusShown(const QString& Text);
 };
 
 TRunEvents& RunEvents();

@@ -10,14 +10,19 @@
 #include "x_mouse.h"
 #include "x_program_input.h"
 #endif
+#if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
+#include "x_window_grab.h"
+#endif
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <map>
 
 #if defined(KA_RS_EXE) && defined(TOOL_RS_EXE) && defined(ZM_DDE_CLIENT_EXE)
@@ -306,6 +311,7 @@ enum class DeviceFault {
     Mute,         // it stops sending and answering
     PowerCycled,  // it is off for a second and comes back stopped
     HungUp,       // its line hangs up (an adapter pulled out)
+    Replugged,    // the same, and the adapter comes back under the name the program was given
 };
 // What the user does during the silence.
 enum class UserControl {
@@ -345,12 +351,20 @@ protected:
 TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTimeOut)
 {
     const auto [control, fault] = GetParam();
+    const bool lineGoes = fault == DeviceFault::HungUp || fault == DeviceFault::Replugged;
     testenv::XDesk x;
     ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
     ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    // A pseudo-terminal cannot come back under its old name: the adapter that is
+    // plugged in again is reached through a name of its own (as a udev rule gives
+    // one), which the new line takes over.
+    const QString port = fault == DeviceFault::Replugged ? dir.filePath("ttyZelto") : dev.SlavePath();
+    if (fault == DeviceFault::Replugged) {
+        ASSERT_TRUE(QFile::link(dev.SlavePath(), port));
+    }
     QProcess ka;
     ka.setProcessEnvironment(x.Env(Env()));
-    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--run-ms=120000",
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + port, "--run-ms=120000",
                                           "--show-during-run=sbZmStop"});
     ASSERT_TRUE(ka.waitForStarted(10000));
     QByteArray out;
@@ -367,6 +381,8 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
     ASSERT_FALSE(runEnded()) << out.constData();
     ASSERT_TRUE(dev.Streaming());
 
+    QElapsedTimer sinceFault;
+    sinceFault.start();
     switch (fault) {
     case DeviceFault::None: break;
     case DeviceFault::Slow: dev.SetRate(0.5); break;
@@ -377,7 +393,8 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
         dev.Script.Run = dev.Script.Send = 0;
         dev.SetSilent(false);
         break;
-    case DeviceFault::HungUp: dev.HangUp(); break;
+    case DeviceFault::HungUp:
+    case DeviceFault::Replugged: dev.HangUp(); break;
     }
     // A record time-out has passed: the input comes in the middle of the next record wait.
     if (fault != DeviceFault::None) {
@@ -385,8 +402,14 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
             << out.constData();
     }
     testenv::LetRun(ka, out, 300);
+    // Pause and Run come 7 s after the device went off, as a user who sees it
+    // back on would press them.
+    if (control == UserControl::RunPauseKey && fault == DeviceFault::PowerCycled)
+        testenv::LetRun(ka, out, int(std::max<qint64>(0, 7000 - sinceFault.elapsed())));
     ASSERT_FALSE(runEnded()) << out.constData();
     const size_t logAtInput = dev.Line().Messages().size();
+    QElapsedTimer sincePause;
+    sincePause.start();
     std::function<bool()> done;
     switch (control) {
     case UserControl::RunPauseKey:
@@ -396,7 +419,7 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
     case UserControl::StopClick:
         x.Input.Click(stop.captured(1).toInt(), stop.captured(2).toInt());
         // A hung-up line carries nothing to the device.
-        done = [&] { return runEnded() && (fault == DeviceFault::HungUp || SentSince(logAtInput, IsStop)); };
+        done = [&] { return runEnded() && (lineGoes || SentSince(logAtInput, IsStop)); };
         break;
     case UserControl::CloseBox:
         ASSERT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
@@ -410,14 +433,30 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
     EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
 
     if (control == UserControl::RunPauseKey && unheeded.isEmpty() && fault != DeviceFault::HungUp) {
-        // The device is back (a mute one talks again, its stream resuming), and
-        // Run starts it: it sends records again.
+        // The device is back (a mute one talks again, its stream resuming; a
+        // pulled adapter is plugged in again), and Run starts it: it sends records again.
         dev.SetSilent(false);
+        if (fault == DeviceFault::Replugged) {
+            ASSERT_TRUE(dev.PlugIn());
+            const QString next = port + ".new";
+            ASSERT_TRUE(QFile::link(dev.SlavePath(), next));
+            ASSERT_EQ(::rename(QFile::encodeName(next).constData(), QFile::encodeName(port).constData()), 0);
+        }
         testenv::LetRun(ka, out, 500);
         const size_t logAtRun = dev.Line().Messages().size();
+        QElapsedTimer sinceRun;
+        sinceRun.start();
         ASSERT_TRUE(x.Input.Type("F9"));
         EXPECT_TRUE(testenv::AwaitOutput(ka, out, 20000, [&] { return SentSince(logAtRun, IsStart) && dev.Streaming(); }))
-            << "no start of the device after Run\n" << out.constData();
+            << "no start of the device after Run (" << dev.Line().Messages().size() - logAtRun
+            << " messages since, the line on " << QFileInfo(port).canonicalFilePath().toStdString() << ")\n"
+            << out.constData();
+        // How long it took, for a reader who runs this by hand (never judged here:
+        // the deadline above only tells a start from none).
+        if (dev.Streaming()) {
+            RecordProperty("pause_to_streaming_ms", int(sincePause.elapsed()));
+            RecordProperty("run_to_streaming_ms", int(sinceRun.elapsed()));
+        }
     }
     if (ka.state() != QProcess::NotRunning) {
         // The window manager's close ends the program, its question answered by default.
@@ -431,7 +470,7 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<UserControl, DeviceFault>>& I)
 {
     static const char* const controls[] = {"RunPauseKey", "StopClick", "CloseBox"};
-    static const char* const faults[] = {"Streaming", "Slow", "Mute", "PowerCycled", "HungUp"};
+    static const char* const faults[] = {"Streaming", "Slow", "Mute", "PowerCycled", "HungUp", "Replugged"};
     return std::string(controls[int(std::get<0>(I.param))]) + "_" + faults[int(std::get<1>(I.param))];
 }
 
@@ -441,6 +480,11 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(DeviceFault::None, DeviceFault::Slow, DeviceFault::Mute,
                                          DeviceFault::PowerCycled, DeviceFault::HungUp)),
     CaseName);
+// Re-plugged only matters to Run after the pause.
+INSTANTIATE_TEST_SUITE_P(ALinePluggedInAgain, SerialProgramSilence,
+                         ::testing::Combine(::testing::Values(UserControl::RunPauseKey),
+                                            ::testing::Values(DeviceFault::Replugged)),
+                         CaseName);
 
 // Alt+X typed while the start-up waits on the answers of a slow device: once
 // the start-up's waits end, the close question comes, once, although no X
@@ -473,6 +517,118 @@ TEST_F(SerialProgram, KaRsKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
     // Once: the start-up pumps messages while it waits on the device, so the
     // question may come before it has ended, and the program then ends there.
     EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
+}
+
+// A program started against the device and through its start-up, its main
+// window holding the keyboard, for the cases that type while a wait holds input back.
+class SerialProgramIdle : public SerialProgram {
+protected:
+    void SetUp() override
+    {
+        SerialProgram::SetUp();
+        if (HasFatalFailure()) return;
+        ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+        ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+        {
+            TIniFile set(Ini("Ka_rs.ini"));
+            PlaceMainWindowApart(set);
+            ASSERT_TRUE(set.UpdateFile());
+        }
+        ka.setProcessEnvironment(x.Env(Env()));
+        ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath()});
+        ASSERT_TRUE(ka.waitForStarted(10000));
+        ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] { return out.contains("startup=done"); }))
+            << out.constData();
+        ASSERT_FALSE(x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000).isEmpty()) << out.constData();
+        // Every byte the device sends, timed: the end of a wait on it.
+        dev.Line().Tee = [this](const uint8_t*, size_t) { lastSent.start(); };
+    }
+    void TearDown() override
+    {
+        if (ka.state() != QProcess::NotRunning) {
+            ka.kill();   // our own child, by its pid
+            ka.waitForFinished(5000);
+        }
+    }
+    // "Co&mmun", "&COM Port...", the dialog given the keyboard: the start of
+    // its title, or empty when it did not come.
+    QString OpenComPortDialog()
+    {
+        const QString dialog = QStringLiteral("COM Port Setting");
+        if (!x.Input.Type("Alt+m") || !x.Input.Type("c")) return QString();
+        QString title;
+        if (!testenv::AwaitOutput(ka, out, 20000, [&] {
+                title = testenv::XWindowTitleStartingWith(x.Display, dialog);
+                return !title.isEmpty();
+            }) || !testenv::FocusXWindow(x.Display, title))
+            return QString();
+        testenv::LetRun(ka, out, 300);
+        return dialog;
+    }
+
+    testenv::XDesk x;
+    QProcess ka;
+    QByteArray out;
+    QElapsedTimer lastSent;
+};
+
+// A key typed while the COM-port dialog's "&Connect" waits for the answer of a
+// slow device to its one test command: "&Return" (Alt+R) closes the dialog
+// when the answer is in, with no X event after the key, once.
+TEST_F(SerialProgramIdle, AKeyTypedDuringACommandsAnswerWaitIsActedOnWhenTheAnswerIsIn)
+{
+    const QString dialog = OpenComPortDialog();
+    ASSERT_FALSE(dialog.isEmpty()) << "no COM-port dialog\n" << out.constData();
+    dev.AnswerDelayMs = 700;
+    const size_t logAtConnect = dev.Line().Messages().size();
+    ASSERT_TRUE(x.Input.Type("Alt+c"));
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 20000, [&] { return dev.Line().Messages().size() > logAtConnect; }))
+        << "Connect sent nothing\n" << out.constData();
+    lastSent.invalidate();
+    ASSERT_TRUE(x.Input.Type("Alt+r"));
+    auto closed = [&] { return testenv::XWindowTitleStartingWith(x.Display, dialog).isEmpty(); };
+    const QString unheeded = x.Unheeded(ka, out, 30000, closed);
+    EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    // The key came before the answer: it was held back during the wait, and
+    // handled only after it (for a reader who runs this by hand: how long after).
+    ASSERT_TRUE(lastSent.isValid()) << "the dialog closed before the device answered\n" << out.constData();
+    RecordProperty("answer_to_close_ms", int(lastSent.elapsed()));
+    // Once: the one test command went out, nothing else came of the key, and
+    // the main window goes on as before.
+    testenv::LetRun(ka, out, 1000);
+    EXPECT_EQ(dev.Line().Messages().size(), logAtConnect + 1);
+    EXPECT_FALSE(out.contains("message=")) << out.constData();
+    EXPECT_EQ(ka.state(), QProcess::Running);
+}
+
+// Esc typed in the COM-port dialog while its rate search waits on a rate the
+// device does not answer at: it is taken when that wait ends, with no X event
+// after the key, and the search ends after the test it then starts (one more
+// rate, not the last one, which would answer); the dialog stays open.
+TEST_F(SerialProgramIdle, EscTypedDuringTheComPortSearchStopsItWhenTheWaitEnds)
+{
+    // The device has been set to another rate: the search tries the rates from
+    // the top, and only the last one it tries would answer.
+    dev.Script.OnlyAtBaud = 9600;
+    std::vector<int> bauds;   // the PC's rate at each message the device heard
+    dev.Line().Heard = [&](const peer::Message&) { bauds.push_back(dev.Line().Baud()); };
+    const QString dialog = OpenComPortDialog();
+    ASSERT_FALSE(dialog.isEmpty()) << "no COM-port dialog\n" << out.constData();
+    ASSERT_TRUE(x.Input.Type("Alt+a"));
+    // The second rate's test is out: Esc comes while its answer is waited for.
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, [&] { return !bauds.empty() && bauds.back() == 57600; }))
+        << "the search did not reach its second rate\n" << out.constData();
+    const size_t heardAtKey = bauds.size();
+    ASSERT_TRUE(x.Input.Type("Escape"));
+    // Stopped, the search puts the port back to its old rate.
+    auto stopped = [&] { return dev.Line().Baud() == 115200; };
+    const QString unheeded = x.Unheeded(ka, out, 30000, stopped);
+    EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
+    testenv::LetRun(ka, out, 1500);
+    for (size_t i = heardAtKey; i < bauds.size(); ++i)
+        EXPECT_TRUE(bauds[i] == 57600 || bauds[i] == 38400) << "rate " << bauds[i] << " tried after Esc";
+    EXPECT_TRUE(stopped()) << "the search went on";
+    EXPECT_FALSE(testenv::XWindowTitleStartingWith(x.Display, dialog).isEmpty()) << "Esc closed the dialog too";
 }
 #endif
 

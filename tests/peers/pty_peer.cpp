@@ -10,7 +10,9 @@
 
 namespace peer {
 
-PtyPeer::PtyPeer()
+PtyPeer::PtyPeer() { Open(); }
+
+void PtyPeer::Open()
 {
     char name[128] = {0};
     if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
@@ -27,12 +29,45 @@ PtyPeer::PtyPeer()
         tcsetattr(fd, TCSANOW, &t);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Not handed to the programs a test starts: a child holding the master
+    // would keep the line up through HangUp.
+    for (int fd : {master_, slave_}) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
     slavePath_ = QString::fromLocal8Bit(name);
     notifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, this, [this] { OnReadable(); });
     writable_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
     writable_->setEnabled(false);
     QObject::connect(writable_.get(), &QSocketNotifier::activated, this, [this] { Flush(); });
+}
+
+bool PtyPeer::PlugIn()
+{
+    if (!hungUp_) return Ok();
+    const QString old = slavePath_;
+    // The system hands out the name just freed again, and a program rightly
+    // does not take a pseudo-terminal under its old name for the same line: a
+    // pair held meanwhile makes the new line's name another one.
+    int holdMaster = -1, holdSlave = -1;
+    char held[128] = {0};
+    if (openpty(&holdMaster, &holdSlave, held, nullptr, nullptr) != 0) holdMaster = holdSlave = -1;
+    for (int fd : {holdMaster, holdSlave})
+        if (fd >= 0) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    const bool sameName = holdMaster >= 0 && QString::fromLocal8Bit(held) == old;
+    if (!sameName && holdMaster >= 0) {
+        ::close(holdMaster);
+        ::close(holdSlave);
+        holdMaster = holdSlave = -1;
+    }
+    Open();
+    if (holdMaster >= 0) {
+        ::close(holdMaster);
+        ::close(holdSlave);
+    }
+    if (!Ok()) return false;
+    hungUp_ = false;
+    dec_.Reset();   // a message cut off by the hang-up is lost with the old line
+    if (pace_ > 0) SetPace(pace_);
+    return true;
 }
 
 PtyPeer::~PtyPeer()

@@ -50,6 +50,9 @@ public:
     // after this are dropped.
     void HangUp();
     bool HungUp() const { return hungUp_; }
+    // After a hang-up, a new line as a re-plugged adapter brings: a new pair,
+    // under a new name (SlavePath), with the logs kept. False when none can be made.
+    bool PlugIn();
 
     // Everything the PC sent, as bytes and as messages.
     const Bytes& Received() const { return raw_; }
@@ -57,6 +60,7 @@ public:
     void ClearLog();
 
 private:
+    void Open();
     void OnReadable();
     void Flush();
     // Paced: the bytes each direction may move now, and the tick that moves them.

@@ -56,6 +56,13 @@ void StreamingDevice::HangUp()
     UpdateStreaming();
 }
 
+bool StreamingDevice::PlugIn()
+{
+    const bool ok = line_.PlugIn();
+    UpdateStreaming();
+    return ok;
+}
+
 void StreamingDevice::OnMessage(const Message& M)
 {
     if (silent_ || line_.HungUp()) return;

@@ -49,6 +49,9 @@ public:
     int SpoilLeft() const { return spoil_ + (nextSpoiled_ && !next_.empty() ? 1 : 0); }
     // Closes the line: the PC's end sees a hang-up.
     void HangUp();
+    // After HangUp: the adapter plugged in again, a new line under a new name
+    // (SlavePath); the device itself went on as it was, stopped or not.
+    bool PlugIn();
     // The answers to the PC's commands go out this much later (a slow device).
     int AnswerDelayMs = 0;
 

@@ -190,7 +190,7 @@ void TDdeServerConv::DetachItem(TDdeServerItem* item)
     all.erase(std::remove(all.begin(), all.end(), item->Shared()), all.end());
 }
 
-void TDdeServerConv::Publish()
+void TDdeServerConv::Publish(TDdeItemText& Text)
 {
     // The text's new number is written before this looks for waiting clients,
     // and the sender marks a client as waiting before it looks for a newer
@@ -199,6 +199,10 @@ void TDdeServerConv::Publish()
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (!sender_ || shared_->ReadyClients.load(std::memory_order_relaxed) == 0)
         return;
+    // Made here, before the lock that the sender takes for every
+    // acknowledgement: held while a text is made, it keeps a sender that
+    // comes for the lock waiting, and waking again, once the text is out.
+    Text.Take();
     bool wake = false;
     {
         // One waiting client is sent its text here, at no wake-up of the sender.

@@ -21,6 +21,7 @@
 
 class QThread;
 class TDdeSender;
+class TDdeItemText;
 class TDdeServerItem;
 struct TDdeServerShared;
 
@@ -75,9 +76,9 @@ private:
     template <class C, class I> friend void DdeRebind(C*&, C*, I*);
     void AttachItem(TDdeServerItem* item);
     void DetachItem(TDdeServerItem* item);
-    // An item's text was replaced: sends it to a client waiting for a text, or
+    // Text's item was published: sends it to a client waiting for a text, or
     // wakes the sender for several.
-    void Publish();
+    void Publish(TDdeItemText& Text);
     void Fail(const QString& error);
 
     QString service_;

@@ -36,7 +36,7 @@ bool TDdeServerItem::SetText(const QString& text)
     if (!text_->Set(text))
         return false;
     if (conv_)
-        conv_->Publish();
+        conv_->Publish(*text_);
     return true;
 }
 
@@ -44,7 +44,7 @@ void TDdeServerItem::SetTextLater(std::function<QString()> Build)
 {
     text_->SetLater(std::move(Build));
     if (conv_)
-        conv_->Publish();
+        conv_->Publish(*text_);
 }
 
 QString TDdeServerItem::Text() const { return text_->Text(); }

@@ -246,6 +246,7 @@ void TTrgForm::ShowCmdStatus(const QString& Name, bool Ok)
     SBarPanel[2]->setText(Name.isEmpty() ? QStringLiteral("(n.a.)")
                                          : QLatin1Char('"') + Name + QStringLiteral("\" ") +
                                                (Ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
+    emit RunEvents().CommandStatusShown(SBarPanel[2]->text());
 }
 
 void TTrgForm::RememberRunSend(Byte Run, Byte Send)
