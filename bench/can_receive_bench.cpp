@@ -9,8 +9,8 @@
 // - CanReceivePathVirtualBus: the whole road on Qt's virtual bus: the device
 //   peer program in another process streams 5 devices at 1,000 records/s each
 //   (15,000 frames/s; the selected one's records are decoded)
-//   over virtualcan's TCP loopback into the adapter layer's driver thread and
-//   its QCanBusDevice; wall-clock frames/s, and this process's CPU share.
+//   over virtualcan's TCP loopback into the adapter layer's QCanBusDevice on
+//   this thread; wall-clock frames/s, and this process's CPU share.
 #include "can_bench_link.h"
 #include "can_peer_process.h"
 #include "can_device_node.h"

@@ -1,9 +1,9 @@
-// links: device_can can_peers serial device_peers Qt6::Network
+// links: device_can can_peers serial device_peers test_clocks Qt6::Network
 // A 64 KiB file to the device and back, against the scripted device's disk, in
 // wall-clock bytes per second, beside what the line carries at best
 // ("line_limit_B/s") and as a share of it ("line_ratio").
 // - CAN, at the 500 kbit/s the link opens, on Qt's virtual bus through the real
-//   adapter layer and its driver thread, the device peer program at the other
+//   adapter layer on this thread, the device peer program at the other
 //   end pacing the bus at 500 kbit/s: one acknowledged 8-byte data frame at a
 //   time, 111 + 47 bits on the bus (no stuffing), about 25.3 KB/s each way at best.
 // - Serial, on a pseudo-terminal that the device end paces as a line at

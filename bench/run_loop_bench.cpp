@@ -1,4 +1,4 @@
-// links: app serial device_peers plots device common platform
+// links: app serial device_peers plots device common platform test_clocks
 // The whole measurement run loop as a user has it: a device streams records over
 // a pseudo-terminal in the serial framing (as fast as the program takes them in),
 // every record is received, unescaped, checked, decoded, published to the DDE

@@ -5,7 +5,7 @@
 // clock on past every time-out, so a broken exchange ends with its code at once.
 #include "device/device_object.h"
 #include "device/link_mode.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "pty_peer.h"
 #include "serial/com_ports.h"
 #include "serial/serial_link.h"

@@ -12,10 +12,15 @@
 # its header are one unit, a family folder is one unit, and the units' includes
 # may not lead back to where they started. There a family includes only its
 # own folder, the families it declares it needs and what lies outside the
-# families, never a header banned to families. Each finding is printed as
-# "file:line: ...".
+# families, never a header banned to families nor one that leads to such a
+# header through includes of any depth. The check reads the includes itself and
+# refuses what it could misread (see below): a file under src/ or programs/
+# that is not a .h or .cpp file, a link, an include line not of the plain form,
+# a line continued outside a #define, an include of a file of the tree outside
+# src/ and programs/ (other than the build folder's, ZEL_BINARY_DIR). Each
+# finding is printed as "file:line: ...".
 # The table (written by zel_add_layering_check) sets ZEL_LAYERS, ZEL_TARGETS,
-# ZEL_TEST_DIRS and per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED,
+# ZEL_TEST_DIRS, ZEL_BINARY_DIR (optional) and per target ZEL_<t>_LAYER, ZEL_<t>_DIRS, ZEL_<t>_DECLARED,
 # ZEL_<t>_LINKS, ZEL_<t>_INCLUDES (absolute or relative to the root; src/ when
 # unset); and per circle-free folder (ZEL_CIRCLE_FREE) ZEL_<folder>_FAMILIES
 # (the folder whose sub-folders are the families), ZEL_<folder>_BANNED (headers
@@ -163,26 +168,60 @@ function(resolve fdir spelling dirs out)
   set(${out} "" PARENT_SCOPE)
 endfunction()
 
-# The line of the first occurrence of the include directive Inc in Text.
-function(include_line text inc out)
-  string(FIND "${text}" "${inc}" pos)
-  string(SUBSTRING "${text}" 0 ${pos} before)
+# The check reads the includes itself, so it refuses what it could misread:
+# every file under src/ and programs/ is a .h or .cpp file (or the folder's
+# CMakeLists.txt), none is a link, and every line that could be an include
+# directive is one of the plain form #include "name" or #include <name>, with at
+# most a // comment after it. So an include behind a comment, split by a
+# continued line (a backslash at the end of a line is allowed only in a
+# #define), spelled with %:, named by a macro, or in a file of another ending
+# is a finding, never missed.
+set(plain_include_re "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]*\"|<[^>]*>)[ \t]*(//.*)?$")
+# A line that holds # or %: and the word include, include_next or import.
+set(directive_like_re "(^|\n)[^\n]*(#|%:)[^\n]*(include|import)[^\n]*")
+set(directive_word_re "(^|[^_A-Za-z0-9])(include(_next)?|import)([^_A-Za-z0-9]|$)")
+set(continued_re "(^|\n)[^\n]*\\\\[ \t\r]*\n([^\n]*\\\\[ \t\r]*\n)*[^\n]*")
+
+# The line of the first occurrence of Piece in Text at or after Pos (Pos is
+# moved past it, so that equal pieces each get their own line). A piece that
+# starts with a line break stands for the line after it.
+function(line_of text piece pos_var out)
+  set(pos ${${pos_var}})
+  string(SUBSTRING "${text}" ${pos} -1 rest)
+  string(FIND "${rest}" "${piece}" at)
+  if(at LESS 0)
+    set(at 0)
+  endif()
+  math(EXPR abs "${pos} + ${at}")
+  string(SUBSTRING "${text}" 0 ${abs} before)
   string(REGEX MATCHALL "\n" breaks "${before}")
   list(LENGTH breaks line)
-  if(inc MATCHES "^\n")
+  if(piece MATCHES "^\n")
     math(EXPR line "${line} + 2")
   else()
     math(EXPR line "${line} + 1")
   endif()
+  string(LENGTH "${piece}" len)
+  math(EXPR next "${abs} + ${len}")
+  set(${pos_var} ${next} PARENT_SCOPE)
   set(${out} ${line} PARENT_SCOPE)
 endfunction()
 
 # Every include of the libraries and programs, read once: per file the lists
 # lines_<f>, spellings_<f> (as written, with its quotes or brackets) and
 # files_<f> (the file it names, "-" when none of the source tree).
-file(GLOB_RECURSE files RELATIVE ${ROOT} ${ROOT}/src/*.h ${ROOT}/src/*.cpp
-     ${ROOT}/programs/*.h ${ROOT}/programs/*.cpp)
-list(SORT files)
+file(GLOB_RECURSE all_files RELATIVE ${ROOT} LIST_DIRECTORIES false ${ROOT}/src/* ${ROOT}/programs/*)
+list(SORT all_files)
+set(files "")
+foreach(f ${all_files})
+  if(IS_SYMLINK ${ROOT}/${f})
+    report("${f}:1: a link, which the layering check does not follow (put the file itself here)")
+  elseif(f MATCHES "\\.(h|cpp)$")
+    list(APPEND files ${f})
+  elseif(NOT f MATCHES "(^|/)CMakeLists\\.txt$")
+    report("${f}:1: a file the layering check cannot read (code under src/ and programs/ is in .h and .cpp files)")
+  endif()
+endforeach()
 set(include_re "(^|\n)[ \t]*#[ \t]*include[ \t]*(\"[^\"\n]*\"|<[^>\n]*>)")
 foreach(f ${files})
   get_filename_component(fdir ${f} DIRECTORY)
@@ -193,17 +232,42 @@ foreach(f ${files})
     set(dirs src)
   endif()
   file(READ ${ROOT}/${f} text)
+  # A semicolon would split the lists below; none is part of a plain include.
+  string(REPLACE ";" "," text "${text}")
+
+  string(REGEX MATCHALL "${directive_like_re}" suspects "${text}")
+  set(pos 0)
+  foreach(raw ${suspects})
+    string(REGEX REPLACE "^\n" "" l "${raw}")
+    if(l MATCHES "^[ \t]*//" OR NOT l MATCHES "${directive_word_re}" OR l MATCHES "${plain_include_re}")
+      continue()
+    endif()
+    # Lines passed over are equal to none reported, so the search may skip them.
+    line_of("${text}" "${raw}" pos line)
+    report("${f}:${line}: an include the layering check cannot read (write it as #include \"name\" or #include <name>, alone on its line)")
+  endforeach()
+  string(REGEX MATCHALL "${continued_re}" continued "${text}")
+  set(pos 0)
+  foreach(l ${continued})
+    line_of("${text}" "${l}" pos line)
+    string(REGEX REPLACE "^\n" "" l "${l}")
+    if(NOT l MATCHES "^[ \t]*#[ \t]*define[ \t]")
+      report("${f}:${line}: a line continued by a backslash outside a #define, which the layering check cannot read")
+    endif()
+  endforeach()
+
   string(REGEX MATCHALL "${include_re}" includes "${text}")
   set(lines_${f} "")
   set(spellings_${f} "")
   set(files_${f} "")
+  set(pos 0)
   foreach(inc ${includes})
     string(REGEX REPLACE ".*([\"<][^\"<>]*[\">])$" "\\1" spelling "${inc}")
     resolve(${fdir} "${spelling}" "${dirs}" target)
     if(NOT target)
       set(target "-")
     endif()
-    include_line("${text}" "${inc}" line)
+    line_of("${text}" "${inc}" pos line)
     list(APPEND lines_${f} ${line})
     list(APPEND spellings_${f} "${spelling}")
     list(APPEND files_${f} "${target}")
@@ -221,8 +285,13 @@ function(shown spelling target out)
   endif()
 endfunction()
 
-# What a library or program includes: never test code, and of the libraries only
-# itself and what it links.
+# What a library or program includes: never test code, nothing else of the
+# source tree outside src/ and programs/ but the build folder's generated files,
+# and of the libraries only itself and what it links.
+set(binary_dir "")
+if(DEFINED ZEL_BINARY_DIR)
+  in_root("${ZEL_BINARY_DIR}" binary_dir)
+endif()
 foreach(f ${files})
   get_filename_component(fdir ${f} DIRECTORY)
   owner(${fdir} from)
@@ -239,6 +308,16 @@ foreach(f ${files})
     string(REGEX MATCH "^[^/]+" top "${target}")
     if(top IN_LIST ZEL_TEST_DIRS)
       report("${f}:${line}: includes ${what}, test code, which no library or program includes")
+      continue()
+    endif()
+    if(NOT top STREQUAL "src" AND NOT top STREQUAL "programs")
+      set(at -1)
+      if(binary_dir)
+        string(FIND "${target}" "${binary_dir}/" at)
+      endif()
+      if(NOT at EQUAL 0)
+        report("${f}:${line}: includes ${what}, which lies outside src/ and programs/ where the layering check reads")
+      endif()
       continue()
     endif()
     if(NOT from)
@@ -269,6 +348,30 @@ endfunction()
 # Include circles inside each circle-free folder.
 foreach(free ${ZEL_CIRCLE_FREE})
   set(fam_root ${ZEL_${free}_FAMILIES})
+  # The files that lead to a banned header, through includes of any depth:
+  # leads_to_<file> names the banned header reached first.
+  set(leading "")
+  foreach(b ${ZEL_${free}_BANNED})
+    list(APPEND leading src/${b})
+    set(leads_to_src/${b} "src/${b}")
+  endforeach()
+  set(grown TRUE)
+  while(grown)
+    set(grown FALSE)
+    foreach(f ${files})
+      if(f IN_LIST leading)
+        continue()
+      endif()
+      foreach(target ${files_${f}})
+        if(target IN_LIST leading)
+          list(APPEND leading ${f})
+          set(leads_to_${f} "${leads_to_${target}}")
+          set(grown TRUE)
+          break()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
   set(nodes "")
   foreach(f ${files})
     if(NOT f MATCHES "^${free}/")
@@ -281,7 +384,7 @@ foreach(free ${ZEL_CIRCLE_FREE})
       list(GET lines_${f} ${i} line)
       list(GET spellings_${f} ${i} spelling)
       math(EXPR i "${i} + 1")
-      if(NOT target MATCHES "^${free}/")
+      if(target STREQUAL "-")
         continue()
       endif()
       unit_of(${target} "${fam_root}" to to_fam)
@@ -289,6 +392,13 @@ foreach(free ${ZEL_CIRCLE_FREE})
       string(REGEX REPLACE "^src/" "" as_written "${target}")
       if(fam AND as_written IN_LIST ZEL_${free}_BANNED)
         report("${f}:${line}: includes ${what}, which no family includes (${ZEL_${free}_DECLARED})")
+      elseif(fam AND target IN_LIST leading AND NOT to_fam STREQUAL fam)
+        # A file of its own family that leads there is reported where it includes.
+        string(REGEX REPLACE "^src/" "" banned "${leads_to_${target}}")
+        report("${f}:${line}: includes ${what}, which leads to \"${banned}\", which no family includes (${ZEL_${free}_DECLARED})")
+      endif()
+      if(NOT target MATCHES "^${free}/")
+        continue()
       endif()
       if(fam AND to_fam AND NOT to_fam STREQUAL fam AND NOT to_fam IN_LIST ZEL_${fam_root}/${fam}_NEEDS)
         report("${f}:${line}: includes ${what} of family ${to_fam}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")

@@ -63,7 +63,8 @@ endfunction()
 # circle of includes among its files, a file and its header counting as one and
 # each sub-folder of FAMILIES as one. A family includes only its own folder, the
 # families it declares with zel_family_needs and what lies outside the families,
-# and never one of the BANNED headers (as written in an include, "app/x.h").
+# and never one of the BANNED headers (as written in an include, "app/x.h") nor
+# a header that leads to one of them.
 function(zel_circle_free folder)
   cmake_parse_arguments(ARG "" "FAMILIES" "BANNED" ${ARGN})
   file(RELATIVE_PATH declared ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
@@ -95,7 +96,8 @@ function(zel_add_layering_check)
   foreach(layer ${ZEL_LAYERS})
     string(APPEND out " \"${layer}\"")
   endforeach()
-  string(APPEND out ")\nset(ZEL_TARGETS ${targets})\nset(ZEL_TEST_DIRS ${ZEL_TEST_DIRS})\n")
+  string(APPEND out ")\nset(ZEL_TARGETS ${targets})\nset(ZEL_TEST_DIRS ${ZEL_TEST_DIRS})\n"
+    "set(ZEL_BINARY_DIR ${CMAKE_BINARY_DIR})\n")
   foreach(t ${targets})
     get_target_property(layer ${t} ZEL_LAYER)
     get_target_property(dirs ${t} ZEL_DIRS)
@@ -132,9 +134,9 @@ function(zel_add_layering_check)
   set(check ${CMAKE_COMMAND} -DTABLE=${table} -DROOT=${CMAKE_SOURCE_DIR}
             -P ${CMAKE_SOURCE_DIR}/cmake/check_layers.cmake)
 
-  file(GLOB_RECURSE checked CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/src/*.h ${CMAKE_SOURCE_DIR}/src/*.cpp
-    ${CMAKE_SOURCE_DIR}/programs/*.h ${CMAKE_SOURCE_DIR}/programs/*.cpp)
+  # Every file, whatever its ending: the check refuses the ones it cannot read.
+  file(GLOB_RECURSE checked CONFIGURE_DEPENDS LIST_DIRECTORIES false
+    ${CMAKE_SOURCE_DIR}/src/* ${CMAKE_SOURCE_DIR}/programs/*)
   set(stamp ${CMAKE_BINARY_DIR}/layering.stamp)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${check}

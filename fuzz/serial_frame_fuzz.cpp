@@ -5,6 +5,7 @@
 #include "fuzz_support.h"
 #include "serial/frame_receiver.h"
 #include "serial/port_object.h"
+#include "test_clocks.h"
 #include <memory>
 #include <vector>
 

@@ -238,7 +238,9 @@ private:
     // After a close without saving: the shown notice stays shown.
     void KeepNoticeShown();
     void OnTunerMenuShow();
-    // FormClose step 2: whether to close and whether to save.
+    // The close's question (AskAtClose asks it): whether to close and, in Save,
+    // whether to save the setup. A program that must terminate asks only about
+    // saving; one that writes no setup back closes unasked.
     bool DecideClose(bool& Save);
     // Asks once (ClearReadOnly, DecideClose) and notes the answer; false = stay open.
     bool AskAtClose();

@@ -26,13 +26,6 @@ int64_t Clock::WallMs()
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-RunningClock::RunningClock(uint32_t startTick)
-    : offsetNs_(int64_t(startTick) * 1000000 - SteadyClock().NanoCount())
-{
-}
-
-int64_t RunningClock::NanoCount() { return SteadyClock().NanoCount() + offsetNs_; }
-
 namespace {
 SteadyClock g_steady;
 Clock* g_clock = &g_steady;

@@ -3,7 +3,7 @@
 #include "common/format.h"
 #include "device/measurement_decoder.h"
 #include "device/tuner_state.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "platform/dde/dde_client_conv.h"
 #include "platform/dde/dde_client_item.h"
 #include "platform/ini_file.h"

@@ -5,7 +5,7 @@
 #include "common/msg_form.h"
 #include "common/qt_prompts.h"
 #include "common/scripted_prompts.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>

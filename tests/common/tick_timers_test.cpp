@@ -1,5 +1,5 @@
 #include "common/tick_timers.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <gtest/gtest.h>
 
 TEST(TickTimers, TickDiffTable)

@@ -8,7 +8,7 @@
 //   ... read_srv_ver() ...
 //   EXPECT_EQ(L.Names(), (QStringList{"zel_stop", ...}));
 #include "device/zm_link.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <QByteArray>
 #include <QMap>
 #include <QStringList>

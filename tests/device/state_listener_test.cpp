@@ -6,7 +6,7 @@
 #include "device/build_profile.h"
 #include "device/device_object.h"
 #include "device/zm_link.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "scripted_link.h"
 #include <QCoreApplication>
 #include <QProcess>

@@ -9,7 +9,7 @@
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/pcan_basic.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <gtest/gtest.h>
 #include <functional>
 #include <vector>

@@ -3,6 +3,7 @@
 // thread of the test; the host side reads and waits on this thread, as the
 // system does (its port's device lives here and is fed by this thread's events).
 #include "can_test_bus.h"
+#include "driver_thread_can_port.h"
 #include "support/test_env.h"
 #include "common/tick_timers.h"
 #include "device/line_guard.h"
@@ -79,7 +80,7 @@ protected:
         // sends (a server in this thread would take the peer on only as this
         // thread's events run, and could miss the host's first frame for it).
         QString err;
-        peer_ = OpenCanBusPort(target_, 0, err);
+        peer_ = OpenDriverThreadCanPort(target_, 0, err);
         ASSERT_TRUE(peer_) << err.toStdString();
         SetCanBusTarget(chwPcanUsb, target_);
         CanHW = chwPcanUsb;

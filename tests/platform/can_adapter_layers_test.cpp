@@ -1,6 +1,7 @@
 // The two adapter call layers and the bus ports under them: the mapping
 // setting, the timing tables, the calls over the fake bus, and Qt's virtual
 // bus on loopback through the driver thread.
+#include "driver_thread_can_port.h"
 #include "fake_can_bus.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
@@ -85,8 +86,8 @@ struct VirtualBusPair {
     bool Open()
     {
         const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
-        host = OpenCanBusPort(target, 0, err);
-        if (host) peer = OpenCanBusPort(target, 0, err);
+        host = OpenDriverThreadCanPort(target, 0, err);
+        if (host) peer = OpenDriverThreadCanPort(target, 0, err);
         return host && peer;
     }
 };
@@ -311,11 +312,11 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
     ASSERT_NE(port, 0);
     const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port)};
     QString err;
-    auto host = OpenCanBusPort(target, 500000, err);
+    auto host = OpenDriverThreadCanPort(target, 500000, err);
     ASSERT_TRUE(host) << err.toStdString();
     // The virtual bus has no speed: said once, and the open goes on.
     EXPECT_EQ(g_notices.size(), 1);
-    auto peer = OpenCanBusPort(target, 500000, err);
+    auto peer = OpenDriverThreadCanPort(target, 500000, err);
     ASSERT_TRUE(peer) << err.toStdString();
     EXPECT_EQ(g_notices.size(), 1);
 
@@ -369,9 +370,9 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
     // server must outlive the ports).
     peer.reset();
     host.reset();
-    host = OpenCanBusPort(target, 0, err);
+    host = OpenDriverThreadCanPort(target, 0, err);
     ASSERT_TRUE(host) << err.toStdString();
-    peer = OpenCanBusPort(target, 0, err);
+    peer = OpenDriverThreadCanPort(target, 0, err);
     ASSERT_TRUE(peer) << err.toStdString();
     ASSERT_TRUE(peer->Write(Data(7, {9})));
     ASSERT_TRUE(ReadWithin(*host, f));
@@ -479,9 +480,9 @@ TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
     QString err;
     // The peer first, so that the bus's server runs in the driver thread, as an
     // outside one would.
-    auto peer = OpenCanBusPort(target, 0, err);
+    auto peer = OpenDriverThreadCanPort(target, 0, err);
     ASSERT_TRUE(peer) << err.toStdString();
-    auto host = OpenCanBusPort(target, 0, err, CanPortThread::Reader);
+    auto host = OpenCanBusPort(target, 0, err);
     ASSERT_TRUE(host) << err.toStdString();
 
     CanBusFrame f;

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <gtest/gtest.h>
 
 TEST(Clock, FakeClockWrapsAndSleeps)

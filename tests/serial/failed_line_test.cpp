@@ -3,7 +3,7 @@
 // Each read must take its time-out, as on a silent line, so that a loop that
 // tries again does not spin. The fake clock shows the time each read took.
 #include "pty_peer.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "serial/port_object.h"
 #include "serial/qt_com_device.h"
 #include "serial/com_ports.h"

@@ -1,7 +1,7 @@
 // A byte wait sleeps until the line has data, and only while it waits does the
 // line wake the event loop: bytes that come while no wait runs stay on the line
 // for the next read, in order, and do not keep the event loop busy meanwhile.
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "platform/event_wait.h"
 #include "pty_line.h"
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "serial_device_script.h"
 #include "device/device_object.h"
 #include "device/link_mode.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "serial/com_ports.h"
 #include "serial/serial_link.h"
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include "device/record_waits.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "platform/ini_file.h"
 #include "serial/com_connection.h"
 #include "serial/com_port_dialog.h"

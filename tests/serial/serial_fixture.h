@@ -1,7 +1,7 @@
 #pragma once
 // The port object on an in-memory line, on the fake clock.
 #include "mem_com_device.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "serial/com_ports.h"
 #include "serial/port_object.h"
 #include <gtest/gtest.h>

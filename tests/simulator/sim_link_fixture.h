@@ -7,7 +7,7 @@
 #include "device/record_waits.h"
 #include "device/standard_timeout.h"
 #include "device/tuner_state.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
 #include <gtest/gtest.h>

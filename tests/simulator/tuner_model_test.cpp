@@ -1,6 +1,6 @@
 #include "simulator/tuner_model.h"
 #include "simulator/two_port.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <random>

@@ -3,7 +3,6 @@
 #include "common/tick_timers.h"
 #include "device/can/can_frames.h"
 #include "device/link_mode.h"
-#include "platform/can/can_bus_port.h"
 #include "platform/clock.h"
 #include <algorithm>
 
@@ -13,8 +12,6 @@ TRcvBlockState RcvBlock;
 void SetTxAddr(Byte Addr)
 {
     TxAddr = Addr;
-    // Only the addressed device's frames can answer a wait or feed a record.
-    SetCanWakeIds(CanId(0, Addr), CanId(99, Addr));
 }
 Byte GetTxAddr() { return TxAddr; }
 

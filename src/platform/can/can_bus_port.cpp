@@ -7,12 +7,10 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 #include <QVariant>
 #include <QtDebug>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -43,47 +41,7 @@ CanBusBackend* BackendOf(const QString& Plugin)
 
 // ---- Qt SerialBus ----
 
-// Ports that a reader polls from any thread keep their device in one thread of
-// this layer, for the whole run: Qt's virtual bus keeps its in-process server in
-// the thread that first opened it, and that thread must outlive every later
-// device on the same port. Made only when such a port is opened.
-class DriverThread {
-public:
-    // Null once the thread has stopped (at the application's end).
-    static DriverThread* Get()
-    {
-        if (!d_ && !stopped_) {
-            d_ = new DriverThread;
-            CloseAtTheEnd();
-        }
-        return stopped_ ? nullptr : d_;
-    }
-    QThread* Thread() { return &thread_; }
-    // Lives in the driver thread: the calls that create and delete a port's
-    // objects run on it, never on an object they delete.
-    QObject* Worker() { return worker_; }
-    // Registers, once, the closing of every open port when the application goes.
-    static void CloseAtTheEnd();
-
-private:
-    DriverThread()
-    {
-        thread_.setObjectName(QStringLiteral("CAN driver"));
-        worker_ = new QObject;
-        worker_->moveToThread(&thread_);
-        thread_.start();
-    }
-    static void Stop();
-    static inline DriverThread* d_ = nullptr;
-    static inline std::atomic<bool> stopped_{false};
-    QThread thread_;
-    QObject* worker_ = nullptr;
-};
-
 CanNoticeSink g_lostSink = nullptr;
-// Identifiers whose arrival wakes a reader waiting on a driver-thread port at
-// once; the others wait in the queue for the reader's next wake-up (at most 1 ms away).
-std::atomic<uint32_t> g_wakeLo{0}, g_wakeHi{0xFFFFFFFFu};
 
 CanBusFrame FromQt(const QCanBusFrame& Q)
 {
@@ -128,8 +86,9 @@ QCanBusFrame ToQt(const CanBusFrame& F)
 
 class QtCanPort;
 
-// The open Qt ports, closed when the application goes (before the driver thread
-// stops). Never destroyed: a port held by a global may go after this file's statics.
+// The open Qt ports, closed when the application goes. Never destroyed: a port
+// held by a global may go after this file's statics. Ports may be opened in
+// several threads, each used in its own.
 std::mutex& PortsMutex()
 {
     static auto* m = new std::mutex;
@@ -140,22 +99,22 @@ QSet<QtCanPort*>& Ports()
     static auto* p = new QSet<QtCanPort*>;
     return *p;
 }
+// Registers, once, the closing of every open port when the application goes.
+void CloseOpenPortsAtTheEnd();
 
-// How long an empty read of a driver-thread port waits for the next frame.
-// While the interface is lost nothing can come, and a wait may end a little
-// later than its time-out: the wake-ups then come ten times rarer.
-constexpr auto ReadWait = std::chrono::milliseconds(1);
-constexpr auto LostReadWait = std::chrono::milliseconds(10);
 // A lost interface is opened again by a write at most this often.
 constexpr auto ReopenEvery = std::chrono::milliseconds(500);
 // The longest an open waits for the interface to connect.
 constexpr int ConnectWaitMs = 5000;
 
+// The device lives in the thread that opened the port, which alone uses it and
+// runs an event loop: the device's own notifier wakes that loop once per batch
+// of frames, and nothing else runs for it.
 class QtCanPort : public CanBusPort {
 public:
-    explicit QtCanPort(CanPortThread Where) : inReader_(Where == CanPortThread::Reader)
+    QtCanPort()
     {
-        DriverThread::CloseAtTheEnd();
+        CloseOpenPortsAtTheEnd();
         std::lock_guard lock(PortsMutex());
         Ports().insert(this);
     }
@@ -168,27 +127,19 @@ public:
         Close();
     }
 
-    // Closes the device in its thread; a port left open past the program's end
-    // is closed there, so that nothing waits on a thread that has stopped. In the
-    // driver thread the deletes run on its worker, not inside a call on the context.
+    // A port left open past the program's end is closed there.
     void Close()
     {
         if (!context_)
             return;
         QObject* context = context_;
         context_ = nullptr;
-        auto close = [this, context] {
-            if (device_) {
-                device_->disconnectDevice();
-                delete device_;
-                device_ = nullptr;
-            }
-            delete context;
-        };
-        if (inReader_)
-            close();
-        else if (DriverThread* d = DriverThread::Get())
-            QMetaObject::invokeMethod(d->Worker(), close, Qt::BlockingQueuedConnection);
+        if (device_) {
+            device_->disconnectDevice();
+            delete device_;
+            device_ = nullptr;
+        }
+        delete context;
     }
 
     bool Open(const CanBusTarget& T, int BitRate, bool SetRate, QString& Err)
@@ -210,22 +161,17 @@ public:
         }
         if (!context_ || N == 0)
             return 0;
+        // The backend sends what it was given together.
         size_t written = 0;
-        // One turn of the device's thread: the backend sends what it was given together.
-        onDevice(context_, [&] {
-            while (written < N && device_ && device_->state() == QCanBusDevice::ConnectedState &&
-                   device_->writeFrame(ToQt(F[written])))
-                ++written;
-        });
+        while (written < N && device_ && device_->state() == QCanBusDevice::ConnectedState &&
+               device_->writeFrame(ToQt(F[written])))
+            ++written;
         return written;
     }
 
     bool Read(CanBusFrame& F) override
     {
-        std::unique_lock lock(mutex_);
-        if (queue_.empty() && (inReader_ || !cv_.wait_for(lock, lost_.load() ? LostReadWait : ReadWait,
-                                                            [this] { return !queue_.empty(); }))) {
-            lock.unlock();
+        if (queue_.empty()) {
             if (lost_.load())
                 tellLost();
             return false;
@@ -237,71 +183,34 @@ public:
 
     void Await(int32_t Ms) override
     {
-        if (Ms <= 0)
+        if (Ms <= 0 || !queue_.empty())
             return;
-        if (inReader_) {
-            {
-                std::lock_guard lock(mutex_);
-                if (!queue_.empty())
-                    return;
-            }
-            WaitForEvents(Ms);
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        cv_.wait_for(lock, std::chrono::milliseconds(Ms), [this] { return !queue_.empty() || lost_.load(); });
+        WaitForEvents(Ms);
     }
 
     void Clear() override
     {
         // Frames the device has taken from the interface but not queued yet are
-        // the newest; emptying both in the device's thread keeps the order.
+        // the newest: both go.
         if (!context_)
             return;
-        onDevice(context_, [this] {
-            if (device_)
-                device_->clear(QCanBusDevice::Input);
-            std::lock_guard lock(mutex_);
-            queue_.clear();
-        });
+        if (device_)
+            device_->clear(QCanBusDevice::Input);
+        queue_.clear();
     }
 
     bool Lost() const override { return lost_.load(); }
     uint64_t Dropped() const override { return dropped_.load(); }
 
 private:
-    // Runs Call where the device lives: here, or in the driver thread (waiting for it).
-    template <typename F>
-    void onDevice(QObject* Context, F&& Call)
-    {
-        if (inReader_)
-            Call();
-        else
-            QMetaObject::invokeMethod(Context, std::forward<F>(Call), Qt::BlockingQueuedConnection);
-    }
-
     bool openNow(QString& Err)
     {
-        bool ok = false;
-        auto open = [&] {
-            context_ = new QObject;
-            ok = openHere(Err);
-        };
-        if (inReader_) {
-            open();
-        } else {
-            DriverThread* d = DriverThread::Get();
-            if (!d) {
-                Err = QStringLiteral("the CAN driver has stopped");
-                return false;
-            }
-            QMetaObject::invokeMethod(d->Worker(), open, Qt::BlockingQueuedConnection);
-        }
-        if (ok) {
-            lost_ = false;
-            told_ = false;
-        }
-        return ok;
+        context_ = new QObject;
+        if (!openHere(Err))
+            return false;
+        lost_ = false;
+        told_ = false;
+        return true;
     }
 
     // A write after the loss: the old device goes, a new one is opened.
@@ -317,10 +226,7 @@ private:
         if (openNow(err))
             return true;
         Close();
-        {
-            std::lock_guard lock(mutex_);
-            lostWhy_ = err;
-        }
+        lostWhy_ = err;
         lost_ = true;
         return false;
     }
@@ -330,29 +236,21 @@ private:
         if (told_)
             return;
         told_ = true;
-        QString why;
-        {
-            std::lock_guard lock(mutex_);
-            why = lostWhy_;
-        }
-        const QString text = QStringLiteral("CAN interface %1 (%2) lost: %3").arg(target_.Interface, target_.Plugin, why);
+        const QString text =
+            QStringLiteral("CAN interface %1 (%2) lost: %3").arg(target_.Interface, target_.Plugin, lostWhy_);
         (g_lostSink ? g_lostSink : g_sink)(text);
     }
 
-    // The device's thread: the interface has gone.
+    // The interface has gone.
     void markLost(const QString& Why)
     {
-        {
-            std::lock_guard lock(mutex_);
-            if (lost_.load())
-                return;
-            lostWhy_ = Why.isEmpty() ? QStringLiteral("disconnected") : Why;
-        }
+        if (lost_.load())
+            return;
+        lostWhy_ = Why.isEmpty() ? QStringLiteral("disconnected") : Why;
         lost_ = true;
-        cv_.notify_all();
     }
 
-    // The device's thread, with context_ made there.
+    // With context_ made.
     bool openHere(QString& Err)
     {
         QString e;
@@ -396,65 +294,43 @@ private:
         return true;
     }
 
-    // The device's thread: what the device has received goes to the queue, all
-    // of it under one lock (a burst costs a reader in another thread one wait for
-    // the lock, not one per frame) and without a list per call (a backend may
-    // announce every frame on its own); a full queue (a reader held up in a
-    // dialog) keeps the newest frames.
+    // What the device has received goes to the queue, without a list per call
+    // (a backend may announce every frame on its own); a full queue (a reader
+    // held up in a dialog) keeps the newest frames.
     void take()
     {
-        if (!device_ || device_->framesAvailable() == 0)
+        if (!device_)
             return;
-        const uint32_t lo = g_wakeLo.load(std::memory_order_relaxed), hi = g_wakeHi.load(std::memory_order_relaxed);
-        bool any = false;
-        {
-            std::lock_guard lock(mutex_);
-            while (device_->framesAvailable() > 0) {
-                const QCanBusFrame q = device_->readFrame();
-                if (q.hasLocalEcho())
-                    continue;
-                const CanBusFrame f = FromQt(q);
-                if (queue_.size() >= CanReceiveQueueLimit) {
-                    queue_.pop_front();
-                    ++dropped_;
-                }
-                queue_.push_back(f);
-                any |= f.Id >= lo && f.Id <= hi;
+        while (device_->framesAvailable() > 0) {
+            const QCanBusFrame q = device_->readFrame();
+            if (q.hasLocalEcho())
+                continue;
+            if (queue_.size() >= CanReceiveQueueLimit) {
+                queue_.pop_front();
+                ++dropped_;
             }
+            queue_.push_back(FromQt(q));
         }
-        if (any && !inReader_)
-            cv_.notify_one();
     }
 
-    const bool inReader_;              // the device lives in the opening thread
     CanBusTarget target_;
     int bitRate_ = 0;
     bool setRate_ = false;
-    QObject* context_ = nullptr;       // lives in the device's thread
-    QCanBusDevice* device_ = nullptr;  // the device's thread only
-    std::mutex mutex_;
-    std::condition_variable cv_;
+    QObject* context_ = nullptr;
+    QCanBusDevice* device_ = nullptr;
     std::deque<CanBusFrame> queue_;
+    // Atomic: another thread may ask whether the port is lost and what it dropped.
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> dropped_{0};
-    QString lostWhy_;                  // under mutex_
-    bool told_ = false;                // the reader's thread only
+    QString lostWhy_;
+    bool told_ = false;
     bool triedReopen_ = false;
     std::chrono::steady_clock::time_point lastReopen_;
 };
 
-void DriverThread::CloseAtTheEnd()
+// Runs when the application object goes.
+void CloseOpenPorts()
 {
-    static bool registered = false;
-    if (registered || !QCoreApplication::instance())
-        return;
-    registered = true;
-    qAddPostRoutine(&DriverThread::Stop);
-}
-
-void DriverThread::Stop()
-{
-    // Runs when the application object goes.
     QList<QtCanPort*> open;
     {
         std::lock_guard lock(PortsMutex());
@@ -462,12 +338,14 @@ void DriverThread::Stop()
     }
     for (QtCanPort* p : open)
         p->Close();
-    DriverThread* d = d_;
-    stopped_ = true;
-    if (!d)
+}
+
+void CloseOpenPortsAtTheEnd()
+{
+    static std::atomic<bool> registered{false};
+    if (registered.load() || !QCoreApplication::instance() || registered.exchange(true))
         return;
-    d->thread_.quit();
-    d->thread_.wait();
+    qAddPostRoutine(&CloseOpenPorts);
 }
 } // namespace
 
@@ -500,7 +378,7 @@ bool CanBusSpeedSettable(const CanBusTarget& Target)
     return Target.Plugin == QLatin1String("peakcan");
 }
 
-std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err, CanPortThread Where)
+std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err)
 {
     Err.clear();
     if (!Target.IsSet()) {
@@ -519,7 +397,7 @@ std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRa
     }
     if (CanBusBackend* b = BackendOf(Target.Plugin))
         return b->Open(Target.Interface, BitRate, BitRate > 0 && settable, Err);
-    auto port = std::make_unique<QtCanPort>(Where);
+    auto port = std::make_unique<QtCanPort>();
     if (!port->Open(Target, BitRate, settable, Err))
         return nullptr;
     return port;
@@ -535,12 +413,6 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink)
 void CanNotice(const QString& Text) { g_sink(Text); }
 
 void ResetCanSpeedNotices() { g_told.clear(); }
-
-void SetCanWakeIds(uint32_t Lo, uint32_t Hi)
-{
-    g_wakeLo = Lo;
-    g_wakeHi = Hi;
-}
 
 CanNoticeSink SetCanLostSink(CanNoticeSink Sink)
 {

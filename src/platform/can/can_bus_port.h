@@ -2,10 +2,10 @@
 // One open CAN interface as the adapter call layers see it: write a frame,
 // pop a received frame, sleep until frames may have come, empty the receive
 // queue. Behind it sits Qt SerialBus or a backend registered under its own
-// plugin name (the tests' in-process bus); the target's plugin name chooses. A Qt device lives either in the thread that reads the port (the
-// program's adapters on the GUI thread: the device's own notifier wakes that
-// thread's event loop once per batch of frames, and nothing else runs for it) or
-// in the layer's driver thread (peers and tools that read from any thread).
+// plugin name (the tests' in-process bus); the target's plugin name chooses. A
+// Qt device lives in the thread that opened the port, which alone uses it (the
+// program's adapters on the GUI thread): the device's own notifier wakes that
+// thread's event loop once per batch of frames, and nothing else runs for it.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -46,16 +46,12 @@ public:
     // leave back to back, as a device sends the frames of one record. Stops at
     // the first frame refused; the number written.
     virtual size_t WriteAll(const CanBusFrame* F, size_t N);
-    // Pops the oldest received frame; false when none is waiting. A port in the
-    // reader's thread returns at once; one in the driver thread first waits for a
-    // frame, at most 1 ms (10 ms while the interface is lost), so that a reader
-    // that only polls takes no core.
+    // Pops the oldest received frame; false at once when none is waiting.
     virtual bool Read(CanBusFrame& F) = 0;
     // Sleeps until frames may have come, or at most Ms; at once when frames are
-    // waiting. A port in the reader's thread sleeps in that thread's event loop
-    // (platform/event_wait.h: paints and timers go on, user input stays queued);
-    // one in the driver thread on its queue. By default it returns at once (a
-    // backend whose frames come from its caller between reads).
+    // waiting. A Qt port sleeps in its thread's event loop (platform/event_wait.h:
+    // paints and timers go on, user input stays queued). By default it returns at
+    // once (a backend whose frames come from its caller between reads).
     virtual void Await(int32_t Ms) { (void)Ms; }
     virtual void Clear() = 0;
     // The interface has gone (taken down, unplugged, the virtual bus's server
@@ -68,19 +64,12 @@ public:
 // Received frames a port keeps for its reader; beyond, the oldest go.
 inline constexpr size_t CanReceiveQueueLimit = 16384;
 
-// Where the Qt device of a port lives.
-enum class CanPortThread {
-    Driver,   // the driver thread: any thread may use the port
-    Reader,   // the opening thread, which alone uses the port and runs an event loop
-};
-
 // Opens the target. BitRate 0 leaves the interface's speed alone; otherwise
 // the speed is set where the backend lets the program set it, and where it
 // does not, that is said once per interface (CanNotice) and the port runs at
-// the interface's own speed. Null with Err set when the open failed. An open in
-// the reader's thread that has to wait for the interface waits as Await does.
-std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err,
-                                           CanPortThread Where = CanPortThread::Driver);
+// the interface's own speed. Null with Err set when the open failed. An open
+// that has to wait for the interface waits as Await does.
+std::unique_ptr<CanBusPort> OpenCanBusPort(const CanBusTarget& Target, int BitRate, QString& Err);
 
 // True when the program can set the speed of this target itself.
 bool CanBusSpeedSettable(const CanBusTarget& Target);
@@ -106,13 +95,6 @@ CanNoticeSink SetCanNoticeSink(CanNoticeSink Sink);
 void CanNotice(const QString& Text);
 // Forgets which interfaces were already told about (tests, a new setup).
 void ResetCanSpeedNotices();
-
-// The identifiers a reader waiting on a port in the driver thread is woken for at
-// once (default: all). Frames of other identifiers are still queued and read; they
-// only wait for the reader's next wake-up, so that a bus full of other devices
-// does not wake it per frame. (A port in the reader's thread is woken by its
-// device, once per batch, whatever the batch holds.)
-void SetCanWakeIds(uint32_t Lo, uint32_t Hi);
 
 // Where a lost interface is reported, once per loss, on the thread that reads or
 // writes the port (default: the notice sink). Returns the previous sink.

@@ -21,7 +21,7 @@ int32_t InitApi(int32_t, int32_t)
 {
     Down();
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(1), 0, err, CanPortThread::Reader);
+    g_port = OpenCanBusPort(CanBusTargetFor(1), 0, err);
     if (!g_port) {
         CanNotice(err);
         return 0;
@@ -49,7 +49,7 @@ int32_t InitCanCard(int32_t, int32_t, int32_t, int32_t, const uint32_t*, uint8_t
     // A new speed needs a fresh open on the backends that take one.
     g_port.reset();
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(1), rate, err, CanPortThread::Reader);
+    g_port = OpenCanBusPort(CanBusTargetFor(1), rate, err);
     if (!g_port) {
         CanNotice(err);
         return 0;

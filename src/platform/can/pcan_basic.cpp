@@ -30,7 +30,7 @@ TPcanStatus Pcan_Initialize(TPcanHandle Channel, uint16_t Btr0Btr1, uint8_t, uin
     if (rate == 0)
         return PcanErrIllegalTiming;
     QString err;
-    g_port = OpenCanBusPort(CanBusTargetFor(0), rate, err, CanPortThread::Reader);
+    g_port = OpenCanBusPort(CanBusTargetFor(0), rate, err);
     if (!g_port) {
         CanNotice(err);
         return PcanErrNoInterface;

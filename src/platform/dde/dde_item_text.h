@@ -2,8 +2,10 @@
 // The newest text of one server item, shared by the thread that publishes it
 // and the thread that sends it. Every publication gets a number larger than
 // any before it (of any item), so a sender tells a newer text from one it
-// has sent by comparing numbers, and texts go out in the order they were
-// published.
+// has sent by comparing numbers: a client gets an item's texts oldest first,
+// and of several published between two sends only the newest. Across items
+// no order is kept: a client is sent its items' newest texts in the order it
+// asked for the items.
 #include <QByteArray>
 #include <QString>
 #include <cstdint>

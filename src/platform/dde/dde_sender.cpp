@@ -165,8 +165,10 @@ void TDdeSender::CloseReadWatch()
 
 void TDdeSender::Shutdown()
 {
-    // What the clients have said until now still counts: one that has taken
-    // its last text gets the newest before the end.
+    // Before every client is cut off, what the clients have sent until now
+    // still counts: one that has taken all it was sent is sent the newest texts
+    // it has not had, as far as its socket takes them at once (what would wait
+    // for the event loop goes with the socket).
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
         pollfd p{c->Fd, POLLIN, 0};

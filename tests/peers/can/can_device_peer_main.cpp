@@ -19,6 +19,7 @@
 // it was), "restart N" (it comes back as after a power cycle: stopped).
 // Prints "ready" once the bus is open and runs until it is ended.
 #include "can_device_node.h"
+#include "driver_thread_can_port.h"
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_local_time.h"
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ int main(int argc, char** argv)
         }
     }
     QString err;
-    auto port = OpenCanBusPort({plugin, bus}, 0, err);
+    auto port = OpenDriverThreadCanPort({plugin, bus}, 0, err);
     if (!port) {
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(bus), qPrintable(err));
         return 2;

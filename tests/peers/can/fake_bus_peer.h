@@ -4,7 +4,7 @@
 // moves 1 ms and the peer sends what is due, so multi-second waits run at once.
 #include "can_device_node.h"
 #include "fake_can_bus.h"
-#include "platform/clock.h"
+#include "test_clocks.h"
 
 namespace peer {
 

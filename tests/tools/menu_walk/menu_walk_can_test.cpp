@@ -5,6 +5,7 @@
 // is a relay onto the virtual bus that counts every frame the program writes, so
 // that each item's frames are told apart from the last one's however late the
 // peer takes them (a stop the program repeated while the peer was slow).
+#include "driver_thread_can_port.h"
 #include "fake_can_bus.h"
 #include "menu_walk_tables.h"
 #include "app/starters/can_starter.h"
@@ -43,7 +44,7 @@ protected:
         log.setFileName(logPath);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         QString err;
-        bus = OpenCanBusPort({QStringLiteral("virtualcan"), url}, 0, err);
+        bus = OpenDriverThreadCanPort({QStringLiteral("virtualcan"), url}, 0, err);
         ASSERT_TRUE(bus) << err.toStdString();
         relay.OnWrite = [this](const CanBusFrame& F) {
             DropWhatTheProgramCleared();

@@ -1,0 +1,3 @@
+#include "app/main_form.h"
+#include "app/form_alias.h"
+#include "app/tools/plain/plain.h"

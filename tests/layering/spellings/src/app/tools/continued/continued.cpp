@@ -1,0 +1,4 @@
+#include \
+    "app/main_form.h"
+#inc\
+lude "app/main_form.h"

@@ -1,0 +1,2 @@
+#include "app/tools/leads/leads.h"
+#include "app/form_alias_deeper.h"

@@ -1,0 +1,3 @@
+#define ZEL_FORM "app/main_form.h"
+#include ZEL_FORM
+%:include "app/main_form.h"
