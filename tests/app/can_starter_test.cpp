@@ -187,8 +187,7 @@ protected:
     void SetUp() override
     {
         CanStart::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        device.Renew(TBuildProfile{TBuildProfile::Can, false});
         peer::AttachToFakeBus(peer, pcan, clock);
         WriteIni("[ZeltoList]\r\nZELTO_LIST=1 2 3\r\n", "ZeltoList.cfg");
     }
@@ -300,8 +299,7 @@ protected:
     void SetUp() override
     {
         CanStart::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        device.Renew(TBuildProfile{TBuildProfile::Can, false});
         peer::AttachToFakeBus(peer, pcan, clock);
     }
     peer::CanDevicePeer peer{{1}};

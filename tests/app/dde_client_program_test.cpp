@@ -6,6 +6,7 @@
 #include "platform/ini_file.h"
 #include "support/program_run.h"
 #include "support/qstring_printer.h"
+#include "support/unique_service.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,12 +18,6 @@
 #ifdef ZM_DDE_CLIENT_EXE
 
 namespace {
-
-QString UniqueService()
-{
-    static int n = 0;
-    return QStringLiteral("ZeSim_e%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
 
 TZresults Result(double mhz, double mag, double temp)
 {

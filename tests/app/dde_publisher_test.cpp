@@ -13,17 +13,12 @@
 #include <QTemporaryDir>
 #include <functional>
 #include "support/test_env.h"
+#include "support/unique_service.h"
 #include <gtest/gtest.h>
 
 namespace {
 
 using testenv::PumpUntil;
-
-QString UniqueService()
-{
-    static int n = 0;
-    return QStringLiteral("ZeSim_p%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
 
 // A client of the published item that keeps every text it receives.
 struct TextClient {

@@ -8,6 +8,7 @@
 #include "plots/dlg_ze_scale.h"
 #include "plots/pen_frm.h"
 #include "serial/com_port_dialog.h"
+#include "support/scoped_device_object.h"
 #include <QApplication>
 #include <QDialog>
 #include <QScreen>
@@ -30,8 +31,7 @@ Dialog Of(const char* Name)
 
 TEST(DialogPlaces, OpenInTheScreenCentreNotOverTheirOwner)
 {
-    FreeDeviceObject();
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     const Dialog dialogs[] = {
         Of<TMstpForm>("Data Acquisition Setup"), Of<TTxTimingForm>("TX Timing"),
         Of<TPowCal>("Power Measurement Calibration Factor"), Of<TDlgAttr>("Trace Properties"),
@@ -58,7 +58,6 @@ TEST(DialogPlaces, OpenInTheScreenCentreNotOverTheirOwner)
             dlg->move(0, 0);
         }
     }
-    FreeDeviceObject();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/display_feeder.h"
 #include "command_fixture.h"
+#include "display_windows.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
 #include <QCoreApplication>
@@ -74,23 +75,10 @@ protected:
     {
         CommandFixture::SetUp();
         InitRasterDepot(DefaultRasterDepot());
-        feeder.Windows = [this] {
-            ++listings;
-            QList<TGDisplForm*> l;
-            for (auto& f : forms) l << f.get();
-            return l;
-        };
+        displays.Serve(feeder);
     }
-    TGDisplForm& NewForm(TDispInterv t)
-    {
-        NewDisplayType = t;
-        forms.push_back(std::make_unique<TGDisplForm>(nullptr, nullptr));
-        forms.back()->resize(400, 300);
-        forms.back()->show();
-        return *forms.back();
-    }
-    std::vector<std::unique_ptr<TGDisplForm>> forms;
-    int listings = 0;   // how often the feeder asked for the window list
+    TGDisplForm& NewForm(TDispInterv t) { return displays.New(t); }
+    DisplayWindows displays;   // Listings: how often the feeder asked for the window list
     TDisplayFeeder feeder;
 };
 
@@ -264,9 +252,9 @@ TEST_F(FeederFixture, StreamedRecordsRepaintOnlyWhatTheyDrew)
     for (int i = 0; i < records; ++i) {
         ZmWin->Res = Sample();
         ZmWin->Res.Mag_m = 0.1 + 0.8 * std::fabs(std::sin(i * 0.2));
-        listings = 0;
+        displays.Listings = 0;
         feeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), i);
-        EXPECT_EQ(listings, 1) << "record " << i;
+        EXPECT_EQ(displays.Listings, 1) << "record " << i;
         ProcessEventsFor(i % 10 == 9 ? TDisplayFeeder::RepaintPeriodMs + 5 : 1);
     }
     ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the last points, by the timer

@@ -131,9 +131,7 @@ TEST_F(SecondClose, DuringARunTheAnswerDecidesAndEndsTheRun)
     for (const To target : {To::NativeWindow, To::Widget}) {
         for (const Case& c : Answers) {
             SCOPED_TRACE(std::string(c.Name) + (target == To::NativeWindow ? " / native window" : " / window"));
-            FreeDeviceObject();
-            SetCurrentLink(nullptr);
-            InitDeviceObject(Serial);
+            device.Renew(Serial, nullptr);
             WriteIni("[ZeltoForm]\nPreTrig=5\n[Stray]\nK=1\n");
             ScriptHealthyDevice(60);
             const int asked0 = Questions();
@@ -247,9 +245,7 @@ TEST_F(DeferredClose, ACloseDuringTheTimedNoticeIsAskedOnceTheHandlerHasReturned
 // run): the window's close comes after that wait, once, not inside it.
 TEST_F(DeferredClose, AToolWindowClosedInARunClosesAfterTheWaitThatFollowsTheRun)
 {
-    FreeDeviceObject();
-    SetCurrentLink(nullptr);
-    InitDeviceObject(Serial);
+    device.Renew(Serial, nullptr);
     ScriptHealthyDevice(60);
     TForm1* f = Started();
     link.PriradZmBuf(&ZmWin->Mdo);

@@ -13,6 +13,7 @@
 #include "device/device_object.h"
 #include "platform/known_folders.h"
 #include "scripted_link.h"
+#include "support/scoped_device_object.h"
 #include "support/test_env.h"
 #include <QAction>
 #include <QApplication>
@@ -57,16 +58,13 @@ public:
     {
         oldAppName = QCoreApplication::applicationName();
         InitKnownFolders();
-        FreeDeviceObject();
-        SetCurrentLink(nullptr);
-        InitDeviceObject(Serial);
+        device.Renew(Serial, nullptr);
         ScriptHealthyDevice(60);
     }
     void TearDown() override
     {
         if (form) delete form.data();
-        FreeDeviceObject();
-        SetCurrentLink(nullptr);
+        device.FreeAndUnlink();
         QCoreApplication::setApplicationName(oldAppName);
     }
 
@@ -164,6 +162,7 @@ public:
     static inline const QString Yes = QStringLiteral("&Yes");
     static inline const QString NoSave = QStringLiteral("&Terminate without saving setup");
 
+    ScopedDeviceObject device;
     testenv::TempHome home;
     FakeClock clock{1000};
     ScriptedLink link;

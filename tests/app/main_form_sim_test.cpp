@@ -80,9 +80,7 @@ TEST_F(MainFormRun, ACloseDuringARunAsksAndClosesAsAnsweredOnceTheLoopHasUnwound
     for (const Case& c : {Case{Yes, true, 7}, Case{NoSave, false, 9}}) {
         SCOPED_TRACE(c.Button.toStdString());
         // Each case starts a program of its own on a fresh device.
-        FreeDeviceObject();
-        SetCurrentLink(nullptr);
-        InitDeviceObject(Serial);
+        device.Renew(Serial, nullptr);
         ScriptHealthyDevice(60);
         const int before = TIniFile(IniPath()).ReadInteger("ZeltoForm", "PreTrig", -1);
         TForm1* f = Started();

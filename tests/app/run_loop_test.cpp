@@ -2,6 +2,7 @@
 #include "app/run_loop.h"
 #include "app/run_loop_pump.h"
 #include "command_fixture.h"
+#include "display_windows.h"
 #include "device/standard_timeout.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
@@ -131,7 +132,7 @@ protected:
         CommandFixture::SetUp();
         ModernServer();
         link.PollMs = 50;
-        feeder.Windows = [this] { return windows; };
+        displays.Serve(feeder);
     }
     void CwSetup(int32_t Points)
     {
@@ -187,8 +188,8 @@ protected:
     }
 
     FakeHost host;
+    DisplayWindows displays;
     TDisplayFeeder feeder;
-    QList<TGDisplForm*> windows;
     TRunLoop loop{host, feeder};
 
 private:
@@ -431,11 +432,7 @@ TEST_F(RunLoopFixture, StopZeltoStopsTheDeviceAndSaysSo)
 TEST_F(RunLoopFixture, DisplayWindowReceivesPointsAndTheFinalSweep)
 {
     InitRasterDepot(DefaultRasterDepot());
-    NewDisplayType = 0;  // Mag
-    TGDisplForm form(nullptr, nullptr);
-    form.resize(400, 300);
-    form.show();
-    windows = {&form};
+    TGDisplForm& form = displays.New(0);  // Mag
     CwSetup(5);
     int pointsDuringRun = -1;
     Run({{1}, {2}, {3}, Gap}, 1, 2, [&] {

@@ -26,8 +26,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(Sim);
+        device.Renew(Sim);
     }
     void TearDown() override
     {
@@ -207,8 +206,7 @@ TEST_F(ZeSimShellTest, TheModelWindowStandsWhereItsSectionPutsIt)
         const TIniFile back(ini);
         EXPECT_EQ(back.ReadInteger("Model", "Top", -1), want.y());
         EXPECT_EQ(back.ReadInteger("Model", "Left", -1), want.x());
-        FreeDeviceObject();
-        InitDeviceObject(Sim);
+        device.Renew(Sim);
     }
 }
 

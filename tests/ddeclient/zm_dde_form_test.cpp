@@ -24,6 +24,7 @@
 #include <functional>
 #include "support/tab_order.h"
 #include "support/test_env.h"
+#include "support/unique_service.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -31,12 +32,6 @@ namespace {
 
 using testenv::PumpUntil;
 using zmdde::TForm1;
-
-QString UniqueService()
-{
-    static int n = 0;
-    return QStringLiteral("ZeSim_c%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
 
 QStringList Fields(int n, const QString& tag = QStringLiteral("v"))
 {

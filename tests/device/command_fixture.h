@@ -7,6 +7,7 @@
 #include "device/device_object.h"
 #include "device/tuner_state.h"
 #include "scripted_link.h"
+#include "support/scoped_device_object.h"
 #include <gtest/gtest.h>
 
 class CommandFixture : public ::testing::Test {
@@ -19,22 +20,17 @@ protected:
     }
     void SetUp() override
     {
-        FreeDeviceObject();
-        SetCurrentLink(&link);
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        device.Renew(TBuildProfile{TBuildProfile::Can, false}, &link);
         link.ClearCalls();
         link.ResetScript();
         link.MoveRecord = false;
         IsSd2Flag() = false;
     }
-    void TearDown() override
-    {
-        FreeDeviceObject();
-        SetCurrentLink(nullptr);
-    }
+    void TearDown() override { device.FreeAndUnlink(); }
     // A server with the send switch, so that the bracket hushes and restores.
     void ModernServer(Word Ver = 60) { ZmWin->SrvVerNum = Ver; }
 
+    ScopedDeviceObject device;
     FakeClock clock{1000};
     ScriptedLink link;
     ScriptedPrompts prompts;

@@ -122,6 +122,14 @@ public:
     TTunSendPar TunParRec;
     TAutoTun AtunRec;
     TDaqStp_win DaqRec;
+    // A device that reports the factory records.
+    void ReportFactoryRecords()
+    {
+        FixParRec = DefFixPar;
+        VarParRec = DefVarPar;
+        RectifRec = DefRectif;
+        PulsedRec = DefPulsed;
+    }
 
     bool send_wfrm_all(TRectif& Rectif, TPulsed& Pulsed, TWaveform& Wform, Byte& TrgMeth,
                        Byte& TrgLvl, Byte& AccR, Byte& AccP) override;

@@ -1,15 +1,17 @@
 #pragma once
-// The CAN link on the in-process bus with the scripted device peer behind it,
-// a device object for the records it decodes, and the tuner state of a device
-// whose motors answer within 1.5 s.
+// The CAN link on the in-process bus with the scripted device peer behind it
+// (one device at address 1 unless the fixture names others), a device object
+// for the records it decodes, and the tuner state of a device whose motors
+// answer within 1.5 s.
 #include "can_test_bus.h"
 #include "device/can/can_link.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
 #include "fake_bus_peer.h"
+#include "support/scoped_device_object.h"
 
 // A bus list of devices at these addresses.
-inline TVerudAVEList ListOf(std::initializer_list<Byte> Addrs)
+inline TVerudAVEList ListOf(const std::vector<Byte>& Addrs)
 {
     TVerudAVEList l;
     for (Byte a : Addrs) {
@@ -22,14 +24,15 @@ inline TVerudAVEList ListOf(std::initializer_list<Byte> Addrs)
 
 class CanLinkTest : public CanBusTest {
 protected:
+    // The devices on the bus, in the order of the link's list; the first is selected.
+    explicit CanLinkTest(std::initializer_list<Byte> Addrs = {1}) : peer{std::vector<uint8_t>(Addrs)}, addrs_(Addrs) {}
     void SetUp() override
     {
         CanBusTest::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        device.Renew(TBuildProfile{TBuildProfile::Can, false});
         OpenPcan();
         peer::AttachToFakeBus(peer, bus, clock);
-        link.VerudAVEList = ListOf({1});
+        link.VerudAVEList = ListOf(addrs_);
         link.SetZmIndex(1);
         SetCurrentLink(&link);
         TunSendPar.M_TimeOut = 1500;
@@ -39,8 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
+        device.FreeAndUnlink();
         CanBusTest::TearDown();
     }
     peer::CanDeviceNode& Dev() { return peer.Nodes.front(); }
@@ -61,6 +63,10 @@ protected:
         while (!bus.ToHost.empty()) link.citaj_dekod();
     }
 
-    peer::CanDevicePeer peer{{1}};
+    ScopedDeviceObject device;
+    peer::CanDevicePeer peer;
     TZmWinCan link;
+
+private:
+    std::vector<Byte> addrs_;
 };

@@ -37,16 +37,14 @@ protected:
         QString msg;
         ASSERT_TRUE(OpenCanAdapter(msg)) << msg.toStdString();
         ASSERT_EQ(InitCanSpeed(5), 0);
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
+        device_.Renew(TBuildProfile{TBuildProfile::Can, false});
         link_.VerudAVEList = ListOf({1});
         link_.SetZmIndex(1);
         SetCurrentLink(&link_);
     }
     void TearDown() override
     {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
+        device_.FreeAndUnlink();
         FreeCanApi();
         Pcan_Uninitialize(PcanChannel);
         ResetCanBusTargets();
@@ -58,6 +56,7 @@ protected:
         }
     }
 
+    ScopedDeviceObject device_;
     QProcess peer_;
     TZmWinCan link_;
     CanNoticeSink prevSink_ = nullptr;

@@ -72,24 +72,16 @@ private:
     TIniFile ini_;
 };
 
-class VerudAveForm : public CanBusTest {
+class VerudAveForm : public CanLinkTest {
 protected:
+    VerudAveForm() : CanLinkTest({1, 2, 3}) {}
     void SetUp() override
     {
-        CanBusTest::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, false});
-        OpenPcan();
-        peer::AttachToFakeBus(peer, bus, clock);
-        link.VerudAVEList = ListOf({1, 2, 3});
+        CanLinkTest::SetUp();
         for (int i = 0; i < 3; ++i) {
             link.VerudAVEList[size_t(i)].DeviceInfo = QString("QVRT 2.3/%1").arg(1001 + i);
             link.VerudAVEList[size_t(i)].SrvVer = Word(60 + i);
         }
-        link.SetZmIndex(1);
-        SetCurrentLink(&link);
-        TunSendPar.M_TimeOut = 1500;
-        ZmWin->SrvVerNum = 60;
         ResetStates();
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
         ASSERT_TRUE(dir.isValid());
@@ -101,9 +93,7 @@ protected:
         delete form.data();
         host.reset();
         ResetStates();
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
-        CanBusTest::TearDown();
+        CanLinkTest::TearDown();
     }
     static void ResetStates()
     {
@@ -159,8 +149,6 @@ protected:
         return v;
     }
 
-    peer::CanDevicePeer peer{{1, 2, 3}};
-    TZmWinCan link;
     ScriptedPrompts prompts;
     ScopedPrompts promptGuard{&prompts};
     QTemporaryDir dir;

@@ -13,6 +13,7 @@
 #include <QLocalSocket>
 #include <functional>
 #include "support/test_env.h"
+#include "support/unique_service.h"
 #include <gtest/gtest.h>
 #include <memory>
 #include <sys/socket.h>
@@ -26,13 +27,6 @@ const QString Topic = QStringLiteral("ZeltoDdeTopic");
 const QString Item = QStringLiteral("ZeltoDdeItem");
 
 using testenv::PumpUntil;
-
-// A service name of this test process alone, so parallel runs never meet.
-QString UniqueService(const QString& base)
-{
-    static int n = 0;
-    return base + QStringLiteral("_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
 
 // A client conversation with one item that records every text it gets.
 struct Client {

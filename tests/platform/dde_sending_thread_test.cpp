@@ -8,6 +8,7 @@
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include "support/test_env.h"
+#include "support/unique_service.h"
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,12 +19,6 @@ using testenv::PumpUntil;
 
 const QString Topic = QStringLiteral("ZeltoDdeTopic");
 const QString Item = QStringLiteral("ZeltoDdeItem");
-
-QString UniqueService()
-{
-    static int n = 0;
-    return QStringLiteral("ZelSend_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
 
 // Text N: its number, then a body that tells a torn or mixed text apart.
 QString TextOf(int n, int size = 120)
@@ -62,7 +57,7 @@ class DdeSendingThread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server = std::make_unique<TDdeServerConv>(UniqueService(), Topic);
+        server = std::make_unique<TDdeServerConv>(UniqueService(QStringLiteral("ZelSend")), Topic);
         item = std::make_unique<TDdeServerItem>(Item, server.get());
         item->SetText(TextOf(0));
         ASSERT_TRUE(server->Open()) << server->ErrorString().toStdString();

@@ -3,8 +3,7 @@
 // device that leaves a message unanswered jumps it past every time-out, so only
 // a test that means to wait out a time-out waits for it.
 #include "peer_device_records.h"
-#include "pty_peer.h"
-#include "serial_device_script.h"
+#include "pty_line_fixture.h"
 #include "common/error_codes.h"
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
@@ -33,39 +32,28 @@ using peer::Bytes;
 
 namespace {
 
-class PtyLinkTest : public ::testing::Test {
+class PtyLinkTest : public PtyLineFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dev.Ok());
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        SetSystemPortsListed(false);
-        Port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Test Line"));
-        RefreshComPorts();
-        dev.SetScript([this](const peer::Message& m, peer::PtyPeer& p) {
-            Bytes a;
-            if (script.OnlyAtBaud == 0 || p.Baud() == script.OnlyAtBaud) a = script.Answer(m);
-            if (a.empty())
-                clock.AdvanceMs(5000);  // nobody answers: time runs out
-            else
-                p.Send(a);
-        });
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
-        SetLinkMode(2);
-        Com232.Init();
-        SetCurrentLink(&link);
+        PtyLineFixture::SetUp();
+        if (HasFatalFailure()) return;
         ZmWin->SrvVerNum = 60;
-        ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
     }
     void TearDown() override
     {
         ComPortDialogRunner = nullptr;
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
-        Com232.Close();
-        UnregisterExtraPort(dev.SlavePath());
-        SetSystemPortsListed(true);
-        RefreshComPorts();
+        PtyLineFixture::TearDown();
+    }
+    void Answer(const peer::Message& m, peer::PtyPeer& p) override
+    {
+        Bytes a;
+        if (script.OnlyAtBaud == 0 || p.Baud() == script.OnlyAtBaud) a = script.Answer(m);
+        if (a.empty())
+            clock.AdvanceMs(5000);  // nobody answers: time runs out
+        else
+            p.Send(a);
     }
     int Count(Byte Code) const
     {
@@ -74,14 +62,8 @@ protected:
         return n;
     }
 
-    RunningClock clock{5000};
-    ScopedClock clockGuard{&clock};
     ScriptedPrompts prompts;
     ScopedPrompts promptsGuard{&prompts};
-    peer::PtyPeer dev;
-    peer::SerialDeviceScript script;
-    TZmLinkSerial link;
-    int32_t Port = 0;
 };
 
 template <class R> Bytes Image(const R& Rec)

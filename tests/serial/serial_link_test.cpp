@@ -11,6 +11,7 @@
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
 #include "serial/serial_link.h"
+#include "support/scoped_device_object.h"
 #include <functional>
 
 using peer::Bytes;
@@ -23,7 +24,7 @@ protected:
     {
         MemPortTest::SetUp();
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         SetLinkMode(2);
         SetCurrentLink(&link);
         ZmWin->SrvVerNum = 60;
@@ -31,8 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
+        device.FreeAndUnlink();
         MemPortTest::TearDown();
     }
     // Answers every message closed by Code with the given bytes.
@@ -43,6 +43,7 @@ protected:
         });
     }
 
+    ScopedDeviceObject device;
     ScriptedPrompts prompts;
     ScopedPrompts promptsGuard{&prompts};
     TZmLinkSerial link;

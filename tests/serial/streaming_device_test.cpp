@@ -16,6 +16,7 @@
 #include "serial/port_object.h"
 #include "serial/serial_link.h"
 #include "serial/serial_record.h"
+#include "support/scoped_device_object.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -279,7 +280,7 @@ TEST_F(StreamingDeviceTest, TheProgramsStartUpIsAnsweredThroughout)
     prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
     ScopedPrompts promptsGuard{&prompts};
     ASSERT_EQ(Com232.OpenCom(Port, 9, 0, DefaultComTimeouts), 0);
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     SetLinkMode(2);
     TZmLinkSerial link;
     SetCurrentLink(&link);
@@ -334,8 +335,7 @@ TEST_F(StreamingDeviceTest, TheProgramsStartUpIsAnsweredThroughout)
     EXPECT_EQ(StubPos[3], 900);
     for (const peer::Message& m : dev.Unanswered()) ADD_FAILURE() << "no answer to code " << int(m.Code);
 
-    SetCurrentLink(nullptr);
-    FreeDeviceObject();
+    device.FreeAndUnlink();
 }
 
 } // namespace

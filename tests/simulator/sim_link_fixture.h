@@ -10,6 +10,7 @@
 #include "test_clocks.h"
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
+#include "support/scoped_device_object.h"
 #include <gtest/gtest.h>
 
 class SimLinkFixture : public ::testing::Test {
@@ -20,25 +21,21 @@ protected:
     }
     void SetUp() override
     {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
+        device.Renew(TBuildProfile{TBuildProfile::Sim, false});
         model.BusyPause = nullptr;
         model.Tuner.KA_MdlDerivedData();
         link.SetModel(&model);
         SetCurrentLink(&link);
         link.AdoptModelDevice();
     }
-    void TearDown() override
-    {
-        SetCurrentLink(nullptr);
-        FreeDeviceObject();
-    }
+    void TearDown() override { device.FreeAndUnlink(); }
     // One record through the command layer's wait and the device object's decoder.
     bool Receive()
     {
         return rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
     }
 
+    ScopedDeviceObject device;
     FakeClock clock{1000};
     ScriptedPrompts prompts;
     ScopedClock clockGuard;

@@ -156,7 +156,7 @@ TEST(MstpPictureChild, ShowsTheDialog)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     ZmWin->Dq.Info.NRanges = 4;
     ZmWin->Dq.Info.RangeNames = {"5 mV", "50 mV", "500 mV", "5 V"};
     ZmWin->DaqStp.OnRnge = 2;
@@ -166,7 +166,6 @@ TEST(MstpPictureChild, ShowsTheDialog)
         dlg.move(40, 40);
         EXPECT_TRUE(xvfbshot::SaveWindowShot(&dlg, path));
     }
-    FreeDeviceObject();
 }
 
 TEST(MstpPicture, ScreenshotOnAnXServer)

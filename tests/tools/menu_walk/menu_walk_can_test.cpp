@@ -77,8 +77,7 @@ protected:
     // Both nodes in the device list, so that the bus's own items are there.
     TForm1* StartCan(bool Service, const QString& IniName)
     {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Can, Service});
+        device.Renew(TBuildProfile{TBuildProfile::Can, Service});
         WriteIni("[ZeltoList]\r\nZELTO_LIST=1 2\r\n", "ZeltoList.cfg");
         WriteIni("[ZeltoForm]\r\nOpenVerudAveForm=0\r\n", IniName);
         form = new TForm1(TBuildProfile{TBuildProfile::Can, Service}, std::make_unique<TCanStarter>());

@@ -15,8 +15,7 @@ TEST_F(MenuWalk, KaRs)
 TEST_F(MenuWalk, ToolRs)
 {
     auto always = [] { return true; };
-    FreeDeviceObject();
-    InitDeviceObject(Service);
+    device.Renew(Service);
     Walk(Started(Service), ServiceTable(SerialFullTable(prompts)),
          {{"miCanBus", {"the serial build has no CAN bus", always}},
           {"miMakeCfg", {"the service edition writes no power-up state", always}}});
@@ -24,8 +23,7 @@ TEST_F(MenuWalk, ToolRs)
 
 TEST_F(MenuWalk, ZeSim)
 {
-    FreeDeviceObject();
-    InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
+    device.Renew(TBuildProfile{TBuildProfile::Sim, false});
     TTunerDescr d = TTunerDescr::Defaults();
     TTunerState st = TTunerState::Defaults();
     TModelDevice dev = TModelDevice::Defaults();

@@ -6,6 +6,7 @@
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
+#include "support/scoped_device_object.h"
 #include "support/test_env.h"
 #include <QAction>
 #include <QLabel>
@@ -37,16 +38,16 @@ class NumResultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
         w = std::make_unique<TZeSmallForm>(nullptr);
     }
     void TearDown() override
     {
         w.reset();
-        FreeDeviceObject();
+        device.Free();
     }
+    ScopedDeviceObject device;
     std::unique_ptr<TZeSmallForm> w;
 };
 
@@ -167,8 +168,7 @@ TEST_F(NumResultsTest, SetupSection)
 
 TEST(NumResultsService, ClosesItselfInTheServiceEdition)
 {
-    FreeDeviceObject();
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, true});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, true});
     QPointer<TZeSmallForm> w = new TZeSmallForm(nullptr);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
@@ -176,7 +176,6 @@ TEST(NumResultsService, ClosesItselfInTheServiceEdition)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w.isNull();
     }));
-    FreeDeviceObject();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "device/device_object.h"
 #include "support/test_env.h"
 #include "support/fake_main_window.h"
+#include "support/scoped_device_object.h"
 #include <QAction>
 #include "spar_files.h"
 #include <QMenu>
@@ -20,8 +21,7 @@ protected:
     void SetUp() override
     {
         FakeMainFixture::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         // The items of the family as the main window makes them.
         main.AddMenu("mZelto", "&Zelto");
         main.AddItem("mZelto", "PlaneExt1", "Plane &Ext");
@@ -31,7 +31,7 @@ protected:
         main.AddItem("tbStandard", "sbPlaneExt", "Ext");
         RegisterPlaneTransform(main, main, main);
     }
-    void TearDown() override { FreeDeviceObject(); }
+    void TearDown() override { device.Free(); }
     void Choose(const char* Name)
     {
         QAction* a = main.Item(QString::fromLatin1(Name));
@@ -50,6 +50,7 @@ protected:
                 main.Item("miBilinLoad")->text()};
     }
 
+    ScopedDeviceObject device;
     QTemporaryDir dir;
 };
 

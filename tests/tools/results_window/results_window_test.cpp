@@ -5,6 +5,7 @@
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
+#include "support/scoped_device_object.h"
 #include "support/test_env.h"
 #include <QCheckBox>
 #include <QGroupBox>
@@ -42,16 +43,16 @@ class ResultsWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+        device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
         w = std::make_unique<TZeResForm>(nullptr);
     }
     void TearDown() override
     {
         w.reset();
-        FreeDeviceObject();
+        device.Free();
     }
+    ScopedDeviceObject device;
     ScriptedPrompts prompts;
     ScopedPrompts guard{&prompts};
     std::unique_ptr<TZeResForm> w;
@@ -238,14 +239,12 @@ TEST_F(ResultsWindowTest, SetupSectionIsClampedToTheScreen)
 
 TEST(ResultsWindowService, DefaultPlaceOfTheServiceEdition)
 {
-    FreeDeviceObject();
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, true});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, true});
     testenv::TempHome home;
     TIniFile ini(home.file("t.ini"));
     TZeResForm w(nullptr);
     w.ReadStp(ini);
     EXPECT_EQ(w.Frame()->pos(), QPoint(5, 5));
-    FreeDeviceObject();
 }
 
 } // namespace

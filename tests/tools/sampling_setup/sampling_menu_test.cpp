@@ -17,11 +17,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        // A device that reports the factory records.
-        link.FixParRec = DefFixPar;
-        link.VarParRec = DefVarPar;
-        link.RectifRec = DefRectif;
-        link.PulsedRec = DefPulsed;
+        link.ReportFactoryRecords();
     }
     // Triggers Item; the modal dialog it opens gets Act from inside its own loop.
     void WithDialog(const QString& Item, const std::function<void(TZeSamplForm&)>& Act)
@@ -100,7 +96,7 @@ TEST(SamplingDialogPictureChild, ShowsTheDialog)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     TZeSamplForm d(nullptr);
     d.AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, nullptr, nullptr);
     ZmWin->VarPar.Waveform = wfPulsed;
@@ -108,7 +104,6 @@ TEST(SamplingDialogPictureChild, ShowsTheDialog)
     d.move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(&d, path));
     d.hide();
-    FreeDeviceObject();
 }
 
 TEST(SamplingDialogPicture, ScreenshotOnAnXServer)

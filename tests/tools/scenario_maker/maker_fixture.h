@@ -6,6 +6,7 @@
 #include "platform/known_folders.h"
 #include "simulator/make_sce_form.h"
 #include "simulator/model_window.h"
+#include "support/scoped_device_object.h"
 #include "support/test_env.h"
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,8 +22,7 @@ protected:
     void SetUp() override
     {
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Sim, false});
+        device.Renew(TBuildProfile{TBuildProfile::Sim, false});
         oldUserDir = UserDir;
         UserDir = home.path() + QLatin1Char('/');
         mdl = std::make_unique<TZeMdlForm>(D, St, Dev, home.file("ZeSim.ini"), nullptr, [] { return 0.5; });
@@ -37,7 +37,7 @@ protected:
         maker.reset();
         mdl.reset();
         UserDir = oldUserDir;
-        FreeDeviceObject();
+        device.Free();
     }
 
     static void Type(QLineEdit* E, const QString& T)
@@ -62,6 +62,7 @@ protected:
     static QStringList Lines(const QPlainTextEdit* M) { return M->toPlainText().split(QLatin1Char('\n')); }
     void SetList(const QStringList& L) { maker->meIn->setPlainText(L.join(QLatin1Char('\n'))); }
 
+    ScopedDeviceObject device;
     testenv::TempHome home;
     QString oldUserDir;
     ScriptedPrompts prompts;

@@ -15,10 +15,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        link.FixParRec = DefFixPar;
-        link.VarParRec = DefVarPar;
-        link.RectifRec = DefRectif;
-        link.PulsedRec = DefPulsed;
+        link.ReportFactoryRecords();
         Started();
         ASSERT_NE(ZmWin, nullptr);
         EchoSignalSetup();

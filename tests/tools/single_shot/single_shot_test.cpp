@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "scripted_link.h"
 #include "support/test_env.h"
+#include "tools/tool_window_fixture.h"
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -25,35 +26,11 @@
 
 namespace {
 
-class SingleShotTest : public ::testing::Test {
+class SingleShotTest : public ToolWindowFixture<TTrgForm> {
 protected:
-    void SetUp() override
-    {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
-        ZmWin->SrvVerNum = 60;
-        link.Clock = &clock;
-        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        w = std::make_unique<TTrgForm>(nullptr);
-        w->show();
-        link.ClearCalls();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        FreeDeviceObject();
-    }
     QString Status() const { return w->SBarPanel[2]->text(); }
     QString Count() const { return w->SBarPanel[1]->text(); }
     std::vector<LinkCall> Commands() const { return link.CallsOf(QStringLiteral("Command")); }
-
-    FakeClock clock{1000};
-    ScopedClock clockGuard{&clock};
-    ScriptedLink link;
-    ScopedLink linkGuard{&link};
-    ScriptedPrompts prompts;
-    ScopedPrompts promptGuard{&prompts};
-    std::unique_ptr<TTrgForm> w;
 };
 
 TEST_F(SingleShotTest, CreationState)

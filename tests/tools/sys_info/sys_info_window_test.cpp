@@ -56,14 +56,13 @@ TEST(SysInfoPictureChild, ShowsTheWindow)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     ZmWin->PowMax_Win = 3000;
     auto* f = new TSysInfoForm(nullptr);
     f->pcTunStp->setCurrentIndex(0);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));
     delete f;
-    FreeDeviceObject();
 }
 
 TEST(SysInfoPicture, ScreenshotOnAnXServer)
@@ -81,13 +80,12 @@ TEST(SysInfoPictureChild, ShowsTheSketch)
 {
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     auto* f = new TSysInfoForm(nullptr);
     f->pcTunStp->setCurrentWidget(f->tsSketch);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));
     delete f;
-    FreeDeviceObject();
 }
 
 TEST(SysInfoPicture, SketchOnAnXServer)

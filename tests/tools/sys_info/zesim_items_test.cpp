@@ -34,8 +34,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(Sim);
+        device.Renew(Sim);
     }
     TForm1* StartSim()
     {

@@ -33,8 +33,7 @@ protected:
     // What a new process starts from: a fresh device object.
     void NewProcess()
     {
-        FreeDeviceObject();
-        InitDeviceObject(Sim);
+        device.Renew(Sim);
     }
     // What the program entry does with the shell, up to the message loop.
     void StartSim()

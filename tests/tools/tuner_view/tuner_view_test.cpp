@@ -12,6 +12,7 @@
 #include "platform/ini_file.h"
 #include "scripted_link.h"
 #include "support/test_env.h"
+#include "tools/tool_window_fixture.h"
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -24,31 +25,18 @@ namespace {
 
 constexpr int Travel = 4540;
 
-class TunerViewTest : public ::testing::Test {
+class TunerViewTest : public ToolWindowFixture<TKaPic> {
 protected:
-    void SetUp() override
+    void Prepare() override
     {
-        FreeDeviceObject();
-        InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
-        ZmWin->SrvVerNum = 60;
         TunSendPar.M_MaxSteps = Travel;
         TunSendPar.M_MmPerStep = 0.005;
         StubPos = {0, 0, 0, 0};
         MotErrBits = 0;
-        link.Clock = &clock;
-        prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
         // The device's stubs arrive where they were sent.
         Ans arrive;
         arrive.Side = [] { StubPos = StubTarg; };
         link.SetDefault(QStringLiteral("read_stub_pos"), arrive);
-        w = std::make_unique<TKaPic>(nullptr);
-        w->show();
-        link.ClearCalls();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        FreeDeviceObject();
     }
     // The targets of the moves sent, stub by stub.
     std::vector<std::array<int64_t, 3>> Moves() const
@@ -58,14 +46,6 @@ protected:
         return m;
     }
     int DrawnHeight(int mo) const { return w->shStub[size_t(mo)]->height(); }
-
-    FakeClock clock{1000};
-    ScopedClock clockGuard{&clock};
-    ScriptedLink link;
-    ScopedLink linkGuard{&link};
-    ScriptedPrompts prompts;
-    ScopedPrompts promptGuard{&prompts};
-    std::unique_ptr<TKaPic> w;
 };
 
 TEST_F(TunerViewTest, PositionTextsInEachUnit)
@@ -344,8 +324,7 @@ TEST_F(TunerViewTest, ScaleFactorPrompt)
 
 TEST(TunerViewIdentity, IdentityErrorDisablesTheWindow)
 {
-    FreeDeviceObject();
-    InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
+    ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     ZmWin->IdFail = true;
     SetAtOn(AtunPar, 1);
     ScriptedLink link;
@@ -356,7 +335,6 @@ TEST(TunerViewIdentity, IdentityErrorDisablesTheWindow)
     EXPECT_FALSE(w.pTun->isEnabled());
     EXPECT_EQ(GetAtOn(AtunPar), 0);
     EXPECT_FALSE(w.sbAuto->isChecked());
-    FreeDeviceObject();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "device/tuner_state.h"
 #include "scripted_link.h"
 #include "support/qstring_printer.h"
+#include "support/scoped_device_object.h"
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -33,16 +34,10 @@ protected:
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
     }
     void SetUp() override { Init(TBuildProfile{TBuildProfile::Serial, false}); }
-    void TearDown() override
-    {
-        FreeDeviceObject();
-        SetCurrentLink(nullptr);
-    }
+    void TearDown() override { device.FreeAndUnlink(); }
     void Init(const TBuildProfile& P)
     {
-        FreeDeviceObject();
-        SetCurrentLink(&link);
-        InitDeviceObject(P);
+        device.Renew(P, &link);
         link.ClearCalls();
         link.ResetScript();
     }
@@ -67,6 +62,7 @@ protected:
         return r;
     }
 
+    ScopedDeviceObject device;
     FakeClock clock{1000};
     EchoingLink link;
     ScriptedPrompts prompts;

@@ -17,8 +17,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        FreeDeviceObject();
-        InitDeviceObject(Sim);
+        device.Renew(Sim);
         model.BusyPause = nullptr;
         model.Tuner.KA_MdlDerivedData();
         sim.SetModel(&model);
