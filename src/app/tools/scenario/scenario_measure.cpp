@@ -1,6 +1,7 @@
 // The measured scenario run and the tuner test of the scenario window: every
 // row is measured FMeasPerPosit times into a results file, with a statistics
 // file of per-row means and deviations when more than one record is taken.
+#include "app/tools/file_commands/file_commands.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_files/results_text.h"
 #include "app/tools/results_window/results_window.h"
@@ -351,7 +352,7 @@ void TKaSceForm::ReportRunEnd(const QString& EndText, const QString& WriteError)
         if (AskYesNo(EndText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
                                       {QFileInfo(FSceMeasFile).completeBaseName()}))
             && items_)
-            if (QAction* a = items_->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+            TriggerOpenUserFolder(*items_);
     } else {
         ShowTimedMsg(EndText, 1500);
     }
