@@ -70,7 +70,7 @@ TEST_F(ZeSimShellTest, TheModelWindowAndTheMakerComeWithTheMainWindow)
     ASSERT_FALSE(shell.Maker.isNull());
     EXPECT_FALSE(shell.Maker->isVisible());
     {
-        TKaSceForm sce(nullptr);
+        TKaSceForm sce(TToolHost{});
         sce.show();
         sce.ScenarioPath = home.file("mine.sce");
         sce.sbCreateSce->click();

@@ -40,7 +40,7 @@ protected:
         FreeDeviceObject();
         InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
-        w = std::make_unique<TZeSmallForm>(nullptr);
+        w = std::make_unique<TZeSmallForm>(TToolHost{});
     }
     void TearDown() override
     {
@@ -169,7 +169,7 @@ TEST(NumResultsService, ClosesItselfInTheServiceEdition)
 {
     FreeDeviceObject();
     InitDeviceObject(TBuildProfile{TBuildProfile::Serial, true});
-    QPointer<TZeSmallForm> w = new TZeSmallForm(nullptr);
+    QPointer<TZeSmallForm> w = new TZeSmallForm(TToolHost{});
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     EXPECT_TRUE(testenv::PumpUntil([&] {

@@ -45,7 +45,7 @@ protected:
         FreeDeviceObject();
         InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
-        w = std::make_unique<TZeResForm>(nullptr);
+        w = std::make_unique<TZeResForm>(TToolHost{});
     }
     void TearDown() override
     {
@@ -242,7 +242,7 @@ TEST(ResultsWindowService, DefaultPlaceOfTheServiceEdition)
     InitDeviceObject(TBuildProfile{TBuildProfile::Serial, true});
     testenv::TempHome home;
     TIniFile ini(home.file("t.ini"));
-    TZeResForm w(nullptr);
+    TZeResForm w(TToolHost{});
     w.ReadStp(ini);
     EXPECT_EQ(w.Frame()->pos(), QPoint(5, 5));
     FreeDeviceObject();

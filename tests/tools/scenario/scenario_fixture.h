@@ -18,7 +18,7 @@ protected:
         TunSendPar.M_MaxSteps = 1000;
         oldUserDir = UserDir;
         UserDir = home.path() + QLatin1Char('/');
-        form = std::make_unique<TKaSceForm>(nullptr);
+        form = std::make_unique<TKaSceForm>(TToolHost{});
         form->show();
     }
     void TearDown() override

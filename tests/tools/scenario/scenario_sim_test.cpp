@@ -42,7 +42,7 @@ protected:
 TEST_F(ScenarioSimTest, AMeasuredScenarioRunsAgainstTheModel)
 {
     ASSERT_GT(TunSendPar.M_MaxSteps, 100);
-    TKaSceForm w(nullptr);
+    TKaSceForm w(TToolHost{});
     w.show();
     for (QAction* a : w.tbSce->actions())
         if (w.tbSce->widgetForAction(a) == w.sbCreateSce) {

@@ -182,7 +182,7 @@ TEST_F(Window, FillRandomWithAFixedSeed)
     }
     EXPECT_TRUE(differ);
     // The same seed gives the same rows; synchro gives three equal stubs.
-    TKaSceForm other(nullptr);
+    TKaSceForm other(TToolHost{});
     other.show();
     other.SeedRandom(7);
     other.FillRandom(102, 50, 20, false, true, true);
@@ -309,7 +309,7 @@ TEST_F(Window, SetupSectionKeysInOrderAndReadBack)
                                      "FSceMeasInfo", "Tdwell_ms", "MeasPerPosit", "RndCount", "AddPeriod",
                                      "miSynchro", "miAddZero", "miAddMax", "sbMeasure"}));
         ini.WriteInteger("KaSceForm", "MeasPerPosit", 5000);
-        TKaSceForm other(nullptr);
+        TKaSceForm other(TToolHost{});
         other.ReadStp(ini);
         EXPECT_EQ(other.Tdwell_ms, 77);
         EXPECT_EQ(other.FMeasPerPosit, 1000);

@@ -20,7 +20,7 @@ TEST_F(MakerOpening, TheScenarioWindowsCreateCommandsShowTheMakerWithItsPath)
     QObject listener;
     QObject::connect(&ToolEvents(), &TToolEvents::ShowSceMaker, &listener, [&](const QString& P) { shown << P; });
     {
-        TKaSceForm sce(nullptr);
+        TKaSceForm sce(TToolHost{});
         sce.show();
         for (QAction* a : sce.tbSce->actions()) {
             if (sce.tbSce->widgetForAction(a) == sce.sbCreateSce) {

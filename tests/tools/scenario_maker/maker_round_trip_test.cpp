@@ -29,7 +29,7 @@ TEST_F(MakerRoundTrip, RowsReadByTheScenarioWindowGiveTheirTargetOnlyWithStubsOn
     prompts.QueueSaveFile(path);
     Click(maker->bSaveSce);
 
-    TKaSceForm sce(nullptr);
+    TKaSceForm sce(TToolHost{});
     ASSERT_TRUE(sce.ReadSceFile(path, false));
     TPositSGrid* g = sce.Grid(0);
     ASSERT_NE(g, nullptr);

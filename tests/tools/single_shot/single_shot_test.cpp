@@ -34,7 +34,7 @@ protected:
         ZmWin->SrvVerNum = 60;
         link.Clock = &clock;
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        w = std::make_unique<TTrgForm>(nullptr);
+        w = std::make_unique<TTrgForm>(TToolHost{});
         w->show();
         link.ClearCalls();
     }
@@ -223,7 +223,7 @@ TEST_F(SingleShotTest, MotorDisplayInEachUnit)
 
 TEST_F(SingleShotTest, RefreshHandsOnlyACompleteRecordToTheResultsWindow)
 {
-    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(nullptr); }, {}, {}});
+    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(TToolHost{}); }, {}, {}});
     ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
     auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
     ASSERT_NE(res, nullptr);

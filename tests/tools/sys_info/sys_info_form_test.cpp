@@ -36,7 +36,7 @@ protected:
 
 TEST_F(SysInfo, TablesOfTheFactoryDefaults)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     EXPECT_EQ(f.windowTitle(), "System Info");
     EXPECT_EQ(Cells(f.sgZmDev), (Rows{{"Name", "Zelto"}, {"Model", "QVRT"}, {"Manufacturer", "QUARIX"},
                                       {"   Internal model", "QVRT V1.8"}, {"   Serial No", "0"},
@@ -73,7 +73,7 @@ TEST_F(SysInfo, ValueTextsOfAParticularDevice)
     TunSendPar.Basic.Ltot_um = 300000;
     TunSendPar.Basic.Lcal_um = 12500;
     TunSendPar.Basic.Din_um = {0, 100000, 150000, 200000};
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     EXPECT_EQ(f.sgZmDev->item(5, 1)->text(), "Coaxial 3.04 mm/7 mm");
     EXPECT_EQ(f.sgKaDev->item(5, 1)->text(), "Coaxial 43.18 mm/86.36 mm") << "the tuner follows the device's kind";
     EXPECT_EQ(f.sgZmDev->item(6, 1)->text(), "915 MHz");
@@ -96,7 +96,7 @@ TEST_F(SysInfo, ValueTextsOfAParticularDevice)
 
 TEST_F(SysInfo, PagesRefillAndFitTheirTable)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     ZmWin->FixPar.Nickname = "Renamed";
     f.pcTunStp->setCurrentIndex(0);
     EXPECT_EQ(f.sgZmDev->item(0, 1)->text(), "Renamed") << "the page change refills its table";
@@ -111,7 +111,7 @@ TEST_F(SysInfo, PagesRefillAndFitTheirTable)
 TEST_F(SysInfo, IdentityErrorDisablesTheAutotuneTable)
 {
     ZmWin->IdFail = true;
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     EXPECT_EQ(f.windowTitle(), "System Info: Autotune disabled (ID Error)");
     EXPECT_FALSE(f.sgAuto->isEnabled());
     ClickRow(f, 0);
@@ -121,7 +121,7 @@ TEST_F(SysInfo, IdentityErrorDisablesTheAutotuneTable)
 
 TEST_F(SysInfo, AutotuneRowsRunTheirPrompts)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     f.show();
     prompts.QueueInput("300");
     ClickRow(f, 0);
@@ -146,7 +146,7 @@ TEST_F(SysInfo, AutotuneRowsRunTheirPrompts)
 
 TEST_F(SysInfo, FailedSendPutsTheOldValueBack)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     f.show();
     prompts.QueueInput("40");
     link.Queue("set_at_params", Ans::Fail());
@@ -162,7 +162,7 @@ TEST_F(SysInfo, SetupSectionWithPlacementBounds)
     testenv::TempHome home;
     const QString path = home.file("s.ini");
     ASSERT_TRUE(testenv::writeFile(path, "[SysInfoForm]\r\nTop=-20\r\nLeft=30\r\nTunMemPath=a.mem\r\n"));
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     TIniFile ini(path);
     f.ReadStp(ini);
     EXPECT_EQ(f.y(), 0);
@@ -179,7 +179,7 @@ TEST_F(SysInfo, SetupSectionWithPlacementBounds)
 
 TEST_F(SysInfo, EveryTabIsReachedByAClickInThe300PixelWindow)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     f.show();
     QCoreApplication::processEvents();
     QTabBar* bar = f.pcTunStp->tabBar();
@@ -202,7 +202,7 @@ TEST_F(SysInfo, SketchLabelsStandClearOfTheGuideAndTheStubsAndOfEachOther)
     TunSendPar.Basic.Ltot_um = 1234567;
     TunSendPar.Basic.Lcal_um = 1234567;
     TunSendPar.Basic.Din_um = {0, 1, 2, 3};
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(TToolHost{});
     f.pcTunStp->setCurrentWidget(f.tsSketch);
     f.show();
     QCoreApplication::processEvents();

@@ -58,7 +58,7 @@ TEST(SysInfoPictureChild, ShowsTheWindow)
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
     InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
     ZmWin->PowMax_Win = 3000;
-    auto* f = new TSysInfoForm(nullptr);
+    auto* f = new TSysInfoForm(TToolHost{});
     f->pcTunStp->setCurrentIndex(0);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));
@@ -82,7 +82,7 @@ TEST(SysInfoPictureChild, ShowsTheSketch)
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
     InitDeviceObject(TBuildProfile{TBuildProfile::Serial, false});
-    auto* f = new TSysInfoForm(nullptr);
+    auto* f = new TSysInfoForm(TToolHost{});
     f->pcTunStp->setCurrentWidget(f->tsSketch);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));

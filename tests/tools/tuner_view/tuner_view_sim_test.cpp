@@ -31,7 +31,7 @@ protected:
         SimLinkFixture::SetUp();
         StubPos = {0, 0, 0, 0};
         MotErrBits = 0;
-        w = std::make_unique<TKaPic>(nullptr);
+        w = std::make_unique<TKaPic>(TToolHost{});
         w->show();
     }
     void TearDown() override
@@ -77,7 +77,7 @@ TEST_F(TunerViewSimTest, HomeClearsTheTuneTimeAndSendsTheStubsHome)
 
 TEST_F(TunerViewSimTest, SingleShotMeasureTakesARecordFromTheModel)
 {
-    TTrgForm t(nullptr);
+    TTrgForm t(TToolHost{});
     bool armed = false;
     QObject listener;
     QObject::connect(&ToolEvents(), &TToolEvents::ArmModelTune, &listener, [&] { armed = true; });

@@ -41,7 +41,7 @@ protected:
         Ans arrive;
         arrive.Side = [] { StubPos = StubTarg; };
         link.SetDefault(QStringLiteral("read_stub_pos"), arrive);
-        w = std::make_unique<TKaPic>(nullptr);
+        w = std::make_unique<TKaPic>(TToolHost{});
         w->show();
         link.ClearCalls();
     }
@@ -350,7 +350,7 @@ TEST(TunerViewIdentity, IdentityErrorDisablesTheWindow)
     SetAtOn(AtunPar, 1);
     ScriptedLink link;
     ScopedLink g(&link);
-    TKaPic w(nullptr);
+    TKaPic w(TToolHost{});
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Disabled: Zelto ID Error!"));
     EXPECT_FALSE(w.tbTun->isEnabled());
     EXPECT_FALSE(w.pTun->isEnabled());

@@ -23,7 +23,7 @@ QLabel* Small(QWidget* Parent, const char* Name, const QString& S, QRect R,
 }
 } // namespace
 
-TZeSmallForm::TZeSmallForm(QWidget* Owner) : TResultsView(Owner, QStringLiteral("Num Results"), QStringLiteral("dBkW"))
+TZeSmallForm::TZeSmallForm(const TToolHost& Host) : TResultsView(Host, QStringLiteral("Num Results"), QStringLiteral("dBkW"))
 {
     setObjectName("ZeSmallForm");
     setAutoFillBackground(true);
@@ -134,7 +134,7 @@ void TZeSmallForm::ReadStp(TIniFile& Ini) { ReadPlace(Ini, Section, 20, 40); }
 
 void TZeSmallForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterNumResults()
+void RegisterNumResults(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([](QWidget* Owner) { return new TZeSmallForm(Owner); }));
+    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([Host] { return new TZeSmallForm(Host); }));
 }

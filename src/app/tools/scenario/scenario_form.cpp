@@ -47,8 +47,8 @@ int DwellMs(const QString& T)
 
 } // namespace
 
-TKaSceForm::TKaSceForm(QWidget* Owner, TMainItems* Items, TMainDisplays* Displays, const TSharedSettings* Settings)
-    : TToolWindow(Owner, QStringLiteral("Scenario")), items_(Items), displays_(Displays), settings_(Settings)
+TKaSceForm::TKaSceForm(const TToolHost& Host, TMainItems* Items, const TSharedSettings* Settings)
+    : TToolWindow(Host, QStringLiteral("Scenario")), items_(Items), displays_(Host.Displays), settings_(Settings)
 {
     rng_.seed(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     auto* lay = new QVBoxLayout(this);
@@ -646,10 +646,10 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
     Ini.WriteBool(Section, QStringLiteral("sbMeasure"), sbMeasure->isChecked());
 }
 
-void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TSharedSettings& Settings)
+void RegisterScenarioWindow(TMainItems& Items, const TToolHost& Host, const TSharedSettings& Settings)
 {
-    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, &Displays, &Settings](QWidget* Owner) -> QWidget* {
-                              auto* w = new TKaSceForm(Owner, &Items, &Displays, &Settings);
+    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, Host, &Settings]() -> QWidget* {
+                              auto* w = new TKaSceForm(Host, &Items, &Settings);
                               // The service edition has no scenarios: the window closes itself.
                               if (DeviceBuildProfile().service)
                                   QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);

@@ -69,7 +69,7 @@ bool IsSim() { return DeviceBuildProfile().IsSim(); }
 Byte Checked(const QCheckBox* C) { return C->checkState() == Qt::Checked ? 1 : 0; }
 } // namespace
 
-TTrgForm::TTrgForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Single-Shot Commands"))
+TTrgForm::TTrgForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Single-Shot Commands"))
 {
     setObjectName("TrgForm");
     BuildLayout();
@@ -363,7 +363,7 @@ void TTrgForm::WriteStp(TIniFile& Ini)
     Ini.WriteInteger(Section, QStringLiteral("Indic"), Indic);
 }
 
-void RegisterSingleShot()
+void RegisterSingleShot(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfTrg, ToolWindowKind([](QWidget* Owner) { return new TTrgForm(Owner); }));
+    FormMngr.RegisterKind(tfTrg, ToolWindowKind([Host] { return new TTrgForm(Host); }));
 }

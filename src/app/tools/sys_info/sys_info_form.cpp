@@ -139,7 +139,7 @@ QLabel* SketchLabel(QWidget* Parent, const char* Name, int Left, int Top)
 
 TSysInfoForm* SysInfoForm() { return TheForm.data(); }
 
-TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("System Info"))
+TSysInfoForm::TSysInfoForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("System Info"))
 {
     setObjectName("SysInfoForm");
     TheForm = this;

@@ -47,7 +47,7 @@ QToolButton* Tool(QWidget* Parent, const QString& Name, const QString& Text, con
 }
 } // namespace
 
-TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View"))
+TKaPic::TKaPic(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Tuner View"))
 {
     setObjectName("KaPic");
     sim_ = DeviceBuildProfile().IsSim();
@@ -479,9 +479,9 @@ void TKaPic::WriteStp(TIniFile& Ini)
     Ini.WriteFloat(Section, QStringLiteral("YSizeFactor"), YSizeFactor);
 }
 
-void RegisterTunerView(TMainItems& Items)
+void RegisterTunerView(TMainItems& Items, const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfKaPic, {[](QWidget* Owner) { return new TKaPic(Owner); },
+    FormMngr.RegisterKind(tfKaPic, {[Host](QWidget*) { return new TKaPic(Host); },
                                     [](QWidget* W, TIniFile& Ini) {
                                         if (auto* f = qobject_cast<TKaPic*>(W)) f->WriteStp(Ini);
                                     },
