@@ -31,8 +31,8 @@ void RegisterToolFamilies(TMainWindow& F)
     const TBuildProfile& profile = F.Profile();
     TSharedSettings& settings = F.Settings();
     // What every tool window is handed: the setup holds its section, the run
-    // decides how its close goes, the MDI area holds it.
-    const TToolHost host{&F, &F, &F};
+    // decides how its close goes, the MDI area holds it; and the program.
+    const TToolHost host{&F, &F, &F, profile};
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);

@@ -6,6 +6,7 @@
 // its frame.
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "platform/deferred_work.h"
 #include <QColor>
 #include <QString>
@@ -16,11 +17,13 @@ class TIniFile;
 // The roles of the main window a tool window is handed at its creation, those
 // its family was given at registration. A window without a role does without
 // it: no setup section read or written (Setup), no run started, ended or waited
-// for (Run), a plain top-level window outside the MDI area (Displays).
+// for (Run), a plain top-level window outside the MDI area (Displays). Profile:
+// the program the window belongs to (its link and edition).
 struct TToolHost {
     TMainSetup* Setup = nullptr;
     TRunControl* Run = nullptr;
     TMainDisplays* Displays = nullptr;
+    TBuildProfile Profile;
 };
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
@@ -78,6 +81,8 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     // Asks the window's running loop to end at its next check.
     virtual void StopLoop() {}
+    // The program the window belongs to.
+    const TBuildProfile& Profile() const { return profile_; }
     // The run control the window was handed; null without one.
     TRunControl* Run() const { return run_; }
     bool Sweeping() const { return run_ && run_->IsSweeping(); }
@@ -85,6 +90,7 @@ protected:
 private:
     TMainSetup* setup_;
     TRunControl* run_;
+    TBuildProfile profile_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran

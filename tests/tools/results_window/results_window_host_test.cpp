@@ -48,11 +48,11 @@ TEST_F(ResultsWindowHost, TheWindowHasTheRolesOfItsRegistrationOnly)
         TToolHost host;
         bool inMdi, placeRead, startsRun;
     } cases[] = {
-        {"every role", {&main, &main, &main}, true, true, true},
-        {"no role", {}, false, false, false},
-        {"the run only", {nullptr, &main, nullptr}, false, false, true},
-        {"the setup only", {&main, nullptr, nullptr}, false, true, false},
-        {"the displays only", {nullptr, nullptr, &main}, true, false, false},
+        {"every role", {&main, &main, &main, main.Profile}, true, true, true},
+        {"no role", {nullptr, nullptr, nullptr, main.Profile}, false, false, false},
+        {"the run only", {nullptr, &main, nullptr, main.Profile}, false, false, true},
+        {"the setup only", {&main, nullptr, nullptr, main.Profile}, false, true, false},
+        {"the displays only", {nullptr, nullptr, &main, main.Profile}, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The single-shot commands window against the scripted link: what each button
 // sends, the status panels and the counter, the Run-Stop steps on failure, the
 // stub and motor displays.
+#include "support/tool_host.h"
 #include "app/form_mngr.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/single_shot/single_shot.h"
@@ -34,7 +35,7 @@ protected:
         ZmWin->SrvVerNum = 60;
         link.Clock = &clock;
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
-        w = std::make_unique<TTrgForm>(TToolHost{});
+        w = std::make_unique<TTrgForm>(DeviceProfileHost());
         w->show();
         link.ClearCalls();
     }
@@ -223,7 +224,7 @@ TEST_F(SingleShotTest, MotorDisplayInEachUnit)
 
 TEST_F(SingleShotTest, RefreshHandsOnlyACompleteRecordToTheResultsWindow)
 {
-    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(TToolHost{}); }, {}, {}});
+    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(DeviceProfileHost()); }, {}, {}});
     ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
     auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
     ASSERT_NE(res, nullptr);

@@ -47,7 +47,7 @@ TZeSmallForm::TZeSmallForm(const TToolHost& Host) : TResultsView(Host, QStringLi
     connect(&RunEvents(), &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
     ShowInFrame();
     // The service edition has no use for this window: it goes as soon as it is made.
-    if (DeviceBuildProfile().service) Defer(this, [this] { close(); });
+    if (Profile().service) Defer(this, [this] { close(); });
 }
 
 void TZeSmallForm::BuildLayout()

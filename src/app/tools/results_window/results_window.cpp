@@ -257,7 +257,7 @@ bool TZeResForm::eventFilter(QObject* O, QEvent* E)
 
 void TZeResForm::ReadStp(TIniFile& Ini)
 {
-    const bool service = DeviceBuildProfile().service;
+    const bool service = Profile().service;
     ReadPlace(Ini, Section, service ? 5 : 80, service ? 5 : 160);
 }
 

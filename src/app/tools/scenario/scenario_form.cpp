@@ -64,7 +64,7 @@ TKaSceForm::TKaSceForm(const TToolHost& Host, TMainItems* Items, const TSharedSe
     SBar1->setSizeGripEnabled(false);
     lay->addWidget(SBar1);
     BuildPopup();
-    const bool sim = DeviceBuildProfile().IsSim();
+    const bool sim = Profile().IsSim();
     // A tool bar shows or hides its buttons through their actions.
     for (QAction* a : tbSce->actions())
         if (tbSce->widgetForAction(a) == sbCreateSce) a->setVisible(sim);
@@ -88,9 +88,9 @@ TKaSceForm::~TKaSceForm()
     if (!UserDir.isEmpty()) WriteSceFile(AutoFileName());
 }
 
-QString TKaSceForm::AutoFileName()
+QString TKaSceForm::AutoFileName() const
 {
-    const TBuildProfile& p = DeviceBuildProfile();
+    const TBuildProfile& p = Profile();
     return UserDir + (p.IsSim() ? QStringLiteral("ZeSim0.sce") : p.service ? QStringLiteral("Tool0.sce")
                                                                             : QStringLiteral("Ze0.sce"));
 }
@@ -651,7 +651,7 @@ void RegisterScenarioWindow(TMainItems& Items, const TToolHost& Host, const TSha
     FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, Host, &Settings]() -> QWidget* {
                               auto* w = new TKaSceForm(Host, &Items, &Settings);
                               // The service edition has no scenarios: the window closes itself.
-                              if (DeviceBuildProfile().service)
+                              if (Host.Profile.service)
                                   QMetaObject::invokeMethod(w, &QWidget::close, Qt::QueuedConnection);
                               return w;
                           }));

@@ -74,7 +74,7 @@ public:
     bool OpenOutputFiles();
     void miTunerTestClick();
     // The user folder's automatic file of this program.
-    static QString AutoFileName();
+    QString AutoFileName() const;
 
     static int32_t MmToSteps(double Mm);
     static double StepsToMm(int32_t Steps);

@@ -76,11 +76,12 @@ QString StatisticsName(const QString& Results)
 }
 
 // One record of the selected device into ZmWin->Res; false when none came.
-bool MeasureOne()
+// Sim: the simulator's, whose model answers without a record.
+bool MeasureOne(bool Sim)
 {
     int32_t nrx = 0;
     const int32_t r = zm_command(CmdMeasure, nullptr, 0, nrx, RespOneRecord, -1);
-    if (DeviceBuildProfile().IsSim())
+    if (Sim)
         // The model answers commands without records: the record is taken from it.
         return r == 0 && rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
     return r == 0;
@@ -271,7 +272,7 @@ bool TKaSceForm::TakeRecord(int K, TRunCounters& C, double Stamp)
 {
     // A command that brought no record is an invalid measurement: the
     // previous record is never judged or written again.
-    TZresults rec = MeasureOne() ? ZmWin->Res : TZresults{};
+    TZresults rec = MeasureOne(Profile().IsSim()) ? ZmWin->Res : TZresults{};
     QString mark;
     const Byte motErr = MotErrBits & 7;
     if (fKaTestRunning && motErr) {
