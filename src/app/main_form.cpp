@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/main_menu_bar.h"
 #include "platform/file_reading.h"
 #include "common/screen_size.h"
 #include "app/tools/tool_families.h"
@@ -88,8 +89,6 @@ void TForm1::FormCreate()
     setCentralWidget(MdiArea);
     new TMainShortcuts(*this, [this] { return Items(); });
     CreateMenus();
-    CreateToolBars();
-    CreateStatusBar();
     RegisterToolFamilies(*this);
     starter_->BindCommands(*this);
     BindMainWindowCommands();

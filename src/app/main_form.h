@@ -21,6 +21,7 @@ class QMenu;
 class QProgressBar;
 class QToolBar;
 class TGDisplForm;
+class TMainMenuBar;
 struct TMainRunLoop;
 #include "app/link_starter.h"
 
@@ -59,7 +60,7 @@ public:
     bool TunerPresent = false;      // the selected device has a tuner
     bool ShowToolWarning = true;    // service edition: notice at the next start
 
-    // ---- widgets ----
+    // ---- widgets (those of the menu bar point into it) ----
     QMdiArea* MdiArea = nullptr;
     QToolBar* tbStandard = nullptr;
     QToolBar* tbSignl = nullptr;
@@ -77,9 +78,9 @@ public:
 
     // ---- menu items and bars ----
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
-    QAction* Item(const QString& Name) const override { return items_.value(Name); }
+    QAction* Item(const QString& Name) const override;
     // Every menu item and tool button of the main window itself.
-    QList<QAction*> Items() const { return items_.values(); }
+    QList<QAction*> Items() const;
     // Binds Handler to the item Name, which is enabled from then on: an item does
     // something because a handler is bound to it. An empty handler binds an item
     // whose checked state is all it does.
@@ -87,7 +88,7 @@ public:
     // An item this edition never offers: disabled for good, and not pending.
     void Retire(const QString& Name);
     // Items present but disabled because their action is not part of this build.
-    const QStringList& PendingItems() const override { return pending_; }
+    const QStringList& PendingItems() const override;
     QMenu* Menu(const QString& Name) const override;
     QToolBar* ToolBar(const QString& Name) const override;
     QLabel* StatusPanel(int Index) const override { return Index == 0 ? SBarPanel0 : Index == 1 ? SBarPanel1 : nullptr; }
@@ -220,18 +221,8 @@ protected:
 
 private:
     void FormCreate();
+    // The menus, tool bars and status bar, and what the window itself does on them.
     void CreateMenus();
-    // One menu of the menu bar each, in the bar's order.
-    void CreateFileMenu();
-    void CreateZeltoMenu();
-    void CreateTunerMenu();
-    void CreateWindowMenu();
-    void CreateViewMenu();
-    void CreateCommunMenu();
-    void CreateToolsMenu();
-    void CreateHelpMenu();
-    void CreateToolBars();
-    void CreateStatusBar();
     void ApplyEdition();
     void PrepareSetupFile();
     void ServiceNotice();
@@ -256,12 +247,6 @@ private:
     void FinishWithoutSaving();
     void SaveAtClose();
 
-    // Items and buttons are made disabled; binding a handler enables them.
-    QAction* AddItem(QMenu* M, const QString& Name, const QString& Caption, const QString& Shortcut);
-    // A submenu whose item Item(Name) finds; it is no command of its own, so never pending.
-    QMenu* AddSubmenu(QMenu* Parent, const QString& Name, const QString& Caption);
-    QAction* AddButton(QToolBar* T, const QString& Name, const QString& Text, const QString& Hint);
-    void Register(QAction* A, const QString& Name);
     // The main window's own commands and those of the run.
     void BindMainWindowCommands();
     void BindRunCommands();
@@ -270,8 +255,7 @@ private:
     TSharedSettings settings_;
     std::unique_ptr<TLinkStarter> starter_;
     std::unique_ptr<TMainRunLoop> runLoop_;
-    QHash<QString, QAction*> items_;
-    QStringList pending_;
+    std::unique_ptr<TMainMenuBar> menus_;
     int32_t windowColor_ = 0;
     bool shownOnce_ = false;
     bool startUpDone_ = false;

@@ -2,6 +2,7 @@
 // the link over its model, the scenario maker shown by the scenario window's
 // create command, the tools' announcements reaching the model window that lives,
 // and nothing left listening once the windows are gone.
+#include "support/tool_host.h"
 #include "app/form_mngr.h"
 #include "app/starters/zesim_shell.h"
 #include "app/tool_events.h"
@@ -69,7 +70,7 @@ TEST_F(ZeSimShellTest, TheModelWindowAndTheMakerComeWithTheMainWindow)
     ASSERT_FALSE(shell.Maker.isNull());
     EXPECT_FALSE(shell.Maker->isVisible());
     {
-        TKaSceForm sce(nullptr);
+        TKaSceForm sce(DeviceProfileHost());
         sce.show();
         sce.ScenarioPath = home.file("mine.sce");
         sce.sbCreateSce->click();

@@ -10,73 +10,23 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-FakeMainWindow::FakeMainWindow()
-    : mdi_(new QMdiArea(this)), panels_{new QLabel(this), new QLabel(this)}, samples_(new QProgressBar(this))
+FakeMainWindow::FakeMainWindow() : mdi_(new QMdiArea(this)), menus_(*this)
 {
     setCentralWidget(mdi_);
-    statusBar()->addWidget(panels_[0]);
-    statusBar()->addWidget(panels_[1]);
-    statusBar()->addWidget(samples_);
     resize(640, 480);
 }
 
 FakeMainWindow::~FakeMainWindow() = default;
 
-QMenu* FakeMainWindow::AddMenu(const QString& Name, const QString& Caption)
+QLabel* FakeMainWindow::StatusPanel(int Index) const
 {
-    QMenu* m = menuBar()->addMenu(Caption);
-    m->setObjectName(Name);
-    menus_.insert(Name, m);
-    return m;
+    return Index == 0 ? menus_.SBarPanel0 : Index == 1 ? menus_.SBarPanel1 : nullptr;
 }
-
-QAction* FakeMainWindow::AddItem(const QString& In, const QString& Name, const QString& Caption)
-{
-    QMenu* m = menus_.value(In);
-    if (!m)
-        if (QAction* sub = items_.value(In)) m = sub->menu();
-    QAction* a = m ? m->addAction(Caption) : bars_.contains(In) ? bars_[In]->addAction(Caption) : new QAction(Caption, this);
-    a->setObjectName(Name);
-    a->setEnabled(false);
-    items_.insert(Name, a);
-    pending_ << Name;
-    return a;
-}
-
-QMenu* FakeMainWindow::AddSubmenu(const QString& In, const QString& Name, const QString& Caption)
-{
-    QMenu* parent = menus_.value(In);
-    if (!parent)
-        if (QAction* sub = items_.value(In)) parent = sub->menu();
-    QMenu* m = parent ? parent->addMenu(Caption) : new QMenu(Caption, this);
-    m->menuAction()->setObjectName(Name);
-    items_.insert(Name, m->menuAction());
-    return m;
-}
-
-QToolBar* FakeMainWindow::AddToolBar(const QString& Name)
-{
-    QToolBar* t = addToolBar(Name);
-    t->setObjectName(Name);
-    bars_.insert(Name, t);
-    return t;
-}
-
-void FakeMainWindow::Bind(const QString& Name, const std::function<void()>& Handler)
-{
-    QAction* a = Item(Name);
-    if (!a) return;
-    a->setEnabled(true);
-    pending_.removeAll(Name);
-    if (Handler) connect(a, &QAction::triggered, this, [Handler] { Handler(); });
-}
-
-QLabel* FakeMainWindow::StatusPanel(int Index) const { return Index == 0 || Index == 1 ? panels_[Index] : nullptr; }
 
 void FakeMainWindow::ClrSBar1()
 {
     Note("ClrSBar1");
-    panels_[1]->clear();
+    menus_.SBarPanel1->clear();
 }
 
 void FakeMainWindow::OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read)

@@ -1,9 +1,10 @@
 #pragma once
 // A small stand-in for the main window: a real QMainWindow with an MDI area that
-// plays every role a tool family can be given (app/main_roles.h). The test makes
-// the menus, items and bars the family under test extends; binding works as the
-// main window's does (the item is enabled, its trigger runs the handler), and
-// what the family asks of the window beyond its widgets is written to Calls.
+// plays every role a tool family can be given (app/main_roles.h). Its menus, items
+// and bars are the main window's own (app/main_menu_bar.h), bound as the main
+// window binds them (the item is enabled, its trigger runs the handler); what the
+// family asks of the window beyond its widgets is written to Calls.
+#include "app/main_menu_bar.h"
 #include "app/main_roles.h"
 #include "common/scripted_prompts.h"
 #include "device/build_profile.h"
@@ -25,13 +26,6 @@ public:
     FakeMainWindow();
     ~FakeMainWindow() override;
 
-    // ---- made by the test ----
-    QMenu* AddMenu(const QString& Name, const QString& Caption);
-    // An item of In (the name of a menu, a submenu or a tool bar); disabled until bound.
-    QAction* AddItem(const QString& In, const QString& Name, const QString& Caption);
-    QMenu* AddSubmenu(const QString& In, const QString& Name, const QString& Caption);
-    QToolBar* AddToolBar(const QString& Name);
-
     TBuildProfile Profile;
     TSharedSettings& Settings() { return settings_; }
     std::unique_ptr<TIniFile> Setup;
@@ -46,13 +40,13 @@ public:
     std::function<void(TIniFile& Ini, const QString& Info, bool Regular)> WritesAllStp;
 
     // ---- TMainItems ----
-    QAction* Item(const QString& Name) const override { return items_.value(Name); }
-    void Bind(const QString& Name, const std::function<void()>& Handler) override;
-    const QStringList& PendingItems() const override { return pending_; }
-    QMenu* Menu(const QString& Name) const override { return menus_.value(Name); }
-    QToolBar* ToolBar(const QString& Name) const override { return bars_.value(Name); }
+    QAction* Item(const QString& Name) const override { return menus_.Item(Name); }
+    void Bind(const QString& Name, const std::function<void()>& Handler) override { menus_.Bind(Name, Handler); }
+    const QStringList& PendingItems() const override { return menus_.PendingItems(); }
+    QMenu* Menu(const QString& Name) const override { return menus_.Menu(Name); }
+    QToolBar* ToolBar(const QString& Name) const override { return menus_.ToolBar(Name); }
     QLabel* StatusPanel(int Index) const override;
-    QProgressBar* SamplesBar() const override { return samples_; }
+    QProgressBar* SamplesBar() const override { return menus_.pbSamples; }
     void ClrSBar1() override;
 
     // ---- TMainSetup ----
@@ -104,12 +98,7 @@ private:
 
     TSharedSettings settings_;
     QMdiArea* mdi_;
-    QHash<QString, QAction*> items_;
-    QHash<QString, QMenu*> menus_;
-    QHash<QString, QToolBar*> bars_;
-    QStringList pending_;
-    QLabel* panels_[2];
-    QProgressBar* samples_;
+    TMainMenuBar menus_;
     QList<std::pair<QPointer<QObject>, std::function<void(TIniFile&)>>> startUp_, writing_;
 };
 

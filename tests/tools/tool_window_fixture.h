@@ -9,6 +9,7 @@
 #include "test_clocks.h"
 #include "scripted_link.h"
 #include "support/scoped_device_object.h"
+#include "support/tool_host.h"
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -22,7 +23,7 @@ protected:
         link.Clock = &clock;
         prompts.OnFail = [](const QString& m) { ADD_FAILURE() << m.toStdString(); };
         Prepare();
-        w = std::make_unique<W>(nullptr);
+        w = std::make_unique<W>(DeviceProfileHost());
         w->show();
         link.ClearCalls();
     }

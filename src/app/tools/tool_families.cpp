@@ -1,5 +1,6 @@
 #include "app/tools/tool_families.h"
 #include "app/main_window.h"
+#include "app/tools/tool_window.h"
 #include "app/tools/acq_setup/acq_setup_family.h"
 #include "app/tools/device_files/device_files_family.h"
 #include "app/tools/commun_commands/commun_commands.h"
@@ -29,21 +30,24 @@ void RegisterToolFamilies(TMainWindow& F)
     QMainWindow& window = F.Window();
     const TBuildProfile& profile = F.Profile();
     TSharedSettings& settings = F.Settings();
+    // What every tool window is handed: the setup holds its section, the run
+    // decides how its close goes, the MDI area holds it; and the program.
+    const TToolHost host{&F, &F, &F, profile};
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);
     RegisterSamplingFamily(F, F, F, settings, window);
     RegisterSignalCommands(F, F, F, settings, window);
     RegisterAcqSetupFamily(F, window, profile);
-    RegisterSysInfoFamily();
-    RegisterResultsWindow();
-    RegisterNumResults();
-    RegisterSingleShot();
-    RegisterTunerView(F);
-    RegisterScenarioWindow(F, F, settings);
+    RegisterSysInfoFamily(host);
+    RegisterResultsWindow(host);
+    RegisterNumResults(host);
+    RegisterSingleShot(host);
+    RegisterTunerView(F, host);
+    RegisterScenarioWindow(F, host, settings);
     RegisterResultsFilesFamily(F, F, F, F, settings, window);
     RegisterPicturesFamily(F, window, F, settings);
-    RegisterLoggingFamily(profile);
+    RegisterLoggingFamily(host, profile);
     RegisterWaveformSampling({F, F, F, settings});
     RegisterDeviceFilesFamily(F, F, settings, window, profile);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);

@@ -22,12 +22,10 @@ void SetHint(QWidget* W, const QString& Hint)
 
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
-TToolWindow::TToolWindow(QWidget* Owner, const QString& Caption)
-    : setup_(dynamic_cast<TMainSetup*>(Owner)), run_(dynamic_cast<TRunControl*>(Owner))
+TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption) : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile)
 {
     setWindowTitle(Caption);
-    auto* displays = dynamic_cast<TMainDisplays*>(Owner);
-    if (QMdiArea* area = displays ? displays->Mdi() : nullptr) {
+    if (QMdiArea* area = Host.Displays ? Host.Displays->Mdi() : nullptr) {
         QMdiSubWindow* sub = area->addSubWindow(
             this, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowCloseButtonHint);
@@ -161,9 +159,9 @@ void TToolWindow::CloseWhenMade()
     Defer(this, [this] { close(); });
 }
 
-TToolFormKind ToolWindowKind(std::function<QWidget*(QWidget* Owner)> Create)
+TToolFormKind ToolWindowKind(std::function<QWidget*()> Create)
 {
-    return {std::move(Create),
+    return {[Create = std::move(Create)](QWidget*) { return Create(); },
             [](QWidget* W, TIniFile& Ini) {
                 if (auto* t = qobject_cast<TToolWindow*>(W)) t->WriteStp(Ini);
             },

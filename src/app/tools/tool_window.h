@@ -6,13 +6,25 @@
 // its frame.
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "device/build_profile.h"
 #include "platform/deferred_work.h"
 #include <QColor>
 #include <QString>
 #include <QWidget>
 
 class TIniFile;
-class TMainSetup;
+
+// The roles of the main window a tool window is handed at its creation, those
+// its family was given at registration. A window without a role does without
+// it: no setup section read or written (Setup), no run started, ended or waited
+// for (Run), a plain top-level window outside the MDI area (Displays). Profile:
+// the program the window belongs to (its link and edition).
+struct TToolHost {
+    TMainSetup* Setup = nullptr;
+    TRunControl* Run = nullptr;
+    TMainDisplays* Displays = nullptr;
+    TBuildProfile Profile;
+};
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
 // shown without its "|" part as the tool tip.
@@ -23,14 +35,13 @@ QColor FaceColor();
 class TToolWindow : public QWidget {
     Q_OBJECT
 public:
-    // Owner: the main window, which the window manager hands (its MDI area takes
-    // the window, its setup file holds the window's section, its run decides how
-    // a close goes), or null (a plain top-level window without a setup file).
-    TToolWindow(QWidget* Owner, const QString& Caption);
+    // Host: the roles the window's family was given (the MDI area takes the
+    // window, the setup file holds its section, the run decides how a close goes).
+    TToolWindow(const TToolHost& Host, const QString& Caption);
 
     // The MDI frame, or the window itself without one.
     QWidget* Frame();
-    // The owner's setup file while it exists.
+    // The host's setup file while it exists.
     TIniFile* SetupIni() const;
 
     virtual void ReadStp(TIniFile& Ini) = 0;
@@ -73,21 +84,25 @@ protected:
     void closeEvent(QCloseEvent* E) override;
     // Asks the window's running loop to end at its next check.
     virtual void StopLoop() {}
-    // The owner's run control; null without a main window.
+    // The program the window belongs to.
+    const TBuildProfile& Profile() const { return profile_; }
+    // The run control the window was handed; null without one.
     TRunControl* Run() const { return run_; }
     bool Sweeping() const { return run_ && run_->IsSweeping(); }
 
 private:
     TMainSetup* setup_;
     TRunControl* run_;
+    TBuildProfile profile_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran
 };
 
-// The window manager's kind of a tool window made by Create: its section is
-// written and read by the window's own WriteStp and ReadStp.
-TToolFormKind ToolWindowKind(std::function<QWidget*(QWidget* Owner)> Create);
+// The window manager's kind of a tool window made by Create, with the roles its
+// family holds (not the window manager's owner): its section is written and
+// read by the window's own WriteStp and ReadStp.
+TToolFormKind ToolWindowKind(std::function<QWidget*()> Create);
 
 // The window of kind F while it is open: nothing is handed to a window that was
 // closed and waits to be freed.

@@ -23,19 +23,6 @@ protected:
         FakeMainFixture::SetUp();
         main.Profile = TBuildProfile{TBuildProfile::Serial, false};
         InitUserDir(main.Profile);
-        // The File menu's items of these commands, as the main window makes them.
-        main.AddMenu("mFile", "&File");
-        main.AddSubmenu("mFile", "miPicArea", "Picture Area");
-        main.AddItem("miPicArea", "miPicAreaMain", "Main Window");
-        main.AddItem("miPicArea", "miPicAreaPlot", "Active Plot");
-        main.AddSubmenu("mFile", "miPicTyp", "Picture Type");
-        for (const char* t : {"BMP", "PNG", "GIF", "JPG"}) main.AddItem("miPicTyp", QStringLiteral("miPicTyp") + t, t);
-        main.AddSubmenu("mFile", "miSeparator", "Separator");
-        main.AddItem("miSeparator", "miSeparPoint", "Point");
-        main.AddItem("miSeparator", "miSeparComma", "Comma");
-        main.AddItem("mFile", "miBackupIni", "Backup Ini File")->setCheckable(true);
-        main.AddItem("mFile", "miOpenUserFolder", "Open User Folder");
-        main.AddItem("mFile", "miShowIniFileName", "Show Ini File Name");
         RegisterFileCommands(main, main.Settings(), main, main.Profile);
         // The picture items of these submenus are the pictures family's.
         RegisterPicturesFamily(main, main, main, main.Settings());

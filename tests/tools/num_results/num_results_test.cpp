@@ -1,5 +1,6 @@
 // The numeric results window: figures and their colours from a known record and
 // from none, its caption with and without the transform, its menus.
+#include "support/tool_host.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
 #include "common/scripted_prompts.h"
@@ -40,7 +41,7 @@ protected:
     {
         device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
-        w = std::make_unique<TZeSmallForm>(nullptr);
+        w = std::make_unique<TZeSmallForm>(DeviceProfileHost());
     }
     void TearDown() override
     {
@@ -169,7 +170,7 @@ TEST_F(NumResultsTest, SetupSection)
 TEST(NumResultsService, ClosesItselfInTheServiceEdition)
 {
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, true});
-    QPointer<TZeSmallForm> w = new TZeSmallForm(nullptr);
+    QPointer<TZeSmallForm> w = new TZeSmallForm(DeviceProfileHost());
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     EXPECT_TRUE(testenv::PumpUntil([&] {

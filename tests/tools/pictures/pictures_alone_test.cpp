@@ -30,18 +30,6 @@ protected:
     void SetUp() override
     {
         FakeMainFixture::SetUp();
-        // The picture items and bars as the main window makes them.
-        main.AddMenu("mFile", "&File");
-        main.AddItem("mFile", "miPicToClipb", "&Copy Picture")->setProperty("Tag", 0);
-        main.AddItem("mFile", "miSavePic", "&Save Picture")->setProperty("Tag", 1);
-        main.AddSubmenu("mFile", "miPicArea", "Picture Area");
-        main.AddItem("miPicArea", "miPicAreaMain", "Main Window");
-        main.AddItem("miPicArea", "miPicAreaPlot", "Active Plot");
-        main.AddSubmenu("mFile", "miPicTyp", "Picture Type");
-        for (const char* t : {"BMP", "PNG", "GIF", "JPG"}) main.AddItem("miPicTyp", QStringLiteral("miPicTyp") + t, t);
-        main.AddToolBar("tbStandard");
-        main.AddItem("tbStandard", "sbSavePic", "Pic")->setProperty("Tag", 1);
-        main.AddToolBar("tbSignl");
         RegisterPicturesFamily(main, main, main, main.Settings());
         main.show();
     }

@@ -22,13 +22,6 @@ protected:
     {
         FakeMainFixture::SetUp();
         device.Renew(TBuildProfile{TBuildProfile::Serial, false});
-        // The items of the family as the main window makes them.
-        main.AddMenu("mZelto", "&Zelto");
-        main.AddItem("mZelto", "PlaneExt1", "Plane &Ext");
-        main.AddSubmenu("mZelto", "miBilinTransf", "Transform");
-        for (const char* n : {"miBilinLoad", "miBilinActive", "miBilinClear"}) main.AddItem("miBilinTransf", n, n + 2);
-        main.AddToolBar("tbStandard");
-        main.AddItem("tbStandard", "sbPlaneExt", "Ext");
         RegisterPlaneTransform(main, main, main);
     }
     void TearDown() override { device.Free(); }

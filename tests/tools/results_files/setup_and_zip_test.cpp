@@ -321,7 +321,7 @@ TEST_F(SetupFilesTest, LoggingWindowOfALoadedSetupWritesItsFile)
     EXPECT_EQ(log->FileFilter, "Text file (*.txt, *.log)|*.txt;*.log|Any file (*.*)|*.*");
     ASSERT_TRUE(bool(log->WriteToLogFile)) << "the new window has its write procedure";
     log->LogFileName = home.file("run.log");
-    log->WriteToLogFile(rtStart);
+    log->WriteToLogFile(rtStart, nullptr);
     EXPECT_GT(QFileInfo(log->LogFileName).size(), 0) << "the header went to the file";
     CloseWith(NoSave);
 }

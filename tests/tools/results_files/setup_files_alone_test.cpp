@@ -22,11 +22,6 @@ protected:
     void SetUp() override
     {
         FakeMainFixture::SetUp();
-        // The family's items and buttons as the main window makes them.
-        main.AddMenu("mFile", "&File");
-        for (const char* n : {"miSaveResults", "miSaveStp", "miLoadStp"}) main.AddItem("mFile", n, n);
-        main.AddToolBar("tbStandard");
-        for (const char* n : {"sbSaveRes", "sbSaveStp", "sbLoadStp"}) main.AddItem("tbStandard", n, n);
         RegisterResultsFilesFamily(main, main, main, main, main.Settings(), main);
         // The window writes its settings and the comment it is handed.
         main.WritesAllStp = [this](TIniFile& Ini, const QString& Info, bool Regular) {
@@ -53,7 +48,8 @@ protected:
 // one whole and says why.
 TEST_F(SetupFilesAlone, ASaveWritesTheWindowsSetupOrLeavesTheLastOne)
 {
-    EXPECT_TRUE(main.PendingItems().isEmpty()) << main.PendingItems().join(' ').toStdString();
+    for (const char* n : {"miSaveResults", "miSaveStp", "miLoadStp", "sbSaveRes", "sbSaveStp", "sbLoadStp"})
+        EXPECT_FALSE(main.PendingItems().contains(n)) << n;
     const QString stp = home.file("bench.stp");
     ASSERT_TRUE(testenv::writeFile(stp, "[KaSceForm]\r\nStale=1\r\n[Main]\r\nGhost=1\r\n"));
     main.Settings().UserSetupInfo = "old comment";

@@ -1,5 +1,6 @@
 // The measurement results window filled from a known record and from none, its
 // unit menus, captions, counter lamp and setup section, driven offscreen.
+#include "support/tool_host.h"
 #include "app/tools/results_window/results_window.h"
 #include "common/scripted_prompts.h"
 #include "device/device_object.h"
@@ -45,7 +46,7 @@ protected:
     {
         device.Renew(TBuildProfile{TBuildProfile::Serial, false});
         ZmWin->VarPar.IsCntOn = 1;
-        w = std::make_unique<TZeResForm>(nullptr);
+        w = std::make_unique<TZeResForm>(DeviceProfileHost());
     }
     void TearDown() override
     {
@@ -242,7 +243,7 @@ TEST(ResultsWindowService, DefaultPlaceOfTheServiceEdition)
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, true});
     testenv::TempHome home;
     TIniFile ini(home.file("t.ini"));
-    TZeResForm w(nullptr);
+    TZeResForm w(DeviceProfileHost());
     w.ReadStp(ini);
     EXPECT_EQ(w.Frame()->pos(), QPoint(5, 5));
 }

@@ -2,6 +2,7 @@
 // The scenario window against the scripted link: a device object, scripted
 // prompts, a fake clock (dwell times pass at once) and a tuner of 10 mm travel
 // in 0.01 mm steps.
+#include "support/tool_host.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "dialog_fixture.h"
@@ -18,7 +19,7 @@ protected:
         TunSendPar.M_MaxSteps = 1000;
         oldUserDir = UserDir;
         UserDir = home.path() + QLatin1Char('/');
-        form = std::make_unique<TKaSceForm>(nullptr);
+        form = std::make_unique<TKaSceForm>(DeviceProfileHost());
         form->show();
     }
     void TearDown() override

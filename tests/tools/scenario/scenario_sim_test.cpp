@@ -1,5 +1,6 @@
 // A measured scenario in the simulator: the stubs of the model follow the rows
 // and every record of the results file comes from the model.
+#include "support/tool_host.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "common/scripted_prompts.h"
@@ -42,7 +43,7 @@ protected:
 TEST_F(ScenarioSimTest, AMeasuredScenarioRunsAgainstTheModel)
 {
     ASSERT_GT(TunSendPar.M_MaxSteps, 100);
-    TKaSceForm w(nullptr);
+    TKaSceForm w(DeviceProfileHost());
     w.show();
     for (QAction* a : w.tbSce->actions())
         if (w.tbSce->widgetForAction(a) == w.sbCreateSce) {

@@ -1,5 +1,6 @@
 // The scenario window: the grid's invariant through every edit, page names,
 // random fill, open and save, the setup section and the plain run.
+#include "support/tool_host.h"
 #include "app/tools/scenario/page_names.h"
 #include "platform/ini_file.h"
 #include "scenario_fixture.h"
@@ -182,7 +183,7 @@ TEST_F(Window, FillRandomWithAFixedSeed)
     }
     EXPECT_TRUE(differ);
     // The same seed gives the same rows; synchro gives three equal stubs.
-    TKaSceForm other(nullptr);
+    TKaSceForm other(DeviceProfileHost());
     other.show();
     other.SeedRandom(7);
     other.FillRandom(102, 50, 20, false, true, true);
@@ -309,7 +310,7 @@ TEST_F(Window, SetupSectionKeysInOrderAndReadBack)
                                      "FSceMeasInfo", "Tdwell_ms", "MeasPerPosit", "RndCount", "AddPeriod",
                                      "miSynchro", "miAddZero", "miAddMax", "sbMeasure"}));
         ini.WriteInteger("KaSceForm", "MeasPerPosit", 5000);
-        TKaSceForm other(nullptr);
+        TKaSceForm other(DeviceProfileHost());
         other.ReadStp(ini);
         EXPECT_EQ(other.Tdwell_ms, 77);
         EXPECT_EQ(other.FMeasPerPosit, 1000);

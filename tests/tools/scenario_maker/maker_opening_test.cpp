@@ -1,5 +1,6 @@
 // How the maker is reached and what its clipboard and clear commands do: the
 // scenario window's create button and menu item hand over its scenario path.
+#include "support/tool_host.h"
 #include "app/tool_events.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "maker_fixture.h"
@@ -20,7 +21,7 @@ TEST_F(MakerOpening, TheScenarioWindowsCreateCommandsShowTheMakerWithItsPath)
     QObject listener;
     QObject::connect(&ToolEvents(), &TToolEvents::ShowSceMaker, &listener, [&](const QString& P) { shown << P; });
     {
-        TKaSceForm sce(nullptr);
+        TKaSceForm sce(DeviceProfileHost());
         sce.show();
         for (QAction* a : sce.tbSce->actions()) {
             if (sce.tbSce->widgetForAction(a) == sce.sbCreateSce) {

@@ -3,6 +3,7 @@
 // takes the three numbers of a row as stubs 1, 2, 3. This case shows, against
 // the tuner model, which reflection the rows give as the window reads them and
 // as the maker meant them.
+#include "support/tool_host.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/scenario/scenario_form.h"
 #include "maker_fixture.h"
@@ -29,7 +30,7 @@ TEST_F(MakerRoundTrip, RowsReadByTheScenarioWindowGiveTheirTargetOnlyWithStubsOn
     prompts.QueueSaveFile(path);
     Click(maker->bSaveSce);
 
-    TKaSceForm sce(nullptr);
+    TKaSceForm sce(DeviceProfileHost());
     ASSERT_TRUE(sce.ReadSceFile(path, false));
     TPositSGrid* g = sce.Grid(0);
     ASSERT_NE(g, nullptr);

@@ -1,6 +1,7 @@
 // The single-shot commands window against the scripted link: what each button
 // sends, the status panels and the counter, the Run-Stop steps on failure, the
 // stub and motor displays.
+#include "support/tool_host.h"
 #include "app/form_mngr.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/single_shot/single_shot.h"
@@ -200,7 +201,7 @@ TEST_F(SingleShotTest, MotorDisplayInEachUnit)
 
 TEST_F(SingleShotTest, RefreshHandsOnlyACompleteRecordToTheResultsWindow)
 {
-    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(nullptr); }, {}, {}});
+    FormMngr.RegisterKind(tfZeRes, {[](QWidget*) { return new TZeResForm(DeviceProfileHost()); }, {}, {}});
     ASSERT_TRUE(FormMngr.ToggleForm(tfZeRes));
     auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes));
     ASSERT_NE(res, nullptr);

@@ -1,5 +1,6 @@
 // The system info window: its tables read from the real grids, the clicks on
 // the autotune table against the scripted link, and its setup section.
+#include "support/tool_host.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "dialog_fixture.h"
 #include "device/tuner_state.h"
@@ -36,7 +37,7 @@ protected:
 
 TEST_F(SysInfo, TablesOfTheFactoryDefaults)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     EXPECT_EQ(f.windowTitle(), "System Info");
     EXPECT_EQ(Cells(f.sgZmDev), (Rows{{"Name", "Zelto"}, {"Model", "QVRT"}, {"Manufacturer", "QUARIX"},
                                       {"   Internal model", "QVRT V1.8"}, {"   Serial No", "0"},
@@ -73,7 +74,7 @@ TEST_F(SysInfo, ValueTextsOfAParticularDevice)
     TunSendPar.Basic.Ltot_um = 300000;
     TunSendPar.Basic.Lcal_um = 12500;
     TunSendPar.Basic.Din_um = {0, 100000, 150000, 200000};
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     EXPECT_EQ(f.sgZmDev->item(5, 1)->text(), "Coaxial 3.04 mm/7 mm");
     EXPECT_EQ(f.sgKaDev->item(5, 1)->text(), "Coaxial 43.18 mm/86.36 mm") << "the tuner follows the device's kind";
     EXPECT_EQ(f.sgZmDev->item(6, 1)->text(), "915 MHz");
@@ -96,7 +97,7 @@ TEST_F(SysInfo, ValueTextsOfAParticularDevice)
 
 TEST_F(SysInfo, PagesRefillAndFitTheirTable)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     ZmWin->FixPar.Nickname = "Renamed";
     f.pcTunStp->setCurrentIndex(0);
     EXPECT_EQ(f.sgZmDev->item(0, 1)->text(), "Renamed") << "the page change refills its table";
@@ -111,7 +112,7 @@ TEST_F(SysInfo, PagesRefillAndFitTheirTable)
 TEST_F(SysInfo, IdentityErrorDisablesTheAutotuneTable)
 {
     ZmWin->IdFail = true;
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     EXPECT_EQ(f.windowTitle(), "System Info: Autotune disabled (ID Error)");
     EXPECT_FALSE(f.sgAuto->isEnabled());
     ClickRow(f, 0);
@@ -121,7 +122,7 @@ TEST_F(SysInfo, IdentityErrorDisablesTheAutotuneTable)
 
 TEST_F(SysInfo, AutotuneRowsRunTheirPrompts)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     f.show();
     prompts.QueueInput("300");
     ClickRow(f, 0);
@@ -146,7 +147,7 @@ TEST_F(SysInfo, AutotuneRowsRunTheirPrompts)
 
 TEST_F(SysInfo, FailedSendPutsTheOldValueBack)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     f.show();
     prompts.QueueInput("40");
     link.Queue("set_at_params", Ans::Fail());
@@ -162,7 +163,7 @@ TEST_F(SysInfo, SetupSectionWithPlacementBounds)
     testenv::TempHome home;
     const QString path = home.file("s.ini");
     ASSERT_TRUE(testenv::writeFile(path, "[SysInfoForm]\r\nTop=-20\r\nLeft=30\r\nTunMemPath=a.mem\r\n"));
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     TIniFile ini(path);
     f.ReadStp(ini);
     EXPECT_EQ(f.y(), 0);
@@ -179,7 +180,7 @@ TEST_F(SysInfo, SetupSectionWithPlacementBounds)
 
 TEST_F(SysInfo, EveryTabIsReachedByAClickInThe300PixelWindow)
 {
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     f.show();
     QCoreApplication::processEvents();
     QTabBar* bar = f.pcTunStp->tabBar();
@@ -202,7 +203,7 @@ TEST_F(SysInfo, SketchLabelsStandClearOfTheGuideAndTheStubsAndOfEachOther)
     TunSendPar.Basic.Ltot_um = 1234567;
     TunSendPar.Basic.Lcal_um = 1234567;
     TunSendPar.Basic.Din_um = {0, 1, 2, 3};
-    TSysInfoForm f(nullptr);
+    TSysInfoForm f(DeviceProfileHost());
     f.pcTunStp->setCurrentWidget(f.tsSketch);
     f.show();
     QCoreApplication::processEvents();

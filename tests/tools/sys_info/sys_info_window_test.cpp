@@ -2,6 +2,7 @@
 // menu and the "Sys" button through the window manager, reopened from the
 // setup at its stored place, refilled by the device's initialisation; and a
 // picture of it on an X server.
+#include "support/tool_host.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "main_form_fixture.h"
 #include "xvfb_shot.h"
@@ -58,7 +59,7 @@ TEST(SysInfoPictureChild, ShowsTheWindow)
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     ZmWin->PowMax_Win = 3000;
-    auto* f = new TSysInfoForm(nullptr);
+    auto* f = new TSysInfoForm(DeviceProfileHost());
     f->pcTunStp->setCurrentIndex(0);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));
@@ -81,7 +82,7 @@ TEST(SysInfoPictureChild, ShowsTheSketch)
     const QString path = xvfbshot::ChildShotPath();
     if (path.isEmpty()) GTEST_SKIP() << "runs as the child of the picture case";
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
-    auto* f = new TSysInfoForm(nullptr);
+    auto* f = new TSysInfoForm(DeviceProfileHost());
     f->pcTunStp->setCurrentWidget(f->tsSketch);
     f->move(40, 40);
     EXPECT_TRUE(xvfbshot::SaveWindowShot(f, path));

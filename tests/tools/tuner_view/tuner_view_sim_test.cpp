@@ -1,6 +1,7 @@
 // The tuner view in the simulator: a drag moves the simulated stubs with the
 // mouse, without holding reception, and the model takes them at its next record;
 // the single-shot window's measure-and-tune takes a tuned record from the model.
+#include "support/tool_host.h"
 #include "app/tool_events.h"
 #include "app/tools/single_shot/single_shot.h"
 #include "app/tools/tuner_view/tuner_shape.h"
@@ -31,7 +32,7 @@ protected:
         SimLinkFixture::SetUp();
         StubPos = {0, 0, 0, 0};
         MotErrBits = 0;
-        w = std::make_unique<TKaPic>(nullptr);
+        w = std::make_unique<TKaPic>(DeviceProfileHost());
         w->show();
     }
     void TearDown() override
@@ -77,7 +78,7 @@ TEST_F(TunerViewSimTest, HomeClearsTheTuneTimeAndSendsTheStubsHome)
 
 TEST_F(TunerViewSimTest, SingleShotMeasureTakesARecordFromTheModel)
 {
-    TTrgForm t(nullptr);
+    TTrgForm t(DeviceProfileHost());
     bool armed = false;
     QObject listener;
     QObject::connect(&ToolEvents(), &TToolEvents::ArmModelTune, &listener, [&] { armed = true; });

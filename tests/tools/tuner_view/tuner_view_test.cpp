@@ -1,6 +1,7 @@
 // The tuner view against the scripted link, driven by the mouse offscreen: held
 // steps, the step grid, dragging, the zero/maximum buttons, the position prompt,
 // the motor error state, the plane-extension marker and its setup section.
+#include "support/tool_host.h"
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/scripted_prompts.h"
@@ -329,7 +330,7 @@ TEST(TunerViewIdentity, IdentityErrorDisablesTheWindow)
     SetAtOn(AtunPar, 1);
     ScriptedLink link;
     ScopedLink g(&link);
-    TKaPic w(nullptr);
+    TKaPic w(DeviceProfileHost());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Disabled: Zelto ID Error!"));
     EXPECT_FALSE(w.tbTun->isEnabled());
     EXPECT_FALSE(w.pTun->isEnabled());

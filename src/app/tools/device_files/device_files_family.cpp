@@ -113,7 +113,7 @@ void miSendToZeltoClick(TMainItems& Items, TMainDevices& Devices, const TBuildPr
         }
     ProgressInBusyWindow progress;
     SetWait(Items);
-    const bool service = DeviceBuildProfile().service;
+    const bool service = Profile.service;
     QString report;
     bool diskFull = false;
     for (int j = 0; j < files.size(); ++j) {

@@ -87,6 +87,11 @@ void miSeparatorClick(const TMainItems& Items, const TSharedSettings& Settings)
     SetChecked(Items, QStringLiteral("miSeparComma"), !point);
 }
 
+void TriggerOpenUserFolder(const TMainItems& Items)
+{
+    if (QAction* a = Items.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+}
+
 void miOpenUserFolderClick()
 {
     const QUrl url = QUrl::fromLocalFile(UserDir);

@@ -38,6 +38,9 @@ void UpdateFileMenuCaptions(const TMainItems& Items, const TSharedSettings& Sett
 void miSeparatorClick(const TMainItems& Items, const TSharedSettings& Settings);
 // The user folder in the file manager; a failure is reported.
 void miOpenUserFolderClick();
+// What "Open User Folder" does, through its item, for the families that offer
+// the folder after writing into it (nothing while the item is not bound).
+void TriggerOpenUserFolder(const TMainItems& Items);
 // The setup file's path, with the offer to open the user folder.
 void miShowIniFileNameClick(const TBuildProfile& Profile);
 

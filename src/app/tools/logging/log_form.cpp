@@ -60,7 +60,7 @@ QLabel* Label(QWidget* Parent, const char* Name)
 }
 } // namespace
 
-TLogForm::TLogForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Data Logging"))
+TLogForm::TLogForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Data Logging"))
 {
     setObjectName("LogForm");
     // Always the program's own separator, never one a window before this one left.
@@ -179,8 +179,8 @@ void TLogForm::ConnectEvents()
     connect(bPrepare, &QPushButton::clicked, this, &TLogForm::PrepareClick);
     connect(bStartStop, &QPushButton::clicked, this, &TLogForm::StartStopClick);
     connect(bHelp, &QPushButton::clicked, this, [] { MyHelp.ShowTopic(QStringLiteral("DataLogging"), 0, true); });
-    connect(&RunEvents(), &TRunEvents::LogRecord, this, [this](const TZresults&) {
-        if (LogStatus == 2 && (LogEventOn || ContSampling)) ZapisData();
+    connect(&RunEvents(), &TRunEvents::LogRecord, this, [this](const TZresults& Res) {
+        if (LogStatus == 2 && (LogEventOn || ContSampling)) ZapisData(Res);
     });
     connect(&RunEvents(), &TRunEvents::RunEnded, this, [this] { LogEventOn = false; });
 }
@@ -300,10 +300,10 @@ void TLogForm::ZastavUkonciLog(TLogStatus St)
     Write(St == 5 ? rtIllegalEnd : rtEnd);
 }
 
-void TLogForm::Write(TRecordType Rt)
+void TLogForm::Write(TRecordType Rt, const TZresults* Res)
 {
     if (writeFailed_ || !WriteToLogFile) return;
-    WriteToLogFile(Rt);
+    WriteToLogFile(Rt, Res);
 }
 
 void TLogForm::WriteFailed(const QString& Why)
@@ -315,14 +315,14 @@ void TLogForm::WriteFailed(const QString& Why)
     if (!Why.isEmpty()) ErrorBox(QString(), Why);
 }
 
-void TLogForm::ZapisData()
+void TLogForm::ZapisData(const TZresults& Res)
 {
     TimeElapsed = DayNumber(UtcNow()) - LogStart;
     if (RecordNumber == 0 && !HeaderWritten) {
         Write(rtStart);
         if (!Writing()) return;
     }
-    Write(rtData);
+    Write(rtData, &Res);
     if (!Writing()) return;
     if (ContSampling) {
         ++RecordNumber;

@@ -18,13 +18,14 @@ class QRadioButton;
 class QSpinBox;
 
 enum TRecordType { rtStart, rtData, rtEnd, rtIllegalEnd };
-using TWriteToLogFile = std::function<void(TRecordType)>;
+// Res: the record of an rtData write, else null.
+using TWriteToLogFile = std::function<void(TRecordType, const TZresults* Res)>;
 using TLogStatus = int;   // 0..5, see SetStatus
 
 class TLogForm : public TToolWindow {
     Q_OBJECT
 public:
-    explicit TLogForm(QWidget* Owner);
+    explicit TLogForm(const TToolHost& Host);
     ~TLogForm() override;
 
     // The program's own separator, which every way out of logging puts back.
@@ -65,7 +66,7 @@ public:
     void PrerusLog();
     void ZastavUkonciLog(TLogStatus St);
     // One measured record from the run loop while logging runs and an event is open.
-    void ZapisData();
+    void ZapisData(const TZresults& Res);
     void TimLogTimer();
     void NaplnProgres(int32_t Rec, double Cas);
     static QString DurationStr(double Cas);
@@ -90,7 +91,7 @@ private:
     void ConnectEvents();
 
     void ApplySettings();
-    void Write(TRecordType Rt);
+    void Write(TRecordType Rt, const TZresults* Res = nullptr);
     bool Writing() const { return LogStatus == 2 && !writeFailed_; }
     bool writeFailed_ = false;
     bool ended_ = false;

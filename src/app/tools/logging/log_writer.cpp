@@ -23,10 +23,9 @@ QDateTime DayNumberToLocal(double Days)
 }
 } // namespace
 
-QString GetLogString(const TLogForm& L)
+QString GetLogString(const TLogForm& L, const TZresults& Res)
 {
-    if (!ZmWin) return QString();
-    const QString line = (MeasToString(L.RecordNumber + 1, L.TimeElapsed * 86400.0, ZmWin->Res) + TunToString(true))
+    const QString line = (MeasToString(L.RecordNumber + 1, L.TimeElapsed * 86400.0, Res) + TunToString(true))
                              .trimmed();
     return line + Format("\t%1.8f", {DayNumber(UtcNow())});
 }
@@ -43,7 +42,7 @@ QString LogClosingText(const TLogForm& L, TRecordType Rt)
     return t;
 }
 
-void PisDoLogSuboru(TLogForm& L, TRecordType Rt)
+void PisDoLogSuboru(TLogForm& L, TRecordType Rt, const TZresults* Res)
 {
     QFile f(L.LogFileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -56,7 +55,7 @@ void PisDoLogSuboru(TLogForm& L, TRecordType Rt)
         text = L.edLogInfo->text() + CrLf + LogHeader(true) + CrLf;
         L.HeaderWritten = true;
         break;
-    case rtData: text = GetLogString(L) + CrLf; break;
+    case rtData: text = (Res ? GetLogString(L, *Res) : QString()) + CrLf; break;
     case rtEnd:
     case rtIllegalEnd: text = LogClosingText(L, Rt); break;
     }
@@ -71,8 +70,8 @@ namespace {
 void PrepareLogForm(TLogForm& L)
 {
     QPointer<TLogForm> guard(&L);
-    L.SetWriteProc([guard](TRecordType Rt) {
-        if (guard) PisDoLogSuboru(*guard, Rt);
+    L.SetWriteProc([guard](TRecordType Rt, const TZresults* Res) {
+        if (guard) PisDoLogSuboru(*guard, Rt, Res);
     });
     L.FileFilter = QStringLiteral("Text file (*.txt, *.log)|*.txt;*.log|Any file (*.*)|*.*");
 }
@@ -83,13 +82,13 @@ void PrepareLogging()
     if (auto* l = qobject_cast<TLogForm*>(FormMngr.Form(tfLog))) PrepareLogForm(*l);
 }
 
-void RegisterLoggingFamily(const TBuildProfile& Profile)
+void RegisterLoggingFamily(const TToolHost& Host, const TBuildProfile& Profile)
 {
-    FormMngr.RegisterKind(tfLog, ToolWindowKind([service = Profile.service](QWidget* Owner) -> QWidget* {
+    FormMngr.RegisterKind(tfLog, ToolWindowKind([Host, service = Profile.service]() -> QWidget* {
                               // The service tool has no logging.
                               if (service) return nullptr;
                               // However the window comes (setup, View menu, loaded setup), it is prepared at once.
-                              auto* l = new TLogForm(Owner);
+                              auto* l = new TLogForm(Host);
                               PrepareLogForm(*l);
                               return l;
                           }));

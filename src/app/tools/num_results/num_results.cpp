@@ -22,7 +22,7 @@ QLabel* Small(QWidget* Parent, const char* Name, const QString& S, QRect R,
 }
 } // namespace
 
-TZeSmallForm::TZeSmallForm(QWidget* Owner) : TResultsView(Owner, QStringLiteral("Num Results"), QStringLiteral("dBkW"))
+TZeSmallForm::TZeSmallForm(const TToolHost& Host) : TResultsView(Host, QStringLiteral("Num Results"), QStringLiteral("dBkW"))
 {
     setObjectName("ZeSmallForm");
     setAutoFillBackground(true);
@@ -46,7 +46,7 @@ TZeSmallForm::TZeSmallForm(QWidget* Owner) : TResultsView(Owner, QStringLiteral(
     connect(&RunEvents(), &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
     ShowInFrame();
     // The service edition has no use for this window: it goes as soon as it is made.
-    if (DeviceBuildProfile().service) CloseWhenMade();
+    if (Profile().service) CloseWhenMade();
 }
 
 void TZeSmallForm::BuildLayout()
@@ -133,7 +133,7 @@ void TZeSmallForm::ReadStp(TIniFile& Ini) { ReadPlace(Ini, Section, 20, 40); }
 
 void TZeSmallForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterNumResults()
+void RegisterNumResults(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([](QWidget* Owner) { return new TZeSmallForm(Owner); }));
+    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([Host] { return new TZeSmallForm(Host); }));
 }

@@ -9,7 +9,7 @@
 class TZeSmallForm : public TResultsView {
     Q_OBJECT
 public:
-    explicit TZeSmallForm(QWidget* Owner);
+    explicit TZeSmallForm(const TToolHost& Host);
 
     void Napln(const TZresults* ZeRes) override;
     void RflCaption() override;
@@ -34,4 +34,4 @@ private:
     void RefreshFrequency();
 };
 
-void RegisterNumResults();
+void RegisterNumResults(const TToolHost& Host);

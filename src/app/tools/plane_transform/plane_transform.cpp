@@ -101,6 +101,8 @@ void RefreshRflCaptions(const TMainDisplays& Displays)
     emit ToolEvents().RflCaptionsRefreshed();
 }
 
+QAction* TransformItem(const TMainItems& Items) { return Items.Item(QStringLiteral("miBilinTransf")); }
+
 void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run)
 {
     Items.Bind(QStringLiteral("PlaneExt1"), [&Items] { PlaneExt1Click(Items); });
@@ -109,6 +111,6 @@ void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, co
     Items.Bind(QStringLiteral("miBilinActive"), [&Displays] { miBilinActiveClick(Displays); });
     Items.Bind(QStringLiteral("miBilinClear"), [&Displays] { miBilinClrClick(Displays); });
     Items.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
-    if (QMenu* m = Items.Item(QStringLiteral("miBilinTransf"))->menu())
+    if (QMenu* m = TransformItem(Items)->menu())
         QObject::connect(m, &QMenu::aboutToShow, m, [&Items, &Run] { miBilinTransfClick(Items, Run); });
 }

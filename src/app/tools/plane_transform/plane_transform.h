@@ -3,6 +3,7 @@
 // menu: the measurement-plane extension and the bilinear transform of the device
 // object. Neither sends anything to the device; they change how the next records
 // are decoded and how the reflection windows label their values.
+class QAction;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
@@ -12,6 +13,10 @@ class TRunControl;
 // (ToolEvents().RflCaptionsRefreshed); a loaded, switched or cleared transform
 // is announced too (ToolEvents().BilinTransformChanged).
 void RefreshRflCaptions(const TMainDisplays& Displays);
+
+// The "Transform" submenu's item, checked by the Zelto menu while the transform
+// is active; null when missing.
+QAction* TransformItem(const TMainItems& Items);
 
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
 // "miBilinClear", and prepares the Transform submenu each time it opens (its

@@ -1,5 +1,6 @@
 #include "app/tools/results_files/save_results.h"
 #include "app/main_roles.h"
+#include "app/tools/signal_commands/signal_commands.h"
 #include "common/files.h"
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
@@ -12,7 +13,7 @@ TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& S
 {
     TSaveTxtOptions o;
     o.Separ = Settings.SeparForTxtSave;
-    const QAction* sampl = Items.Item(QStringLiteral("sbSampl"));
+    const QAction* sampl = SamplesButton(Items);
     o.ShowPreTrig = ZmWin && ZmWin->VarPar.Waveform != 0 && sampl && sampl->isChecked();
     o.PreTrig = Settings.n_pretrg;
     return o;

@@ -12,8 +12,8 @@ const char* const PowerProp = "zelPower";
 const char* const RflProp = "zelRfl";
 } // namespace
 
-TResultsView::TResultsView(QWidget* Owner, const QString& Caption, const QString& DbkWCaption)
-    : TToolWindow(Owner, Caption)
+TResultsView::TResultsView(const TToolHost& Host, const QString& Caption, const QString& DbkWCaption)
+    : TToolWindow(Host, Caption)
 {
     pmPow = new QMenu(this);
     pmPow->setObjectName("pmPow");

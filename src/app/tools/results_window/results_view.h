@@ -48,7 +48,7 @@ public:
 
 protected:
     // DbkWCaption: the caption of the dBkW item, which the two windows word differently.
-    TResultsView(QWidget* Owner, const QString& Caption, const QString& DbkWCaption);
+    TResultsView(const TToolHost& Host, const QString& Caption, const QString& DbkWCaption);
 
     void Keep(const TZresults* ZeRes);
     // A right click on W opens the power menu on power K, or the reflection menu.

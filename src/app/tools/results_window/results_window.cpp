@@ -63,8 +63,8 @@ void SetLamp(QLabel* Lamp, QLabel* Status, const QColor& C, const QString& Text)
 }
 } // namespace
 
-TZeResForm::TZeResForm(QWidget* Owner)
-    : TResultsView(Owner, QStringLiteral("Measurement Results"), QStringLiteral("dB&kW"))
+TZeResForm::TZeResForm(const TToolHost& Host)
+    : TResultsView(Host, QStringLiteral("Measurement Results"), QStringLiteral("dB&kW"))
 {
     setObjectName("ZeResForm");
     BuildLayout();
@@ -257,13 +257,13 @@ bool TZeResForm::eventFilter(QObject* O, QEvent* E)
 
 void TZeResForm::ReadStp(TIniFile& Ini)
 {
-    const bool service = DeviceBuildProfile().service;
+    const bool service = Profile().service;
     ReadPlace(Ini, Section, service ? 5 : 80, service ? 5 : 160);
 }
 
 void TZeResForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
-void RegisterResultsWindow()
+void RegisterResultsWindow(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfZeRes, ToolWindowKind([](QWidget* Owner) { return new TZeResForm(Owner); }));
+    FormMngr.RegisterKind(tfZeRes, ToolWindowKind([Host] { return new TZeResForm(Host); }));
 }

@@ -12,7 +12,7 @@ class QPushButton;
 class TZeResForm : public TResultsView {
     Q_OBJECT
 public:
-    explicit TZeResForm(QWidget* Owner);
+    explicit TZeResForm(const TToolHost& Host);
 
     void Napln(const TZresults* ZeRes) override;
     // The value text of magnitude X in unit RflUnit; needs no window.
@@ -53,4 +53,4 @@ private:
 };
 
 // Registers the window with the window manager; its View item is bound there.
-void RegisterResultsWindow();
+void RegisterResultsWindow(const TToolHost& Host);

@@ -47,8 +47,8 @@ int DwellMs(const QString& T)
 
 } // namespace
 
-TKaSceForm::TKaSceForm(QWidget* Owner, TMainItems* Items, TMainDisplays* Displays, const TSharedSettings* Settings)
-    : TToolWindow(Owner, QStringLiteral("Scenario")), items_(Items), displays_(Displays), settings_(Settings)
+TKaSceForm::TKaSceForm(const TToolHost& Host, TMainItems* Items, const TSharedSettings* Settings)
+    : TToolWindow(Host, QStringLiteral("Scenario")), items_(Items), displays_(Host.Displays), settings_(Settings)
 {
     rng_.seed(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     auto* lay = new QVBoxLayout(this);
@@ -64,7 +64,7 @@ TKaSceForm::TKaSceForm(QWidget* Owner, TMainItems* Items, TMainDisplays* Display
     SBar1->setSizeGripEnabled(false);
     lay->addWidget(SBar1);
     BuildPopup();
-    const bool sim = DeviceBuildProfile().IsSim();
+    const bool sim = Profile().IsSim();
     // A tool bar shows or hides its buttons through their actions.
     for (QAction* a : tbSce->actions())
         if (tbSce->widgetForAction(a) == sbCreateSce) a->setVisible(sim);
@@ -88,9 +88,9 @@ TKaSceForm::~TKaSceForm()
     if (!UserDir.isEmpty()) WriteSceFile(AutoFileName());
 }
 
-QString TKaSceForm::AutoFileName()
+QString TKaSceForm::AutoFileName() const
 {
-    const TBuildProfile& p = DeviceBuildProfile();
+    const TBuildProfile& p = Profile();
     return UserDir + (p.IsSim() ? QStringLiteral("ZeSim0.sce") : p.service ? QStringLiteral("Tool0.sce")
                                                                             : QStringLiteral("Ze0.sce"));
 }
@@ -646,12 +646,12 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
     Ini.WriteBool(Section, QStringLiteral("sbMeasure"), sbMeasure->isChecked());
 }
 
-void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TSharedSettings& Settings)
+void RegisterScenarioWindow(TMainItems& Items, const TToolHost& Host, const TSharedSettings& Settings)
 {
-    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, &Displays, &Settings](QWidget* Owner) -> QWidget* {
-                              auto* w = new TKaSceForm(Owner, &Items, &Displays, &Settings);
+    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, Host, &Settings]() -> QWidget* {
+                              auto* w = new TKaSceForm(Host, &Items, &Settings);
                               // The service edition has no scenarios: the window closes itself.
-                              if (DeviceBuildProfile().service) w->CloseWhenMade();
+                              if (Host.Profile.service) w->CloseWhenMade();
                               return w;
                           }));
     Items.Bind(QStringLiteral("miScenario"), [] {

@@ -26,11 +26,10 @@ class TPositSGrid;
 class TKaSceForm : public TToolWindow {
     Q_OBJECT
 public:
-    // Items, Displays and Settings: the main window's, for a measured run (its
-    // "Open User Folder" item, the redraw at the end, the separator of its text
-    // files); null without a main window.
-    explicit TKaSceForm(QWidget* Owner, TMainItems* Items = nullptr, TMainDisplays* Displays = nullptr,
-                        const TSharedSettings* Settings = nullptr);
+    // Items, the host's displays and Settings: the main window's, for a measured
+    // run (its "Open User Folder" item, the redraw at the end, the separator of
+    // its text files); null without a main window.
+    explicit TKaSceForm(const TToolHost& Host, TMainItems* Items = nullptr, const TSharedSettings* Settings = nullptr);
     ~TKaSceForm() override;
 
     // Page of the tab sheet i, and the active one.
@@ -75,7 +74,7 @@ public:
     bool OpenOutputFiles();
     void miTunerTestClick();
     // The user folder's automatic file of this program.
-    static QString AutoFileName();
+    QString AutoFileName() const;
 
     static int32_t MmToSteps(double Mm);
     static double StepsToMm(int32_t Steps);
@@ -166,4 +165,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&Scenario...".
-void RegisterScenarioWindow(TMainItems& Items, TMainDisplays& Displays, const TSharedSettings& Settings);
+void RegisterScenarioWindow(TMainItems& Items, const TToolHost& Host, const TSharedSettings& Settings);

@@ -1,6 +1,7 @@
 // The measured scenario run and the tuner test of the scenario window: every
 // row is measured FMeasPerPosit times into a results file, with a statistics
 // file of per-row means and deviations when more than one record is taken.
+#include "app/tools/file_commands/file_commands.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_files/results_text.h"
 #include "app/tools/results_window/results_window.h"
@@ -75,11 +76,12 @@ QString StatisticsName(const QString& Results)
 }
 
 // One record of the selected device into ZmWin->Res; false when none came.
-bool MeasureOne()
+// Sim: the simulator's, whose model answers without a record.
+bool MeasureOne(bool Sim)
 {
     int32_t nrx = 0;
     const int32_t r = zm_command(CmdMeasure, nullptr, 0, nrx, RespOneRecord, -1);
-    if (DeviceBuildProfile().IsSim())
+    if (Sim)
         // The model answers commands without records: the record is taken from it.
         return r == 0 && rcv_zm_data(GetMeaTout(-1)) && ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
     return r == 0;
@@ -270,7 +272,7 @@ bool TKaSceForm::TakeRecord(int K, TRunCounters& C, double Stamp)
 {
     // A command that brought no record is an invalid measurement: the
     // previous record is never judged or written again.
-    TZresults rec = MeasureOne() ? ZmWin->Res : TZresults{};
+    TZresults rec = MeasureOne(Profile().IsSim()) ? ZmWin->Res : TZresults{};
     QString mark;
     const Byte motErr = MotErrBits & 7;
     if (fKaTestRunning && motErr) {
@@ -351,7 +353,7 @@ void TKaSceForm::ReportRunEnd(const QString& EndText, const QString& WriteError)
         if (AskYesNo(EndText + Format("\r\nResults saved to\r\n    %s.\r\nOpen User Folder",
                                       {QFileInfo(FSceMeasFile).completeBaseName()}))
             && items_)
-            if (QAction* a = items_->Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+            TriggerOpenUserFolder(*items_);
     } else {
         ShowTimedMsg(EndText, 1500);
     }

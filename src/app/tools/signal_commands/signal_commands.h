@@ -28,6 +28,11 @@ QString CountTimeCaption(const QString& Prefix);
 // "More" opened: the suspend item shows the window's switch.
 void miMoreClick(const TMainItems& Items, const TSharedSettings& Settings);
 
+// The signal tool bar's buttons of this family that other families follow:
+// "sbSampl" (samples shown) and "sbFreeRun" (free running); null when missing.
+QAction* SamplesButton(const TMainItems& Items);
+QAction* FreeRunButton(const TMainItems& Items);
+
 // Signal tool bar.
 void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* Sender);
 void miNoSamplesClick(const TMainItems& Items, TMainDisplays& Displays);

@@ -4,6 +4,9 @@
 #include <QAction>
 #include <QMenu>
 
+QAction* SamplesButton(const TMainItems& Items) { return Items.Item(QStringLiteral("sbSampl")); }
+QAction* FreeRunButton(const TMainItems& Items) { return Items.Item(QStringLiteral("sbFreeRun")); }
+
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
                             const TSharedSettings& Settings, QObject& Owner)
 {

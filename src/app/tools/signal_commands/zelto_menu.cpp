@@ -1,7 +1,9 @@
 // The captions of the "&Zelto" menu at its opening, and its "More" submenu.
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "app/tools/plane_transform/plane_transform.h"
 #include "app/tools/signal_commands/signal_commands.h"
+#include "app/tools/window_commands/window_commands.h"
 #include "common/constants.h"
 #include "common/frequency.h"
 #include "common/quantity_texts.h"
@@ -43,11 +45,10 @@ void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
     if (!ZmWin) return;
     const TVarPar& vp = ZmWin->VarPar;
     if (ZmWin->PlaneExt) SetCaption(Items, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
-    SetCaption(Items, "miPtsPerSweep",
-               QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
+    QAction* pts = PointsPerSweepItem(Items);
+    if (pts) pts->setText(QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
     // With samples the sweep length is the sample count; during a run the run decides.
-    QAction* pts = Items.Item(QStringLiteral("miPtsPerSweep"));
-    if (pts && !Run.IsSweeping() && !Items.PendingItems().contains(QStringLiteral("miPtsPerSweep"))) {
+    if (pts && !Run.IsSweeping() && !Items.PendingItems().contains(pts->objectName())) {
         const bool samples = (vp.Waveform == wfRectified && ZmWin->Rectif.Bsamples)
                              || (vp.Waveform == wfPulsed && ZmWin->Pulsed.Bsamples);
         pts->setEnabled(!samples);
@@ -65,7 +66,7 @@ void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
         v->setCheckable(true);
         v->setChecked(FormMngr.VerudAveFormAssigned);
     }
-    if (QAction* t = Items.Item(QStringLiteral("miBilinTransf"))) {
+    if (QAction* t = TransformItem(Items)) {
         t->setCheckable(true);
         t->setChecked(ZmWin->BiTr && ZmWin->BiTr->GetActive());
     }

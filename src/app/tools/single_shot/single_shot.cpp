@@ -64,11 +64,10 @@ QLabel* Caption(QWidget* Parent, const QString& S, QRect R)
     l->setGeometry(R);
     return l;
 }
-bool IsSim() { return DeviceBuildProfile().IsSim(); }
 Byte Checked(const QCheckBox* C) { return C->checkState() == Qt::Checked ? 1 : 0; }
 } // namespace
 
-TTrgForm::TTrgForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Single-Shot Commands"))
+TTrgForm::TTrgForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Single-Shot Commands"))
 {
     setObjectName("TrgForm");
     BuildLayout();
@@ -85,7 +84,7 @@ TTrgForm::TTrgForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Single-S
     ReadOwnSetup();
     connect(&RunEvents(), &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
     ShowInFrame();
-    if (DeviceBuildProfile().service) CloseWhenMade();
+    if (Profile().service) CloseWhenMade();
 }
 
 void TTrgForm::BuildLayout()
@@ -258,7 +257,7 @@ void TTrgForm::RememberRunSend(Byte Run, Byte Send)
 
 bool TTrgForm::QueryRunSend()
 {
-    if (IsSim()) return true;
+    if (Profile().IsSim()) return true;
     Byte run = 0, send = 0;
     QPointer<TTrgForm> self(this);
     if (query_run_send(run, send, -1) != 0 || !self) return false;
@@ -271,7 +270,7 @@ bool TTrgForm::QueryRunSend()
 
 void TTrgForm::bRunStopClick()
 {
-    if (IsSim()) return;
+    if (Profile().IsSim()) return;
     QString steps;
     Byte run = 0, send = 0;
     bool running = true;  // a device that does not answer is assumed to run, so it is stopped
@@ -292,12 +291,13 @@ void TTrgForm::bRunStopClick()
 void TTrgForm::MeasureCmd(Byte Cmd, Byte ExpResp, bool Stopped, const QString& Name, bool Tune)
 {
     int32_t nrx = 0;
+    const bool sim = Profile().IsSim();
     // The command waits on the line; the window may be gone when it returns.
     QPointer<TTrgForm> self(this);
     int32_t r = Stopped ? zm_command_stopped(Cmd, nullptr, 0, nrx, ExpResp, -1, true)
                         : zm_command(Cmd, nullptr, 0, nrx, ExpResp, -1);
     bool ok = r == 0;
-    if (IsSim() && Cmd != 39) {
+    if (sim && Cmd != 39) {
         // The model answers no command with a record: the record is taken from
         // it, after its single tuning run was armed.
         if (Tune) emit ToolEvents().ArmModelTune();
@@ -310,7 +310,7 @@ void TTrgForm::MeasureCmd(Byte Cmd, Byte ExpResp, bool Stopped, const QString& N
 
 void TTrgForm::SetRunSend()
 {
-    if (IsSim()) return;
+    if (Profile().IsSim()) return;
     NulaAzDva run = Checked(cbRunning), send = Checked(cbSending);
     QPointer<TTrgForm> self(this);
     const bool ok = zm_run_send(run, send, -1) == 0;
@@ -323,7 +323,7 @@ void TTrgForm::QueryTimeouts()
 {
     Word t1 = 0, t2 = 0;
     bool ok = true;
-    if (IsSim()) {
+    if (Profile().IsSim()) {
         t1 = Word(GetMeaTout(-1));
         t2 = Word(TunSendPar.M_TimeOut);
     } else {
@@ -363,7 +363,7 @@ void TTrgForm::WriteStp(TIniFile& Ini)
     Ini.WriteInteger(Section, QStringLiteral("Indic"), Indic);
 }
 
-void RegisterSingleShot()
+void RegisterSingleShot(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfTrg, ToolWindowKind([](QWidget* Owner) { return new TTrgForm(Owner); }));
+    FormMngr.RegisterKind(tfTrg, ToolWindowKind([Host] { return new TTrgForm(Host); }));
 }

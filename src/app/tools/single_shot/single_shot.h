@@ -18,7 +18,7 @@ class QStatusBar;
 class TTrgForm : public TToolWindow {
     Q_OBJECT
 public:
-    explicit TTrgForm(QWidget* Owner);
+    explicit TTrgForm(const TToolHost& Host);
 
     void RefreshMotDisp();
     void RefreshResDisp();
@@ -64,4 +64,4 @@ private:
     static void RememberRunSend(Byte Run, Byte Send);
 };
 
-void RegisterSingleShot();
+void RegisterSingleShot(const TToolHost& Host);

@@ -2,10 +2,10 @@
 #include "app/form_mngr.h"
 #include "app/tools/sys_info/sys_info_form.h"
 
-void RegisterSysInfoFamily()
+void RegisterSysInfoFamily(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfSysInfo, {[](QWidget* Owner) {
-                                          auto* w = new TSysInfoForm(Owner);
+    FormMngr.RegisterKind(tfSysInfo, {[Host](QWidget*) {
+                                          auto* w = new TSysInfoForm(Host);
                                           w->show();
                                           return static_cast<QWidget*>(w);
                                       },

@@ -139,7 +139,7 @@ QLabel* SketchLabel(QWidget* Parent, const char* Name, int Left, int Top)
 
 TSysInfoForm* SysInfoForm() { return TheForm.data(); }
 
-TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("System Info"))
+TSysInfoForm::TSysInfoForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("System Info"))
 {
     setObjectName("SysInfoForm");
     TheForm = this;
@@ -180,7 +180,7 @@ TSysInfoForm::TSysInfoForm(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("
     bLoadMem->hide();
     bLoadTns->hide();
     // The simulator loads tuner memory files into its model.
-    if (DeviceBuildProfile().IsSim()) bLoadMem->show();
+    if (Profile().IsSim()) bLoadMem->show();
     bLoadMem->resize(bLoadMem->sizeHint());
     connect(bLoadMem, &QPushButton::clicked, this, [this] { bLoadMemClick(); });
 
@@ -334,7 +334,7 @@ void TSysInfoForm::pcTunStpChange()
     FitClient(winW, bottom + 1);
 }
 
-bool TSysInfoForm::SimEdits() const { return DeviceBuildProfile().IsSim() && FormMngr.ZeMdlFormAssigned; }
+bool TSysInfoForm::SimEdits() const { return Profile().IsSim() && FormMngr.ZeMdlFormAssigned; }
 
 void TSysInfoForm::AutotuneRowClicked(int Row)
 {
@@ -464,7 +464,7 @@ void TSysInfoForm::bLoadMemClick()
 
 void TSysInfoForm::ReadStp(TIniFile& Ini)
 {
-    const bool service = DeviceBuildProfile().service;
+    const bool service = Profile().service;
     ReadPlace(Ini, Section, service ? 5 : 60, service ? 450 : 120);
     TunMemPath = Ini.ReadString(Section, QStringLiteral("TunMemPath"), TunMemPath);
     TunTnsPath = Ini.ReadString(Section, QStringLiteral("TunTnsPath"), TunTnsPath);

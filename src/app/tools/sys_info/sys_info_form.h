@@ -16,7 +16,7 @@ class QTableWidget;
 class TSysInfoForm : public TToolWindow {
     Q_OBJECT
 public:
-    explicit TSysInfoForm(QWidget* Owner);
+    explicit TSysInfoForm(const TToolHost& Host);
     ~TSysInfoForm() override;
 
     QString TunMemPath = QStringLiteral("Tun.mem");

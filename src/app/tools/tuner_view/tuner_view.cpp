@@ -47,10 +47,10 @@ QToolButton* Tool(QWidget* Parent, const QString& Name, const QString& Text, con
 }
 } // namespace
 
-TKaPic::TKaPic(QWidget* Owner) : TToolWindow(Owner, QStringLiteral("Tuner View"))
+TKaPic::TKaPic(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Tuner View"))
 {
     setObjectName("KaPic");
-    sim_ = DeviceBuildProfile().IsSim();
+    sim_ = Profile().IsSim();
     XSizeFactor = YSizeFactor = 1.0;
     line_w = 2;
     BuildToolBar();
@@ -107,7 +107,7 @@ void TKaPic::BuildToolBar()
     // Without an action of its own.
     for (QAction* a : tbTun->actions())
         if (tbTun->widgetForAction(a) == sbSoftStop) a->setVisible(false);
-    if (DeviceBuildProfile().service)
+    if (Profile().service)
         for (QAction* a : tbTun->actions())
             if (tbTun->widgetForAction(a) == sbScenar) a->setVisible(false);
 
@@ -362,7 +362,7 @@ void TKaPic::EnableControls(bool Ena)
 {
     // Only the CAN link refuses a move while the device runs; over a COM port
     // (and in the simulator) the stubs can be moved during a measurement.
-    if (!DeviceBuildProfile().IsCan()) return;
+    if (!Profile().IsCan()) return;
     for (int mo = 1; mo <= 3; ++mo)
         for (QWidget* w : std::initializer_list<QWidget*>{shStub[size_t(mo)], sbBott[size_t(mo)], sbTop[size_t(mo)],
                                                          sbDn[size_t(mo)], sbUp[size_t(mo)]})
@@ -450,7 +450,7 @@ void TKaPic::ScaleHints()
 
 void TKaPic::ReadStp(TIniFile& Ini)
 {
-    const bool service = DeviceBuildProfile().service;
+    const bool service = Profile().service;
     ReadPlace(Ini, Section, service ? 250 : 40, service ? 450 : 80);
     fIndic = Clamp(0, Ini.ReadInteger(Section, QStringLiteral("Indic"), fIndic), 2);
     pIndic->setText(IndicName(fIndic));
@@ -479,9 +479,9 @@ void TKaPic::WriteStp(TIniFile& Ini)
     Ini.WriteFloat(Section, QStringLiteral("YSizeFactor"), YSizeFactor);
 }
 
-void RegisterTunerView(TMainItems& Items)
+void RegisterTunerView(TMainItems& Items, const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfKaPic, {[](QWidget* Owner) { return new TKaPic(Owner); },
+    FormMngr.RegisterKind(tfKaPic, {[Host](QWidget*) { return new TKaPic(Host); },
                                     [](QWidget* W, TIniFile& Ini) {
                                         if (auto* f = qobject_cast<TKaPic*>(W)) f->WriteStp(Ini);
                                     },

@@ -20,7 +20,7 @@ class TShape;
 class TKaPic : public TToolWindow {
     Q_OBJECT
 public:
-    explicit TKaPic(QWidget* Owner);
+    explicit TKaPic(const TToolHost& Host);
     ~TKaPic() override;
 
     enum TSmer { Dolu, Hore };  // deeper (larger positions), towards 0
@@ -109,4 +109,4 @@ private:
 
 // Registers the window with the window manager and binds the Tuner menu's
 // "&View" and the tool button "sbTun".
-void RegisterTunerView(TMainItems& Items);
+void RegisterTunerView(TMainItems& Items, const TToolHost& Host);

@@ -1,7 +1,9 @@
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/form_mngr.h"
 #include "app/main_roles.h"
+#include "app/tools/file_commands/file_commands.h"
 #include "app/tools/results_files/save_results.h"
+#include "app/tools/signal_commands/signal_commands.h"
 #include "app/tools/signal_commands/signal_setup.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/files.h"
@@ -52,7 +54,7 @@ public:
         v.TrgMeth_AccLvl = trgAcc_;
         v.Waveform = wform_;
         ApplySamplingSetup(items_, displays_);
-        if (QAction* a = items_.Item(QStringLiteral("sbFreeRun"))) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
+        if (QAction* a = FreeRunButton(items_)) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
         settings_.SeparForTxtSave = separ_;
         if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
     }
@@ -168,7 +170,7 @@ void WaveformSampling(const TWaveformSamplingRoles& W)
     const QString done = QStringLiteral("Sampling Completed. Results zipped in\r\n    ") +
                          QFileInfo(zipName).fileName() + QStringLiteral("\r\nin User Folder.\r\nOpen User Folder?");
     if (CurrentPrompts().MessageDlg(QString(), done, MsgKind::Confirmation, {BtnYes, BtnNo}, 0) == 0)
-        if (QAction* a = W.Items.Item(QStringLiteral("miOpenUserFolder"))) a->trigger();
+        TriggerOpenUserFolder(W.Items);
 }
 
 void RegisterWaveformSampling(const TWaveformSamplingRoles& W)

@@ -27,6 +27,8 @@ void miPtsPerSweepClick(TMainDisplays& Displays)
     if (Displays.AskPointsPerSweep()) Displays.RefreshXaxis();
 }
 
+QAction* PointsPerSweepItem(const TMainItems& Items) { return Items.Item(QStringLiteral("miPtsPerSweep")); }
+
 void RegisterWindowCommands(TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, QMainWindow& Window,
                             const TBuildProfile& Profile)
 {
