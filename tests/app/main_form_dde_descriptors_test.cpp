@@ -4,6 +4,7 @@
 // only and filled with copies of one descriptor.
 #include "main_form_fixture.h"
 #include "support/test_env.h"
+#include "support/unix_socket_connect.h"
 #include <QFile>
 #include <QLabel>
 #include <algorithm>
@@ -21,15 +22,6 @@
 #include <vector>
 
 namespace {
-
-bool ConnectOn(int fd, const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
-}
 
 // The server greets a client it has accepted.
 bool Greeted(int fd)

@@ -7,6 +7,7 @@
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include "support/test_env.h"
+#include "support/unix_socket_connect.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -57,17 +58,6 @@ bool IsSocketFile(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
-// Connects Fd (made beforehand) to Path: true when the connection is made or
-// waits in the server's queue.
-bool ConnectOn(int fd, const QString& path)
-{
-    const QByteArray p = QFile::encodeName(path);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, p.constData(), size_t(p.size()));
-    return ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
 }
 
 // How many of Fds the server has greeted (it greets each client it takes in).

@@ -45,6 +45,17 @@ struct FormFixture : ::testing::Test {
         QTest::keyClicks(e, t);
     }
     void Apply() { QTest::mouseClick(F->bApply, Qt::LeftButton); }
+    // Writes a results file of one row and loads it through the File tab's button.
+    QString LoadOneResultsRow(ScriptedPrompts& prompts)
+    {
+        const QString res = home.file("res.txt");
+        EXPECT_TRUE(testenv::writeFile(res,
+            "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n"
+            "1 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n"));
+        prompts.QueueOpenFile(res);
+        F->bLoadResultsClick();
+        return res;
+    }
 };
 
 } // namespace
@@ -215,12 +226,7 @@ TEST_F(FormFixture, ResultsFileSourceAndItsEmptyCase)
     Open();
     ScriptedPrompts prompts;
     ScopedPrompts guard(&prompts);
-    const QString res = home.file("res.txt");
-    ASSERT_TRUE(testenv::writeFile(res,
-        "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n"
-        "1 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n"));
-    prompts.QueueOpenFile(res);
-    F->bLoadResultsClick();
+    const QString res = LoadOneResultsRow(prompts);
     EXPECT_EQ(F->DutTypeIndex(), dutFile);
     EXPECT_EQ(F->MdlResPath, res);
     TMdoBuf mdo{};
@@ -246,12 +252,7 @@ TEST_F(FormFixture, ResultsFileTooLargeOrUnreadableIsRefusedWithItsReason)
     Open();
     ScriptedPrompts prompts;
     ScopedPrompts guard(&prompts);
-    const QString res = home.file("res.txt");
-    ASSERT_TRUE(testenv::writeFile(res,
-        "No\tf_MHz\tMag\tPha_dg\tPi_kW\tPr_kW\tTemp_C\tErr\tMagL\tPhaL_dg\tSt1_mm\tSt2_mm\tSt3_mm\tMS1\tMS2\r\n"
-        "1 2450 0.5 90 1 0.25 30 0 0.1 0 1 2 3 0 0\r\n"));
-    prompts.QueueOpenFile(res);
-    F->bLoadResultsClick();
+    const QString res = LoadOneResultsRow(prompts);
     ASSERT_EQ(F->Model.ResArray.size(), 1u);
 
     const QString big = home.file("big.txt");
