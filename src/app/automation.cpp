@@ -298,12 +298,12 @@ public:
     {
         if (E->type() == QEvent::Show && Cakaj && O == Cakaj)
             Print(QStringLiteral("wait_window=") + QString(Cakaj->FullMsg).replace(QLatin1String("\r\n"), QLatin1String(" ")));
-        if (E->type() == QEvent::Paint && O == form_.SBarPanel0) ShowPanel();
+        if (E->type() == QEvent::Paint && O == form_.StatusPanel(0)) ShowPanel();
         return false;
     }
     void ShowPanel()
     {
-        const QString now = form_.SBarPanel0 ? form_.SBarPanel0->text() : QString();
+        const QString now = form_.StatusPanel(0) ? form_.StatusPanel(0)->text() : QString();
         if (now == last_) return;
         last_ = now;
         Print(QStringLiteral("panel0=") + now);

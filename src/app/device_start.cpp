@@ -205,7 +205,7 @@ void TForm1::ShowIdentityState()
                                 + QStringLiteral("and use file transfer utilities in Tools menu\r\n")
                                 + QStringLiteral("to upload correct MEM files."));
         Item("miAutoT")->setEnabled(false);
-        tbSignl->setEnabled(false);
+        ToolBar(QStringLiteral("tbSignl"))->setEnabled(false);
         Item("miFormColor")->setEnabled(false);
     }
     SetWindowColor(Item("miFormColor")->isEnabled() ? BkgColor : IdFailColor);
@@ -219,7 +219,7 @@ void TForm1::UpdateDeviceMenus()
         Item("sbPlaneExt")->setProperty("Hint", hint);
         Item("sbPlaneExt")->setToolTip(hint.left(hint.indexOf(QLatin1Char('|'))));
     }
-    mTuner->menuAction()->setEnabled(TunerPresent);
+    Menu(QStringLiteral("mTuner"))->menuAction()->setEnabled(TunerPresent);
     Item("sbTun")->setVisible(TunerPresent);
     if (!profile_.service) Item("miReprogMot")->setVisible(false);
 }

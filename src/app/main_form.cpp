@@ -319,7 +319,7 @@ void TForm1::CloseChildren()
 
 void TForm1::ClrSBar1()
 {
-    for (QLabel* p : {SBarPanel0, SBarPanel1}) {
+    for (QLabel* p : {StatusPanel(0), StatusPanel(1)}) {
         p->clear();
         QFont f = p->font();
         f.setBold(false);
@@ -333,7 +333,7 @@ void TForm1::ShowHintInStatus(const QString& Hint)
     QString h = Hint;
     const int bar = h.indexOf(QLatin1Char('|'));
     if (bar >= 0) h.truncate(bar);
-    SBarPanel1->setText(h);
+    StatusPanel(1)->setText(h);
 }
 
 void TForm1::SetWindowColor(int32_t C)

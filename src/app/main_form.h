@@ -60,21 +60,8 @@ public:
     bool TunerPresent = false;      // the selected device has a tuner
     bool ShowToolWarning = true;    // service edition: notice at the next start
 
-    // ---- widgets (those of the menu bar point into it) ----
+    // ---- widgets (the menus, bars and status panels are the menu bar's) ----
     QMdiArea* MdiArea = nullptr;
-    QToolBar* tbStandard = nullptr;
-    QToolBar* tbSignl = nullptr;
-    QProgressBar* pbSamples = nullptr;
-    QLabel* SBarPanel0 = nullptr;   // run-time warnings
-    QLabel* SBarPanel1 = nullptr;   // hints, time-out text
-    QMenu* mFile = nullptr;
-    QMenu* mZelto = nullptr;
-    QMenu* mTuner = nullptr;
-    QMenu* mWindow = nullptr;
-    QMenu* mView = nullptr;
-    QMenu* mCommun = nullptr;
-    QMenu* mTools = nullptr;
-    QMenu* mHelp = nullptr;
 
     // ---- menu items and bars ----
     // A menu item or tool button by its name ("miExit", "sbRun1"); null when unknown.
@@ -91,8 +78,8 @@ public:
     const QStringList& PendingItems() const override;
     QMenu* Menu(const QString& Name) const override;
     QToolBar* ToolBar(const QString& Name) const override;
-    QLabel* StatusPanel(int Index) const override { return Index == 0 ? SBarPanel0 : Index == 1 ? SBarPanel1 : nullptr; }
-    QProgressBar* SamplesBar() const override { return pbSamples; }
+    QLabel* StatusPanel(int Index) const override;
+    QProgressBar* SamplesBar() const override;
 
     // ---- setup ----
     TIniFile* SetupFile() const override { return AutoIniFile.get(); }

@@ -19,23 +19,16 @@
 void TForm1::CreateMenus()
 {
     menus_ = std::make_unique<TMainMenuBar>(*this);
-    for (auto [field, made] : {std::pair{&mFile, menus_->mFile}, {&mZelto, menus_->mZelto}, {&mTuner, menus_->mTuner},
-                               {&mWindow, menus_->mWindow}, {&mView, menus_->mView}, {&mCommun, menus_->mCommun},
-                               {&mTools, menus_->mTools}, {&mHelp, menus_->mHelp}})
-        *field = made;
-    tbStandard = menus_->tbStandard;
-    tbSignl = menus_->tbSignl;
-    pbSamples = menus_->pbSamples;
-    SBarPanel0 = menus_->SBarPanel0;
-    SBarPanel1 = menus_->SBarPanel1;
+    QToolBar* tbStandard = menus_->tbStandard;
+    QToolBar* tbSignl = menus_->tbSignl;
     // A button's hint goes to the status bar while the mouse is on it.
     for (QToolBar* t : {tbStandard, tbSignl})
         for (QAction* a : t->actions())
             if (TMainMenuBar::IsCommand(a))
                 connect(a, &QAction::hovered, this, [this, a] { ShowHintInStatus(a->property("Hint").toString()); });
     connect(Item("miSuspend"), &QAction::toggled, this, [this](bool on) { settings_.SuspOnLow = on; });
-    connect(mTuner, &QMenu::aboutToShow, this, &TForm1::OnTunerMenuShow);
-    connect(mView, &QMenu::aboutToShow, this, [this] {
+    connect(menus_->mTuner, &QMenu::aboutToShow, this, &TForm1::OnTunerMenuShow);
+    connect(menus_->mView, &QMenu::aboutToShow, this, [this, tbStandard, tbSignl] {
         Item("miViewTbar")->setChecked(!tbStandard->isHidden());
         Item("miViewSgnlTbar")->setChecked(!tbSignl->isHidden());
         Item("miViewResMaxi")->setChecked(FormMngr.ZeResFormAssigned);
@@ -55,6 +48,11 @@ void TForm1::Retire(const QString& Name) { menus_->Retire(Name); }
 const QStringList& TForm1::PendingItems() const { return menus_->PendingItems(); }
 QMenu* TForm1::Menu(const QString& Name) const { return menus_->Menu(Name); }
 QToolBar* TForm1::ToolBar(const QString& Name) const { return menus_->ToolBar(Name); }
+QLabel* TForm1::StatusPanel(int Index) const
+{
+    return Index == 0 ? menus_->SBarPanel0 : Index == 1 ? menus_->SBarPanel1 : nullptr;
+}
+QProgressBar* TForm1::SamplesBar() const { return menus_->pbSamples; }
 
 void TForm1::BindMainWindowCommands()
 {
@@ -102,7 +100,7 @@ void TForm1::ApplyEdition()
                           "miViewResMini", "miDdeOn", "miDdeWait", "miNewDisp", "sbNewDisp"})
         Item(n)->setVisible(false);
     Item("miDdeDelim")->setVisible(false);
-    mWindow->menuAction()->setVisible(false);
+    menus_->mWindow->menuAction()->setVisible(false);
     for (const char* n : {"miReinstall", "sbReinst", "miReprogMot"}) Item(n)->setVisible(true);
 }
 
@@ -139,23 +137,23 @@ void TForm1::miFormColorClick()
 
 void TForm1::ToggleStandardToolbar()
 {
-    if (!tbStandard->isHidden()) {
-        tbStandard->hide();
+    if (!menus_->tbStandard->isHidden()) {
+        menus_->tbStandard->hide();
         return;
     }
     // Back to the top, above the signal tool bar.
-    const bool signal = !tbSignl->isHidden();
-    removeToolBarBreak(tbSignl);
-    removeToolBar(tbStandard);
-    removeToolBar(tbSignl);
-    addToolBar(Qt::TopToolBarArea, tbStandard);
+    const bool signal = !menus_->tbSignl->isHidden();
+    removeToolBarBreak(menus_->tbSignl);
+    removeToolBar(menus_->tbStandard);
+    removeToolBar(menus_->tbSignl);
+    addToolBar(Qt::TopToolBarArea, menus_->tbStandard);
     addToolBarBreak(Qt::TopToolBarArea);
-    addToolBar(Qt::TopToolBarArea, tbSignl);
-    tbStandard->show();
-    tbSignl->setVisible(signal);
+    addToolBar(Qt::TopToolBarArea, menus_->tbSignl);
+    menus_->tbStandard->show();
+    menus_->tbSignl->setVisible(signal);
 }
 
-void TForm1::ToggleSignalToolbar() { tbSignl->setVisible(tbSignl->isHidden()); }
+void TForm1::ToggleSignalToolbar() { menus_->tbSignl->setVisible(menus_->tbSignl->isHidden()); }
 
 void TForm1::HelpContents()
 {
@@ -169,10 +167,10 @@ void TForm1::EnableMenusForRun(bool Running)
         if (ZmWin && ZmWin->IdFail && TMainMenuBar::OffWhenIdFails(a)) return false;
         return true;
     };
-    for (QMenu* m : {mFile, mTuner, mWindow, mView, mCommun, mTools, mHelp})
+    for (QMenu* m : {menus_->mFile, menus_->mTuner, menus_->mWindow, menus_->mView, menus_->mCommun, menus_->mTools, menus_->mHelp})
         m->menuAction()->setEnabled(!Running);
-    if (!Running) mTuner->menuAction()->setEnabled(TunerPresent);
-    const QList<QAction*> z = mZelto->actions();
+    if (!Running) menus_->mTuner->menuAction()->setEnabled(TunerPresent);
+    const QList<QAction*> z = menus_->mZelto->actions();
     for (int i = 2; i < z.size(); ++i) {
         if (TMainMenuBar::IsCommand(z[i])) z[i]->setEnabled(!Running && allowed(z[i]));
         // A submenu that is no command of its own ("Transform") closes for the run too.
@@ -182,8 +180,8 @@ void TForm1::EnableMenusForRun(bool Running)
             for (QAction* a : sub->actions())
                 if (TMainMenuBar::IsCommand(a)) a->setEnabled(!Running && allowed(a));
     }
-    const QList<QAction*> s = tbStandard->actions();
+    const QList<QAction*> s = menus_->tbStandard->actions();
     for (int i = 2; i < s.size(); ++i)
         if (TMainMenuBar::IsCommand(s[i])) s[i]->setEnabled(!Running && allowed(s[i]));
-    tbSignl->setEnabled(!Running && !(ZmWin && ZmWin->IdFail));
+    menus_->tbSignl->setEnabled(!Running && !(ZmWin && ZmWin->IdFail));
 }

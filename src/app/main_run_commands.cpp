@@ -21,8 +21,8 @@ void TForm1::BindRunCommands()
     // The server said it takes no new clients until a descriptor is free: told
     // once per spell, where a failure to open is told.
     connect(&Dde.ZeltoDdeTopic, &TDdeServerConv::acceptPaused, this, [this](const QString& notice) {
-        if (SBarPanel1)
-            SBarPanel1->setText(QStringLiteral("DDE Server: ") + notice);
+        if (StatusPanel(1))
+            StatusPanel(1)->setText(QStringLiteral("DDE Server: ") + notice);
     });
 }
 
@@ -64,8 +64,8 @@ void TForm1::DdeSwitched(bool On)
     Dde.SetDdeOn(On);
     if (!On || Dde.IsOpen()) return;
     // Without the server the records are still built; only nobody can ask for them.
-    if (!Dde.Open() && SBarPanel1)
-        SBarPanel1->setText(QStringLiteral("DDE Server: ") + Dde.ErrorString());
+    if (!Dde.Open() && StatusPanel(1))
+        StatusPanel(1)->setText(QStringLiteral("DDE Server: ") + Dde.ErrorString());
 }
 
 void TForm1::NotInSimulationMsg() { ShowMessage(QStringLiteral("This function is not applicable in simulation.")); }

@@ -66,7 +66,7 @@ TEST_F(DeviceStart, InitialisationRunsInOrderWithFirmwareGates)
         EXPECT_EQ(RunStateBuf[1], 0);
         EXPECT_EQ(SendStateBuf[1], 1);
         EXPECT_TRUE(f->TunerPresent);
-        EXPECT_TRUE(f->mTuner->menuAction()->isEnabled());
+        EXPECT_TRUE(f->Menu(QStringLiteral("mTuner"))->menuAction()->isEnabled());
         // Firmware outside the supported 58..60 shows the warning button.
         EXPECT_EQ(f->Item("sbWarning")->isVisible(), c.fw < 58);
         const auto before = prompts.MessageTexts().size();
@@ -231,7 +231,7 @@ TEST_F(DeviceStart, IdentityErrorMarksCaptionMenusAndColour)
     EXPECT_TRUE(msgs[0].Text.startsWith("Identity Error of ZELTO #1 of 1, Addr=1:\r\n\r\nZEL.MEM or TUN.MEM"));
     EXPECT_FALSE(f->Item("miFormColor")->isEnabled());
     EXPECT_FALSE(f->Item("miAutoT")->isEnabled());
-    EXPECT_FALSE(f->tbSignl->isEnabled());
+    EXPECT_FALSE(f->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
     EXPECT_EQ(f->WindowColor(), IdFailColor);
     // The colour command does nothing now, also from a double click.
     f->miFormColorClick();
@@ -240,7 +240,7 @@ TEST_F(DeviceStart, IdentityErrorMarksCaptionMenusAndColour)
     f->EnableMenusForRun(true);
     f->EnableMenusForRun(false);
     EXPECT_FALSE(f->Item("miFormColor")->isEnabled());
-    EXPECT_FALSE(f->tbSignl->isEnabled());
+    EXPECT_FALSE(f->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
     CloseWith(NoSave);
 }
 
@@ -253,7 +253,7 @@ TEST_F(DeviceStart, ServiceToolSurvivesDamagedMemory)
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(link.Count("read_at_params"), 1);
     EXPECT_FALSE(f->TunerPresent);
-    EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
+    EXPECT_FALSE(f->Menu(QStringLiteral("mTuner"))->menuAction()->isEnabled());
     CloseWith(NoSave);
 }
 

@@ -59,12 +59,12 @@ TEST_F(MainFormDdeDescriptors, StatusBarSaysOnceThatNewClientsWaitForAFreeDescri
     // Of its own: other tests' windows serve the program's name meanwhile.
     ASSERT_TRUE(f->Dde.ZeltoDdeTopic.SetService(QStringLiteral("ZelFdsApp_t%1").arg(::getpid())));
     f->Item("miDdeOn")->setChecked(true);
-    ASSERT_TRUE(f->Dde.IsOpen()) << f->SBarPanel1->text().toStdString();
+    ASSERT_TRUE(f->Dde.IsOpen()) << f->StatusPanel(1)->text().toStdString();
     const QString path = f->Dde.ZeltoDdeTopic.SocketPath();
     int notices = 0;
     QString shown;
     const auto noticeShown = [&] {
-        const QString t = f->SBarPanel1->text();
+        const QString t = f->StatusPanel(1)->text();
         if (t != shown && t.contains(QStringLiteral("takes no new clients")))
             ++notices;
         shown = t;
@@ -95,9 +95,9 @@ TEST_F(MainFormDdeDescriptors, StatusBarSaysOnceThatNewClientsWaitForAFreeDescri
         ASSERT_TRUE(WaitWithoutEvents(
             [&] { return f->Dde.ZeltoDdeTopic.SenderPasses() >= passes + 2; }, 20000));
         // The server has let its reserve go: the program goes on meanwhile.
-        EXPECT_TRUE(testenv::PumpUntil(noticeShown, 20000)) << f->SBarPanel1->text().toStdString();
-        EXPECT_TRUE(f->SBarPanel1->text().startsWith(QStringLiteral("DDE Server: "))) << shown.toStdString();
-        EXPECT_TRUE(f->SBarPanel1->text().contains(QStringLiteral("Too many open files")));
+        EXPECT_TRUE(testenv::PumpUntil(noticeShown, 20000)) << f->StatusPanel(1)->text().toStdString();
+        EXPECT_TRUE(f->StatusPanel(1)->text().startsWith(QStringLiteral("DDE Server: "))) << shown.toStdString();
+        EXPECT_TRUE(f->StatusPanel(1)->text().contains(QStringLiteral("Too many open files")));
         EXPECT_EQ(f->Dde.ZeltoDdeTopic.ClientCount(), 0);
         EXPECT_FALSE(Greeted(waiting));
         EXPECT_TRUE(QFile::exists(path));

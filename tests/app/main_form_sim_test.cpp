@@ -40,13 +40,13 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
         << "its frame fitted around it";
     f->Item("miDdeOn")->setChecked(true);
     EXPECT_TRUE(f->Dde.DdeOn());
-    EXPECT_TRUE(f->Dde.IsOpen() || f->SBarPanel1->text().startsWith("DDE Server: "));
+    EXPECT_TRUE(f->Dde.IsOpen() || f->StatusPanel(1)->text().startsWith("DDE Server: "));
 
     bool seen = false;
     QTimer::singleShot(0, f, [&] {
         seen = true;
         EXPECT_TRUE(f->IsSweeping());
-        EXPECT_FALSE(f->mFile->menuAction()->isEnabled());
+        EXPECT_FALSE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
         // The tool button again: through the pump it only asks for the end.
         f->Item("sbRun1")->trigger();
         EXPECT_TRUE(f->IsSweeping());
@@ -54,7 +54,7 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     f->Item("miSweep")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_FALSE(f->IsSweeping());
-    EXPECT_TRUE(f->mFile->menuAction()->isEnabled()) << "menus back after the run";
+    EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled()) << "menus back after the run";
     EXPECT_FALSE(f->Item("sbRun1")->isChecked());
     EXPECT_GE(f->RunLoop().Loop.Stats().Records, 1);
     // The display was connected: the end of the run filled it from the sweep.
@@ -67,7 +67,7 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     // St&op Zelto while idle still leaves the menus usable.
     f->Item("ZmStop1")->trigger();
     EXPECT_FALSE(f->IsSweeping());
-    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
     CloseWith(NoSave);
 }
 
@@ -251,7 +251,7 @@ TEST_F(MainFormRun, RunPauseDuringAFileTransferStartsNoRun)
     EXPECT_FALSE(ran);
     EXPECT_FALSE(f->IsSweeping());
     EXPECT_EQ(xfer.Count("zel_start") + xfer.Count("zel_stop"), 0) << "nothing of a run went out";
-    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
     SetCurrentLink(&link);
     CloseWith(NoSave);
 }

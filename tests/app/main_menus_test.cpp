@@ -54,9 +54,9 @@ TEST_F(MainMenus, EveryItemIsThereWithItsCaptionAndShortcut)
     const QStringList more = names(f->Item("miMore")->menu());
     EXPECT_EQ(more.indexOf("miPowCal"), more.indexOf("miSuspend") + 1) << more.join(' ').toStdString();
     EXPECT_EQ(more.indexOf("miStopSrv"), more.indexOf("miPowCal") + 1) << more.join(' ').toStdString();
-    EXPECT_FALSE(names(f->mZelto).contains("miPowCal"));
+    EXPECT_FALSE(names(f->Menu(QStringLiteral("mZelto"))).contains("miPowCal"));
     // Until a device with a tuner is initialised the tuner menu stays off.
-    EXPECT_FALSE(f->mTuner->menuAction()->isEnabled());
+    EXPECT_FALSE(f->Menu(QStringLiteral("mTuner"))->menuAction()->isEnabled());
     // The items this edition never offers are there, hidden and off for good.
     for (const char* n : {"miLoadPic", "miPastePic"}) {
         EXPECT_FALSE(f->Item(n)->isEnabled()) << n;
@@ -111,7 +111,7 @@ TEST_F(MainMenus, ServiceEditionDiffers)
         TForm1* f = Started(service ? Service : Serial);
         for (const char* n : hiddenInService) EXPECT_EQ(f->Item(n)->isVisible(), !service) << n;
         for (const char* n : shownInService) EXPECT_EQ(f->Item(n)->isVisible(), service) << n;
-        EXPECT_EQ(f->mWindow->menuAction()->isVisible(), !service);
+        EXPECT_EQ(f->Menu(QStringLiteral("mWindow"))->menuAction()->isVisible(), !service);
         EXPECT_EQ(QCoreApplication::applicationName(), service ? "ZelTool" : "ZelSoft");
         EXPECT_EQ(f->windowTitle().startsWith(service ? "ZelTool for ZELTO Autotuners (RS232) V "
                                                       : "ZelSoft for ZELTO Autotuners (RS232) V "),
@@ -191,18 +191,18 @@ TEST_F(MainMenus, ToolBarsToggleAndTheStandardOneReturnsToTheTop)
     QAction* std = f->Item("miViewTbar");
     QAction* sig = f->Item("miViewSgnlTbar");
     sig->trigger();
-    EXPECT_TRUE(f->tbSignl->isHidden());
+    EXPECT_TRUE(f->ToolBar(QStringLiteral("tbSignl"))->isHidden());
     std->trigger();
-    EXPECT_TRUE(f->tbStandard->isHidden());
+    EXPECT_TRUE(f->ToolBar(QStringLiteral("tbStandard"))->isHidden());
     sig->trigger();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(f->tbSignl->isHidden());
-    EXPECT_EQ(f->toolBarArea(f->tbSignl), Qt::TopToolBarArea);
+    EXPECT_FALSE(f->ToolBar(QStringLiteral("tbSignl"))->isHidden());
+    EXPECT_EQ(f->toolBarArea(f->ToolBar(QStringLiteral("tbSignl"))), Qt::TopToolBarArea);
     std->trigger();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(f->tbStandard->isHidden());
-    EXPECT_LT(f->tbStandard->geometry().top(), f->tbSignl->geometry().top());
-    f->mView->aboutToShow();
+    EXPECT_FALSE(f->ToolBar(QStringLiteral("tbStandard"))->isHidden());
+    EXPECT_LT(f->ToolBar(QStringLiteral("tbStandard"))->geometry().top(), f->ToolBar(QStringLiteral("tbSignl"))->geometry().top());
+    f->Menu(QStringLiteral("mView"))->aboutToShow();
     EXPECT_TRUE(std->isChecked());
     EXPECT_TRUE(sig->isChecked());
     CloseWith(NoSave);
@@ -231,19 +231,19 @@ TEST_F(MainMenus, RunLoopDisablesAllButTheFirstCommands)
 {
     TForm1* f = Started();
     f->EnableMenusForRun(true);
-    for (QMenu* m : {f->mFile, f->mTuner, f->mWindow, f->mView, f->mCommun, f->mTools, f->mHelp})
+    for (QMenu* m : {f->Menu(QStringLiteral("mFile")), f->Menu(QStringLiteral("mTuner")), f->Menu(QStringLiteral("mWindow")), f->Menu(QStringLiteral("mView")), f->Menu(QStringLiteral("mCommun")), f->Menu(QStringLiteral("mTools")), f->Menu(QStringLiteral("mHelp"))})
         EXPECT_FALSE(m->menuAction()->isEnabled()) << m->title().toStdString();
-    EXPECT_TRUE(f->mZelto->menuAction()->isEnabled());
+    EXPECT_TRUE(f->Menu(QStringLiteral("mZelto"))->menuAction()->isEnabled());
     EXPECT_FALSE(f->Item("miFinishSwp")->isEnabled());
     EXPECT_FALSE(f->Item("miSuspend")->isEnabled());
     EXPECT_FALSE(f->Item("sbHelp")->isEnabled());
-    EXPECT_FALSE(f->tbSignl->isEnabled());
+    EXPECT_FALSE(f->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
     f->EnableMenusForRun(false);
-    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
+    EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
     EXPECT_TRUE(f->Item("miFinishSwp")->isEnabled());
     EXPECT_TRUE(f->Item("sbHelp")->isEnabled());
-    EXPECT_TRUE(f->tbSignl->isEnabled());
-    EXPECT_EQ(f->mTuner->menuAction()->isEnabled(), f->TunerPresent);
+    EXPECT_TRUE(f->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
+    EXPECT_EQ(f->Menu(QStringLiteral("mTuner"))->menuAction()->isEnabled(), f->TunerPresent);
     // Items of later work stay off.
     EXPECT_FALSE(f->Item("miLoadPic")->isEnabled());
     CloseWith(NoSave);
@@ -261,7 +261,7 @@ TEST_F(MainMenus, TunerMenuCaptionsShowTheAutotuneRecord)
     AtunPar.Pause_10ms = 12;
     SrchStp.HystDg = 9;
     ZmWin->MotRefreshMs = 250;
-    f->mTuner->aboutToShow();
+    f->Menu(QStringLiteral("mTuner"))->aboutToShow();
     EXPECT_EQ(f->Item("miAtActive")->text(), "&Active  (YES)");
     EXPECT_EQ(f->Item("miAutoT")->text(), "&Autotune  (ON)");
     EXPECT_TRUE(f->Item("miAutoT")->isChecked());
@@ -280,9 +280,9 @@ TEST_F(MainMenus, HintsGoToTheSecondStatusPanel)
 {
     TForm1* f = Started();
     f->Item("sbZmStop")->hover();
-    EXPECT_EQ(f->SBarPanel1->text(), "Stop Zelto to standstill");
+    EXPECT_EQ(f->StatusPanel(1)->text(), "Stop Zelto to standstill");
     f->ClrSBar1();
-    EXPECT_TRUE(f->SBarPanel1->text().isEmpty());
+    EXPECT_TRUE(f->StatusPanel(1)->text().isEmpty());
     CloseWith(NoSave);
 }
 

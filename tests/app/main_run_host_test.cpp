@@ -38,9 +38,9 @@ TEST_F(MainRunLoop, WindowDuringAndAfterARun)
         seen = true;
         EXPECT_TRUE(f->Sweeping);
         EXPECT_TRUE(f->Item("sbRun1")->isChecked());
-        EXPECT_FALSE(f->mFile->menuAction()->isEnabled());
-        EXPECT_TRUE(f->mZelto->menuAction()->isEnabled()) << "Run-Pause stays reachable";
-        EXPECT_EQ(f->SBarPanel1->text(), QString("Tmout = %1 ms").arg(ZmWin->ContMeaTout));
+        EXPECT_FALSE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
+        EXPECT_TRUE(f->Menu(QStringLiteral("mZelto"))->menuAction()->isEnabled()) << "Run-Pause stays reachable";
+        EXPECT_EQ(f->StatusPanel(1)->text(), QString("Tmout = %1 ms").arg(ZmWin->ContMeaTout));
         EXPECT_EQ(f->Item("sbRun1")->toolTip(), "Pause monitoring (ZELTO remains running)|");
         rl.Loop.miSweepClick();  // Run-Pause again: the end is requested
     });
@@ -49,8 +49,8 @@ TEST_F(MainRunLoop, WindowDuringAndAfterARun)
     EXPECT_FALSE(f->Sweeping);
     EXPECT_FALSE(rl.Loop.IsSweeping());
     EXPECT_FALSE(f->Item("sbRun1")->isChecked());
-    EXPECT_TRUE(f->mFile->menuAction()->isEnabled());
-    EXPECT_EQ(f->SBarPanel1->text(), QString());
+    EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
+    EXPECT_EQ(f->StatusPanel(1)->text(), QString());
     EXPECT_EQ(f->Item("sbRun1")->toolTip(), "Start Zelto|");
 }
 

@@ -263,8 +263,8 @@ void TCanStarter::BindCommands(TForm1& F)
                                                        "dialog)."),
                                         MsgKind::Warning, {BtnOK}, 0);
     });
-    if (F.mCommun)
-        QObject::connect(F.mCommun, &QMenu::aboutToShow, F.mCommun, [&F, &link] {
+    if (F.Menu(QStringLiteral("mCommun")))
+        QObject::connect(F.Menu(QStringLiteral("mCommun")), &QMenu::aboutToShow, F.Menu(QStringLiteral("mCommun")), [&F, &link] {
             if (QAction* a = F.Item(QStringLiteral("miCanBus")))
                 a->setText(Format("&CAN Bus  (%d kBd)...", {CanSpeeds[link.GetSpeedIndex()]}));
         });

@@ -46,7 +46,7 @@ TEST_F(CommunCommands, OpeningCaptionsInTheSerialAndServiceEditions)
         Make(p);
         Com232.SetPortIndex(2);
         ZmWin->OperMode_Win = opmBin;
-        Open(form->mCommun);
+        Open(form->Menu(QStringLiteral("mCommun")));
         EXPECT_TRUE(Enabled("miComPort"));
         EXPECT_EQ(Text("miComPort"), "&COM Port  (COM 3)...");
         ASSERT_NE(Format(), nullptr);
@@ -67,7 +67,7 @@ TEST_F(CommunCommands, OpeningCaptionsInTheSerialAndServiceEditions)
         form->Dde.SetDdeDelim(3);
         form->Dde.SetDdeWait_ms(500);
         ZmWin->OperMode_Win = opmAscii;
-        Open(form->mCommun);
+        Open(form->Menu(QStringLiteral("mCommun")));
         EXPECT_EQ(Text("miDdeOn"), "DDE Server  (ON)");
         EXPECT_EQ(Text("miDdeDelim"), "Delimiter  (;)");
         EXPECT_EQ(Text("miDdeWait"), "DDE Wait  (500 ms)");
@@ -81,7 +81,7 @@ TEST_F(CommunCommands, OpeningCaptionsInTheSerialAndServiceEditions)
 TEST_F(CommunCommands, OpeningCaptionsInTheCanEdition)
 {
     form = new TForm1(TBuildProfile{TBuildProfile::Can, false}, std::make_unique<TCanStarter>());
-    Open(form->mCommun);
+    Open(form->Menu(QStringLiteral("mCommun")));
     EXPECT_FALSE(Enabled("miComPort"));
     EXPECT_EQ(Text("miComPort"), "&COM Port...");
     ASSERT_NE(Format(), nullptr);

@@ -126,7 +126,7 @@ TEST_F(DeviceFilesMenuTest, SendReportsEveryFileAndStopsAtAFullDisk)
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\ZEL.CFG"));
     EXPECT_EQ(script.Disk.size(), size_t(1));
     EXPECT_EQ(Count(xcPathToDevice), 2);  // neither TUN.MEM nor the file after the full disk
-    EXPECT_TRUE(form->SBarPanel0->text().isEmpty());
+    EXPECT_TRUE(form->StatusPanel(0)->text().isEmpty());
 }
 
 TEST_F(DeviceFilesMenuTest, SendReportsTheDevicesCodes)

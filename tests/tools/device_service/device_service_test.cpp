@@ -256,7 +256,7 @@ TEST_F(DeviceService, ReinstallSendsTheListWithRetries)
     EXPECT_EQ(Last().Type, MsgKind::Error);
     EXPECT_EQ(disk.Count("srv_halt"), 0) << "Cancel skips the restart";
     EXPECT_FALSE(Asked(Terminating));
-    EXPECT_TRUE(f->SBarPanel0->text().isEmpty()) << "status bar cleared";
+    EXPECT_TRUE(f->StatusPanel(0)->text().isEmpty()) << "status bar cleared";
     EXPECT_TRUE(prompts.AllUsed());
 }
 

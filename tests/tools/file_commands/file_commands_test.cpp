@@ -21,7 +21,7 @@ protected:
     {
         ResultsFixture::SetUp();
     }
-    static void OpenFileMenu(TForm1* F) { emit F->mFile->aboutToShow(); }
+    static void OpenFileMenu(TForm1* F) { emit F->Menu(QStringLiteral("mFile"))->aboutToShow(); }
     static bool Checked(TForm1* F, const QString& Name) { return F->Item(Name)->isChecked(); }
 
     QList<QUrl> opened;
@@ -104,12 +104,12 @@ TEST_F(FileCommands, ViewMenuChecksFollowTheWindowsAndBars)
         for (bool open : {true, false}) {
             if (FormMngr.AssignedFlag(c.t) != open) FormMngr.ToggleForm(c.t);
             Flush();
-            emit f->mView->aboutToShow();
+            emit f->Menu(QStringLiteral("mView"))->aboutToShow();
             EXPECT_EQ(f->Item(c.item)->isChecked(), open);
         }
     }
-    f->tbSignl->hide();
-    emit f->mView->aboutToShow();
+    f->ToolBar(QStringLiteral("tbSignl"))->hide();
+    emit f->Menu(QStringLiteral("mView"))->aboutToShow();
     EXPECT_FALSE(f->Item("miViewSgnlTbar")->isChecked());
     EXPECT_TRUE(f->Item("miViewTbar")->isChecked());
     CloseWith(NoSave);

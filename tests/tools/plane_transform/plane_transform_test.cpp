@@ -227,12 +227,12 @@ TEST(PlaneExtText, ANewOrClearedExtensionReadsAsZero)
 TEST_F(PlaneTransform, CaptionReadsTheSameAtTheFirstStartAndAfterARestart)
 {
     // The fixture started without a setup file: the first start.
-    emit form->mZelto->aboutToShow();
+    emit form->Menu(QStringLiteral("mZelto"))->aboutToShow();
     EXPECT_EQ(form->Item("PlaneExt1")->text(), "Plane &Ext  (0 mm)");
     CloseWith(Yes);
     ScriptHealthyDevice(60);
     Started();
-    emit form->mZelto->aboutToShow();
+    emit form->Menu(QStringLiteral("mZelto"))->aboutToShow();
     EXPECT_EQ(form->Item("PlaneExt1")->text(), "Plane &Ext  (0 mm)") << "after the restart";
 }
 

@@ -101,8 +101,8 @@ TEST_F(SignalSetup, ToolBarFollowsTheDeviceAfterASuccess)
         EXPECT_EQ(form->Item("sbOneShot")->isEnabled(), c.oneShotOn);
         // Shown through its tool-bar action (the bar may fold it away when narrow).
         bool progressShown = false;
-        for (QAction* a : form->tbSignl->actions())
-            if (form->tbSignl->widgetForAction(a) == form->pbSamples) progressShown = a->isVisible();
+        for (QAction* a : form->ToolBar(QStringLiteral("tbSignl"))->actions())
+            if (form->ToolBar(QStringLiteral("tbSignl"))->widgetForAction(a) == form->SamplesBar()) progressShown = a->isVisible();
         EXPECT_EQ(progressShown, c.progress);
         EXPECT_EQ(form->Item("sbFreeRun")->toolTip(), c.freeRun ? "Free Run ON\r\n(Measurement without triggering)"
                                                                 : "Free Run OFF\r\n(Measurement with triggering)");

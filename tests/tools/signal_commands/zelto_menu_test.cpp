@@ -12,7 +12,7 @@ protected:
     QString Caption(const char* Name) const
     {
         if (QAction* a = form->Item(QString::fromLatin1(Name))) return a->text();
-        for (QAction* a : form->mZelto->actions())
+        for (QAction* a : form->Menu(QStringLiteral("mZelto"))->actions())
             if (a->objectName() == QLatin1String(Name)) return a->text();
         return QStringLiteral("<missing>");
     }
@@ -40,7 +40,7 @@ TEST_F(ZeltoMenu, OpeningShowsTheCurrentValues)
         ZmWin->Rectif.TcntUs = 2992;
         ZmWin->Pulsed.TcntUs = 48;
         vp.IsCntOn = c.wf == wfRectified ? 0 : 1;
-        form->mZelto->aboutToShow();
+        form->Menu(QStringLiteral("mZelto"))->aboutToShow();
         EXPECT_EQ(Caption("miCntTime"), c.countTime);
         EXPECT_EQ(CountTimeCaption("Count &Time"), Caption("miCntTime"));
         EXPECT_EQ(Caption("miCntOn"), vp.IsCntOn ? "C&ounter  (ON)" : "C&ounter  (OFF)");
@@ -60,7 +60,7 @@ TEST_F(ZeltoMenu, EnabledBeforeDuringAndAfterARun)
         EXPECT_TRUE(form->Item(n)->isEnabled()) << n;
         EXPECT_FALSE(form->PendingItems().contains(n)) << n;
     }
-    EXPECT_TRUE(form->tbSignl->isEnabled());
+    EXPECT_TRUE(form->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
 
     link.PriradZmBuf(&ZmWin->Mdo);
     ZmWin->VarPar.Waveform = wfCw;
@@ -70,19 +70,19 @@ TEST_F(ZeltoMenu, EnabledBeforeDuringAndAfterARun)
     QTimer::singleShot(0, form, [&] {
         seen = true;
         ASSERT_TRUE(form->IsSweeping());
-        form->mZelto->aboutToShow();
+        form->Menu(QStringLiteral("mZelto"))->aboutToShow();
         for (const char* n : mine) { EXPECT_FALSE(form->Item(n)->isEnabled()) << "during the run: " << n; }
         EXPECT_TRUE(form->Item("miSweep")->isEnabled());
-        EXPECT_FALSE(form->tbSignl->isEnabled());
+        EXPECT_FALSE(form->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
         EXPECT_EQ(Caption("miCntTime"), CountTimeCaption("Count &Time")) << "captions are refreshed all the same";
         form->KonciSweep();
     });
     Click("miSweep");
     ASSERT_TRUE(seen);
     EXPECT_FALSE(form->IsSweeping());
-    form->mZelto->aboutToShow();
+    form->Menu(QStringLiteral("mZelto"))->aboutToShow();
     for (const char* n : mine) { EXPECT_TRUE(form->Item(n)->isEnabled()) << "after the run: " << n; }
-    EXPECT_TRUE(form->tbSignl->isEnabled());
+    EXPECT_TRUE(form->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
 }
 
 TEST_F(ZeltoMenu, PointsPerSweepFollowsTheSamplesWhenBound)
@@ -100,7 +100,7 @@ TEST_F(ZeltoMenu, PointsPerSweepFollowsTheSamplesWhenBound)
         ZmWin->VarPar.Waveform = c.wf;
         ZmWin->Rectif.Bsamples = c.rect;
         ZmWin->Pulsed.Bsamples = c.puls;
-        form->mZelto->aboutToShow();
+        form->Menu(QStringLiteral("mZelto"))->aboutToShow();
         EXPECT_EQ(form->Item("miPtsPerSweep")->isEnabled(), c.enabled) << int(c.wf) << c.rect << c.puls;
     }
 }
@@ -135,7 +135,7 @@ TEST_F(ZeltoMenu, ServiceEditionHasTheSameCommands)
         EXPECT_TRUE(f->Item(n)->isEnabled() && f->Item(n)->isVisible()) << n;
     ZmWin->VarPar.Waveform = wfRectified;
     ZmWin->Rectif.TcntUs = 2992;
-    f->mZelto->aboutToShow();
+    f->Menu(QStringLiteral("mZelto"))->aboutToShow();
     EXPECT_EQ(Caption("miCntTime"), "Count &Time Rectif  (2.992 ms)");
     link.ClearCalls();
     Mark();

@@ -88,7 +88,7 @@ protected:
         s.Zelto = Rows(w->sgZmDev);
         w->pcTunStp->setCurrentWidget(w->sgKaDev->parentWidget());
         s.Tuner = Rows(w->sgKaDev);
-        emit form->mZelto->aboutToShow();
+        emit form->Menu(QStringLiteral("mZelto"))->aboutToShow();
         s.Fsubst = form->Item("miFsubst")->text();
         return s;
     }

@@ -41,7 +41,7 @@ protected:
     static QMdiSubWindow* FrameOf(QWidget* W) { return qobject_cast<QMdiSubWindow*>(W->parentWidget()); }
     static int Bars(TForm1* F)
     {
-        return F->tbStandard->sizeHint().height() + F->tbSignl->sizeHint().height() + HiddenToolBarHeight +
+        return F->ToolBar(QStringLiteral("tbStandard"))->sizeHint().height() + F->ToolBar(QStringLiteral("tbSignl"))->sizeHint().height() + HiddenToolBarHeight +
                F->statusBar()->sizeHint().height() + F->menuBar()->sizeHint().height();
     }
     static double TraceLength(TGDisplForm* D) { return D->Dspl->TracesToDraw[0].TraceLength(); }
@@ -342,12 +342,12 @@ TEST_F(WindowCommands, WindowMenuListsTheChildrenAndActivatesOne)
     subs[0]->move(-2000, -2000);
     auto listed = [f] {
         QList<QAction*> out;
-        for (QAction* a : f->mWindow->actions())
+        for (QAction* a : f->Menu(QStringLiteral("mWindow"))->actions())
             if (!a->isSeparator() && a->property("zelWindowList").toBool()) out << a;
         return out;
     };
     for (int opening = 0; opening < 2; ++opening) {
-        emit f->mWindow->aboutToShow();
+        emit f->Menu(QStringLiteral("mWindow"))->aboutToShow();
         const QList<QAction*> l = listed();
         ASSERT_EQ(l.size(), 3) << "listed once, however often the menu opens";
         EXPECT_EQ(l[0]->text(), "&1 First");
@@ -356,7 +356,7 @@ TEST_F(WindowCommands, WindowMenuListsTheChildrenAndActivatesOne)
         EXPECT_TRUE(l[2]->isChecked()) << "the active one";
         EXPECT_FALSE(l[0]->isChecked());
     }
-    EXPECT_EQ(f->mWindow->actions()[f->mWindow->actions().size() - 4]->isSeparator(), true)
+    EXPECT_EQ(f->Menu(QStringLiteral("mWindow"))->actions()[f->Menu(QStringLiteral("mWindow"))->actions().size() - 4]->isSeparator(), true)
         << "after the commands, behind a separator";
     listed()[0]->trigger();
     Flush();
@@ -365,7 +365,7 @@ TEST_F(WindowCommands, WindowMenuListsTheChildrenAndActivatesOne)
     // A closed window leaves the list.
     subs[1]->close();
     Flush();
-    emit f->mWindow->aboutToShow();
+    emit f->Menu(QStringLiteral("mWindow"))->aboutToShow();
     ASSERT_EQ(listed().size(), 2);
     EXPECT_EQ(listed()[1]->text(), "&2 Third");
     EXPECT_TRUE(listed()[0]->isChecked());
