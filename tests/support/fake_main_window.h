@@ -7,7 +7,7 @@
 #include "app/form_mngr.h"
 #include "app/main_menu_bar.h"
 #include "app/main_roles.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/build_profile.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"
