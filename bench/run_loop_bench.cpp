@@ -1,4 +1,4 @@
-// links: app serial device_peers plots device common platform test_clocks
+// links: app serial device_peers plots device common platform test_clocks scripted_prompts
 // The whole measurement run loop as a user has it: a device streams records over
 // a pseudo-terminal in the serial framing (as fast as the program takes them in),
 // every record is received, unescaped, checked, decoded, published to the DDE
@@ -22,7 +22,7 @@
 #include "app/display_feeder.h"
 #include "app/run_loop.h"
 #include "app/run_loop_pump.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "peer_device_records.h"
 #include "plots/gdispl_form.h"

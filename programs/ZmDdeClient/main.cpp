@@ -3,13 +3,13 @@
 //   --quit-after=N  close the window after N accepted updates, or as soon as the link
 //                   fails; each update's count, then the shown fields and the count are
 //                   printed on stdout, and message boxes there instead of waiting for a user
-#include "common/scripted_prompts.h"
 #include "common/test_switches.h"
 #include "ddeclient/radio_group.h"
 #include "ddeclient/visual_style.h"
 #include "ddeclient/zm_dde_form.h"
 #include "ddeclient/zm_dde_settings.h"
 #include "platform/file_size_limit.h"
+#include "unattended_prompts.h"
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -53,11 +53,10 @@ int main(int argc, char** argv)
             quitAfter = std::max(1, a.mid(13).toInt());
     }
 
-    std::unique_ptr<ScriptedPrompts> printing;
+    std::unique_ptr<TUnattendedPrompts> printing;
     std::unique_ptr<ScopedPrompts> prompts;
     if (quitAfter > 0) {
-        printing = std::make_unique<ScriptedPrompts>();
-        printing->OnFail = [](const QString&) {};
+        printing = std::make_unique<TUnattendedPrompts>();
         prompts = std::make_unique<ScopedPrompts>(printing.get());
     }
 

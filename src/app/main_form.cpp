@@ -22,6 +22,7 @@
 #include "device/zm_link.h"
 #include "device/device_object.h"
 #include "device/device_setup_section.h"
+#include "device/run_events.h"
 #include "device/tuner_state.h"
 #include "platform/atomic_save.h"
 #include "platform/deferred_work.h"
@@ -78,6 +79,11 @@ TForm1::~TForm1()
     runLoop_.reset();
     if (Form1 == this) Form1 = nullptr;
 }
+
+// The program's one of each: the device object and the run loop announce to the
+// same events, and the View items and the setup open the windows of the one manager.
+TRunEvents& TForm1::Events() { return RunEvents(); }
+TFormMngr& TForm1::Forms() { return FormMngr; }
 
 void TForm1::FormCreate()
 {

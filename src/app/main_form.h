@@ -42,6 +42,8 @@ public:
     TSharedSettings& Settings() override { return settings_; }
     const TSharedSettings& Settings() const override { return settings_; }
     TDdePublisher& DdePublisher() override { return Dde; }
+    TRunEvents& Events() override;
+    TFormMngr& Forms() override;
 
     // ---- the window's own data ----
     bool Sweeping = false;          // the run loop is active

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 
 struct TMainRunLoop;
+class TFormMngr;
+class TRunEvents;
 
 class TMainWindow : public TDisplHost,
                     public TMainItems,
@@ -29,6 +31,10 @@ public:
     virtual TSharedSettings& Settings() = 0;
     virtual const TSharedSettings& Settings() const = 0;
     virtual TDdePublisher& DdePublisher() = 0;
+    // What the run and the record waits announce, which the tool windows follow.
+    virtual TRunEvents& Events() = 0;
+    // The window manager of the tool windows.
+    virtual TFormMngr& Forms() = 0;
 
     // ---- the run ----
     virtual TMainRunLoop& RunLoop() = 0;

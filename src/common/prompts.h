@@ -2,7 +2,8 @@
 // The one way the system asks the user anything modal: message boxes with
 // their own button texts, the input box, error boxes, file/font/colour
 // dialogs, timed notices and beeps. The programs run on QtPrompts; tests
-// install a ScriptedPrompts, so nothing ever blocks in exec().
+// install their scripted prompts (tests/support/prompts), so nothing ever blocks
+// in exec().
 #include <QColor>
 #include <QFont>
 #include <QString>

@@ -23,17 +23,19 @@ struct Dialog {
     std::function<std::unique_ptr<QDialog>(QWidget*)> make;
 };
 
-template <class T>
-Dialog Of(const char* Name)
+// Args: what the dialog takes after its owner.
+template <class T, class... A>
+Dialog Of(const char* Name, A... Args)
 {
-    return {Name, [](QWidget* Owner) { return std::unique_ptr<QDialog>(new T(Owner)); }};
+    return {Name, [Args...](QWidget* Owner) { return std::unique_ptr<QDialog>(new T(Owner, Args...)); }};
 }
 
 TEST(DialogPlaces, OpenInTheScreenCentreNotOverTheirOwner)
 {
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     const Dialog dialogs[] = {
-        Of<TMstpForm>("Data Acquisition Setup"), Of<TTxTimingForm>("TX Timing"),
+        Of<TMstpForm>("Data Acquisition Setup", DeviceBuildProfile()),
+        Of<TTxTimingForm>("TX Timing", DeviceBuildProfile()),
         Of<TPowCal>("Power Measurement Calibration Factor"), Of<TDlgAttr>("Trace Properties"),
         Of<TDlgZeScale>("Plot Scaling"), Of<TPenFrm>("Line Properties"),
         Of<TDlgComPort>("COM Port Setting"),

@@ -6,7 +6,7 @@
 #include "app/starters/serial_starter.h"
 #include "app/starters/zesim_shell.h"
 #include "app/main_form.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_layer.h"
 #include "device/zm_link.h"
 #include "device/daq_records.h"

@@ -1,7 +1,7 @@
 // The single-instance rule of the programs: a second copy started as a real
 // process tells the user and ends, and the first copy's window comes to the front.
 #include "app/program_entry.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "platform/single_instance.h"
 #include <QCoreApplication>
 #include <QDir>

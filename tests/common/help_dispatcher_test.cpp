@@ -1,6 +1,6 @@
 // The help dispatcher opens <program folder>/ZeltoHelp/Content/ZeltoHelp/<topic>.htm.
 #include "common/help_dispatcher.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

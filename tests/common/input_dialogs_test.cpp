@@ -1,7 +1,7 @@
 // The shared questions over scripted prompts: what is asked, how answers are
 // read, and what comes back.
 #include "common/input_dialogs.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include <gtest/gtest.h>
 #include <cmath>
 

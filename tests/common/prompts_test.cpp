@@ -4,7 +4,7 @@
 #include "common/input_form.h"
 #include "common/msg_form.h"
 #include "common/qt_prompts.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "test_clocks.h"
 #include <QApplication>
 #include <QDialog>

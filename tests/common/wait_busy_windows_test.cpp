@@ -2,7 +2,7 @@
 // by line.
 #include "common/busy_window.h"
 #include "common/wait_window.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include <QLabel>
 #include <QProgressBar>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The monitor window driven through its real widgets, against a server of the
 // DDE layer in this process on a real local socket.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "ddeclient/radio_group.h"
 #include "ddeclient/zm_dde_form.h"
 #include "ddeclient/zm_dde_settings.h"

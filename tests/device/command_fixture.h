@@ -1,7 +1,7 @@
 #pragma once
 // A device object, a scripted link, scripted prompts and a fake clock for every
 // command-layer test. The link answers every call with success unless scripted.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_layer.h"
 #include "device/zm_link.h"
 #include "device/device_object.h"

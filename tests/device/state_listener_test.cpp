@@ -2,7 +2,7 @@
 // runs itself as a child with one test that leaves one piece of program-wide
 // state changed, and reads what the child's run reports.
 #include "common/format.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/build_profile.h"
 #include "device/device_object.h"
 #include "device/zm_link.h"

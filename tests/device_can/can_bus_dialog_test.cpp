@@ -3,7 +3,7 @@
 // the single test and the modal results.
 #include "can_link_fixture.h"
 #include "common/help_dispatcher.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/can/can_bus_dialog.h"
 #include "device/line_guard.h"
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Finding the devices on the bus against the scripted peer with several nodes,
 // some silent: the list, its order, the stop tests, the questions and the texts.
 #include "can_link_fixture.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/can/can_bus_dialog.h"
 #include <QTemporaryDir>
 

@@ -2,7 +2,7 @@
 // the CAN link on the in-process bus with three scripted devices behind it.
 #include "can_link_fixture.h"
 #include "common/numeric_helpers.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/can/verud_ave_form.h"
 #include "device/run_events.h"
 #include "support/tab_order.h"

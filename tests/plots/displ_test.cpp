@@ -1,4 +1,4 @@
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "platform/ini_file.h"
 #include "plots/displ.h"
 #include "plots/smith_raster.h"

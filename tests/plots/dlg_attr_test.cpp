@@ -1,4 +1,4 @@
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "plots/dlg_attr.h"
 #include "plots/gdispl_form.h"
 #include "plots/image_box.h"

@@ -1,4 +1,4 @@
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "plots/displ.h"
 #include "plots/dlg_ze_scale.h"
 #include "support/tab_order.h"

@@ -5,7 +5,7 @@
 #include "peer_device_records.h"
 #include "pty_line_fixture.h"
 #include "common/error_codes.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/device_operations.h"
 #include "device/line_guard.h"

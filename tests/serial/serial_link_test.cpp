@@ -3,7 +3,7 @@
 // over-long answer.
 #include "peer_device_records.h"
 #include "serial_fixture.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_frame.h"
 #include "device/device_object.h"
 #include "device/link_mode.h"

@@ -4,7 +4,7 @@
 // real line; and the program's whole start-up finds an answer to every command.
 // The device keeps its own time, so these cases run on the real clock.
 #include "streaming_device.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
 #include "device/link_mode.h"

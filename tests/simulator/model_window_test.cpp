@@ -1,6 +1,6 @@
 #include "simulator/model_window.h"
 #include "simulator/results_file.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "platform/ini_file.h"
 #include "simulator/two_port.h"
 #include "support/test_env.h"

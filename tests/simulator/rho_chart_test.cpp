@@ -4,7 +4,7 @@
 #include "simulator/rho_chart.h"
 #include "common/format.h"
 #include "common/frequency.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/about_texts.h"
 #include "platform/ini_file.h"
 #include "platform/known_folders.h"

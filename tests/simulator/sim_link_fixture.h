@@ -2,7 +2,7 @@
 // The simulator's device object and link with a model whose random source always
 // gives 0.5, so every uncertainty term is zero; a prompt the test did not expect
 // fails the test.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/record_waits.h"
 #include "device/standard_timeout.h"

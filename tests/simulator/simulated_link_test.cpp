@@ -1,6 +1,6 @@
 #include "simulator/simulated_link.h"
 #include "sim_link_fixture.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/about_texts.h"
 #include "device/command_layer.h"
 #include "device/zm_link.h"

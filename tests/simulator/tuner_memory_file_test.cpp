@@ -1,5 +1,5 @@
 #include "simulator/tuner_memory_file.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "support/test_env.h"
 #include <gtest/gtest.h>
 #include <QDir>

@@ -4,10 +4,12 @@
 // and bars are the main window's own (app/main_menu_bar.h), bound as the main
 // window binds them (the item is enabled, its trigger runs the handler); what the
 // family asks of the window beyond its widgets is written to Calls.
+#include "app/form_mngr.h"
 #include "app/main_menu_bar.h"
 #include "app/main_roles.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/build_profile.h"
+#include "device/run_events.h"
 #include "platform/ini_file.h"
 #include <QHash>
 #include <QMainWindow>
@@ -28,6 +30,10 @@ public:
 
     TBuildProfile Profile;
     TSharedSettings& Settings() { return settings_; }
+    // What it hands its tool windows as the main window does: the program's run
+    // events (which the device object announces to) and window manager.
+    TRunEvents& Events() { return RunEvents(); }
+    TFormMngr& Forms() { return FormMngr; }
     std::unique_ptr<TIniFile> Setup;
     bool Sweeping = false;
     bool Held = false;

@@ -1,12 +1,17 @@
 #pragma once
-// A tool window's host in a test without a main window: no role, and the
-// program the test made the device object for.
+// A tool window's host in a test without a main window: no role, the program
+// the test made the device object for, the program's run events (which the
+// device object announces to) and its window manager.
+#include "app/form_mngr.h"
 #include "app/tools/tool_window.h"
 #include "device/device_object.h"
+#include "device/run_events.h"
 
 inline TToolHost DeviceProfileHost()
 {
     TToolHost h;
     h.Profile = DeviceBuildProfile();
+    h.Events = &RunEvents();
+    h.Forms = &FormMngr;
     return h;
 }

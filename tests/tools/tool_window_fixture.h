@@ -3,7 +3,7 @@
 // object of the serial program with a server of version 60, a fake clock, and
 // scripted prompts that fail the test on a question it did not expect. What a
 // fixture scripts beyond that it does in Prepare, just before the window is made.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/zm_link.h"
 #include "test_clocks.h"

@@ -162,7 +162,7 @@ QWidget* TZeSimShell::MakeModelWindow(QWidget*)
         QMetaObject::invokeMethod(&RunEvents(), [] { emit RunEvents().MotorRecord(); }, Qt::QueuedConnection);
     };
     m->Model.Tuner.OnTuneTime = [](double S) {
-        if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowTuneTime(S);
+        if (auto* v = OpenToolWindow<TKaPic>(FormMngr, tfKaPic)) v->ShowTuneTime(S);
     };
     m->OnStepSizes = [](Word Small, Word Large) { emit RunEvents().TunerParams(Small, Large); };
     // A new tuner description (memory file, maximum insertion, setup load) is the

@@ -30,14 +30,18 @@ void RegisterToolFamilies(TMainWindow& F)
     QMainWindow& window = F.Window();
     const TBuildProfile& profile = F.Profile();
     TSharedSettings& settings = F.Settings();
+    TFormMngr& forms = F.Forms();
     // What every tool window is handed: the setup holds its section, the run
-    // decides how its close goes, the MDI area holds it; and the program.
-    const TToolHost host{&F, &F, &F, profile};
+    // decides how its close goes, the MDI area holds it; the program, the run
+    // events it follows and the window manager that makes it.
+    TToolHost host{&F, &F, &F, profile};
+    host.Events = &F.Events();
+    host.Forms = &forms;
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);
-    RegisterSamplingFamily(F, F, F, settings, window);
-    RegisterSignalCommands(F, F, F, settings, window);
+    RegisterSamplingFamily(F, F, F, settings, window, forms);
+    RegisterSignalCommands(F, F, F, settings, window, forms);
     RegisterAcqSetupFamily(F, window, profile);
     RegisterSysInfoFamily(host);
     RegisterResultsWindow(host);
@@ -45,15 +49,15 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterSingleShot(host);
     RegisterTunerView(F, host);
     RegisterScenarioWindow(F, host, settings);
-    RegisterResultsFilesFamily(F, F, F, F, settings, window);
+    RegisterResultsFilesFamily(F, F, F, F, settings, window, forms);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
-    RegisterWaveformSampling({F, F, F, settings});
+    RegisterWaveformSampling({F, F, F, settings, forms});
     RegisterDeviceFilesFamily(F, F, settings, window, profile);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
-    RegisterPlaneTransform(F, F, F);
-    RegisterTunerCommands(F);
+    RegisterPlaneTransform(F, F, F, forms);
+    RegisterTunerCommands(F, forms);
     RegisterCommunCommands(F, F.DdePublisher(), window, profile);
     RegisterFileCommands(F, settings, window, profile);
-    RegisterWindowCommands(F, F, settings, window, profile);
+    RegisterWindowCommands(F, F, settings, window, profile, forms);
 }

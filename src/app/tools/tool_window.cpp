@@ -22,7 +22,8 @@ void SetHint(QWidget* W, const QString& Hint)
 
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
-TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption) : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile)
+TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption)
+    : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile), events_(Host.Events), forms_(Host.Forms)
 {
     setWindowTitle(Caption);
     if (QMdiArea* area = Host.Displays ? Host.Displays->Mdi() : nullptr) {
@@ -123,9 +124,10 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         });
         return;
     }
-    if (run_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+    if (run_ && events_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
-        // window closes now and is freed once the loop has unwound.
+        // window closes now and is freed once the loop has unwound. (Without the
+        // run's end to wait for, the ordinary close below waits for the loop.)
         if (!closed_) {
             if (TIniFile* ini = SetupIni()) WriteStp(*ini);
             closed_ = true;
@@ -133,7 +135,7 @@ void TToolWindow::closeEvent(QCloseEvent* E)
             hide();
             // Closed once the run loop has returned and no wait is on the stack
             // (not inside the wait of a command that follows the run).
-            connect(&RunEvents(), &TRunEvents::RunEnded, this,
+            connect(events_, &TRunEvents::RunEnded, this,
                     [this] { Defer(this, [this] { close(); }, TDeferUntil::LoopsDone); },
                     Qt::SingleShotConnection);
         }

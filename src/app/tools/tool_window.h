@@ -13,17 +13,22 @@
 #include <QWidget>
 
 class TIniFile;
+class TRunEvents;
 
 // The roles of the main window a tool window is handed at its creation, those
 // its family was given at registration. A window without a role does without
 // it: no setup section read or written (Setup), no run started, ended or waited
-// for (Run), a plain top-level window outside the MDI area (Displays). Profile:
-// the program the window belongs to (its link and edition).
+// for (Run), a plain top-level window outside the MDI area (Displays), no record
+// or run end seen and nothing announced (Events), no other tool window found or
+// opened (Forms). Profile: the program the window belongs to (its link and
+// edition). A family that registers a kind needs Forms.
 struct TToolHost {
     TMainSetup* Setup = nullptr;
     TRunControl* Run = nullptr;
     TMainDisplays* Displays = nullptr;
     TBuildProfile Profile;
+    TRunEvents* Events = nullptr;
+    TFormMngr* Forms = nullptr;
 };
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
@@ -89,11 +94,19 @@ protected:
     // The run control the window was handed; null without one.
     TRunControl* Run() const { return run_; }
     bool Sweeping() const { return run_ && run_->IsSweeping(); }
+    // The run events the window follows and announces; null without them.
+    TRunEvents* Events() const { return events_; }
+    // The window manager the window was handed; null without one.
+    TFormMngr* Forms() const { return forms_; }
+    // The open window of kind F of the window's window manager (none without one).
+    template <class T> T* OpenToolWindow(TToolForm F) const;
 
 private:
     TMainSetup* setup_;
     TRunControl* run_;
     TBuildProfile profile_;
+    TRunEvents* events_;
+    TFormMngr* forms_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran
@@ -104,10 +117,15 @@ private:
 // read by the window's own WriteStp and ReadStp.
 TToolFormKind ToolWindowKind(std::function<QWidget*()> Create);
 
-// The window of kind F while it is open: nothing is handed to a window that was
-// closed and waits to be freed.
-template <class T> T* OpenToolWindow(TToolForm F)
+// The window of kind F of Forms while it is open: nothing is handed to a window
+// that was closed and waits to be freed.
+template <class T> T* OpenToolWindow(const TFormMngr& Forms, TToolForm F)
 {
-    auto* w = qobject_cast<T*>(FormMngr.Form(F));
+    auto* w = qobject_cast<T*>(Forms.Form(F));
     return w && !w->Closed() ? w : nullptr;
+}
+
+template <class T> T* TToolWindow::OpenToolWindow(TToolForm F) const
+{
+    return forms_ ? ::OpenToolWindow<T>(*forms_, F) : nullptr;
 }

@@ -3,7 +3,7 @@
 #include "support/tool_host.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_window/results_window.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"

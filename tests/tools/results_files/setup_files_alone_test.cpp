@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         FakeMainFixture::SetUp();
-        RegisterResultsFilesFamily(main, main, main, main, main.Settings(), main);
+        RegisterResultsFilesFamily(main, main, main, main, main.Settings(), main, main.Forms());
         // The window writes its settings and the comment it is handed.
         main.WritesAllStp = [this](TIniFile& Ini, const QString& Info, bool Regular) {
             Ini.WriteString("Main", "Info", Info);

@@ -2,7 +2,7 @@
 // unit menus, captions, counter lamp and setup section, driven offscreen.
 #include "support/tool_host.h"
 #include "app/tools/results_window/results_window.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "platform/ini_file.h"

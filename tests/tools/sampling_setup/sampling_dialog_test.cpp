@@ -1,7 +1,7 @@
 // The sampling dialog on records of its own: corrections, rounding, defaults,
 // "&Apply", "&Cancel" and its setup section.
 #include "app/tools/sampling_setup/sampling_dialog.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "platform/ini_file.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"

@@ -3,7 +3,7 @@
 #include "support/tool_host.h"
 #include "app/tools/scenario/posit_grid.h"
 #include "app/tools/scenario/scenario_form.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"
 #include "platform/clock.h"

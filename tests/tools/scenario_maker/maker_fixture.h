@@ -1,7 +1,7 @@
 #pragma once
 // The scenario maker on the model window of the simulator, with scripted
 // answers for every box and a temporary user folder.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "platform/known_folders.h"
 #include "simulator/make_sce_form.h"

@@ -126,7 +126,7 @@ TEST_F(SignalSetup, ApplySamplingSetupSendsInOrder)
         link.ClearCalls();
         Mark();
         ZmWin->VarPar.Waveform = c.wf;
-        ApplySamplingSetup(*form, *form);
+        ApplySamplingSetup(*form, *form, form->Forms());
         QStringList sent;
         for (const QString& n : link.TrafficNames())
             if (c.expected.contains(n)) sent << n;
@@ -138,7 +138,7 @@ TEST_F(SignalSetup, ApplySamplingSetupSendsInOrder)
     link.ClearCalls();
     Mark();
     prompts.QueueButton(BtnOK);
-    ApplySamplingSetup(*form, *form);
+    ApplySamplingSetup(*form, *form, form->Forms());
     EXPECT_EQ(Boxes(), QStringList{Refused("Waveform")});
     EXPECT_EQ(link.Count("send_wfrm_all"), 0);
 }
@@ -162,7 +162,7 @@ TEST_F(SignalSetup, ASentBurstSpansTheXAxis)
         ZmWin->Pulsed.Bsamples = ZmWin->Rectif.Bsamples = c.samples;
         if (c.wf == wfPulsed) ZmWin->Pulsed.Nvzoriek = Word(c.count);
         if (c.wf == wfRectified) ZmWin->Rectif.Nvzoriek = Word(c.count);
-        ApplySamplingSetup(*form, *form);
+        ApplySamplingSetup(*form, *form, form->Forms());
         EXPECT_EQ(form->PointsPerSweep(), c.samples ? c.count : 101);
         EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MaxAsk, c.xmax) << "the X axis ends at the last sample";
         EXPECT_DOUBLE_EQ(d->Plot()->Ox.Stp.MinAsk, 0.0);

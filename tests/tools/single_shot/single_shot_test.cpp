@@ -5,7 +5,7 @@
 #include "app/form_mngr.h"
 #include "app/tools/results_window/results_window.h"
 #include "app/tools/single_shot/single_shot.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/run_events.h"
 #include "device/tuner_records.h"

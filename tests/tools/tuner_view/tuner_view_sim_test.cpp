@@ -7,7 +7,7 @@
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "app/tools/tuner_view/tuner_view.h"
 #include "common/numeric_helpers.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/device_object.h"
 #include "device/record_waits.h"
 #include "device/standard_timeout.h"

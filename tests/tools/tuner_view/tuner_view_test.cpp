@@ -4,7 +4,7 @@
 #include "support/tool_host.h"
 #include "app/tools/tuner_view/tuner_shape.h"
 #include "app/tools/tuner_view/tuner_view.h"
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_reports.h"
 #include "device/device_object.h"
 #include "device/run_events.h"

@@ -3,7 +3,7 @@
 // object, scripted prompts and a fake clock. The link takes a sent acquisition
 // setup into the device object as the device's echo would, and keeps every
 // record it was sent.
-#include "common/scripted_prompts.h"
+#include "scripted_prompts.h"
 #include "device/command_layer.h"
 #include "device/device_object.h"
 #include "device/tuner_state.h"

@@ -31,7 +31,7 @@ protected:
         ZmWin->Rectif.Bsamples = false;
         form->Settings().SeparForTxtSave = QLatin1Char(',');
     }
-    TWaveformSamplingRoles Roles() const { return {*form, *form, *form, form->Settings()}; }
+    TWaveformSamplingRoles Roles() const { return {*form, *form, *form, form->Settings(), form->Forms()}; }
     QStringList UserFiles(const QString& Pattern) const
     {
         return QDir(UserDir).entryList({Pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);

@@ -5,5 +5,5 @@
 
 void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
 {
-    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, service = Profile.service] { ShowMstpDialog(&Window, service); });
+    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, Profile] { ShowMstpDialog(&Window, Profile); });
 }

@@ -70,7 +70,7 @@ QString AkoOnOffName(Byte V)
     }
 }
 
-TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
+TMstpForm::TMstpForm(QWidget* Owner, const TBuildProfile& Profile) : QDialog(Owner), profile_(Profile)
 {
     setObjectName("MstpForm");
     setWindowTitle(QStringLiteral("Data Acquisition Setup"));
@@ -267,9 +267,9 @@ void TMstpForm::bApplyClick()
 
 void TMstpForm::ShowSetupResult()
 {
-    ShowSetupSteps({{mok[0], QStringLiteral("Send DAQ Setup")},
-                    {mok[1], QStringLiteral("Read DAQ Setup")},
-                    {mok[2], QStringLiteral("Send/Read Temperature Avrg")}});
+    ShowSetupSteps(profile_, {{mok[0], QStringLiteral("Send DAQ Setup")},
+                              {mok[1], QStringLiteral("Read DAQ Setup")},
+                              {mok[2], QStringLiteral("Send/Read Temperature Avrg")}});
 }
 
 void TMstpForm::bDefaultsClick()
@@ -289,9 +289,9 @@ void TMstpForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowMstpDialog(QWidget* Owner, bool Service)
+void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile)
 {
-    TMstpForm dlg(Owner);
-    if (Service) return;  // the service edition's dialog closes as soon as it is made
+    TMstpForm dlg(Owner, Profile);
+    if (Profile.service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

@@ -4,6 +4,7 @@
 // offset, and the temperature averaging. Works on copies, sends them on
 // "&Apply" and then shows what the device object holds.
 #include "app/tools/acq_setup/daq_range_lists.h"
+#include "device/build_profile.h"
 #include "device/daq_records.h"
 #include "device/device_params.h"
 #include <QDialog>
@@ -19,7 +20,8 @@ class QPushButton;
 class TMstpForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TMstpForm(QWidget* Owner);
+    // Profile: the program the dialog belongs to (the simulator reports no steps).
+    TMstpForm(QWidget* Owner, const TBuildProfile& Profile);
 
     // "Auto" and the device's ranges; empty until the first showing builds them.
     TDaqRangeLists Ranges;
@@ -72,10 +74,11 @@ private:
     // A range item was clicked since the values were last shown.
     bool onRngClicked = false;
     bool ofsRngClicked = false;
+    TBuildProfile profile_;
 };
 
 // The name of a signal and offset handling (0 "Off", 1 "On", 2 "On-Off").
 QString AkoOnOffName(Byte V);
 
 // "DAQ Setup...": the dialog, modal (the service edition's closes at once).
-void ShowMstpDialog(QWidget* Owner, bool Service);
+void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile);

@@ -179,10 +179,12 @@ void TLogForm::ConnectEvents()
     connect(bPrepare, &QPushButton::clicked, this, &TLogForm::PrepareClick);
     connect(bStartStop, &QPushButton::clicked, this, &TLogForm::StartStopClick);
     connect(bHelp, &QPushButton::clicked, this, [] { MyHelp.ShowTopic(QStringLiteral("DataLogging"), 0, true); });
-    connect(&RunEvents(), &TRunEvents::LogRecord, this, [this](const TZresults& Res) {
-        if (LogStatus == 2 && (LogEventOn || ContSampling)) ZapisData(Res);
-    });
-    connect(&RunEvents(), &TRunEvents::RunEnded, this, [this] { LogEventOn = false; });
+    if (TRunEvents* e = Events()) {
+        connect(e, &TRunEvents::LogRecord, this, [this](const TZresults& Res) {
+            if (LogStatus == 2 && (LogEventOn || ContSampling)) ZapisData(Res);
+        });
+        connect(e, &TRunEvents::RunEnded, this, [this] { LogEventOn = false; });
+    }
 }
 
 TLogForm::~TLogForm()

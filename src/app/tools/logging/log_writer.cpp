@@ -77,14 +77,9 @@ void PrepareLogForm(TLogForm& L)
 }
 } // namespace
 
-void PrepareLogging()
-{
-    if (auto* l = qobject_cast<TLogForm*>(FormMngr.Form(tfLog))) PrepareLogForm(*l);
-}
-
 void RegisterLoggingFamily(const TToolHost& Host, const TBuildProfile& Profile)
 {
-    FormMngr.RegisterKind(tfLog, ToolWindowKind([Host, service = Profile.service]() -> QWidget* {
+    Host.Forms->RegisterKind(tfLog, ToolWindowKind([Host, service = Profile.service]() -> QWidget* {
                               // The service tool has no logging.
                               if (service) return nullptr;
                               // However the window comes (setup, View menu, loaded setup), it is prepared at once.

@@ -13,8 +13,5 @@ QString LogClosingText(const TLogForm& L, TRecordType Rt);
 // One write of kind Rt into L's file (Res: the record of an rtData write). A file that cannot be opened, written or
 // closed ends logging illegally and is reported; nothing escapes to the caller.
 void PisDoLogSuboru(TLogForm& L, TRecordType Rt, const TZresults* Res);
-// Registers the write procedure and the file filter with the logging window, when it exists.
-void PrepareLogging();
-
 // The window manager's kind "Data Logging" and its View item.
 void RegisterLoggingFamily(const TToolHost& Host, const TBuildProfile& Profile);

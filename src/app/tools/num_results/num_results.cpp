@@ -43,7 +43,7 @@ TZeSmallForm::TZeSmallForm(const TToolHost& Host) : TResultsView(Host, QStringLi
     RflCaption();
     Napln(nullptr);
     ReadOwnSetup();
-    connect(&RunEvents(), &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
+    if (TRunEvents* e = Events()) connect(e, &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
     ShowInFrame();
     // The service edition has no use for this window: it goes as soon as it is made.
     if (Profile().service) CloseWhenMade();
@@ -135,5 +135,5 @@ void TZeSmallForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
 void RegisterNumResults(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfZeSmall, ToolWindowKind([Host] { return new TZeSmallForm(Host); }));
+    Host.Forms->RegisterKind(tfZeSmall, ToolWindowKind([Host] { return new TZeSmallForm(Host); }));
 }

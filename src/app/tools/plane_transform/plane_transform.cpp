@@ -18,7 +18,7 @@
 
 namespace {
 
-void PlaneExt1Click(const TMainItems& Items)
+void PlaneExt1Click(const TMainItems& Items, const TFormMngr& Forms)
 {
     if (!ZmWin || !ZmWin->PlaneExt) return;
     TPlaneExt& pe = *ZmWin->PlaneExt;
@@ -26,8 +26,8 @@ void PlaneExt1Click(const TMainItems& Items)
     QChar prefix;
     // Cancel answers the current value, which is set again unchanged.
     pe.SetValue(InputValue(QStringLiteral("Measurement plane extension (mm)"), factor, prefix, pe.Value()));
-    if (auto* r = OpenToolWindow<TZeResForm>(tfZeRes)) r->SetExtCaption();
-    if (auto* k = OpenToolWindow<TKaPic>(tfKaPic)) k->pbTunPaint();
+    if (auto* r = OpenToolWindow<TZeResForm>(Forms, tfZeRes)) r->SetExtCaption();
+    if (auto* k = OpenToolWindow<TKaPic>(Forms, tfKaPic)) k->pbTunPaint();
     if (QAction* b = Items.Item(QStringLiteral("sbPlaneExt"))) {
         const QString hint = QStringLiteral("Plane extension  (") + pe.Msg() + QStringLiteral(")|");
         b->setProperty("Hint", hint);
@@ -35,9 +35,9 @@ void PlaneExt1Click(const TMainItems& Items)
     }
 }
 
-void TransformChanged(const TMainDisplays& Displays)
+void TransformChanged(const TMainDisplays& Displays, const TFormMngr& Forms)
 {
-    RefreshRflCaptions(Displays);
+    RefreshRflCaptions(Displays, Forms);
     emit ToolEvents().BilinTransformChanged();
 }
 
@@ -58,7 +58,7 @@ void miBilinTransfClick(const TMainItems& Items, const TRunControl& Run)
         ->setText(bt.Enabled() && !name.isEmpty() ? QStringLiteral("Load (%1)").arg(name) : QStringLiteral("Load"));
 }
 
-void miLoadBilinClick(const TMainDisplays& Displays)
+void miLoadBilinClick(const TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     TBilinTransf& bt = *ZmWin->BiTr;
@@ -72,44 +72,45 @@ void miLoadBilinClick(const TMainDisplays& Displays)
     const TSParLoadReport rep = bt.LoadAndConvert(bt.Path, chosen);
     if (rep.kind == TSParLoadReport::Info) ShowMessage(rep.Text);
     if (rep.kind == TSParLoadReport::Error) ErrorBox(QString(), rep.Text);
-    TransformChanged(Displays);
+    TransformChanged(Displays, Forms);
 }
 
-void miBilinActiveClick(const TMainDisplays& Displays)
+void miBilinActiveClick(const TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     ZmWin->BiTr->SetActive(!ZmWin->BiTr->GetActive());
-    TransformChanged(Displays);
+    TransformChanged(Displays, Forms);
 }
 
-void miBilinClrClick(const TMainDisplays& Displays)
+void miBilinClrClick(const TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin || !ZmWin->BiTr) return;
     if (!AskYesNo(QStringLiteral("Clear the transform of input reflection coefficient"))) return;
     ZmWin->BiTr->Clear();
-    TransformChanged(Displays);
+    TransformChanged(Displays, Forms);
 }
 
 } // namespace
 
-void RefreshRflCaptions(const TMainDisplays& Displays)
+void RefreshRflCaptions(const TMainDisplays& Displays, const TFormMngr& Forms)
 {
     for (QWidget* w : Displays.DisplayWindows())
         if (auto* d = qobject_cast<TGDisplForm*>(w)) d->SetCaption();
-    if (auto* r = OpenToolWindow<TZeResForm>(tfZeRes)) r->RflCaption();
-    if (auto* s = OpenToolWindow<TZeSmallForm>(tfZeSmall)) s->RflCaption();
+    if (auto* r = OpenToolWindow<TZeResForm>(Forms, tfZeRes)) r->RflCaption();
+    if (auto* s = OpenToolWindow<TZeSmallForm>(Forms, tfZeSmall)) s->RflCaption();
     emit ToolEvents().RflCaptionsRefreshed();
 }
 
 QAction* TransformItem(const TMainItems& Items) { return Items.Item(QStringLiteral("miBilinTransf")); }
 
-void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run)
+void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run,
+                            const TFormMngr& Forms)
 {
-    Items.Bind(QStringLiteral("PlaneExt1"), [&Items] { PlaneExt1Click(Items); });
-    Items.Bind(QStringLiteral("sbPlaneExt"), [&Items] { PlaneExt1Click(Items); });
-    Items.Bind(QStringLiteral("miBilinLoad"), [&Displays] { miLoadBilinClick(Displays); });
-    Items.Bind(QStringLiteral("miBilinActive"), [&Displays] { miBilinActiveClick(Displays); });
-    Items.Bind(QStringLiteral("miBilinClear"), [&Displays] { miBilinClrClick(Displays); });
+    Items.Bind(QStringLiteral("PlaneExt1"), [&Items, &Forms] { PlaneExt1Click(Items, Forms); });
+    Items.Bind(QStringLiteral("sbPlaneExt"), [&Items, &Forms] { PlaneExt1Click(Items, Forms); });
+    Items.Bind(QStringLiteral("miBilinLoad"), [&Displays, &Forms] { miLoadBilinClick(Displays, Forms); });
+    Items.Bind(QStringLiteral("miBilinActive"), [&Displays, &Forms] { miBilinActiveClick(Displays, Forms); });
+    Items.Bind(QStringLiteral("miBilinClear"), [&Displays, &Forms] { miBilinClrClick(Displays, Forms); });
     Items.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
     if (QMenu* m = TransformItem(Items)->menu())
         QObject::connect(m, &QMenu::aboutToShow, m, [&Items, &Run] { miBilinTransfClick(Items, Run); });

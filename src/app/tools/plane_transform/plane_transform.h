@@ -4,15 +4,16 @@
 // object. Neither sends anything to the device; they change how the next records
 // are decoded and how the reflection windows label their values.
 class QAction;
+class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
 
-// Re-captions every display window and both results windows that exist, so
+// Re-captions every display window and both results windows of Forms that exist, so
 // their labels follow the transform's state, and announces it
 // (ToolEvents().RflCaptionsRefreshed); a loaded, switched or cleared transform
 // is announced too (ToolEvents().BilinTransformChanged).
-void RefreshRflCaptions(const TMainDisplays& Displays);
+void RefreshRflCaptions(const TMainDisplays& Displays, const TFormMngr& Forms);
 
 // The "Transform" submenu's item, checked by the Zelto menu while the transform
 // is active; null when missing.
@@ -20,5 +21,7 @@ QAction* TransformItem(const TMainItems& Items);
 
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
 // "miBilinClear", and prepares the Transform submenu each time it opens (its
-// items stay disabled while Run sweeps).
-void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run);
+// items stay disabled while Run sweeps). Forms: the window manager whose results
+// windows and tuner view follow the extension and the transform.
+void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run,
+                            const TFormMngr& Forms);

@@ -4,9 +4,9 @@
 #include "app/tools/results_files/setup_files.h"
 
 void RegisterResultsFilesFamily(TMainItems& Items, TMainSetup& Setup, TMainDevices& Devices, TMainDisplays& Displays,
-                                TSharedSettings& Settings, QMainWindow& Window)
+                                TSharedSettings& Settings, QMainWindow& Window, TFormMngr& Forms)
 {
-    const TSetupLoadTarget target{Setup, Devices, Displays, Window};
+    const TSetupLoadTarget target{Setup, Devices, Displays, Window, Forms};
     Items.Bind(QStringLiteral("miSaveResults"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
     Items.Bind(QStringLiteral("sbSaveRes"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
     Items.Bind(QStringLiteral("miSaveStp"), [&Setup, &Settings] { miSaveStpClick(Setup, Settings); });

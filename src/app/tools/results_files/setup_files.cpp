@@ -33,16 +33,16 @@ QString SectionOf(int32_t Index) { return QStringLiteral("ZmKaStp") + QString::n
 
 // Every MDI child goes, display windows first, and is gone when this returns, so
 // the windows of the loaded setup are made anew.
-void CloseEveryWindow(TMainDisplays& Displays)
+void CloseEveryWindow(TMainDisplays& Displays, TFormMngr& Forms)
 {
     Displays.CloseAllDisplays();
     for (QMdiSubWindow* s : Displays.Mdi()->subWindowList()) {
         s->close();
         s->deleteLater();
     }
-    FormMngr.CloseAll();
+    Forms.CloseAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FormMngr.ClearOpenFormIndicators();
+    Forms.ClearOpenFormIndicators();
 }
 
 // The program's setup file is one document with every object on it: a save
@@ -102,7 +102,7 @@ bool SaveSetupFile(TMainSetup& Setup, const QString& FileName, const QString& In
 void LoadSetupFile(const TSetupLoadTarget& Target, const QString& FileName, QString& Info)
 {
     TIniFile stp(FileName);
-    CloseEveryWindow(Target.Displays);
+    CloseEveryWindow(Target.Displays, Target.Forms);
     Target.Setup.ReadMainStp(stp);
     Target.Devices.ReloadAllZeltos(stp);
     ZapisRunSendDoBufferov();
@@ -110,9 +110,9 @@ void LoadSetupFile(const TSetupLoadTarget& Target, const QString& FileName, QStr
     send_hush_all_dlg(true, 0, -1, true);
     Target.Setup.LoadDisplStp(stp);
     // A logging window made here is prepared by its family as it is made.
-    FormMngr.VytvorFormulare();
-    FormMngr.CitajSetupy(FileName);
-    FormMngr.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
+    Target.Forms.VytvorFormulare();
+    Target.Forms.CitajSetupy(FileName);
+    Target.Forms.VytvorVerudAveForm(CurrentZmCount() > 1, &stp);
     Info = stp.ReadString(SectionOf(CurrentZmIndex()), QStringLiteral("SetupInfo"), QString());
     Target.Devices.RestoreBufferedRunSend();
     Target.Window.showNormal();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class QMainWindow;
+class TFormMngr;
 class TIniFile;
 class TMainDevices;
 class TMainDisplays;
@@ -13,12 +14,14 @@ struct TSharedSettings;
 
 // What a loaded setup replaces in the main window: its windows (Displays), its
 // own settings and display setups (Setup), the devices' setups with their run
-// and send states (Devices); the window is shown normal afterwards.
+// and send states (Devices); the window is shown normal afterwards. Forms: the
+// window manager whose tool windows are closed and made anew.
 struct TSetupLoadTarget {
     TMainSetup& Setup;
     TMainDevices& Devices;
     TMainDisplays& Displays;
     QMainWindow& Window;
+    TFormMngr& Forms;
 };
 
 // Writes the setup of Setup into FileName with Info as the devices'

@@ -79,7 +79,7 @@ TZeResForm::TZeResForm(const TToolHost& Host)
     SetExtCaption();
     Napln(nullptr);
     ReadOwnSetup();
-    connect(&RunEvents(), &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
+    if (TRunEvents* e = Events()) connect(e, &TRunEvents::Result, this, [this](const TZresults& R) { Napln(&R); });
     ShowInFrame();
 }
 
@@ -265,5 +265,5 @@ void TZeResForm::WriteStp(TIniFile& Ini) { WritePlace(Ini, Section); }
 
 void RegisterResultsWindow(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfZeRes, ToolWindowKind([Host] { return new TZeResForm(Host); }));
+    Host.Forms->RegisterKind(tfZeRes, ToolWindowKind([Host] { return new TZeResForm(Host); }));
 }

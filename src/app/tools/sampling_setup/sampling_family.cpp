@@ -11,7 +11,7 @@ namespace {
 QPointer<TZeSamplForm> TheDialog;
 
 void ShowSamplingDialog(const TMainItems& Items, const TMainSetup& Setup, TMainDisplays& Displays,
-                        TSharedSettings& Settings, QMainWindow& Window)
+                        TSharedSettings& Settings, QMainWindow& Window, const TFormMngr& Forms)
 {
     if (!TheDialog) {
         TheDialog = new TZeSamplForm(&Window);
@@ -21,7 +21,7 @@ void ShowSamplingDialog(const TMainItems& Items, const TMainSetup& Setup, TMainD
     // The device object may have been made anew since the last showing.
     TheDialog->AssignPointers(&ZmWin->FixPar, &ZmWin->VarPar, &ZmWin->Rectif, &ZmWin->Pulsed, &Settings.n_pretrg,
                               Items.Item(QStringLiteral("sbOneShot")));
-    if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(Items, Displays);
+    if (TheDialog->exec() == QDialog::Accepted) ApplySamplingSetup(Items, Displays, Forms);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ void ShowSamplingDialog(const TMainItems& Items, const TMainSetup& Setup, TMainD
 TZeSamplForm* ZeSamplForm() { return TheDialog.data(); }
 
 void RegisterSamplingFamily(TMainItems& Items, TMainSetup& Setup, TMainDisplays& Displays, TSharedSettings& Settings,
-                            QMainWindow& Window)
+                            QMainWindow& Window, const TFormMngr& Forms)
 {
     Setup.OnStartingUp(&Window, [&Window](TIniFile& Ini) {
         if (TheDialog) return;
@@ -40,7 +40,7 @@ void RegisterSamplingFamily(TMainItems& Items, TMainSetup& Setup, TMainDisplays&
         if (TheDialog) TheDialog->WriteStp(Ini);
     });
     for (const char* name : {"miSamplSetup", "sbSmplStp"})
-        Items.Bind(QString::fromLatin1(name), [&Items, &Setup, &Displays, &Settings, &Window] {
-            ShowSamplingDialog(Items, Setup, Displays, Settings, Window);
+        Items.Bind(QString::fromLatin1(name), [&Items, &Setup, &Displays, &Settings, &Window, &Forms] {
+            ShowSamplingDialog(Items, Setup, Displays, Settings, Window, Forms);
         });
 }

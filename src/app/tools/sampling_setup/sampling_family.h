@@ -5,10 +5,12 @@
 // pre-trigger (Settings) and single-shot button; an applied setup is sent and
 // the signal tool bar and the displays follow it.
 class QMainWindow;
+class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 class TMainSetup;
 struct TSharedSettings;
 
+// Forms: the window manager whose results window follows an applied setup's counter.
 void RegisterSamplingFamily(TMainItems& Items, TMainSetup& Setup, TMainDisplays& Displays, TSharedSettings& Settings,
-                            QMainWindow& Window);
+                            QMainWindow& Window, const TFormMngr& Forms);

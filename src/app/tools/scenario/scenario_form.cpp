@@ -648,14 +648,15 @@ void TKaSceForm::WriteStp(TIniFile& Ini)
 
 void RegisterScenarioWindow(TMainItems& Items, const TToolHost& Host, const TSharedSettings& Settings)
 {
-    FormMngr.RegisterKind(tfKaSce, ToolWindowKind([&Items, Host, &Settings]() -> QWidget* {
+    TFormMngr& forms = *Host.Forms;
+    forms.RegisterKind(tfKaSce, ToolWindowKind([&Items, Host, &Settings]() -> QWidget* {
                               auto* w = new TKaSceForm(Host, &Items, &Settings);
                               // The service edition has no scenarios: the window closes itself.
                               if (Host.Profile.service) w->CloseWhenMade();
                               return w;
                           }));
-    Items.Bind(QStringLiteral("miScenario"), [] {
-        const bool open = FormMngr.ToggleForm(tfKaSce);
-        if (TKaPic* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbScenar->setChecked(open);
+    Items.Bind(QStringLiteral("miScenario"), [&forms] {
+        const bool open = forms.ToggleForm(tfKaSce);
+        if (TKaPic* v = OpenToolWindow<TKaPic>(forms, tfKaPic)) v->sbScenar->setChecked(open);
     });
 }

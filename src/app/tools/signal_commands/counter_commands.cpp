@@ -23,22 +23,22 @@ int32_t AskCountTime(const QString& Prompt, int32_t Current)
 
 } // namespace
 
-void miCntOnClick()
+void miCntOnClick(const TFormMngr& Forms)
 {
     if (!ZmWin || CommandRefused(56, QStringLiteral("Counter ON/OFF"))) return;
-    if (SetCounter(ZmWin->VarPar.TcountCw, Byte(1 - ZmWin->VarPar.IsCntOn)) != 0) CurrentPrompts().Beep();
+    if (SetCounter(Forms, ZmWin->VarPar.TcountCw, Byte(1 - ZmWin->VarPar.IsCntOn)) != 0) CurrentPrompts().Beep();
 }
 
-void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays)
+void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin) return;
     if (ZmWin->VarPar.Waveform == wfCw)
-        EnterAndSetCwCountTime();
+        EnterAndSetCwCountTime(Forms);
     else
         EnterAndSetWformCountTime(Items, Displays);
 }
 
-void EnterAndSetCwCountTime()
+void EnterAndSetCwCountTime(const TFormMngr& Forms)
 {
     if (!ZmWin || CommandRefused(56, CountTime)) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -48,7 +48,7 @@ void EnterAndSetCwCountTime()
     const int32_t old = vp.TcountCw;
     vp.TcountCw = AskCountTime(prompt, old);
     if (vp.TcountCw == old) return;
-    const int32_t r = SetCounter(vp.TcountCw, vp.IsCntOn);
+    const int32_t r = SetCounter(Forms, vp.TcountCw, vp.IsCntOn);
     if (r != 0) ZmWin->VarPar.TcountCw = old;
     ShowCmdResult(CountTime, r);
 }

@@ -20,7 +20,7 @@ bool Down(const TMainItems& Items, const char* Name)
 }
 } // namespace
 
-void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* Sender)
+void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms, const QAction* Sender)
 {
     if (!ZmWin || !Sender) return;
     TVarPar& vp = ZmWin->VarPar;
@@ -31,7 +31,7 @@ void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* 
         SyncSignalToolBar(Items);
         return;
     }
-    PrepareSignalSetup(Displays);
+    PrepareSignalSetup(Displays, Forms);
     // The time-out of the new waveform.
     if (ZmSendWform_Msg(Items, Displays, GetMeaTout(-1), true, QStringLiteral("Waveform"), true) != 0) {
         ZmWin->VarPar.Waveform = old;

@@ -10,19 +10,21 @@
 
 class QAction;
 class QObject;
+class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
 struct TSharedSettings;
 
 // Binds the items and buttons, connects the menus' opening captions (for as long
-// as Owner exists).
+// as Owner exists). Forms: the window manager whose results and device-list
+// windows follow the counter and the captions.
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner);
+                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms);
 
 // "&Zelto" opened: the captions with the current values; points per sweep is
-// left alone during a run.
-void miZeltoClick(const TMainItems& Items, const TRunControl& Run);
+// left alone during a run; the device-list item is checked while Forms has that window.
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms);
 // Prefix, the waveform's short name and its counting time: "Count &Time CW  (335 us)".
 QString CountTimeCaption(const QString& Prefix);
 // "More" opened: the suspend item shows the window's switch.
@@ -34,16 +36,16 @@ QAction* SamplesButton(const TMainItems& Items);
 QAction* FreeRunButton(const TMainItems& Items);
 
 // Signal tool bar.
-void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const QAction* Sender);
+void sbCWClick(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms, const QAction* Sender);
 void miNoSamplesClick(const TMainItems& Items, TMainDisplays& Displays);
 void sbFreeRunClick(const TMainItems& Items, TMainDisplays& Displays);
 void sbTrgLvlClick(const TMainItems& Items, TMainDisplays& Displays);
 void sbFreqOnlyClick(const TMainItems& Items);
 
 // Counter and frequency items.
-void miCntOnClick();
-void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays);
-void EnterAndSetCwCountTime();
+void miCntOnClick(const TFormMngr& Forms);
+void miCntTimeClick(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms);
+void EnterAndSetCwCountTime(const TFormMngr& Forms);
 void EnterAndSetWformCountTime(const TMainItems& Items, TMainDisplays& Displays);
 void miFTolerClick();
 void miFsubstClick();

@@ -8,14 +8,15 @@ QAction* SamplesButton(const TMainItems& Items) { return Items.Item(QStringLiter
 QAction* FreeRunButton(const TMainItems& Items) { return Items.Item(QStringLiteral("sbFreeRun")); }
 
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner)
+                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms)
 {
+    const TFormMngr* forms = &Forms;
     TMainItems* items = &Items;
     TMainDisplays* displays = &Displays;
     const TRunControl* run = &Run;
     const TSharedSettings* settings = &Settings;
     QObject::connect(Items.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &Owner,
-                     [items, run] { miZeltoClick(*items, *run); });
+                     [items, run, forms] { miZeltoClick(*items, *run, *forms); });
     if (QAction* more = Items.Item(QStringLiteral("miMore")))
         if (QMenu* m = more->menu())
             QObject::connect(m, &QMenu::aboutToShow, &Owner, [items, settings] { miMoreClick(*items, *settings); });
@@ -24,7 +25,7 @@ void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TR
 
     for (const char* name : {"sbCW", "sbRect", "sbPuls"}) {
         QAction* a = Items.Item(QString::fromLatin1(name));
-        Items.Bind(QString::fromLatin1(name), [items, displays, a] { sbCWClick(*items, *displays, a); });
+        Items.Bind(QString::fromLatin1(name), [items, displays, forms, a] { sbCWClick(*items, *displays, *forms, a); });
     }
     // Toggle buttons: their pressed state is what they ask for.
     for (const char* name : {"sbSampl", "sbFreeRun", "sbFreqOnly"})
@@ -33,9 +34,9 @@ void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TR
     Items.Bind(QStringLiteral("sbFreeRun"), [items, displays] { sbFreeRunClick(*items, *displays); });
     Items.Bind(QStringLiteral("sbTrgLvl"), [items, displays] { sbTrgLvlClick(*items, *displays); });
     Items.Bind(QStringLiteral("sbFreqOnly"), [items] { sbFreqOnlyClick(*items); });
-    Items.Bind(QStringLiteral("miCntOn"), [] { miCntOnClick(); });
-    Items.Bind(QStringLiteral("miCntTime"), [items, displays] { miCntTimeClick(*items, *displays); });
-    Items.Bind(QStringLiteral("sbTcnt"), [items, displays] { miCntTimeClick(*items, *displays); });
+    Items.Bind(QStringLiteral("miCntOn"), [forms] { miCntOnClick(*forms); });
+    Items.Bind(QStringLiteral("miCntTime"), [items, displays, forms] { miCntTimeClick(*items, *displays, *forms); });
+    Items.Bind(QStringLiteral("sbTcnt"), [items, displays, forms] { miCntTimeClick(*items, *displays, *forms); });
     Items.Bind(QStringLiteral("miFToler"), [] { miFTolerClick(); });
     Items.Bind(QStringLiteral("miFsubst"), [] { miFsubstClick(); });
     FreeRunHint(Items);

@@ -49,7 +49,7 @@ int32_t ZmSendWform_Msg(const TMainItems& Items, TMainDisplays& Displays, int32_
     return r;
 }
 
-void PrepareSignalSetup(TMainDisplays& Displays)
+void PrepareSignalSetup(TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin) return;
     Displays.ClearAll();
@@ -59,24 +59,24 @@ void PrepareSignalSetup(TMainDisplays& Displays)
         set_averaging(SmallInt(vp.Vrpt), SmallInt(vp.Trpt), true);
         set_freq_par(75, vp.FsamplCw, true);
     }
-    SetCounter(vp.TcountCw, vp.IsCntOn);
+    SetCounter(Forms, vp.TcountCw, vp.IsCntOn);
 }
 
-void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays)
+void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms)
 {
     if (!ZmWin) return;
     // The time-out of the setup just chosen, before the device echoes the counting values.
     const int32_t t = GetMeaTout(-1);
-    PrepareSignalSetup(Displays);
+    PrepareSignalSetup(Displays, Forms);
     ZmSendWform_Msg(Items, Displays, t, true, QStringLiteral("Waveform"), true);
 }
 
-int32_t SetCounter(int32_t Tc, Byte OnOff)
+int32_t SetCounter(const TFormMngr& Forms, int32_t Tc, Byte OnOff)
 {
     // On success the command layer keeps the time and switch the device echoed.
     const int32_t r = set_counter(Tc, OnOff, true);
     if (r == 0 && ZmWin)
-        if (auto* res = qobject_cast<TZeResForm*>(FormMngr.Form(tfZeRes))) res->FreLedCounterOnOff(ZmWin->VarPar.IsCntOn);
+        if (auto* res = qobject_cast<TZeResForm*>(Forms.Form(tfZeRes))) res->FreLedCounterOnOff(ZmWin->VarPar.IsCntOn);
     return r;
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 
+class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 
@@ -17,13 +18,14 @@ int32_t ZmSendWform_Msg(const TMainItems& Items, TMainDisplays& Displays, int32_
                         const QString& Msg, bool oznam_id);
 // What goes before the signal setup of a new waveform or sampling: displays
 // cleared, the current sweep restarted, in CW the averaging and sampling rate,
-// then the counter; their results are not checked.
-void PrepareSignalSetup(TMainDisplays& Displays);
+// then the counter; their results are not checked. Forms: the window manager
+// whose results window shows the counter (as in SetCounter).
+void PrepareSignalSetup(TMainDisplays& Displays, const TFormMngr& Forms);
 // Sends everything the sampling dialog may have changed.
-void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays);
-// Counting time and counter switch; on success the results window's counter
-// lamp follows. Returns the command result.
-int32_t SetCounter(int32_t Tc, Byte OnOff);
+void ApplySamplingSetup(const TMainItems& Items, TMainDisplays& Displays, const TFormMngr& Forms);
+// Counting time and counter switch; on success the counter lamp of the results
+// window of Forms follows. Returns the command result.
+int32_t SetCounter(const TFormMngr& Forms, int32_t Tc, Byte OnOff);
 // After a waveform or sampling change: displays cleared, signal tool bar and
 // X axes brought in line with the device object.
 void PoZmeneWform(const TMainItems& Items, TMainDisplays& Displays);

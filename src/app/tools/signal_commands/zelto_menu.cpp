@@ -40,7 +40,7 @@ QString CountTimeCaption(const QString& Prefix)
            + QLatin1Char(')');
 }
 
-void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms)
 {
     if (!ZmWin) return;
     const TVarPar& vp = ZmWin->VarPar;
@@ -64,7 +64,7 @@ void miZeltoClick(const TMainItems& Items, const TRunControl& Run)
     SetCaption(Items, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
     if (QAction* v = Items.Item(QStringLiteral("miVerudAve"))) {
         v->setCheckable(true);
-        v->setChecked(FormMngr.VerudAveFormAssigned);
+        v->setChecked(Forms.VerudAveFormAssigned);
     }
     if (QAction* t = TransformItem(Items)) {
         t->setCheckable(true);

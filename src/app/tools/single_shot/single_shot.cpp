@@ -82,7 +82,7 @@ TTrgForm::TTrgForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Si
               gbTouts->geometry().bottom() + 1 + SBar->sizeHint().height() + 2);
     SBar->setGeometry(0, height() - SBar->sizeHint().height(), width(), SBar->sizeHint().height());
     ReadOwnSetup();
-    connect(&RunEvents(), &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
+    if (TRunEvents* e = Events()) connect(e, &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
     ShowInFrame();
     if (Profile().service) CloseWhenMade();
 }
@@ -245,14 +245,14 @@ void TTrgForm::ShowCmdStatus(const QString& Name, bool Ok)
     SBarPanel[2]->setText(Name.isEmpty() ? QStringLiteral("(n.a.)")
                                          : QLatin1Char('"') + Name + QStringLiteral("\" ") +
                                                (Ok ? QStringLiteral("OK") : QStringLiteral("FAIL")));
-    emit RunEvents().CommandStatusShown(SBarPanel[2]->text());
+    if (TRunEvents* e = Events()) emit e->CommandStatusShown(SBarPanel[2]->text());
 }
 
 void TTrgForm::RememberRunSend(Byte Run, Byte Send)
 {
     RunState[size_t(SelectedPos())] = Run;
     SendState[size_t(SelectedPos())] = Send;
-    emit RunEvents().DeviceListChanged();
+    if (TRunEvents* e = Events()) emit e->DeviceListChanged();
 }
 
 bool TTrgForm::QueryRunSend()
@@ -346,7 +346,7 @@ void TTrgForm::Autotune(Byte Cmd, const QString& Name)
     const bool on = GetAtOn(AtunPar) != 0;
     cbAutotune->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowAutotuneState();
-    emit RunEvents().DeviceListChanged();
+    if (TRunEvents* e = Events()) emit e->DeviceListChanged();
     ShowCmdStatus(Name, ok);
 }
 
@@ -365,5 +365,5 @@ void TTrgForm::WriteStp(TIniFile& Ini)
 
 void RegisterSingleShot(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfTrg, ToolWindowKind([Host] { return new TTrgForm(Host); }));
+    Host.Forms->RegisterKind(tfTrg, ToolWindowKind([Host] { return new TTrgForm(Host); }));
 }

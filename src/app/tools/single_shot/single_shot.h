@@ -61,7 +61,7 @@ private:
     void Autotune(Byte Cmd, const QString& Name);
     // After the Run/Send states changed: remembered for the selected device, the
     // device list refreshed.
-    static void RememberRunSend(Byte Run, Byte Send);
+    void RememberRunSend(Byte Run, Byte Send);
 };
 
 void RegisterSingleShot(const TToolHost& Host);

@@ -4,7 +4,7 @@
 
 void RegisterSysInfoFamily(const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfSysInfo, {[Host](QWidget*) {
+    Host.Forms->RegisterKind(tfSysInfo, {[Host](QWidget*) {
                                           auto* w = new TSysInfoForm(Host);
                                           w->show();
                                           return static_cast<QWidget*>(w);

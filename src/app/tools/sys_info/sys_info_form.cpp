@@ -206,7 +206,7 @@ TSysInfoForm::TSysInfoForm(const TToolHost& Host) : TToolWindow(Host, QStringLit
         setWindowTitle(QStringLiteral("System Info: Autotune disabled (ID Error)"));
     }
     // New tuner data (the device's initialisation, a memory reload) refills the tables.
-    connect(&RunEvents(), &TRunEvents::TunerParams, this, [this](Word, Word) { FillSgAll(); });
+    if (TRunEvents* e = Events()) connect(e, &TRunEvents::TunerParams, this, [this](Word, Word) { FillSgAll(); });
     ReadOwnSetup();
 }
 
@@ -334,7 +334,7 @@ void TSysInfoForm::pcTunStpChange()
     FitClient(winW, bottom + 1);
 }
 
-bool TSysInfoForm::SimEdits() const { return Profile().IsSim() && FormMngr.ZeMdlFormAssigned; }
+bool TSysInfoForm::SimEdits() const { return Profile().IsSim() && Forms() && Forms()->ZeMdlFormAssigned; }
 
 void TSysInfoForm::AutotuneRowClicked(int Row)
 {
@@ -396,10 +396,10 @@ void TSysInfoForm::UpdateAtParams()
 void TSysInfoForm::UpdateAtAndKaPicParams()
 {
     UpdateAtParams();
-    if (FormMngr.KaPicAssigned) {
+    if (Forms() && Forms()->KaPicAssigned) {
         Word small = 0, large = 0;
         SplitMaxSteps(TunSendPar.M_MaxSteps, small, large);
-        emit RunEvents().TunerParams(small, large);
+        if (TRunEvents* e = Events()) emit e->TunerParams(small, large);
     }
 }
 
@@ -426,29 +426,33 @@ void TSysInfoForm::TunerChangedInModel()
     FillSgAll();
     emit ToolEvents().DrawChartWatermark();
     // The tuner view takes the step sizes and shows the positions and the autotune switch.
-    emit RunEvents().TunerParams(small, large);
-    emit RunEvents().MotorRecord();
-    emit RunEvents().AutotuneChanged();
+    if (TRunEvents* e = Events()) {
+        emit e->TunerParams(small, large);
+        emit e->MotorRecord();
+        emit e->AutotuneChanged();
+    }
 }
 
 void TSysInfoForm::SetMaxStubInsertion()
 {
     // The simulator's model window does the change (the other programs have none).
-    const TZeMdlFormKind& model = FormMngr.ZeMdlKind();
-    if (!SimEdits() || !model.SetMaxInsertion) return;
+    if (!SimEdits()) return;
+    const TZeMdlFormKind& model = Forms()->ZeMdlKind();
+    if (!model.SetMaxInsertion) return;
     const double travel = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
     double factor = 1;
     QChar prefix;
     const double mm = InputValueClamp(QStringLiteral("Max. stub insertion (mm), 0=default"), factor, prefix, travel, 0,
                                       TunSendPar.Basic.WgB_um / 1000.0);
-    model.SetMaxInsertion(FormMngr.ZeMdlForm(), mm);
+    model.SetMaxInsertion(Forms()->ZeMdlForm(), mm);
     TunerChangedInModel();
 }
 
 void TSysInfoForm::bLoadMemClick()
 {
-    const TZeMdlFormKind& model = FormMngr.ZeMdlKind();
-    if (!SimEdits() || !model.LoadMem) return;
+    if (!SimEdits()) return;
+    const TZeMdlFormKind& model = Forms()->ZeMdlKind();
+    if (!model.LoadMem) return;
     // The folder of the last file, or the user folder when it has none or is gone.
     const QFileInfo last(TunMemPath);
     const QString dir = last.path() != QLatin1String(".") && last.dir().exists() ? last.path() : UserDir;
@@ -458,7 +462,7 @@ void TSysInfoForm::bLoadMemClick()
                                       QStringLiteral("mem"), name))
         return;
     TunMemPath = name;
-    if (model.LoadMem(FormMngr.ZeMdlForm(), name) != 0) return;   // the error box was shown
+    if (model.LoadMem(Forms()->ZeMdlForm(), name) != 0) return;   // the error box was shown
     TunerChangedInModel();
 }
 

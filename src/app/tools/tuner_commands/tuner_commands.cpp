@@ -14,25 +14,25 @@ namespace {
 
 const QString MotRefreshName = QStringLiteral("Motors Refresh Period");
 
-void miAllHomeClick()
+void miAllHomeClick(const TFormMngr& Forms)
 {
-    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbAllHome->click();
+    if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->sbAllHome->click();
 }
 
 // Without a tuner view nothing is sent; a failed read leaves the view as it was.
-void miReadClick()
+void miReadClick(const TFormMngr& Forms)
 {
-    auto* v = OpenToolWindow<TKaPic>(tfKaPic);
+    auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic);
     if (!v) return;
     if (read_stubs() == 0) v->ShowMotPositAll(true);
 }
 
-void miAtActiveClick()
+void miAtActiveClick(const TFormMngr& Forms)
 {
     const bool on = GetAtOn(AtunPar) != 0;
     const int32_t r = set_autotune(on ? 0 : 1);
     ShowCmdResult(QStringLiteral("Autotune ON/OFF"), r);
-    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbAuto->setChecked(GetAtOn(AtunPar) != 0);
+    if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->sbAuto->setChecked(GetAtOn(AtunPar) != 0);
 }
 
 void miMrefreshClick()
@@ -50,25 +50,25 @@ void miMrefreshClick()
 
 } // namespace
 
-void UpdateAtViews()
+void UpdateAtViews(const TFormMngr& Forms)
 {
-    if (auto* s = OpenToolWindow<TSysInfoForm>(tfSysInfo)) s->UpdateAtParams();
-    if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->UpdateParams();
+    if (auto* s = OpenToolWindow<TSysInfoForm>(Forms, tfSysInfo)) s->UpdateAtParams();
+    if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->UpdateParams();
 }
 
-void RegisterTunerCommands(TMainItems& Items)
+void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms)
 {
-    Items.Bind(QStringLiteral("miAllHome"), miAllHomeClick);
-    Items.Bind(QStringLiteral("miRead"), miReadClick);
-    Items.Bind(QStringLiteral("miAtActive"), miAtActiveClick);
+    Items.Bind(QStringLiteral("miAllHome"), [&Forms] { miAllHomeClick(Forms); });
+    Items.Bind(QStringLiteral("miRead"), [&Forms] { miReadClick(Forms); });
+    Items.Bind(QStringLiteral("miAtActive"), [&Forms] { miAtActiveClick(Forms); });
     Items.Bind(QStringLiteral("miMrefresh"), miMrefreshClick);
     const std::pair<const char*, void (*)()> prompts[] = {
         {"miTarget", AtSetTarget},       {"miToler", AtSetToler},   {"miTunPause", AtSetTuningPause},
         {"miKaSmooth", AtSetSmooth},     {"miWaitRF", AtToggleWaitRF}, {"miKaDelay", AtSetDelay},
         {"miHyst", AtSetHyst},           {"miAtDefaults", AtSetDefaults}};
     for (const auto& [name, prompt] : prompts)
-        Items.Bind(QString::fromLatin1(name), [prompt = prompt] {
+        Items.Bind(QString::fromLatin1(name), [prompt = prompt, &Forms] {
             prompt();
-            UpdateAtViews();
+            UpdateAtViews(Forms);
         });
 }

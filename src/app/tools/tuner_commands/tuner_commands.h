@@ -3,12 +3,13 @@
 // autotune switch and its parameter prompts, and "&Motors Refresh". Each sends
 // at most one tuner command through the command layer and reports as the
 // command layer does.
+class TFormMngr;
 class TMainItems;
 
 // After an autotune parameter changed: the system-info window's autotune table
-// and the tuner view's parameters, each only while that window exists.
-void UpdateAtViews();
+// and the tuner view's parameters, each only while that window of Forms exists.
+void UpdateAtViews(const TFormMngr& Forms);
 
 // Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
-// and "miMrefresh".
-void RegisterTunerCommands(TMainItems& Items);
+// and "miMrefresh"; they act on the tuner view of Forms.
+void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms);

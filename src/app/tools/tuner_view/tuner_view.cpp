@@ -121,8 +121,9 @@ void TKaPic::BuildToolBar()
     });
     connect(sbScenar, &QToolButton::clicked, this, [this](bool Down) {
         if (sim_) pTuneTime->clear();
-        bool open = FormMngr.KaSceFormAssigned;
-        if (Down != open) open = FormMngr.ToggleForm(tfKaSce);
+        TFormMngr* forms = Forms();
+        bool open = forms && forms->KaSceFormAssigned;
+        if (forms && Down != open) open = forms->ToggleForm(tfKaSce);
         sbScenar->setChecked(open);
     });
     connect(sbX, &QToolButton::clicked, this, [this] { ScaleFactorPrompt(true); });
@@ -207,19 +208,21 @@ void TKaPic::BuildWidgets()
 
 void TKaPic::ConnectRunEvents()
 {
-    connect(&RunEvents(), &TRunEvents::MotorRecord, this, [this] { ShowMotPositAll(false); });
-    connect(&RunEvents(), &TRunEvents::AutotuneChanged, this, [this] { ShowAutotuneState(); });
-    connect(&RunEvents(), &TRunEvents::TunerParams, this, [this](Word Small, Word Large) {
+    TRunEvents* e = Events();
+    if (!e) return;
+    connect(e, &TRunEvents::MotorRecord, this, [this] { ShowMotPositAll(false); });
+    connect(e, &TRunEvents::AutotuneChanged, this, [this] { ShowAutotuneState(); });
+    connect(e, &TRunEvents::TunerParams, this, [this](Word Small, Word Large) {
         SetStepSize(1, Small, Large);
         GetStubDrawParams();
         ShowMotPositAll(false);
     });
-    connect(&RunEvents(), &TRunEvents::RunStarting, this, [this] {
+    connect(e, &TRunEvents::RunStarting, this, [this] {
         ZastavTimery();
         EnableControls(false);
     });
-    connect(&RunEvents(), &TRunEvents::RunEnded, this, [this] { EnableControls(true); });
-    connect(&RunEvents(), &TRunEvents::AutotuneChanged, this, [this] { ShowAutotuneState(); });
+    connect(e, &TRunEvents::RunEnded, this, [this] { EnableControls(true); });
+    connect(e, &TRunEvents::AutotuneChanged, this, [this] { ShowAutotuneState(); });
 }
 
 void TKaPic::ApplyLayout()
@@ -267,7 +270,7 @@ void TKaPic::showEvent(QShowEvent* E)
     ApplyLayout();
     ShowMotPositAll(false);
     ShowAutotuneState();
-    sbScenar->setChecked(FormMngr.KaSceFormAssigned);
+    sbScenar->setChecked(Forms() && Forms()->KaSceFormAssigned);
     pbTunPaint();
     ScaleHints();
 }
@@ -410,7 +413,7 @@ int32_t TKaPic::NastavAutotune(bool zapni)
     if (!self) return r;
     ShowAutotuneState();
     ShowCmdResult(QStringLiteral("Autotune ON/OFF"), r);
-    emit RunEvents().DeviceListChanged();
+    if (TRunEvents* e = Events()) emit e->DeviceListChanged();
     return r;
 }
 
@@ -481,7 +484,8 @@ void TKaPic::WriteStp(TIniFile& Ini)
 
 void RegisterTunerView(TMainItems& Items, const TToolHost& Host)
 {
-    FormMngr.RegisterKind(tfKaPic, {[Host](QWidget*) { return new TKaPic(Host); },
+    TFormMngr& forms = *Host.Forms;
+    forms.RegisterKind(tfKaPic, {[Host](QWidget*) { return new TKaPic(Host); },
                                     [](QWidget* W, TIniFile& Ini) {
                                         if (auto* f = qobject_cast<TKaPic*>(W)) f->WriteStp(Ini);
                                     },
@@ -491,11 +495,11 @@ void RegisterTunerView(TMainItems& Items, const TToolHost& Host)
                                             f->ReadAndShowStubPosit();
                                         }
                                     }});
-    auto toggle = [] {
+    auto toggle = [&forms] {
         // The scenario button is set only on a tuner view that is still there:
         // the toggle may just have closed it.
-        if (FormMngr.ToggleForm(tfKaPic) && FormMngr.KaSceFormAssigned)
-            if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->sbScenar->setChecked(true);
+        if (forms.ToggleForm(tfKaPic) && forms.KaSceFormAssigned)
+            if (auto* v = OpenToolWindow<TKaPic>(forms, tfKaPic)) v->sbScenar->setChecked(true);
     };
     Items.Bind(QStringLiteral("miKaView"), toggle);
     Items.Bind(QStringLiteral("sbTun"), toggle);

@@ -1,6 +1,7 @@
 #include "app/tools/tx_timing/setup_report.h"
 #include "common/input_dialogs.h"
 #include "common/prompts.h"
+#include "device/build_profile.h"
 #include "device/device_object.h"
 
 QString SetupFailureText(const TSetupSteps& Steps)
@@ -14,9 +15,9 @@ QString SetupFailureText(const TSetupSteps& Steps)
     return text;
 }
 
-void ShowSetupSteps(const TSetupSteps& Steps)
+void ShowSetupSteps(const TBuildProfile& Profile, const TSetupSteps& Steps)
 {
-    if (DeviceBuildProfile().IsSim()) return;
+    if (Profile.IsSim()) return;
     const QString text = SetupFailureText(Steps);
     if (text.isEmpty())
         ShowTimedMsg(QStringLiteral("Set Measurement Setup command OK"), 1000);

@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+struct TBuildProfile;
+
 // Each step: whether it succeeded and the name listed when it did not.
 using TSetupSteps = std::vector<std::pair<bool, QString>>;
 
 // The box text for the failed steps; empty when none failed.
 QString SetupFailureText(const TSetupSteps& Steps);
-// The simulator reports nothing: its steps cannot fail.
-void ShowSetupSteps(const TSetupSteps& Steps);
+// The simulator (Profile) reports nothing: its steps cannot fail.
+void ShowSetupSteps(const TBuildProfile& Profile, const TSetupSteps& Steps);

@@ -39,7 +39,7 @@ QString TxMaskCaption(Byte M)
     return Format("SEND EVENT MASK: %2d = %s", {int32_t(m), GroupChars(LongToBin(m).right(8), 4)});
 }
 
-TTxTimingForm::TTxTimingForm(QWidget* Owner) : QDialog(Owner)
+TTxTimingForm::TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile) : QDialog(Owner), profile_(Profile)
 {
     setObjectName("TxTimingForm");
     setWindowTitle(QStringLiteral("TX Timing"));
@@ -148,9 +148,9 @@ void TTxTimingForm::bApplyClick()
 
 void TTxTimingForm::ShowSetupResult()
 {
-    ShowSetupSteps({{mok[0], QStringLiteral("Send DaqStp")},
-                    {mok[1], QStringLiteral("Read DaqStp")},
-                    {mok[2], QStringLiteral("Send MotRefresh")}});
+    ShowSetupSteps(profile_, {{mok[0], QStringLiteral("Send DaqStp")},
+                              {mok[1], QStringLiteral("Read DaqStp")},
+                              {mok[2], QStringLiteral("Send MotRefresh")}});
 }
 
 void TTxTimingForm::bDefaultsClick()
@@ -163,9 +163,9 @@ void TTxTimingForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowTxTimingDialog(QWidget* Owner, bool Service)
+void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile)
 {
-    TTxTimingForm dlg(Owner);
-    if (Service) return;  // the service edition's dialog closes as soon as it is made
+    TTxTimingForm dlg(Owner, Profile);
+    if (Profile.service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

@@ -2,6 +2,7 @@
 // When the device sends its results: the measurement, results-refresh and
 // motor-data periods and the mask of events that make it send. Works on copies
 // and sends them on "&Apply".
+#include "device/build_profile.h"
 #include "device/daq_records.h"
 #include "device/device_params.h"
 #include <QDialog>
@@ -15,7 +16,8 @@ class QPushButton;
 class TTxTimingForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TTxTimingForm(QWidget* Owner);
+    // Profile: the program the dialog belongs to (the simulator reports no steps).
+    TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile);
 
     TDaqStp_win DqStp;
     TVarPar VPar;
@@ -45,10 +47,12 @@ private:
     void ShowMaskCaption(Byte M);
     void bApplyClick();
     void bDefaultsClick();
+
+    TBuildProfile profile_;
 };
 
 // "SEND EVENT MASK: %2d = %s" of the low three bits of M.
 QString TxMaskCaption(Byte M);
 
 // "TX Timing...": the dialog, modal (the service edition has none to show).
-void ShowTxTimingDialog(QWidget* Owner, bool Service);
+void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile);

@@ -5,5 +5,5 @@
 
 void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
 {
-    Items.Bind(QStringLiteral("miTxTiming"), [&Window, service = Profile.service] { ShowTxTimingDialog(&Window, service); });
+    Items.Bind(QStringLiteral("miTxTiming"), [&Window, Profile] { ShowTxTimingDialog(&Window, Profile); });
 }

@@ -19,13 +19,13 @@
 
 namespace {
 
-TKaPic* TunerView() { return qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic)); }
+TKaPic* TunerView(const TFormMngr& Forms) { return qobject_cast<TKaPic*>(Forms.Form(tfKaPic)); }
 
 // What the procedure changes, taken at its start and put back on every way out.
 class TSamplingState {
 public:
-    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings)
-        : items_(Items), displays_(Displays), settings_(Settings)
+    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, const TFormMngr& Forms)
+        : items_(Items), displays_(Displays), settings_(Settings), forms_(Forms)
     {
         atOn_ = GetAtOn(AtunPar) != 0;
         separ_ = Settings.SeparForTxtSave;
@@ -53,10 +53,10 @@ public:
         v.MinMaxTrgLvl = trgLvl_;
         v.TrgMeth_AccLvl = trgAcc_;
         v.Waveform = wform_;
-        ApplySamplingSetup(items_, displays_);
+        ApplySamplingSetup(items_, displays_, forms_);
         if (QAction* a = FreeRunButton(items_)) a->setChecked(GetTrgMeth(v.TrgMeth_AccLvl) == 0);
         settings_.SeparForTxtSave = separ_;
-        if (TKaPic* t = TunerView()) t->NastavAutotune(atOn_);
+        if (TKaPic* t = TunerView(forms_)) t->NastavAutotune(atOn_);
     }
     TSamplingState(const TSamplingState&) = delete;
     TSamplingState& operator=(const TSamplingState&) = delete;
@@ -65,6 +65,7 @@ private:
     const TMainItems& items_;
     TMainDisplays& displays_;
     TSharedSettings& settings_;
+    const TFormMngr& forms_;
     bool atOn_ = false;
     QChar separ_;
     TWaveform wform_ = 0;
@@ -79,7 +80,7 @@ private:
 
 bool MeasureAndSaveTxt(const TWaveformSamplingRoles& W, const QString& Path, const QString& Info, QString& Error)
 {
-    ApplySamplingSetup(W.Items, W.Displays);
+    ApplySamplingSetup(W.Items, W.Displays, W.Forms);
     W.Run.miSweepClick();
     CurrentPrompts().Beep();
     const TRunControl::TReceived s = W.Run.Received();
@@ -113,7 +114,7 @@ void WaveformSampling(const TWaveformSamplingRoles& W)
         return;
     QString zipName;
     {
-        TSamplingState saved(W.Items, W.Displays, W.Settings);
+        TSamplingState saved(W.Items, W.Displays, W.Settings, W.Forms);
         const QString s = StampSuffix(true, UtcNow().toLocalTime());
         const QStringList files = {UserDir + QStringLiteral("FastSmpl") + s + QStringLiteral(".txt"),
                                    UserDir + QStringLiteral("MediSmpl") + s + QStringLiteral(".txt"),
@@ -121,7 +122,7 @@ void WaveformSampling(const TWaveformSamplingRoles& W)
         zipName = UserDir + QStringLiteral("WForm") + s + QStringLiteral(".zip");
 
         W.Run.ZmStop1Click();
-        if (TKaPic* t = TunerView()) t->NastavAutotune(false);
+        if (TKaPic* t = TunerView(W.Forms)) t->NastavAutotune(false);
         W.Settings.SeparForTxtSave = QLatin1Char('.');
         TVarPar& v = ZmWin->VarPar;
         v.Waveform = 1;

@@ -5,6 +5,7 @@
 // put back on every way out.
 #include <QString>
 
+class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
@@ -12,12 +13,14 @@ struct TSharedSettings;
 
 // What the procedure works with in the main window: the single-shot, free-run
 // and user-folder items with the signal tool bar (Items), the runs it starts,
-// the displays a sent signal setup clears, and the separator of the files.
+// the displays a sent signal setup clears, the separator of the files, and the
+// window manager whose tuner view's autotune is switched off meanwhile.
 struct TWaveformSamplingRoles {
     TMainItems& Items;
     TRunControl& Run;
     TMainDisplays& Displays;
     TSharedSettings& Settings;
+    TFormMngr& Forms;
 };
 
 // One sampled burst saved as a results file. False with Error set when the run

@@ -36,17 +36,17 @@ void Cascade(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& 
 
 // The service tool: results, tuner view, system info and the device list, each
 // opened when missing and put in its fixed place.
-void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items)
+void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items, TFormMngr& Forms)
 {
     for (TToolForm t : {tfZeRes, tfKaPic, tfSysInfo}) {
-        if (FormMngr.Form(t) || !FormMngr.KindKnown(t)) continue;
-        FormMngr.OpenFlag(t) = false;
-        FormMngr.ToggleForm(t);
+        if (Forms.Form(t) || !Forms.KindKnown(t)) continue;
+        Forms.OpenFlag(t) = false;
+        Forms.ToggleForm(t);
     }
     // Only the CAN programs know the device list window.
-    if (FormMngr.KindKnown(tfVerudAve)) {
-        FormMngr.OpenVerudAveForm = true;
-        FormMngr.VytvorVerudAveForm(true, nullptr);
+    if (Forms.KindKnown(tfVerudAve)) {
+        Forms.OpenVerudAveForm = true;
+        Forms.VytvorVerudAveForm(true, nullptr);
     }
 
     int r = 0, b = 0;
@@ -56,13 +56,13 @@ void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items)
         r = std::max(r, Frame->x() + Frame->width());
         b = std::max(b, Frame->y() + Frame->height());
     };
-    QWidget* sys = FrameOf(FormMngr.Form(tfSysInfo));
-    place(FrameOf(FormMngr.Form(tfZeRes)), 5, 5);
-    place(FrameOf(FormMngr.Form(tfKaPic)), 450, 250);
+    QWidget* sys = FrameOf(Forms.Form(tfSysInfo));
+    place(FrameOf(Forms.Form(tfZeRes)), 5, 5);
+    place(FrameOf(Forms.Form(tfKaPic)), 450, 250);
     place(sys, 450, 5);
     // The device list keeps the height it computed for the device count.
     const int verudLeft = sys ? sys->x() + sys->width() + 10 : 450;
-    place(FrameOf(FormMngr.Form(tfVerudAve)), verudLeft, 5);
+    place(FrameOf(Forms.Form(tfVerudAve)), verudLeft, 5);
     FitMainWindow(Window, Items, r, b);
 }
 
@@ -85,10 +85,11 @@ void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
     KeepOnScreen(&Window);
 }
 
-void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, bool Service)
+void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, TFormMngr& Forms,
+                    bool Service)
 {
     if (Service)
-        PlaceServiceWindows(Window, Items);
+        PlaceServiceWindows(Window, Items, Forms);
     else
         Cascade(Window, Items, Displays);
 }

@@ -5,6 +5,7 @@
 class QMainWindow;
 class TMainDisplays;
 class TMainItems;
+class TFormMngr;
 
 // Fixed sizes of the fit: the working area's smallest height and the width the
 // main window keeps while the windows end before NarrowLimit.
@@ -15,7 +16,8 @@ inline constexpr int ArrangeMargin = 33;
 // The third tool bar of the window, always hidden, still counts with this height.
 inline constexpr int HiddenToolBarHeight = 35;
 
-// Service: the service tool's fixed places, else a cascade.
-void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, bool Service);
+// Service: the service tool's fixed places, its windows opened by Forms, else a cascade.
+void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, TFormMngr& Forms,
+                    bool Service);
 // The main window's size for windows reaching R to the right and B down.
 void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B);

@@ -30,15 +30,15 @@ void miPtsPerSweepClick(TMainDisplays& Displays)
 QAction* PointsPerSweepItem(const TMainItems& Items) { return Items.Item(QStringLiteral("miPtsPerSweep")); }
 
 void RegisterWindowCommands(TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, QMainWindow& Window,
-                            const TBuildProfile& Profile)
+                            const TBuildProfile& Profile, TFormMngr& Forms)
 {
     auto bindBoth = [&Items](const char* Item, const char* Button, const std::function<void()>& Handler) {
         Items.Bind(QString::fromLatin1(Item), Handler);
         Items.Bind(QString::fromLatin1(Button), Handler);
     };
     bindBoth("miNewDisp", "sbNewDisp", [&Displays] { miNewDispClick(Displays); });
-    bindBoth("miArrange", "sbArrange", [&Window, &Items, &Displays, service = Profile.service] {
-        sbArrangeClick(Window, Items, Displays, service);
+    bindBoth("miArrange", "sbArrange", [&Window, &Items, &Displays, &Forms, service = Profile.service] {
+        sbArrangeClick(Window, Items, Displays, Forms, service);
     });
     bindBoth("miPtsPerSweep", "sbPoints", [&Displays] { miPtsPerSweepClick(Displays); });
     bindBoth("Impress1", "sbImpressAll", [&Displays] { Displays.ImpressLastSweep(); });

@@ -6,6 +6,7 @@ class QAction;
 class QMainWindow;
 class TMainDisplays;
 class TMainItems;
+class TFormMngr;
 struct TBuildProfile;
 struct TSharedSettings;
 
@@ -19,6 +20,7 @@ void miPtsPerSweepClick(TMainDisplays& Displays);
 // and its enabled state; null when missing.
 QAction* PointsPerSweepItem(const TMainItems& Items);
 
-// Window: the main window, fitted around its children by "&Arrange".
+// Window: the main window, fitted around its children by "&Arrange"; Forms: the
+// window manager that opens the service tool's windows there.
 void RegisterWindowCommands(TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, QMainWindow& Window,
-                            const TBuildProfile& Profile);
+                            const TBuildProfile& Profile, TFormMngr& Forms);
