@@ -23,6 +23,8 @@
 #include "app/tools/tx_timing/tx_timing_family.h"
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/tools/window_commands/window_commands.h"
+#include "device/device_object.h"
+#include "device/tuner_state.h"
 
 void RegisterToolFamilies(TMainWindow& F)
 {
@@ -32,7 +34,11 @@ void RegisterToolFamilies(TMainWindow& F)
     TSharedSettings& settings = F.Settings();
     // What every tool window is handed: the setup holds its section, the run
     // decides how its close goes, the MDI area holds it; and the program.
-    const TToolHost host{&F, &F, &F, profile};
+    TToolHost host{&F, &F, &F, profile};
+    // The device object and the tuner state the device commands work on.
+    TZmWin& device = *ZmWin;
+    host.Device = &device;
+    host.Tuner = &ProgramTuner();
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);
@@ -48,11 +54,11 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterResultsFilesFamily(F, F, F, F, settings, window);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
-    RegisterWaveformSampling({F, F, F, settings});
+    RegisterWaveformSampling({F, F, F, settings, ProgramTuner()});
     RegisterDeviceFilesFamily(F, F, settings, window, profile);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
     RegisterPlaneTransform(F, F, F);
-    RegisterTunerCommands(F);
+    RegisterTunerCommands(F, device, ProgramTuner());
     RegisterCommunCommands(F, F.DdePublisher(), window, profile);
     RegisterFileCommands(F, settings, window, profile);
     RegisterWindowCommands(F, F, settings, window, profile);

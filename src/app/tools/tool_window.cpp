@@ -22,7 +22,7 @@ void SetHint(QWidget* W, const QString& Hint)
 
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
-TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption) : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile)
+TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption) : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile), device_(Host.Device), tuner_(Host.Tuner)
 {
     setWindowTitle(Caption);
     if (QMdiArea* area = Host.Displays ? Host.Displays->Mdi() : nullptr) {

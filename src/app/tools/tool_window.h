@@ -13,17 +13,25 @@
 #include <QWidget>
 
 class TIniFile;
+class TZmWin;
+struct TTunerData;
 
 // The roles of the main window a tool window is handed at its creation, those
 // its family was given at registration. A window without a role does without
 // it: no setup section read or written (Setup), no run started, ended or waited
 // for (Run), a plain top-level window outside the MDI area (Displays). Profile:
-// the program the window belongs to (its link and edition).
+// the program the window belongs to (its link and edition). Device: the device
+// object whose parameters and results the window shows; without one it shows
+// none. Tuner: the tuner state the tuner windows show, which they need. The
+// device commands a window calls work on the program's own device object and
+// tuner state, so the program hands those.
 struct TToolHost {
     TMainSetup* Setup = nullptr;
     TRunControl* Run = nullptr;
     TMainDisplays* Displays = nullptr;
     TBuildProfile Profile;
+    TZmWin* Device = nullptr;
+    TTunerData* Tuner = nullptr;
 };
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
@@ -89,11 +97,17 @@ protected:
     // The run control the window was handed; null without one.
     TRunControl* Run() const { return run_; }
     bool Sweeping() const { return run_ && run_->IsSweeping(); }
+    // The device object the window was handed; null without one.
+    TZmWin* Device() const { return device_; }
+    // The tuner state the window was handed (a tuner window is always handed one).
+    TTunerData& Tuner() const { return *tuner_; }
 
 private:
     TMainSetup* setup_;
     TRunControl* run_;
     TBuildProfile profile_;
+    TZmWin* device_;
+    TTunerData* tuner_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran

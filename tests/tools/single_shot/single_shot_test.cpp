@@ -184,7 +184,7 @@ TEST_F(SingleShotTest, MotorDisplayInEachUnit)
     StubPos = {0, 1000, 0, 4540};
     MS1 = 5;
     MS2 = 0x80;
-    emit RunEvents().MotorRecord();
+    emit RunEvents().MotorRecord(ProgramTuner().Motors());
     EXPECT_EQ(w->lbStub1->text(), QStringLiteral("5.000"));
     EXPECT_EQ(w->lbStub3->text(), QStringLiteral("22.700"));
     EXPECT_EQ(w->lbStat1->text(), QStringLiteral("00000101 "));

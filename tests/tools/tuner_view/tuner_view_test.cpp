@@ -244,7 +244,7 @@ TEST_F(TunerViewTest, PlaneExtensionMarker)
 TEST_F(TunerViewTest, FollowsTheRunEvents)
 {
     StubPos = {0, 0, 2270, 0};
-    emit RunEvents().MotorRecord();
+    emit RunEvents().MotorRecord(ProgramTuner().Motors());
     EXPECT_EQ(w->lbMotor[2]->text(), QStringLiteral("11.350"));
     emit RunEvents().TunerParams(17, 283);
     EXPECT_EQ(w->StepSize, (std::array<Word, 3>{1, 17, 283}));

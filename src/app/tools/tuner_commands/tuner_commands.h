@@ -4,11 +4,14 @@
 // at most one tuner command through the command layer and reports as the
 // command layer does.
 class TMainItems;
+class TZmWin;
+struct TTunerData;
 
 // After an autotune parameter changed: the system-info window's autotune table
 // and the tuner view's parameters, each only while that window exists.
 void UpdateAtViews();
 
 // Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
-// and "miMrefresh".
-void RegisterTunerCommands(TMainItems& Items);
+// and "miMrefresh". Device: whose motor refresh period is kept; Tuner: whose
+// autotune switch is shown.
+void RegisterTunerCommands(TMainItems& Items, TZmWin& Device, const TTunerData& Tuner);

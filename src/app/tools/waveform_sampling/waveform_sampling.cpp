@@ -24,10 +24,10 @@ TKaPic* TunerView() { return qobject_cast<TKaPic*>(FormMngr.Form(tfKaPic)); }
 // What the procedure changes, taken at its start and put back on every way out.
 class TSamplingState {
 public:
-    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings)
+    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, const TTunerData& Tuner)
         : items_(Items), displays_(Displays), settings_(Settings)
     {
-        atOn_ = GetAtOn(AtunPar) != 0;
+        atOn_ = GetAtOn(Tuner.AtunPar) != 0;
         separ_ = Settings.SeparForTxtSave;
         const TVarPar& v = ZmWin->VarPar;
         wform_ = v.Waveform;
@@ -113,7 +113,7 @@ void WaveformSampling(const TWaveformSamplingRoles& W)
         return;
     QString zipName;
     {
-        TSamplingState saved(W.Items, W.Displays, W.Settings);
+        TSamplingState saved(W.Items, W.Displays, W.Settings, W.Tuner);
         const QString s = StampSuffix(true, UtcNow().toLocalTime());
         const QStringList files = {UserDir + QStringLiteral("FastSmpl") + s + QStringLiteral(".txt"),
                                    UserDir + QStringLiteral("MediSmpl") + s + QStringLiteral(".txt"),
