@@ -43,7 +43,7 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile);
     RegisterSamplingFamily(F, F, F, settings, window);
-    RegisterSignalCommands(F, F, F, settings, window);
+    RegisterSignalCommands(F, F, F, settings, window, device);
     RegisterAcqSetupFamily(F, window, profile);
     RegisterSysInfoFamily(host);
     RegisterResultsWindow(host);
@@ -57,7 +57,7 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterWaveformSampling({F, F, F, settings, ProgramTuner()});
     RegisterDeviceFilesFamily(F, F, settings, window, profile);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
-    RegisterPlaneTransform(F, F, F);
+    RegisterPlaneTransform(F, F, F, device);
     RegisterTunerCommands(F, device, ProgramTuner());
     RegisterCommunCommands(F, F.DdePublisher(), window, profile);
     RegisterFileCommands(F, settings, window, profile);

@@ -22,7 +22,7 @@ protected:
     {
         FakeMainFixture::SetUp();
         device.Renew(TBuildProfile{TBuildProfile::Serial, false});
-        RegisterPlaneTransform(main, main, main);
+        RegisterPlaneTransform(main, main, main, *ZmWin);
     }
     void TearDown() override { device.Free(); }
     void Choose(const char* Name)

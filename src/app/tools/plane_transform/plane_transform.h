@@ -7,6 +7,7 @@ class QAction;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
+class TZmWin;
 
 // Re-captions every display window and both results windows that exist, so
 // their labels follow the transform's state, and announces it
@@ -20,5 +21,6 @@ QAction* TransformItem(const TMainItems& Items);
 
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
 // "miBilinClear", and prepares the Transform submenu each time it opens (its
-// items stay disabled while Run sweeps).
-void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run);
+// items stay disabled while Run sweeps). Device: whose plane extension and
+// transform the items change.
+void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run, TZmWin& Device);

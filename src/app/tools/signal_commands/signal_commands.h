@@ -14,17 +14,18 @@ class TMainDisplays;
 class TMainItems;
 class TRunControl;
 struct TSharedSettings;
+class TZmWin;
 
 // Binds the items and buttons, connects the menus' opening captions (for as long
-// as Owner exists).
+// as Owner exists). Device: whose values the captions show.
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner);
+                            const TSharedSettings& Settings, QObject& Owner, const TZmWin& Device);
 
 // "&Zelto" opened: the captions with the current values; points per sweep is
 // left alone during a run.
-void miZeltoClick(const TMainItems& Items, const TRunControl& Run);
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TZmWin& Device);
 // Prefix, the waveform's short name and its counting time: "Count &Time CW  (335 us)".
-QString CountTimeCaption(const QString& Prefix);
+QString CountTimeCaption(const QString& Prefix, const TZmWin& Device);
 // "More" opened: the suspend item shows the window's switch.
 void miMoreClick(const TMainItems& Items, const TSharedSettings& Settings);
 

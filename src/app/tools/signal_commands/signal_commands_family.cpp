@@ -8,14 +8,14 @@ QAction* SamplesButton(const TMainItems& Items) { return Items.Item(QStringLiter
 QAction* FreeRunButton(const TMainItems& Items) { return Items.Item(QStringLiteral("sbFreeRun")); }
 
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner)
+                            const TSharedSettings& Settings, QObject& Owner, const TZmWin& Device)
 {
     TMainItems* items = &Items;
     TMainDisplays* displays = &Displays;
     const TRunControl* run = &Run;
     const TSharedSettings* settings = &Settings;
     QObject::connect(Items.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &Owner,
-                     [items, run] { miZeltoClick(*items, *run); });
+                     [items, run, &Device] { miZeltoClick(*items, *run, Device); });
     if (QAction* more = Items.Item(QStringLiteral("miMore")))
         if (QMenu* m = more->menu())
             QObject::connect(m, &QMenu::aboutToShow, &Owner, [items, settings] { miMoreClick(*items, *settings); });
