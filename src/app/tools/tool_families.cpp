@@ -55,11 +55,11 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
     RegisterWaveformSampling({F, F, F, settings, ProgramTuner()});
-    RegisterDeviceFilesFamily(F, F, settings, window, profile);
+    RegisterDeviceFilesFamily(F, F, settings, window, profile, device);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
     RegisterPlaneTransform(F, F, F, device);
     RegisterTunerCommands(F, device, ProgramTuner());
-    RegisterCommunCommands(F, F.DdePublisher(), window, profile);
+    RegisterCommunCommands(F, F.DdePublisher(), window, profile, device);
     RegisterFileCommands(F, settings, window, profile);
     RegisterWindowCommands(F, F, settings, window, profile);
 }
