@@ -51,7 +51,7 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterSingleShot(host);
     RegisterTunerView(F, host);
     RegisterScenarioWindow(F, host, settings);
-    RegisterResultsFilesFamily(F, F, F, F, settings, window);
+    RegisterResultsFilesFamily(F, F, F, F, settings, window, device);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
     RegisterWaveformSampling({F, F, F, settings, ProgramTuner()});

@@ -92,7 +92,7 @@ bool MeasureAndSaveTxt(const TWaveformSamplingRoles& W, const QString& Path, con
         return false;
     }
     QString why;
-    if (SaveAsTxt(W.Items, W.Settings, Path, Info, &why) != 0) {
+    if (SaveAsTxt(W.Items, W.Settings, *ZmWin, Path, Info, &why) != 0) {
         Error = QStringLiteral("File \"") + Path + QStringLiteral("\" cannot be written") +
                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return false;
