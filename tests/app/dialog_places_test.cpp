@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <functional>
+#include <type_traits>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -26,7 +27,12 @@ struct Dialog {
 template <class T>
 Dialog Of(const char* Name)
 {
-    return {Name, [](QWidget* Owner) { return std::unique_ptr<QDialog>(new T(Owner)); }};
+    return {Name, [](QWidget* Owner) {
+                if constexpr (std::is_constructible_v<T, QWidget*, const TZmWin*>)
+                    return std::unique_ptr<QDialog>(new T(Owner, ZmWin));
+                else
+                    return std::unique_ptr<QDialog>(new T(Owner));
+            }};
 }
 
 TEST(DialogPlaces, OpenInTheScreenCentreNotOverTheirOwner)

@@ -41,10 +41,10 @@ void RegisterToolFamilies(TMainWindow& F)
     host.Tuner = &ProgramTuner();
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
-    RegisterTxTimingFamily(F, window, profile);
+    RegisterTxTimingFamily(F, window, profile, device);
     RegisterSamplingFamily(F, F, F, settings, window);
     RegisterSignalCommands(F, F, F, settings, window, device);
-    RegisterAcqSetupFamily(F, window, profile);
+    RegisterAcqSetupFamily(F, window, profile, device);
     RegisterSysInfoFamily(host);
     RegisterResultsWindow(host);
     RegisterNumResults(host);

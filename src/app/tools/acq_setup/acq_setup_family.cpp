@@ -3,7 +3,8 @@
 #include "device/build_profile.h"
 #include "app/tools/acq_setup/mstp_form.h"
 
-void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
+void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, service = Profile.service] { ShowMstpDialog(&Window, service); });
+    Items.Bind(QStringLiteral("miDaqSetup"),
+               [&Window, &Device, service = Profile.service] { ShowMstpDialog(&Window, service, Device); });
 }

@@ -70,7 +70,7 @@ QString AkoOnOffName(Byte V)
     }
 }
 
-TMstpForm::TMstpForm(QWidget* Owner) : QDialog(Owner)
+TMstpForm::TMstpForm(QWidget* Owner, const TZmWin* Device) : QDialog(Owner), device_(Device)
 {
     setObjectName("MstpForm");
     setWindowTitle(QStringLiteral("Data Acquisition Setup"));
@@ -146,7 +146,7 @@ void TMstpForm::BuildRangeLists()
 {
     TDaqRangeNames names;
     int lo = 0, hi = -1;
-    if (ZmWin) DaqRangeSpan(ZmWin->Dq, names, lo, hi);
+    if (device_) DaqRangeSpan(device_->Dq, names, lo, hi);
     Ranges = BuildDaqRangeLists(names, lo, hi);
     for (auto [box, group] : {std::pair{rgOnRng, onRngButtons}, std::pair{rgOfsRng, ofsRngButtons}}) {
         for (int i = 0; i < Ranges.Items.size(); ++i) {
@@ -199,9 +199,9 @@ void TMstpForm::LayOut()
 
 void TMstpForm::PrevezmiNapln()
 {
-    if (ZmWin) {
-        DqStp = ZmWin->DaqStp;
-        VPar = ZmWin->VarPar;
+    if (device_) {
+        DqStp = device_->DaqStp;
+        VPar = device_->VarPar;
     }
     ShowValues();
 }
@@ -289,9 +289,9 @@ void TMstpForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowMstpDialog(QWidget* Owner, bool Service)
+void ShowMstpDialog(QWidget* Owner, bool Service, const TZmWin& Device)
 {
-    TMstpForm dlg(Owner);
+    TMstpForm dlg(Owner, &Device);
     if (Service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

@@ -15,11 +15,13 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TZmWin;
 
 class TMstpForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TMstpForm(QWidget* Owner);
+    // Device: whose values the dialog shows; none without one.
+    TMstpForm(QWidget* Owner, const TZmWin* Device);
 
     // "Auto" and the device's ranges; empty until the first showing builds them.
     TDaqRangeLists Ranges;
@@ -72,10 +74,11 @@ private:
     // A range item was clicked since the values were last shown.
     bool onRngClicked = false;
     bool ofsRngClicked = false;
+    const TZmWin* device_;
 };
 
 // The name of a signal and offset handling (0 "Off", 1 "On", 2 "On-Off").
 QString AkoOnOffName(Byte V);
 
 // "DAQ Setup...": the dialog, modal (the service edition's closes at once).
-void ShowMstpDialog(QWidget* Owner, bool Service);
+void ShowMstpDialog(QWidget* Owner, bool Service, const TZmWin& Device);

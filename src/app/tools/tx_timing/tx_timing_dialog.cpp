@@ -39,7 +39,7 @@ QString TxMaskCaption(Byte M)
     return Format("SEND EVENT MASK: %2d = %s", {int32_t(m), GroupChars(LongToBin(m).right(8), 4)});
 }
 
-TTxTimingForm::TTxTimingForm(QWidget* Owner) : QDialog(Owner)
+TTxTimingForm::TTxTimingForm(QWidget* Owner, const TZmWin* Device) : QDialog(Owner), device_(Device)
 {
     setObjectName("TxTimingForm");
     setWindowTitle(QStringLiteral("TX Timing"));
@@ -106,10 +106,10 @@ TTxTimingForm::TTxTimingForm(QWidget* Owner) : QDialog(Owner)
 
 void TTxTimingForm::PrevezmiNapln()
 {
-    if (ZmWin) {
-        DqStp = ZmWin->DaqStp;
-        VPar = ZmWin->VarPar;
-        MotPer = ZmWin->MotRefreshMs;
+    if (device_) {
+        DqStp = device_->DaqStp;
+        VPar = device_->VarPar;
+        MotPer = device_->MotRefreshMs;
     }
     ShowValues();
 }
@@ -163,9 +163,9 @@ void TTxTimingForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowTxTimingDialog(QWidget* Owner, bool Service)
+void ShowTxTimingDialog(QWidget* Owner, bool Service, const TZmWin& Device)
 {
-    TTxTimingForm dlg(Owner);
+    TTxTimingForm dlg(Owner, &Device);
     if (Service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

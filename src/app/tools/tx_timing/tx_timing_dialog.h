@@ -11,11 +11,13 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class TZmWin;
 
 class TTxTimingForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TTxTimingForm(QWidget* Owner);
+    // Device: whose values the dialog shows; none without one.
+    TTxTimingForm(QWidget* Owner, const TZmWin* Device);
 
     TDaqStp_win DqStp;
     TVarPar VPar;
@@ -45,10 +47,12 @@ private:
     void ShowMaskCaption(Byte M);
     void bApplyClick();
     void bDefaultsClick();
+
+    const TZmWin* device_;
 };
 
 // "SEND EVENT MASK: %2d = %s" of the low three bits of M.
 QString TxMaskCaption(Byte M);
 
 // "TX Timing...": the dialog, modal (the service edition has none to show).
-void ShowTxTimingDialog(QWidget* Owner, bool Service);
+void ShowTxTimingDialog(QWidget* Owner, bool Service, const TZmWin& Device);

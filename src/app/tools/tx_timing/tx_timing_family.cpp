@@ -3,7 +3,8 @@
 #include "device/build_profile.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
 
-void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
+void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    Items.Bind(QStringLiteral("miTxTiming"), [&Window, service = Profile.service] { ShowTxTimingDialog(&Window, service); });
+    Items.Bind(QStringLiteral("miTxTiming"),
+               [&Window, &Device, service = Profile.service] { ShowTxTimingDialog(&Window, service, Device); });
 }
