@@ -37,8 +37,9 @@ void RegisterToolFamilies(TMainWindow& F)
     TToolHost host{&F, &F, &F, profile};
     // The device object and the tuner state the device commands work on.
     TZmWin& device = *ZmWin;
+    TTunerData& tuner = ProgramTuner();
     host.Device = &device;
-    host.Tuner = &ProgramTuner();
+    host.Tuner = &tuner;
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
     RegisterTxTimingFamily(F, window, profile, device);
@@ -54,11 +55,11 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterResultsFilesFamily(F, F, F, F, settings, window, device);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
-    RegisterWaveformSampling({F, F, F, settings, ProgramTuner()});
+    RegisterWaveformSampling({F, F, F, settings, tuner});
     RegisterDeviceFilesFamily(F, F, settings, window, profile, device);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
     RegisterPlaneTransform(F, F, F, device);
-    RegisterTunerCommands(F, device, ProgramTuner());
+    RegisterTunerCommands(F, device, tuner);
     RegisterCommunCommands(F, F.DdePublisher(), window, profile, device);
     RegisterFileCommands(F, settings, window, profile);
     RegisterWindowCommands(F, F, settings, window, profile);
