@@ -101,7 +101,7 @@ void TMainRunHost::RefreshDeviceList() { emit RunEvents().DeviceListChanged(); }
 bool TMainRunHost::ReceptionSuspended() { return ReceptionHeld; }
 void TMainRunHost::BeforeStart() { emit RunEvents().BeforeStart(); }
 void TMainRunHost::ShowResults(const TZresults& Res) { emit RunEvents().Result(Res); }
-void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(); }
+void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(ProgramTuner().Motors()); }
 void TMainRunHost::LogRecord(const TZresults& Res) { emit RunEvents().LogRecord(Res); }
 
 TMainRunLoop::TMainRunLoop(TMainWindow& Form) : Host(Form), Loop(Host, Feeder)

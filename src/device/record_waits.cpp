@@ -42,7 +42,7 @@ int32_t wait_zm_data(Byte Kind, int32_t Tout_ms)
         if (!rcv_zm_data(Tout_ms)) continue;
         ZmWin->DekodMerData(ZmWin->Mdo, ZmWin->Res);
         const TZresults& r = ZmWin->Res;
-        if (r.su_mot) emit RunEvents().MotorRecord();
+        if (r.su_mot) emit RunEvents().MotorRecord(ProgramTuner().Motors());
         const bool done = r.su_mot && (ZmWin->Mdo[0] & msMotorsDone) != 0;
         switch (Kind) {
         case 1: ok = r.je_zm; break;

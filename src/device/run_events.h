@@ -3,6 +3,7 @@
 // listeners: each window that wants them connects itself when it is created, and
 // Qt disconnects it when it goes. One object per program.
 #include "device/measurement_record.h"
+#include "device/tuner_state.h"
 #include <QObject>
 
 class TRunEvents : public QObject {
@@ -13,9 +14,9 @@ public:
 signals:
     // A measured record of an ordinary run (the results windows).
     void Result(const TZresults& Res);
-    // A record with motor data, from the run or from a motor wait (tuner view,
-    // single-shot window).
-    void MotorRecord();
+    // A record with motor data, from the run or from a motor wait, with the stubs
+    // as it left them (tuner view, single-shot window).
+    void MotorRecord(const TMotorReport& Motors);
     // A measured record the log file may want (the logging window).
     void LogRecord(const TZresults& Res);
     // New tuner parameters, with the tuner view's small and large step.

@@ -26,7 +26,7 @@ int32_t read_tuner_par(bool ReadMem)
         }
         if (!Link()->read_tunpar(TunSendPar, 2000)) return 1;
         Word small = 0, large = 0;
-        ApplyMotorRange(small, large);
+        ApplyMotorRange(ProgramTuner(), small, large);
         emit RunEvents().TunerParams(small, large);
         return 0;
     });

@@ -4,37 +4,51 @@
 #include <algorithm>
 #include <cmath>
 
-TTunSendPar TunSendPar;
-TMotPos StubTarg{};
-TMotPos StubPos{};
-Byte MS1 = 0, MS2 = 0;
-Byte MotErrBits = 0;
-TAutoTun AtunPar;
-TSearchStp SrchStp;
-double FullTravelMm = 0;
-int32_t MaxMag_mU = -1;
-TZmStateArr RunState{}, SendState{}, AtunState{};
-TZmStateArr RunStateBuf{}, SendStateBuf{};
+namespace {
+// The names below are bound to its parts at compile time, before any static
+// initialisation could read them.
+TTunerData g_program;
+} // namespace
 
-void InitTunerGlobals()
+TTunerData& ProgramTuner() { return g_program; }
+
+TTunSendPar& TunSendPar = g_program.TunSendPar;
+TMotPos& StubTarg = g_program.StubTarg;
+TMotPos& StubPos = g_program.StubPos;
+Byte& MS1 = g_program.MS1;
+Byte& MS2 = g_program.MS2;
+Byte& MotErrBits = g_program.MotErrBits;
+TAutoTun& AtunPar = g_program.AtunPar;
+TSearchStp& SrchStp = g_program.SrchStp;
+double& FullTravelMm = g_program.FullTravelMm;
+int32_t& MaxMag_mU = g_program.MaxMag_mU;
+TZmStateArr& RunState = g_program.RunState;
+TZmStateArr& SendState = g_program.SendState;
+TZmStateArr& AtunState = g_program.AtunState;
+TZmStateArr& RunStateBuf = g_program.RunStateBuf;
+TZmStateArr& SendStateBuf = g_program.SendStateBuf;
+
+void InitTunerState(TTunerData& T)
 {
-    TunSendPar.Basic = DefTunBasicPar;
-    TunSendPar.M_MmPerStep = DefMotChar.MmPerStep;
-    TunSendPar.M_MaxSteps = DefMotChar.MaxSteps;
-    TunSendPar.M_MaxRstSteps = DefMotChar.MaxRstSteps;
-    TunSendPar.M_InRate = DefMotChar.InRate;
-    TunSendPar.M_OutRate = DefMotChar.OutRate;
-    TunSendPar.M_TimeOut = 1000;
-    TunSendPar.Enabled = true;
-    StubTarg.fill(0);
-    StubPos.fill(0);
-    MS1 = 0;
-    MS2 = 0;
-    MotErrBits = 0;
-    AtunPar = DefAutoTun;
-    SrchStp = DefSearchStp;
-    MaxMag_mU = -1;
+    T.TunSendPar.Basic = DefTunBasicPar;
+    T.TunSendPar.M_MmPerStep = DefMotChar.MmPerStep;
+    T.TunSendPar.M_MaxSteps = DefMotChar.MaxSteps;
+    T.TunSendPar.M_MaxRstSteps = DefMotChar.MaxRstSteps;
+    T.TunSendPar.M_InRate = DefMotChar.InRate;
+    T.TunSendPar.M_OutRate = DefMotChar.OutRate;
+    T.TunSendPar.M_TimeOut = 1000;
+    T.TunSendPar.Enabled = true;
+    T.StubTarg.fill(0);
+    T.StubPos.fill(0);
+    T.MS1 = 0;
+    T.MS2 = 0;
+    T.MotErrBits = 0;
+    T.AtunPar = DefAutoTun;
+    T.SrchStp = DefSearchStp;
+    T.MaxMag_mU = -1;
 }
+
+void InitTunerGlobals() { InitTunerState(g_program); }
 
 void ZapisRunSendDoBufferov()
 {
@@ -50,14 +64,14 @@ void SplitMaxSteps(Word MaxSteps, Word& Small, Word& Large)
     Large = Word(Clamp(0, int32_t(RoundLim(X * X, 65535)), 65535));
 }
 
-void ApplyMotorRange(Word& Small, Word& Large)
+void ApplyMotorRange(TTunerData& T, Word& Small, Word& Large)
 {
-    FullTravelMm = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
-    SplitMaxSteps(TunSendPar.M_MaxSteps, Small, Large);
+    T.FullTravelMm = T.TunSendPar.M_MaxSteps * T.TunSendPar.M_MmPerStep;
+    SplitMaxSteps(T.TunSendPar.M_MaxSteps, Small, Large);
     // Positions are 16-bit signed: a travel beyond 32767 steps cannot be stored in them.
-    const int32_t Hi = Clamp(0, TunSendPar.M_MaxSteps, 32767);
-    for (int i = 1; i <= 3; ++i) StubPos[size_t(i)] = SmallInt(Clamp(0, StubPos[size_t(i)], Hi));
-    StubTarg = StubPos;
+    const int32_t Hi = Clamp(0, T.TunSendPar.M_MaxSteps, 32767);
+    for (int i = 1; i <= 3; ++i) T.StubPos[size_t(i)] = SmallInt(Clamp(0, T.StubPos[size_t(i)], Hi));
+    T.StubTarg = T.StubPos;
 }
 
 void ZapisRunSendDoIni(int Index, int Count, TIniFile& Ini)

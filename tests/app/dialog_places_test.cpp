@@ -34,8 +34,8 @@ TEST(DialogPlaces, OpenInTheScreenCentreNotOverTheirOwner)
 {
     ScopedDeviceObject device(TBuildProfile{TBuildProfile::Serial, false});
     const Dialog dialogs[] = {
-        Of<TMstpForm>("Data Acquisition Setup", DeviceBuildProfile()),
-        Of<TTxTimingForm>("TX Timing", DeviceBuildProfile()),
+        Of<TMstpForm>("Data Acquisition Setup", DeviceBuildProfile(), ZmWin),
+        Of<TTxTimingForm>("TX Timing", DeviceBuildProfile(), ZmWin),
         Of<TPowCal>("Power Measurement Calibration Factor"), Of<TDlgAttr>("Trace Properties"),
         Of<TDlgZeScale>("Plot Scaling"), Of<TPenFrm>("Line Properties"),
         Of<TDlgComPort>("COM Port Setting"),

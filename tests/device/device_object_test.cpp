@@ -125,7 +125,7 @@ TEST_F(DeviceObjectTest, ApplyMotorRangeKeepsStubsInsideTravel)
     StubPos = {0, 5000, -3, 100};
     StubTarg = {0, 1, 1, 1};
     Word Small = 0, Large = 0;
-    ApplyMotorRange(Small, Large);
+    ApplyMotorRange(ProgramTuner(), Small, Large);
     EXPECT_EQ(StubPos, (TMotPos{0, 4540, 0, 100}));
     EXPECT_EQ(StubTarg, StubPos);
     EXPECT_DOUBLE_EQ(FullTravelMm, 4540 * 0.005);
@@ -135,7 +135,7 @@ TEST_F(DeviceObjectTest, ApplyMotorRangeKeepsStubsInsideTravel)
     // A travel beyond the 16-bit signed positions stops at their top, never wraps.
     TunSendPar.M_MaxSteps = 40000;
     StubPos = {0, 32767, 5, 6};
-    ApplyMotorRange(Small, Large);
+    ApplyMotorRange(ProgramTuner(), Small, Large);
     EXPECT_EQ(StubPos[1], 32767);
 }
 

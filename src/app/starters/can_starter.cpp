@@ -42,7 +42,7 @@ public:
     {
         int32_t r = init_motors();
         if (r == 0) r = read_stubs();
-        emit RunEvents().MotorRecord();
+        emit RunEvents().MotorRecord(ProgramTuner().Motors());
         return r;
     }
     void ShowAutotune(bool) override { emit RunEvents().AutotuneChanged(); }

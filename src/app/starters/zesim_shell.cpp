@@ -159,7 +159,7 @@ QWidget* TZeSimShell::MakeModelWindow(QWidget*)
     // them back from the model (after the record), shows the time of a single
     // tune and takes the model's step sizes.
     m->Model.Tuner.OnShowPositions = [] {
-        QMetaObject::invokeMethod(&RunEvents(), [] { emit RunEvents().MotorRecord(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&RunEvents(), [] { emit RunEvents().MotorRecord(ProgramTuner().Motors()); }, Qt::QueuedConnection);
     };
     m->Model.Tuner.OnTuneTime = [](double S) {
         if (auto* v = OpenToolWindow<TKaPic>(FormMngr, tfKaPic)) v->ShowTuneTime(S);

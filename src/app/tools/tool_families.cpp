@@ -23,6 +23,8 @@
 #include "app/tools/tx_timing/tx_timing_family.h"
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "app/tools/window_commands/window_commands.h"
+#include "device/device_object.h"
+#include "device/tuner_state.h"
 
 void RegisterToolFamilies(TMainWindow& F)
 {
@@ -37,27 +39,32 @@ void RegisterToolFamilies(TMainWindow& F)
     TToolHost host{&F, &F, &F, profile};
     host.Events = &F.Events();
     host.Forms = &forms;
+    // The device object and the tuner state the device commands work on.
+    TZmWin& device = *ZmWin;
+    TTunerData& tuner = ProgramTuner();
+    host.Device = &device;
+    host.Tuner = &tuner;
     // One call per family, in the order their items should be bound.
     RegisterPowerCalFamily(F, window);
-    RegisterTxTimingFamily(F, window, profile);
+    RegisterTxTimingFamily(F, window, profile, device);
     RegisterSamplingFamily(F, F, F, settings, window, forms);
-    RegisterSignalCommands(F, F, F, settings, window, forms);
-    RegisterAcqSetupFamily(F, window, profile);
+    RegisterSignalCommands(F, F, F, settings, window, forms, device);
+    RegisterAcqSetupFamily(F, window, profile, device);
     RegisterSysInfoFamily(host);
     RegisterResultsWindow(host);
     RegisterNumResults(host);
     RegisterSingleShot(host);
     RegisterTunerView(F, host);
     RegisterScenarioWindow(F, host, settings);
-    RegisterResultsFilesFamily(F, F, F, F, settings, window, forms);
+    RegisterResultsFilesFamily(F, F, F, F, settings, window, forms, device);
     RegisterPicturesFamily(F, window, F, settings);
     RegisterLoggingFamily(host, profile);
-    RegisterWaveformSampling({F, F, F, settings, forms});
-    RegisterDeviceFilesFamily(F, F, settings, window, profile);
+    RegisterWaveformSampling({F, F, F, settings, forms, tuner});
+    RegisterDeviceFilesFamily(F, F, settings, window, profile, device);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);
-    RegisterPlaneTransform(F, F, F, forms);
-    RegisterTunerCommands(F, forms);
-    RegisterCommunCommands(F, F.DdePublisher(), window, profile);
+    RegisterPlaneTransform(F, F, F, forms, device);
+    RegisterTunerCommands(F, forms, device, tuner);
+    RegisterCommunCommands(F, F.DdePublisher(), window, profile, device);
     RegisterFileCommands(F, settings, window, profile);
     RegisterWindowCommands(F, F, settings, window, profile, forms);
 }

@@ -23,7 +23,8 @@ void SetHint(QWidget* W, const QString& Hint)
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
 TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption)
-    : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile), events_(Host.Events), forms_(Host.Forms)
+    : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile), events_(Host.Events), forms_(Host.Forms),
+      device_(Host.Device), tuner_(Host.Tuner)
 {
     setWindowTitle(Caption);
     if (QMdiArea* area = Host.Displays ? Host.Displays->Mdi() : nullptr) {

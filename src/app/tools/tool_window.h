@@ -14,6 +14,8 @@
 
 class TIniFile;
 class TRunEvents;
+class TZmWin;
+struct TTunerData;
 
 // The roles of the main window a tool window is handed at its creation, those
 // its family was given at registration. A window without a role does without
@@ -21,7 +23,11 @@ class TRunEvents;
 // for (Run), a plain top-level window outside the MDI area (Displays), no record
 // or run end seen and nothing announced (Events), no other tool window found or
 // opened (Forms). Profile: the program the window belongs to (its link and
-// edition). A family that registers a kind needs Forms.
+// edition). A family that registers a kind needs Forms. Device: the device
+// object whose parameters and results the window shows; without one it shows
+// none. Tuner: the tuner state the tuner windows show, which they need. The
+// device commands a window calls work on the program's own device object and
+// tuner state, so the program hands those.
 struct TToolHost {
     TMainSetup* Setup = nullptr;
     TRunControl* Run = nullptr;
@@ -29,6 +35,8 @@ struct TToolHost {
     TBuildProfile Profile;
     TRunEvents* Events = nullptr;
     TFormMngr* Forms = nullptr;
+    TZmWin* Device = nullptr;
+    TTunerData* Tuner = nullptr;
 };
 
 // A hint as the windows store it ("text|"): kept whole in the property "Hint",
@@ -100,6 +108,10 @@ protected:
     TFormMngr* Forms() const { return forms_; }
     // The open window of kind F of the window's window manager (none without one).
     template <class T> T* OpenToolWindow(TToolForm F) const;
+    // The device object the window was handed; null without one.
+    TZmWin* Device() const { return device_; }
+    // The tuner state the window was handed (a tuner window is always handed one).
+    TTunerData& Tuner() const { return *tuner_; }
 
 private:
     TMainSetup* setup_;
@@ -107,6 +119,8 @@ private:
     TBuildProfile profile_;
     TRunEvents* events_;
     TFormMngr* forms_;
+    TZmWin* device_;
+    TTunerData* tuner_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran

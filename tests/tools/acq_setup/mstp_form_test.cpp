@@ -85,7 +85,7 @@ protected:
 
 TEST_F(MstpForm, RangeListsAndValuesFromTheDevice)
 {
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     EXPECT_EQ(dlg.windowTitle(), "Data Acquisition Setup");
     EXPECT_EQ(Items(dlg.rgOnRng), (QStringList{"Auto", "5 mV", "50 mV", "500 mV", "5 V"}));
@@ -123,7 +123,7 @@ TEST_F(MstpForm, ShownTheRangesAreThereWithTheCurrentOneCheckedAndNoTextIsCut)
         ZmWin->Dq.Info.RangeNames = {"5 mV", "50 mV", "500 mV", "5 V"};  // the rest by number
         ZmWin->DaqStp.OnRnge = 0;
         ZmWin->DaqStp.OfsRnge = -1;
-        TMstpForm dlg(nullptr, DeviceBuildProfile());
+        TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
         dlg.show();
         QCoreApplication::processEvents();
         for (QGroupBox* g : {dlg.rgOnRng, dlg.rgOfsRng}) {
@@ -162,7 +162,7 @@ TEST(MstpPictureChild, ShowsTheDialog)
     ZmWin->DaqStp.OnRnge = 2;
     ZmWin->DaqStp.OfsRnge = -1;
     {
-        TMstpForm dlg(nullptr, DeviceBuildProfile());
+        TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
         dlg.move(40, 40);
         EXPECT_TRUE(xvfbshot::SaveWindowShot(&dlg, path));
     }
@@ -182,7 +182,7 @@ TEST_F(MstpForm, StoredRangeOutsideTheListShowsAutoAndApplyKeepsIt)
 {
     ZmWin->DaqStp.OnRnge = 6;    // the device offers 0..3 only
     ZmWin->DaqStp.OfsRnge = -100;
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     EXPECT_EQ(Checked(dlg.onRngButtons), 0) << "Auto";
     EXPECT_EQ(Checked(dlg.ofsRngButtons), 0) << "Auto";
@@ -203,7 +203,7 @@ TEST_F(MstpForm, UnlistedOffsetRangeOpensAtAutoAndOnlyAClickReplacesIt)
         link.SentDaq.clear();
         ZmWin->DaqStp.OnRnge = 2;
         ZmWin->DaqStp.OfsRnge = 7;
-        TMstpForm dlg(nullptr, DeviceBuildProfile());
+        TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
         dlg.show();
         QCoreApplication::processEvents();
         ASSERT_EQ(Checked(dlg.ofsRngButtons), 0) << "the OFFSET group opens with \"Auto\" checked";
@@ -218,7 +218,7 @@ TEST_F(MstpForm, UnlistedOffsetRangeOpensAtAutoAndOnlyAClickReplacesIt)
 
 TEST_F(MstpForm, EnablingRule)
 {
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     EXPECT_FALSE(dlg.cbEqual->isEnabled()) << "an offset period is set";
     EXPECT_TRUE(dlg.rgOfsRng->isEnabled());
@@ -238,7 +238,7 @@ TEST_F(MstpForm, EnablingRule)
 
 TEST_F(MstpForm, ApplySendsInOrderWithClampedValues)
 {
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     dlg.edOnPeri->setText("70000");
     dlg.edOfsPeri->setText("121");
@@ -267,7 +267,7 @@ TEST_F(MstpForm, ApplySendsInOrderWithClampedValues)
 
 TEST_F(MstpForm, AveragingZeroIsSentAsOne)
 {
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     dlg.edTrpt->setText("0");
     Click(dlg.bApply);
@@ -277,7 +277,7 @@ TEST_F(MstpForm, AveragingZeroIsSentAsOne)
 TEST_F(MstpForm, FailedStepsAreListedAndTheDialogShowsTheDeviceObject)
 {
     ZmWin->IdFail = true;  // the gate refuses the sending steps; the read may pass
-    TMstpForm dlg(nullptr, DeviceBuildProfile());
+    TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.FormShow();
     dlg.edOnPeri->setText("999");
     prompts.QueueButton(BtnOK);
@@ -297,7 +297,7 @@ TEST_F(MstpForm, DefaultsSelectTheSecondHighestOffsetRangeAndSendNothing)
     const Case cases[] = {{3, 1}, {4, 2}, {1, 0}, {0, -1}};
     for (const Case& c : cases) {
         ZmWin->Dq.Info.NRanges = Byte(c.nRanges);
-        TMstpForm dlg(nullptr, DeviceBuildProfile());
+        TMstpForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
         dlg.FormShow();
         prompts.QueueButton(BtnYes);
         Click(dlg.bDefaults);

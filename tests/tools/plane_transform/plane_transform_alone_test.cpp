@@ -22,7 +22,7 @@ protected:
     {
         FakeMainFixture::SetUp();
         device.Renew(TBuildProfile{TBuildProfile::Serial, false});
-        RegisterPlaneTransform(main, main, main, main.Forms());
+        RegisterPlaneTransform(main, main, main, main.Forms(), *ZmWin);
     }
     void TearDown() override { device.Free(); }
     void Choose(const char* Name)
@@ -78,6 +78,39 @@ TEST_F(PlaneTransformAlone, TheRunControlDecidesWhetherTheTransformIsUsable)
         EXPECT_EQ(m.activeEnabled, !sweeping) << sweeping;
         EXPECT_EQ(m.clearEnabled, !sweeping) << sweeping;
     }
+}
+
+// A family handed a device object of its own changes that one, and the
+// program's stays as it was.
+class PlaneTransformOwnDevice : public FakeMainFixture {
+protected:
+    void SetUp() override
+    {
+        FakeMainFixture::SetUp();
+        program.Renew(TBuildProfile{TBuildProfile::Serial, false});
+        RegisterPlaneTransform(main, main, main, main.Forms(), own);
+    }
+    void TearDown() override { program.Free(); }
+
+    ScopedDeviceObject program;
+    TZmWin own;
+    QTemporaryDir dir;
+};
+
+TEST_F(PlaneTransformOwnDevice, TheItemsChangeTheDeviceObjectTheFamilyWasHanded)
+{
+    prompts.QueueInput(QStringLiteral("12.5"));
+    main.Item("PlaneExt1")->trigger();
+    EXPECT_DOUBLE_EQ(own.PlaneExt->Value(), 12.5);
+    EXPECT_DOUBLE_EQ(ZmWin->PlaneExt->Value(), 0);
+    EXPECT_EQ(main.Item("sbPlaneExt")->property("Hint").toString(), "Plane extension  (12.5 mm)|");
+    prompts.QueueOpenFile(GoodSparFile(dir));
+    prompts.QueueButton(0);
+    main.Item("miBilinLoad")->trigger();
+    EXPECT_TRUE(own.BiTr->Enabled());
+    EXPECT_FALSE(ZmWin->BiTr->Enabled());
+    emit main.Item("miBilinTransf")->menu()->aboutToShow();
+    EXPECT_TRUE(main.Item("miBilinActive")->isChecked()) << "the submenu shows the handed transform";
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(ResultsTextTest, FileIsByteExactWithPointAndComma)
         o.Separ = c.sep;
         o.ShowPreTrig = c.preTrig;
         o.PreTrig = 7;
-        ASSERT_EQ(SaveAsTxt(path, QStringLiteral("My comment"), o), 0);
+        ASSERT_EQ(SaveAsTxt(*ZmWin, path, QStringLiteral("My comment"), o), 0);
         EXPECT_EQ(DecimalSeparator(), QChar('.')) << "the separator is back after writing";
         const QString expected = "My comment\r\n" + SaveTxtHeader(true) + "\tWinTime\r\n" + c.lines + "\r\nSaved: "
                                  + LocaleDateTimeText(UtcNow().toLocalTime()) + "\r\n"

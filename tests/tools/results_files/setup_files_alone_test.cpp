@@ -2,6 +2,7 @@
 // asks of the window, in which order, and what lands on the disk, without the
 // main window or a device.
 #include "app/tools/results_files/results_files_family.h"
+#include "device/device_object.h"
 #include "platform/ini_file.h"
 #include "support/fake_main_window.h"
 #include "support/qstring_printer.h"
@@ -19,10 +20,12 @@ const QString StpFilter = QStringLiteral("Setup file (*.stp)|*.stp|Any file (*.*
 
 class SetupFilesAlone : public FakeMainFixture {
 protected:
+    // The results' device object: one of the test's own, the program's is not made.
+    TZmWin device;
     void SetUp() override
     {
         FakeMainFixture::SetUp();
-        RegisterResultsFilesFamily(main, main, main, main, main.Settings(), main, main.Forms());
+        RegisterResultsFilesFamily(main, main, main, main, main.Settings(), main, main.Forms(), device);
         // The window writes its settings and the comment it is handed.
         main.WritesAllStp = [this](TIniFile& Ini, const QString& Info, bool Regular) {
             Ini.WriteString("Main", "Info", Info);

@@ -60,8 +60,8 @@ TEST_F(ScenarioSimTest, AMeasuredScenarioRunsAgainstTheModel)
     prompts.QueueSaveFile(home.file("sim.txt"));
     prompts.QueueInput("sim");
     w.sbPlay->click();
-    EXPECT_EQ(model.Tuner.St.StubPos[1], TKaSceForm::MmToSteps(full));
-    EXPECT_EQ(model.Tuner.St.StubPos[2], TKaSceForm::MmToSteps(full / 2));
+    EXPECT_EQ(model.Tuner.St.StubPos[1], w.MmToSteps(full));
+    EXPECT_EQ(model.Tuner.St.StubPos[2], w.MmToSteps(full / 2));
     const QStringList lines = QString::fromUtf8(testenv::readFile(home.file("sim.txt"))).split("\r\n");
     ASSERT_GT(lines.size(), 6);
     QStringList mags;

@@ -42,7 +42,7 @@ TEST_F(ZeltoMenu, OpeningShowsTheCurrentValues)
         vp.IsCntOn = c.wf == wfRectified ? 0 : 1;
         form->Menu(QStringLiteral("mZelto"))->aboutToShow();
         EXPECT_EQ(Caption("miCntTime"), c.countTime);
-        EXPECT_EQ(CountTimeCaption("Count &Time"), Caption("miCntTime"));
+        EXPECT_EQ(CountTimeCaption("Count &Time", *ZmWin), Caption("miCntTime"));
         EXPECT_EQ(Caption("miCntOn"), vp.IsCntOn ? "C&ounter  (ON)" : "C&ounter  (OFF)");
         EXPECT_EQ(form->Item("miCntOn")->isChecked(), vp.IsCntOn == 1);
     }
@@ -74,7 +74,7 @@ TEST_F(ZeltoMenu, EnabledBeforeDuringAndAfterARun)
         for (const char* n : mine) { EXPECT_FALSE(form->Item(n)->isEnabled()) << "during the run: " << n; }
         EXPECT_TRUE(form->Item("miSweep")->isEnabled());
         EXPECT_FALSE(form->ToolBar(QStringLiteral("tbSignl"))->isEnabled());
-        EXPECT_EQ(Caption("miCntTime"), CountTimeCaption("Count &Time")) << "captions are refreshed all the same";
+        EXPECT_EQ(Caption("miCntTime"), CountTimeCaption("Count &Time", *ZmWin)) << "captions are refreshed all the same";
         form->KonciSweep();
     });
     Click("miSweep");

@@ -178,13 +178,26 @@ TEST_F(SingleShotTest, AutotuneAndTimeouts)
     EXPECT_EQ(Status(), QStringLiteral("\"Query Timeouts\" FAIL"));
 }
 
+TEST_F(SingleShotTest, AMotorRecordIsShownFromTheValuesItCarries)
+{
+    TunSendPar.M_MmPerStep = 0.005;
+    StubPos = {0, 0, 0, 0};
+    MS1 = 0;
+    MS2 = 0;
+    emit RunEvents().MotorRecord({{0, 1000, 0, 4540}, 5, 0x80, 0});
+    EXPECT_EQ(w->lbStub1->text(), QStringLiteral("5.000"));
+    EXPECT_EQ(w->lbStub3->text(), QStringLiteral("22.700"));
+    EXPECT_EQ(w->lbStat1->text(), QStringLiteral("00000101 "));
+    EXPECT_EQ(w->lbStat2->text(), QStringLiteral("10000000 "));
+}
+
 TEST_F(SingleShotTest, MotorDisplayInEachUnit)
 {
     TunSendPar.M_MmPerStep = 0.005;
     StubPos = {0, 1000, 0, 4540};
     MS1 = 5;
     MS2 = 0x80;
-    emit RunEvents().MotorRecord();
+    emit RunEvents().MotorRecord(ProgramTuner().Motors());
     EXPECT_EQ(w->lbStub1->text(), QStringLiteral("5.000"));
     EXPECT_EQ(w->lbStub3->text(), QStringLiteral("22.700"));
     EXPECT_EQ(w->lbStat1->text(), QStringLiteral("00000101 "));

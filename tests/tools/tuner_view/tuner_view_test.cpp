@@ -244,7 +244,7 @@ TEST_F(TunerViewTest, PlaneExtensionMarker)
 TEST_F(TunerViewTest, FollowsTheRunEvents)
 {
     StubPos = {0, 0, 2270, 0};
-    emit RunEvents().MotorRecord();
+    emit RunEvents().MotorRecord(ProgramTuner().Motors());
     EXPECT_EQ(w->lbMotor[2]->text(), QStringLiteral("11.350"));
     emit RunEvents().TunerParams(17, 283);
     EXPECT_EQ(w->StepSize, (std::array<Word, 3>{1, 17, 283}));
@@ -321,6 +321,48 @@ TEST_F(TunerViewTest, ScaleFactorPrompt)
     prompts.QueueInput(QStringLiteral("50"));
     QTest::mouseClick(w->sbY, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(w->YSizeFactor, 10);
+}
+
+TEST_F(TunerViewTest, AMotorRecordIsDrawnFromTheValuesItCarries)
+{
+    // The program's state says otherwise: what the record reported is drawn.
+    StubPos = {0, 0, 0, 0};
+    MotErrBits = 0;
+    const TMotorReport sent{{0, 1000, 2270, 4540}, 0, 0, 0x02};
+    emit RunEvents().MotorRecord(sent);
+    const char* const shown[] = {"", "5.000", "11.350", "22.700"};
+    for (int mo = 1; mo <= 3; ++mo) {
+        EXPECT_EQ(w->lbMotor[size_t(mo)]->text(), QString::fromLatin1(shown[mo])) << mo;
+        EXPECT_EQ(DrawnHeight(mo), int(sent.StubPos[size_t(mo)] * w->Kgra) + w->Qgra) << mo;
+    }
+    EXPECT_EQ(w->lbMotErr->text(), QStringLiteral("Motors Error"));
+    EXPECT_EQ(w->shStub[1]->Fill(), QColor(Qt::yellow));
+    EXPECT_EQ(w->shStub[2]->Fill(), QColor(Qt::red));
+}
+
+TEST_F(TunerViewTest, AViewShowsTheDeviceAndTunerItWasHanded)
+{
+    // A second view on a device object and tuner state of its own, while the
+    // program's stay at no plane extension and a travel of 4540 steps.
+    TZmWin device;
+    device.PlaneExt->SetValue(-5);
+    TTunerData tuner;
+    InitTunerState(tuner);
+    tuner.TunSendPar.M_MaxSteps = 1000;
+    tuner.TunSendPar.M_MmPerStep = 0.01;
+    tuner.StubPos = {0, 500, 0, 1000};
+    TToolHost host = DeviceProfileHost();
+    host.Device = &device;
+    host.Tuner = &tuner;
+    TKaPic other(host);
+    other.show();
+    EXPECT_TRUE(other.imPla2e->isVisible());
+    EXPECT_EQ(other.lbExt->text(), device.PlaneExt->Msg());
+    EXPECT_EQ(other.lbMotor[1]->text(), QStringLiteral("5.000"));
+    EXPECT_EQ(other.lbMotor[3]->text(), QStringLiteral("10.000"));
+    EXPECT_EQ(other.ShowIndic(1000, 0), QStringLiteral("10.000"));
+    EXPECT_FALSE(w->imPla2e->isVisible());
+    EXPECT_EQ(w->lbMotor[1]->text(), QStringLiteral("0.000"));
 }
 
 TEST(TunerViewIdentity, IdentityErrorDisablesTheWindow)

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(TxTiming, ShowsTheDeviceObjectsValuesAndTheMaskCaption)
 {
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     EXPECT_EQ(dlg.windowTitle(), "TX Timing");
     EXPECT_EQ(dlg.edOnPeri->text(), "100");
     EXPECT_EQ(dlg.edTxPeri->text(), "200");
@@ -37,7 +37,7 @@ TEST_F(TxTiming, ShowsTheDeviceObjectsValuesAndTheMaskCaption)
 
 TEST_F(TxTiming, MaskCaptionFollowsTheBoxes)
 {
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     struct Case { bool data, time, mot; const char* caption; };
     const Case cases[] = {
         {true, false, false, "SEND EVENT MASK:  1 = 0000 0001"},
@@ -59,7 +59,7 @@ TEST_F(TxTiming, MaskCaptionFollowsTheBoxes)
 
 TEST_F(TxTiming, ApplySendsClampedValuesInOrderAndReports)
 {
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.edOnPeri->setText("70000");
     dlg.edTxPeri->setText("-5");
     dlg.edMotPeri->setText("abc");
@@ -83,7 +83,7 @@ TEST_F(TxTiming, ApplySendsClampedValuesInOrderAndReports)
 
 TEST_F(TxTiming, FailedStepsAreListedAndTheDeviceObjectKeepsItsValues)
 {
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     dlg.edOnPeri->setText("300");
     dlg.edMotPeri->setText("700");
     link.Queue("send_daq_setup", Ans::Fail());
@@ -112,7 +112,7 @@ TEST_F(TxTiming, IdentityErrorIsNamedAsTheCause)
 
 TEST_F(TxTiming, DefaultsThenCancelSendNothing)
 {
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     prompts.QueueButton(BtnNo);
     Click(dlg.bDefaults);
     EXPECT_EQ(dlg.edOnPeri->text(), "100") << "No keeps the values";
@@ -134,7 +134,7 @@ TEST_F(TxTiming, DefaultsThenCancelSendNothing)
 TEST_F(TxTiming, SimulatorSendsWithoutReporting)
 {
     Init(TBuildProfile{TBuildProfile::Sim, false});
-    TTxTimingForm dlg(nullptr, DeviceBuildProfile());
+    TTxTimingForm dlg(nullptr, DeviceBuildProfile(), ZmWin);
     link.Queue("send_daq_setup", Ans::Fail());
     Click(dlg.bApply);
     EXPECT_TRUE(prompts.Log().empty());

@@ -3,6 +3,7 @@
 // files kept and the user's sampling settings back.
 #include "app/tools/waveform_sampling/waveform_sampling.h"
 #include "device/device_params.h"
+#include "device/tuner_state.h"
 #include "main_form_fixture.h"
 #include "simulator/device_model.h"
 #include "simulator/simulated_link.h"
@@ -31,7 +32,7 @@ protected:
         ZmWin->Rectif.Bsamples = false;
         form->Settings().SeparForTxtSave = QLatin1Char(',');
     }
-    TWaveformSamplingRoles Roles() const { return {*form, *form, *form, form->Settings(), form->Forms()}; }
+    TWaveformSamplingRoles Roles() const { return {*form, *form, *form, form->Settings(), form->Forms(), ProgramTuner()}; }
     QStringList UserFiles(const QString& Pattern) const
     {
         return QDir(UserDir).entryList({Pattern}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);

@@ -3,7 +3,7 @@
 #include "device/build_profile.h"
 #include "app/tools/acq_setup/mstp_form.h"
 
-void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
+void RegisterAcqSetupFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, Profile] { ShowMstpDialog(&Window, Profile); });
+    Items.Bind(QStringLiteral("miDaqSetup"), [&Window, Profile, &Device] { ShowMstpDialog(&Window, Profile, Device); });
 }

@@ -70,7 +70,8 @@ QString AkoOnOffName(Byte V)
     }
 }
 
-TMstpForm::TMstpForm(QWidget* Owner, const TBuildProfile& Profile) : QDialog(Owner), profile_(Profile)
+TMstpForm::TMstpForm(QWidget* Owner, const TBuildProfile& Profile, const TZmWin* Device)
+    : QDialog(Owner), profile_(Profile), device_(Device)
 {
     setObjectName("MstpForm");
     setWindowTitle(QStringLiteral("Data Acquisition Setup"));
@@ -146,7 +147,7 @@ void TMstpForm::BuildRangeLists()
 {
     TDaqRangeNames names;
     int lo = 0, hi = -1;
-    if (ZmWin) DaqRangeSpan(ZmWin->Dq, names, lo, hi);
+    if (device_) DaqRangeSpan(device_->Dq, names, lo, hi);
     Ranges = BuildDaqRangeLists(names, lo, hi);
     for (auto [box, group] : {std::pair{rgOnRng, onRngButtons}, std::pair{rgOfsRng, ofsRngButtons}}) {
         for (int i = 0; i < Ranges.Items.size(); ++i) {
@@ -199,9 +200,9 @@ void TMstpForm::LayOut()
 
 void TMstpForm::PrevezmiNapln()
 {
-    if (ZmWin) {
-        DqStp = ZmWin->DaqStp;
-        VPar = ZmWin->VarPar;
+    if (device_) {
+        DqStp = device_->DaqStp;
+        VPar = device_->VarPar;
     }
     ShowValues();
 }
@@ -289,9 +290,9 @@ void TMstpForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile)
+void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    TMstpForm dlg(Owner, Profile);
+    TMstpForm dlg(Owner, Profile, &Device);
     if (Profile.service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

@@ -16,12 +16,14 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TZmWin;
 
 class TMstpForm : public QDialog {
     Q_OBJECT
 public:
     // Profile: the program the dialog belongs to (the simulator reports no steps).
-    TMstpForm(QWidget* Owner, const TBuildProfile& Profile);
+    // Device: whose values the dialog shows; none without one.
+    TMstpForm(QWidget* Owner, const TBuildProfile& Profile, const TZmWin* Device);
 
     // "Auto" and the device's ranges; empty until the first showing builds them.
     TDaqRangeLists Ranges;
@@ -75,10 +77,11 @@ private:
     bool onRngClicked = false;
     bool ofsRngClicked = false;
     TBuildProfile profile_;
+    const TZmWin* device_;
 };
 
 // The name of a signal and offset handling (0 "Off", 1 "On", 2 "On-Off").
 QString AkoOnOffName(Byte V);
 
 // "DAQ Setup...": the dialog, modal (the service edition's closes at once).
-void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile);
+void ShowMstpDialog(QWidget* Owner, const TBuildProfile& Profile, const TZmWin& Device);

@@ -21,9 +21,7 @@ const char* const OperModeNames[3] = {"Binary", "ASCII", "Loader"};
 
 QAction* DelimItem(const TMainItems& Items, int Tag) { return Items.Item(QStringLiteral("miDdeDelim%1").arg(Tag)); }
 
-TOperMode OperMode() { return ZmWin ? ZmWin->OperMode_Win : opmBin; }
-
-void miCommunClick(const TMainItems& Items, const TDdePublisher& Dde)
+void miCommunClick(const TMainItems& Items, const TDdePublisher& Dde, const TZmWin& Device)
 {
     const bool on = Items.Item(QStringLiteral("miDdeOn"))->isChecked();
     Items.Item(QStringLiteral("miDdeOn"))->setText(QStringLiteral("DDE Server  (") + OffOnS[on ? 1 : 0] + ")");
@@ -33,13 +31,13 @@ void miCommunClick(const TMainItems& Items, const TDdePublisher& Dde)
     Items.Item(QStringLiteral("miDdeDelim"))->setEnabled(on);
     Items.Item(QStringLiteral("miDdeWait"))->setEnabled(on);
     if (QMenu* fmt = Items.Item(QStringLiteral("miResultsFormat"))->menu())
-        fmt->setTitle(QStringLiteral("Format  (") + OperModeNames[Clamp(0, int(OperMode()), 2)] + ")");
+        fmt->setTitle(QStringLiteral("Format  (") + OperModeNames[Clamp(0, int(Device.OperMode_Win), 2)] + ")");
 }
 
-void miResultsFormatClick(const TMainItems& Items)
+void miResultsFormatClick(const TMainItems& Items, const TZmWin& Device)
 {
-    Items.Item(QStringLiteral("miFormatBinary"))->setChecked(OperMode() == opmBin);
-    Items.Item(QStringLiteral("miFormatAscii"))->setChecked(OperMode() == opmAscii);
+    Items.Item(QStringLiteral("miFormatBinary"))->setChecked(Device.OperMode_Win == opmBin);
+    Items.Item(QStringLiteral("miFormatAscii"))->setChecked(Device.OperMode_Win == opmAscii);
 }
 
 void miDdeDelimClick(const TMainItems& Items, const TDdePublisher& Dde)
@@ -55,7 +53,8 @@ void miDdeWaitClick(TDdePublisher& Dde)
 
 } // namespace
 
-void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile)
+void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile,
+                            const TZmWin& Device)
 {
     QMenu* fmt = Items.Item(QStringLiteral("miResultsFormat"))->menu();
     // The CAN link has one results format only.
@@ -68,7 +67,7 @@ void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owne
     }
     Items.Bind(QStringLiteral("miFormatBinary"), [] { set_res_format(0); });
     Items.Bind(QStringLiteral("miFormatAscii"), [] { set_res_format(1); });
-    if (fmt) QObject::connect(fmt, &QMenu::aboutToShow, &Owner, [&Items] { miResultsFormatClick(Items); });
+    if (fmt) QObject::connect(fmt, &QMenu::aboutToShow, &Owner, [&Items, &Device] { miResultsFormatClick(Items, Device); });
 
     auto* delims = new QActionGroup(&Owner);
     for (int tag = 0; tag <= DdeDelimMax; ++tag) {
@@ -80,7 +79,7 @@ void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owne
     if (QMenu* d = Items.Item(QStringLiteral("miDdeDelim"))->menu())
         QObject::connect(d, &QMenu::aboutToShow, &Owner, [&Items, &Dde] { miDdeDelimClick(Items, Dde); });
     Items.Bind(QStringLiteral("miDdeWait"), [&Dde] { miDdeWaitClick(Dde); });
-    QObject::connect(Items.Menu(QStringLiteral("mCommun")), &QMenu::aboutToShow, &Owner, [&Items, &Dde] { miCommunClick(Items, Dde); });
+    QObject::connect(Items.Menu(QStringLiteral("mCommun")), &QMenu::aboutToShow, &Owner, [&Items, &Dde, &Device] { miCommunClick(Items, Dde, Device); });
 }
 
 void BindComPortItem(TMainItems& Items, TComPortItem Port)

@@ -8,12 +8,15 @@
 class QObject;
 class TDdePublisher;
 class TMainItems;
+class TZmWin;
 struct TBuildProfile;
 
 // Binds "miFormatBinary", "miFormatAscii", the four delimiter items and
 // "miDdeWait", and captions the menu's items each time it opens.
 // Owner: the main window, which keeps the radio groups and the menu updates.
-void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile);
+// Device: whose results format the captions show.
+void RegisterCommunCommands(TMainItems& Items, TDdePublisher& Dde, QObject& Owner, const TBuildProfile& Profile,
+                            const TZmWin& Device);
 
 // What "&COM Port..." needs of the serial link: run its COM-port dialog
 // (returns the dialog's modal result, 1 for a working setting) and the

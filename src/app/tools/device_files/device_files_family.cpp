@@ -224,7 +224,7 @@ int32_t SendServer(TMainItems& Items)
 }
 
 void RegisterDeviceFilesFamily(TMainItems& Items, TMainDevices& Devices, TSharedSettings& Settings, QMainWindow& Window,
-                               const TBuildProfile& Profile)
+                               const TBuildProfile& Profile, const TZmWin& Device)
 {
     TMainItems* items = &Items;
     TMainDevices* devices = &Devices;
@@ -255,9 +255,9 @@ void RegisterDeviceFilesFamily(TMainItems& Items, TMainDevices& Devices, TShared
     Items.Bind("miRstSrv", restart);
     Items.Bind("miRestart", restart);
     if (QAction* sw = Items.Item(QStringLiteral("miSwitchSrv")); sw && sw->menu())
-        QObject::connect(sw->menu(), &QMenu::aboutToShow, &Window, [items] {
+        QObject::connect(sw->menu(), &QMenu::aboutToShow, &Window, [items, &Device] {
             items->Item(QStringLiteral("miStartCan"))->setEnabled(true);
-            items->Item(QStringLiteral("miStartEIP"))->setEnabled(ZmWin && ZmWin->HwEIP_Win != 0);
+            items->Item(QStringLiteral("miStartEIP"))->setEnabled(Device.HwEIP_Win != 0);
         });
     // The server restarted in another mode, with the code its halt takes.
     const auto switchTo = [devices, profile, settings, window](const QString& M, Byte Code, bool Download) {

@@ -11,6 +11,7 @@ class TMainDevices;
 class TMainItems;
 struct TBuildProfile;
 struct TSharedSettings;
+class TZmWin;
 
 // The server upload: 1 sent and the server restarted, 3 not done. The status
 // bar of Items says WAIT while it goes.
@@ -18,5 +19,6 @@ int32_t SendServer(TMainItems& Items);
 
 // In the simulation (Profile) the commands only show the device's notice
 // (Devices); those that restart the server in another mode end the program.
+// Device: whose interface decides whether the server can switch to Ethernet.
 void RegisterDeviceFilesFamily(TMainItems& Items, TMainDevices& Devices, TSharedSettings& Settings, QMainWindow& Window,
-                               const TBuildProfile& Profile);
+                               const TBuildProfile& Profile, const TZmWin& Device);

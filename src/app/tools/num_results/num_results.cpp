@@ -105,7 +105,7 @@ void TZeSmallForm::RefreshFrequency()
     const TZresults* r = Res();
     if (!r) return;
     lbFre->setText(FrequencyText(*r));
-    const QColor c = !ZmWin || ZmWin->VarPar.IsCntOn != 1 ? Blue : (r->FreSubst ? Red : QColor(Qt::black));
+    const QColor c = !Device() || Device()->VarPar.IsCntOn != 1 ? Blue : (r->FreSubst ? Red : QColor(Qt::black));
     SetTextColor(lbFre, c);
     SetTextColor(lbMHz, c);
 }

@@ -18,10 +18,10 @@
 
 namespace {
 
-void PlaneExt1Click(const TMainItems& Items, const TFormMngr& Forms)
+void PlaneExt1Click(const TMainItems& Items, const TFormMngr& Forms, TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->PlaneExt) return;
-    TPlaneExt& pe = *ZmWin->PlaneExt;
+    if (!Device.PlaneExt) return;
+    TPlaneExt& pe = *Device.PlaneExt;
     double factor = 1;
     QChar prefix;
     // Cancel answers the current value, which is set again unchanged.
@@ -41,10 +41,10 @@ void TransformChanged(const TMainDisplays& Displays, const TFormMngr& Forms)
     emit ToolEvents().BilinTransformChanged();
 }
 
-void miBilinTransfClick(const TMainItems& Items, const TRunControl& Run)
+void miBilinTransfClick(const TMainItems& Items, const TRunControl& Run, const TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->BiTr) return;
-    const TBilinTransf& bt = *ZmWin->BiTr;
+    if (!Device.BiTr) return;
+    const TBilinTransf& bt = *Device.BiTr;
     // A run keeps the items disabled: the transform is not switched or cleared
     // in the middle of a sweep.
     const bool usable = bt.Enabled() && !Run.IsSweeping();
@@ -58,10 +58,10 @@ void miBilinTransfClick(const TMainItems& Items, const TRunControl& Run)
         ->setText(bt.Enabled() && !name.isEmpty() ? QStringLiteral("Load (%1)").arg(name) : QStringLiteral("Load"));
 }
 
-void miLoadBilinClick(const TMainDisplays& Displays, const TFormMngr& Forms)
+void miLoadBilinClick(const TMainDisplays& Displays, const TFormMngr& Forms, TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->BiTr) return;
-    TBilinTransf& bt = *ZmWin->BiTr;
+    if (!Device.BiTr) return;
+    TBilinTransf& bt = *Device.BiTr;
     const QFileInfo fi(bt.Path);
     const QString dir = bt.Path.contains(QLatin1Char('/')) || bt.Path.contains(QLatin1Char('\\'))
                             ? fi.absolutePath() : UserDir;
@@ -75,18 +75,18 @@ void miLoadBilinClick(const TMainDisplays& Displays, const TFormMngr& Forms)
     TransformChanged(Displays, Forms);
 }
 
-void miBilinActiveClick(const TMainDisplays& Displays, const TFormMngr& Forms)
+void miBilinActiveClick(const TMainDisplays& Displays, const TFormMngr& Forms, TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->BiTr) return;
-    ZmWin->BiTr->SetActive(!ZmWin->BiTr->GetActive());
+    if (!Device.BiTr) return;
+    Device.BiTr->SetActive(!Device.BiTr->GetActive());
     TransformChanged(Displays, Forms);
 }
 
-void miBilinClrClick(const TMainDisplays& Displays, const TFormMngr& Forms)
+void miBilinClrClick(const TMainDisplays& Displays, const TFormMngr& Forms, TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->BiTr) return;
+    if (!Device.BiTr) return;
     if (!AskYesNo(QStringLiteral("Clear the transform of input reflection coefficient"))) return;
-    ZmWin->BiTr->Clear();
+    Device.BiTr->Clear();
     TransformChanged(Displays, Forms);
 }
 
@@ -104,14 +104,15 @@ void RefreshRflCaptions(const TMainDisplays& Displays, const TFormMngr& Forms)
 QAction* TransformItem(const TMainItems& Items) { return Items.Item(QStringLiteral("miBilinTransf")); }
 
 void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run,
-                            const TFormMngr& Forms)
+                            const TFormMngr& Forms, TZmWin& Device)
 {
-    Items.Bind(QStringLiteral("PlaneExt1"), [&Items, &Forms] { PlaneExt1Click(Items, Forms); });
-    Items.Bind(QStringLiteral("sbPlaneExt"), [&Items, &Forms] { PlaneExt1Click(Items, Forms); });
-    Items.Bind(QStringLiteral("miBilinLoad"), [&Displays, &Forms] { miLoadBilinClick(Displays, Forms); });
-    Items.Bind(QStringLiteral("miBilinActive"), [&Displays, &Forms] { miBilinActiveClick(Displays, Forms); });
-    Items.Bind(QStringLiteral("miBilinClear"), [&Displays, &Forms] { miBilinClrClick(Displays, Forms); });
+    Items.Bind(QStringLiteral("PlaneExt1"), [&Items, &Forms, &Device] { PlaneExt1Click(Items, Forms, Device); });
+    Items.Bind(QStringLiteral("sbPlaneExt"), [&Items, &Forms, &Device] { PlaneExt1Click(Items, Forms, Device); });
+    Items.Bind(QStringLiteral("miBilinLoad"), [&Displays, &Forms, &Device] { miLoadBilinClick(Displays, Forms, Device); });
+    Items.Bind(QStringLiteral("miBilinActive"),
+               [&Displays, &Forms, &Device] { miBilinActiveClick(Displays, Forms, Device); });
+    Items.Bind(QStringLiteral("miBilinClear"), [&Displays, &Forms, &Device] { miBilinClrClick(Displays, Forms, Device); });
     Items.Item(QStringLiteral("miBilinActive"))->setCheckable(true);
     if (QMenu* m = TransformItem(Items)->menu())
-        QObject::connect(m, &QMenu::aboutToShow, m, [&Items, &Run] { miBilinTransfClick(Items, Run); });
+        QObject::connect(m, &QMenu::aboutToShow, m, [&Items, &Run, &Device] { miBilinTransfClick(Items, Run, Device); });
 }

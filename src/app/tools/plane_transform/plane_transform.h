@@ -8,6 +8,7 @@ class TFormMngr;
 class TMainDisplays;
 class TMainItems;
 class TRunControl;
+class TZmWin;
 
 // Re-captions every display window and both results windows of Forms that exist, so
 // their labels follow the transform's state, and announces it
@@ -22,6 +23,7 @@ QAction* TransformItem(const TMainItems& Items);
 // Binds "PlaneExt1", "sbPlaneExt", "miBilinLoad", "miBilinActive" and
 // "miBilinClear", and prepares the Transform submenu each time it opens (its
 // items stay disabled while Run sweeps). Forms: the window manager whose results
-// windows and tuner view follow the extension and the transform.
+// windows and tuner view follow the extension and the transform. Device: whose
+// plane extension and transform the items change.
 void RegisterPlaneTransform(TMainItems& Items, const TMainDisplays& Displays, const TRunControl& Run,
-                            const TFormMngr& Forms);
+                            const TFormMngr& Forms, TZmWin& Device);

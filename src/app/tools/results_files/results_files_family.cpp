@@ -4,11 +4,11 @@
 #include "app/tools/results_files/setup_files.h"
 
 void RegisterResultsFilesFamily(TMainItems& Items, TMainSetup& Setup, TMainDevices& Devices, TMainDisplays& Displays,
-                                TSharedSettings& Settings, QMainWindow& Window, TFormMngr& Forms)
+                                TSharedSettings& Settings, QMainWindow& Window, TFormMngr& Forms, TZmWin& Device)
 {
     const TSetupLoadTarget target{Setup, Devices, Displays, Window, Forms};
-    Items.Bind(QStringLiteral("miSaveResults"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
-    Items.Bind(QStringLiteral("sbSaveRes"), [&Items, &Settings] { SaveAsTxtDlg(Items, Settings); });
+    Items.Bind(QStringLiteral("miSaveResults"), [&Items, &Settings, &Device] { SaveAsTxtDlg(Items, Settings, Device); });
+    Items.Bind(QStringLiteral("sbSaveRes"), [&Items, &Settings, &Device] { SaveAsTxtDlg(Items, Settings, Device); });
     Items.Bind(QStringLiteral("miSaveStp"), [&Setup, &Settings] { miSaveStpClick(Setup, Settings); });
     Items.Bind(QStringLiteral("sbSaveStp"), [&Setup, &Settings] { miSaveStpClick(Setup, Settings); });
     Items.Bind(QStringLiteral("miLoadStp"), [target, &Settings] { miLoadStpClick(target, Settings); });

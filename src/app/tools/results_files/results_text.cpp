@@ -26,18 +26,18 @@ QString LocaleDateTimeText(const QDateTime& Local)
     return l.toString(Local.date(), QLocale::ShortFormat) + QLatin1Char(' ') + l.toString(Local.time(), tf.trimmed());
 }
 
-QString GetSaveTxtLine(int32_t i)
+QString GetSaveTxtLine(TZmWin& Device, int32_t i)
 {
-    if (!ZmWin || !ZmWin->LastSwp || i < 0 || size_t(i) >= ZmWin->LastSwp->Swp.size()) return QString();
-    if (!ZmWin->DekodMerData(ZmWin->LastSwp->Swp[size_t(i)], ZmWin->Res)) return QString();
-    return MeasToString(i + 1, ZmWin->Res) + TunToString(true) + Format("\t%1.8f", {DayNumber(UtcNow())});
+    if (!Device.LastSwp || i < 0 || size_t(i) >= Device.LastSwp->Swp.size()) return QString();
+    if (!Device.DekodMerData(Device.LastSwp->Swp[size_t(i)], Device.Res)) return QString();
+    return MeasToString(i + 1, Device.Res) + TunToString(true) + Format("\t%1.8f", {DayNumber(UtcNow())});
 }
 
-QString SaveTxtText(const QString& Info, const TSaveTxtOptions& Opt)
+QString SaveTxtText(TZmWin& Device, const QString& Info, const TSaveTxtOptions& Opt)
 {
     QString t = Info + CrLf + SaveTxtHeader(true) + QStringLiteral("\tWinTime") + CrLf;
-    const int32_t n = ZmWin && ZmWin->LastSwp ? ZmWin->LastSwp->Count() : 0;
-    for (int32_t i = 0; i < n; ++i) t += GetSaveTxtLine(i) + CrLf;
+    const int32_t n = Device.LastSwp ? Device.LastSwp->Count() : 0;
+    for (int32_t i = 0; i < n; ++i) t += GetSaveTxtLine(Device, i) + CrLf;
     t += Format("\r\nSaved: %s", {LocaleDateTimeText(UtcNow().toLocalTime())}) + CrLf;
     t += GetSaveTxtInfo() + CrLf;
     if (Opt.ShowPreTrig) t += Format("PreTrig = %d", {Opt.PreTrig}) + CrLf;
@@ -46,12 +46,12 @@ QString SaveTxtText(const QString& Info, const TSaveTxtOptions& Opt)
     return t;
 }
 
-int32_t SaveAsTxt(const QString& Path, const QString& Info, const TSaveTxtOptions& Opt, QString* Error)
+int32_t SaveAsTxt(TZmWin& Device, const QString& Path, const QString& Info, const TSaveTxtOptions& Opt, QString* Error)
 {
     QByteArray bytes;
     {
         ScopedDecimalSeparator sep(Opt.Separ);
-        bytes = SaveTxtText(Info, Opt).toLatin1();
+        bytes = SaveTxtText(Device, Info, Opt).toLatin1();
     }
     if (!SaveFileAtomically(Path, bytes, Error)) return int32_t(QFileDevice::WriteError);
     return 0;

@@ -9,25 +9,25 @@
 #include <QAction>
 #include <QFileInfo>
 
-TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& Settings)
+TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& Settings, const TZmWin& Device)
 {
     TSaveTxtOptions o;
     o.Separ = Settings.SeparForTxtSave;
     const QAction* sampl = SamplesButton(Items);
-    o.ShowPreTrig = ZmWin && ZmWin->VarPar.Waveform != 0 && sampl && sampl->isChecked();
+    o.ShowPreTrig = Device.VarPar.Waveform != 0 && sampl && sampl->isChecked();
     o.PreTrig = Settings.n_pretrg;
     return o;
 }
 
-int32_t SaveAsTxt(const TMainItems& Items, const TSharedSettings& Settings, const QString& Path, const QString& Info,
-                  QString* Error)
+int32_t SaveAsTxt(const TMainItems& Items, const TSharedSettings& Settings, TZmWin& Device, const QString& Path,
+                  const QString& Info, QString* Error)
 {
-    return SaveAsTxt(Path, Info, SaveTxtOptions(Items, Settings), Error);
+    return SaveAsTxt(Device, Path, Info, SaveTxtOptions(Items, Settings, Device), Error);
 }
 
-void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings)
+void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings, TZmWin& Device)
 {
-    if (!ZmWin || !ZmWin->LastSwp || ZmWin->LastSwp->Count() == 0) {
+    if (!Device.LastSwp || Device.LastSwp->Count() == 0) {
         ErrorBox(QString(), QStringLiteral("No measured data available"));
         return;
     }
@@ -42,7 +42,7 @@ void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings)
     QString comment;
     InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), Settings.TxtFilCmnt, res, comment);
     Settings.TxtFilCmnt = comment;
-    if (SaveAsTxt(Items, Settings, Settings.SaveAsTxtPath, Settings.TxtFilCmnt) != 0) {
+    if (SaveAsTxt(Items, Settings, Device, Settings.SaveAsTxtPath, Settings.TxtFilCmnt) != 0) {
         ErrorBox(QString(), QStringLiteral("File \"") + Settings.SaveAsTxtPath + QStringLiteral("\" cannot be opened"));
         Settings.SaveAsTxtPath = previous;
     }

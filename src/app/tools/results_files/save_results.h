@@ -5,11 +5,13 @@
 
 class TMainItems;
 struct TSharedSettings;
+class TZmWin;
 
 // The file options the main window holds: its separator, and the pre-trigger
-// count when sampled records are shown (the samples button of Items is down).
-TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& Settings);
-int32_t SaveAsTxt(const TMainItems& Items, const TSharedSettings& Settings, const QString& Path, const QString& Info,
-                  QString* Error = nullptr);
+// count when sampled records of a waveform of Device are shown (the samples
+// button of Items is down).
+TSaveTxtOptions SaveTxtOptions(const TMainItems& Items, const TSharedSettings& Settings, const TZmWin& Device);
+int32_t SaveAsTxt(const TMainItems& Items, const TSharedSettings& Settings, TZmWin& Device, const QString& Path,
+                  const QString& Info, QString* Error = nullptr);
 // The file's path and comment are asked for and kept in Settings.
-void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings);
+void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings, TZmWin& Device);

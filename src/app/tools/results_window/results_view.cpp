@@ -128,9 +128,10 @@ void TResultsView::ShowPowerNoData(QLabel* Value, QLabel* Unit, TPunit U)
 
 QString TResultsView::FrequencyText(const TZresults& R) { return Format("%7.2f", {R.FreD / 1000000}); }
 
-QString TResultsView::InputCaption(const QString& Input)
+QString TResultsView::InputCaption(const QString& Input) const
 {
-    const bool transformed = ZmWin && ZmWin->BiTr && ZmWin->BiTr->Active();
+    const TZmWin* d = Device();
+    const bool transformed = d && d->BiTr && d->BiTr->Active();
     return transformed ? Input + QStringLiteral(" (Transformed)") : Input;
 }
 
@@ -141,4 +142,4 @@ void TResultsView::SetTextColor(QLabel* L, const QColor& C)
     L->setPalette(p);
 }
 
-const TZresults* CompleteResult() { return ZmWin && ZmWin->Res.je_zm ? &ZmWin->Res : nullptr; }
+const TZresults* CompleteResult(const TZmWin* Device) { return Device && Device->Res.je_zm ? &Device->Res : nullptr; }

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 
+class TZmWin;
 class QLabel;
 class QMenu;
 class QAction;
@@ -63,7 +64,7 @@ protected:
     // "%7.2f" of the frequency in MHz.
     static QString FrequencyText(const TZresults& R);
     // The caption of the input reflection, with " (Transformed)" while the transform is on.
-    static QString InputCaption(const QString& Input);
+    QString InputCaption(const QString& Input) const;
     static void SetTextColor(QLabel* L, const QColor& C);
 
     virtual void RefreshReflection() = 0;
@@ -75,5 +76,5 @@ private:
     std::optional<TZresults> res_;
 };
 
-// The result record of the device object when it is complete, else null.
-const TZresults* CompleteResult();
+// The result record of Device when it is complete, else null (also without Device).
+const TZresults* CompleteResult(const TZmWin* Device);

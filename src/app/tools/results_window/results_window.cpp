@@ -183,7 +183,11 @@ void TZeResForm::RflCaption()
                                : InputCaption(QStringLiteral("Reflection Coefficient: Input")));
 }
 
-void TZeResForm::SetExtCaption() { lbExt->setText(ZmWin && ZmWin->PlaneExt ? ZmWin->PlaneExt->Msg() : QString()); }
+void TZeResForm::SetExtCaption()
+{
+    const TZmWin* d = Device();
+    lbExt->setText(d && d->PlaneExt ? d->PlaneExt->Msg() : QString());
+}
 
 void TZeResForm::FreLedCounterOnOff(Byte CntOn)
 {
@@ -203,7 +207,7 @@ void TZeResForm::RefreshFrequency()
         return;
     }
     pFre->setText(FrequencyText(*r));
-    if (!ZmWin || ZmWin->VarPar.IsCntOn != 1) SetLamp(shFre, lbFreStat, Blue, QStringLiteral("Cnt OFF"));
+    if (!Device() || Device()->VarPar.IsCntOn != 1) SetLamp(shFre, lbFreStat, Blue, QStringLiteral("Cnt OFF"));
     else if (r->FreSubst) SetLamp(shFre, lbFreStat, Red, QStringLiteral("Substit"));
     else SetLamp(shFre, lbFreStat, Lime, QStringLiteral("Valid"));
 }

@@ -284,15 +284,17 @@ void TKaSceForm::DwellCellPrompt(TPositSGrid* G, int Row)
     G->SetCell(Row, 4, QString::number(InputIntClamp(QStringLiteral("Dwell time"), cur, 0, 10000)));
 }
 
-int32_t TKaSceForm::MmToSteps(double Mm)
+int32_t TKaSceForm::MmToSteps(double Mm) const
 {
-    if (TunSendPar.M_MmPerStep <= 0) return 0;
-    return Clamp(0, int32_t(std::nearbyint(Mm / TunSendPar.M_MmPerStep)), int32_t(TunSendPar.M_MaxSteps));
+    const TTunSendPar& t = Tuner().TunSendPar;
+    if (t.M_MmPerStep <= 0) return 0;
+    return Clamp(0, int32_t(std::nearbyint(Mm / t.M_MmPerStep)), int32_t(t.M_MaxSteps));
 }
 
-double TKaSceForm::StepsToMm(int32_t Steps)
+double TKaSceForm::StepsToMm(int32_t Steps) const
 {
-    return Clamp(0, Steps, int32_t(TunSendPar.M_MaxSteps)) * TunSendPar.M_MmPerStep;
+    const TTunSendPar& t = Tuner().TunSendPar;
+    return Clamp(0, Steps, int32_t(t.M_MaxSteps)) * t.M_MmPerStep;
 }
 
 int32_t TKaSceForm::SetStubsFromRow(TPositSGrid* G, int Row, bool WaitFlag)
@@ -322,7 +324,8 @@ void TKaSceForm::FillRandom(int Count, int Period, int Dwell, bool Synchro, bool
 {
     TPositSGrid* g = ActiveGrid();
     if (!g) return;
-    const double full = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
+    const TTunSendPar& t = Tuner().TunSendPar;
+    const double full = t.M_MaxSteps * t.M_MmPerStep;
     const int u = int(std::nearbyint(1000 * full));
     int added = 0, k = 0;
     while (added < Count && !g->Full()) {
@@ -351,7 +354,8 @@ void TKaSceForm::sbAddClick()
         ShowMessage(FullPageText());
         return;
     }
-    g->InsertRow(SceRow(StepsToMm(StubPos[1]), StepsToMm(StubPos[2]), StepsToMm(StubPos[3]), Tdwell_ms));
+    const TMotPos& at = Tuner().StubPos;
+    g->InsertRow(SceRow(StepsToMm(at[1]), StepsToMm(at[2]), StepsToMm(at[3]), Tdwell_ms));
 }
 
 void TKaSceForm::sbDelClick()

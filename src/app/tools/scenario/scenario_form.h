@@ -76,8 +76,8 @@ public:
     // The user folder's automatic file of this program.
     QString AutoFileName() const;
 
-    static int32_t MmToSteps(double Mm);
-    static double StepsToMm(int32_t Steps);
+    int32_t MmToSteps(double Mm) const;
+    double StepsToMm(int32_t Steps) const;
 
     int MinWidth = 0, MaxWidth = 0;
     bool SceBezi = false, SceMaKoncit = false, fKaTestRunning = false;

@@ -123,9 +123,10 @@ bool TKaSceForm::PrepareTest()
                                         "Zelto could not be stopped", "Autotuning could not be switched off",
                                         "All Stubs Home procedure failed"};
     int err = 0;
-    const TWaveform wf = ZmWin->VarPar.Waveform;
+    const TZmWin& dev = *Device();
+    const TWaveform wf = dev.VarPar.Waveform;
     TKaPic* view = OpenToolWindow<TKaPic>(tfKaPic);
-    if ((wf == wfRectified && ZmWin->Rectif.Bsamples) || (wf == wfPulsed && ZmWin->Pulsed.Bsamples)) err = 1;
+    if ((wf == wfRectified && dev.Rectif.Bsamples) || (wf == wfPulsed && dev.Pulsed.Bsamples)) err = 1;
     if (!err) {
         if (Sweeping()) Run()->KonciSweep();
         if (zm_run_stop_dlg(true, 0, -1, true) != 0) err = 2;
@@ -189,7 +190,8 @@ void TKaSceForm::WriteEndBlock(QFile* Out, const QString& StartText, const QStri
 
 void TKaSceForm::RunMeasuredScenario()
 {
-    if (!fKaTestRunning && !(ZmWin->BiTr && ZmWin->BiTr->Active())
+    TZmWin& dev = *Device();
+    if (!fKaTestRunning && !(dev.BiTr && dev.BiTr->Active())
         && !AskYesNo(QStringLiteral("Transformation of input reflection coefficient is not active.\r\nContinue")))
         return;
     struct SeparatorGuard {
@@ -222,7 +224,7 @@ void TKaSceForm::RunMeasuredScenario()
     } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !c.Aborted);
     EndPlay(g, false);
     if (displays_) displays_->RedrawAll();
-    if (ZmWin->LastSwp) ZmWin->LastSwp->SetNwanted(ZmWin->PtsPerSwp);
+    if (dev.LastSwp) dev.LastSwp->SetNwanted(dev.PtsPerSwp);
 
     const QString endText = RunEndText(*g, c);
     const QString writeError = CloseOutputFiles(startText, endText);
@@ -252,10 +254,11 @@ void TKaSceForm::WriteRunHeaders()
 // The last sweep takes every record of the run, with the current plane extension.
 void TKaSceForm::PrepareLastSweep(const TPositSGrid& G)
 {
-    if (!ZmWin->LastSwp) return;
-    ZmWin->LastSwp->Init(ZmWin->PlaneExt ? ZmWin->PlaneExt->Value() : 0);
-    ZmWin->LastSwp->SetNwanted(G.LastRow * FMeasPerPosit);
-    ZmWin->LastSwp->Clear();
+    TZmWin& dev = *Device();
+    if (!dev.LastSwp) return;
+    dev.LastSwp->Init(dev.PlaneExt ? dev.PlaneExt->Value() : 0);
+    dev.LastSwp->SetNwanted(G.LastRow * FMeasPerPosit);
+    dev.LastSwp->Clear();
 }
 
 void TKaSceForm::MeasureRow(TRunCounters& C, double Stamp)
@@ -274,7 +277,7 @@ bool TKaSceForm::TakeRecord(int K, TRunCounters& C, double Stamp)
     // previous record is never judged or written again.
     TZresults rec = MeasureOne(Profile().IsSim()) ? ZmWin->Res : TZresults{};
     QString mark;
-    const Byte motErr = MotErrBits & 7;
+    const Byte motErr = Tuner().MotErrBits & 7;
     if (fKaTestRunning && motErr) {
         ++C.MotErrCount;
         QString motors;
@@ -290,7 +293,8 @@ bool TKaSceForm::TakeRecord(int K, TRunCounters& C, double Stamp)
         ZelArray[size_t(K)] = rec;
         PutLine(Out1.get(), MeasToString(C.MeasNo, rec) + TunToString(true)
                                 + Format("\t%1.5e", {rec.Pabs / 1000}) + Format("\t%1.8f%s", {Stamp, mark}));
-        if (ZmWin->LastSwp && rec.je_zm) ZmWin->LastSwp->Add(ZmWin->Mdo);
+        // The record the link received into the program's buffer.
+        if (Device()->LastSwp && rec.je_zm) Device()->LastSwp->Add(ZmWin->Mdo);
     } else {
         CurrentPrompts().Beep();
         if (CurrentPrompts().MessageDlg(QString(), QStringLiteral("Measurement error!\r\nRetry or abort."),

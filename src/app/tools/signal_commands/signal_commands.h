@@ -15,18 +15,21 @@ class TMainDisplays;
 class TMainItems;
 class TRunControl;
 struct TSharedSettings;
+class TZmWin;
 
 // Binds the items and buttons, connects the menus' opening captions (for as long
 // as Owner exists). Forms: the window manager whose results and device-list
-// windows follow the counter and the captions.
+// windows follow the counter and the captions. Device: whose values the
+// captions show.
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms);
+                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms,
+                            const TZmWin& Device);
 
 // "&Zelto" opened: the captions with the current values; points per sweep is
 // left alone during a run; the device-list item is checked while Forms has that window.
-void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms);
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms, const TZmWin& Device);
 // Prefix, the waveform's short name and its counting time: "Count &Time CW  (335 us)".
-QString CountTimeCaption(const QString& Prefix);
+QString CountTimeCaption(const QString& Prefix, const TZmWin& Device);
 // "More" opened: the suspend item shows the window's switch.
 void miMoreClick(const TMainItems& Items, const TSharedSettings& Settings);
 

@@ -8,7 +8,8 @@ QAction* SamplesButton(const TMainItems& Items) { return Items.Item(QStringLiter
 QAction* FreeRunButton(const TMainItems& Items) { return Items.Item(QStringLiteral("sbFreeRun")); }
 
 void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TRunControl& Run,
-                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms)
+                            const TSharedSettings& Settings, QObject& Owner, const TFormMngr& Forms,
+                            const TZmWin& Device)
 {
     const TFormMngr* forms = &Forms;
     TMainItems* items = &Items;
@@ -16,7 +17,7 @@ void RegisterSignalCommands(TMainItems& Items, TMainDisplays& Displays, const TR
     const TRunControl* run = &Run;
     const TSharedSettings* settings = &Settings;
     QObject::connect(Items.Menu(QStringLiteral("mZelto")), &QMenu::aboutToShow, &Owner,
-                     [items, run, forms] { miZeltoClick(*items, *run, *forms); });
+                     [items, run, forms, &Device] { miZeltoClick(*items, *run, *forms, Device); });
     if (QAction* more = Items.Item(QStringLiteral("miMore")))
         if (QMenu* m = more->menu())
             QObject::connect(m, &QMenu::aboutToShow, &Owner, [items, settings] { miMoreClick(*items, *settings); });

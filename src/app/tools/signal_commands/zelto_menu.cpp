@@ -20,47 +20,45 @@ void SetCaption(const TMainItems& Items, const char* Name, const QString& Captio
     if (QAction* a = Items.Item(QString::fromLatin1(Name))) a->setText(Caption);
 }
 
-int32_t CurrentCountTimeUs()
+int32_t CurrentCountTimeUs(const TZmWin& Device)
 {
-    switch (ZmWin->VarPar.Waveform) {
-    case wfRectified: return ZmWin->Rectif.TcntUs;
-    case wfPulsed: return ZmWin->Pulsed.TcntUs;
-    default: return ZmWin->VarPar.TcountCw;
+    switch (Device.VarPar.Waveform) {
+    case wfRectified: return Device.Rectif.TcntUs;
+    case wfPulsed: return Device.Pulsed.TcntUs;
+    default: return Device.VarPar.TcountCw;
     }
 }
 
 } // namespace
 
-QString CountTimeCaption(const QString& Prefix)
+QString CountTimeCaption(const QString& Prefix, const TZmWin& Device)
 {
-    if (!ZmWin) return Prefix;
-    const TWaveform wf = ZmWin->VarPar.Waveform;
+    const TWaveform wf = Device.VarPar.Waveform;
     const QString name = wf < WaveformName.size() ? WaveformName[wf].left(6) : QString();
-    return Prefix + QLatin1Char(' ') + name + QStringLiteral("  (") + TimeUsToStr(CurrentCountTimeUs(), 7)
+    return Prefix + QLatin1Char(' ') + name + QStringLiteral("  (") + TimeUsToStr(CurrentCountTimeUs(Device), 7)
            + QLatin1Char(')');
 }
 
-void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms)
+void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMngr& Forms, const TZmWin& Device)
 {
-    if (!ZmWin) return;
-    const TVarPar& vp = ZmWin->VarPar;
-    if (ZmWin->PlaneExt) SetCaption(Items, "PlaneExt1", QStringLiteral("Plane &Ext  (") + ZmWin->PlaneExt->Msg() + ")");
+    const TVarPar& vp = Device.VarPar;
+    if (Device.PlaneExt) SetCaption(Items, "PlaneExt1", QStringLiteral("Plane &Ext  (") + Device.PlaneExt->Msg() + ")");
     QAction* pts = PointsPerSweepItem(Items);
-    if (pts) pts->setText(QStringLiteral("&Points per Sweep  (") + QString::number(ZmWin->PtsPerSwp) + ")");
+    if (pts) pts->setText(QStringLiteral("&Points per Sweep  (") + QString::number(Device.PtsPerSwp) + ")");
     // With samples the sweep length is the sample count; during a run the run decides.
     if (pts && !Run.IsSweeping() && !Items.PendingItems().contains(pts->objectName())) {
-        const bool samples = (vp.Waveform == wfRectified && ZmWin->Rectif.Bsamples)
-                             || (vp.Waveform == wfPulsed && ZmWin->Pulsed.Bsamples);
+        const bool samples = (vp.Waveform == wfRectified && Device.Rectif.Bsamples)
+                             || (vp.Waveform == wfPulsed && Device.Pulsed.Bsamples);
         pts->setEnabled(!samples);
     }
-    SetCaption(Items, "miCntTime", CountTimeCaption(QStringLiteral("Count &Time")));
+    SetCaption(Items, "miCntTime", CountTimeCaption(QStringLiteral("Count &Time"), Device));
     SetCaption(Items, "miFToler", QStringLiteral("&Freq Toler  (") + QString::number(vp.FdeltaMHz) + " MHz)");
     if (QAction* cnt = Items.Item(QStringLiteral("miCntOn"))) {
         cnt->setCheckable(true);
         cnt->setChecked(vp.IsCntOn == 1);
         cnt->setText(QStringLiteral("C&ounter  (") + OffOnS[vp.IsCntOn == 1 ? 1 : 0] + ")");
     }
-    SetCaption(Items, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(ZmWin->UserPowCorr) + ")");
+    SetCaption(Items, "miPowCal", QStringLiteral("&Pow Cal Factor  (") + FloatToStr3(Device.UserPowCorr) + ")");
     SetCaption(Items, "miFsubst", QStringLiteral("Su&bstit Freq  (") + FreLongToStr(vp.FsubstKHz * 100, true) + ")");
     if (QAction* v = Items.Item(QStringLiteral("miVerudAve"))) {
         v->setCheckable(true);
@@ -68,7 +66,7 @@ void miZeltoClick(const TMainItems& Items, const TRunControl& Run, const TFormMn
     }
     if (QAction* t = TransformItem(Items)) {
         t->setCheckable(true);
-        t->setChecked(ZmWin->BiTr && ZmWin->BiTr->GetActive());
+        t->setChecked(Device.BiTr && Device.BiTr->GetActive());
     }
 }
 

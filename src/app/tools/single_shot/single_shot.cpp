@@ -82,7 +82,8 @@ TTrgForm::TTrgForm(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Si
               gbTouts->geometry().bottom() + 1 + SBar->sizeHint().height() + 2);
     SBar->setGeometry(0, height() - SBar->sizeHint().height(), width(), SBar->sizeHint().height());
     ReadOwnSetup();
-    if (TRunEvents* e = Events()) connect(e, &TRunEvents::MotorRecord, this, [this] { RefreshMotDisp(); });
+    if (TRunEvents* e = Events())
+        connect(e, &TRunEvents::MotorRecord, this, [this](const TMotorReport& M) { ShowMotors(M); });
     ShowInFrame();
     if (Profile().service) CloseWhenMade();
 }
@@ -221,17 +222,20 @@ bool TTrgForm::eventFilter(QObject* O, QEvent* E)
     return TToolWindow::eventFilter(O, E);
 }
 
-void TTrgForm::RefreshMotDisp()
+void TTrgForm::RefreshMotDisp() { ShowMotors(Tuner().Motors()); }
+
+void TTrgForm::ShowMotors(const TMotorReport& M)
 {
     QLabel* stubs[] = {lbStub1, lbStub2, lbStub3};
-    for (int k = 0; k < 3; ++k) stubs[k]->setText(PositionText(StubPos[size_t(k + 1)], Indic));
-    lbStat1->setText(LongToBin(MS1) + QLatin1Char(' '));
-    lbStat2->setText(LongToBin(MS2) + QLatin1Char(' '));
+    const double mmPerStep = Tuner().TunSendPar.M_MmPerStep;
+    for (int k = 0; k < 3; ++k) stubs[k]->setText(PositionText(M.StubPos[size_t(k + 1)], Indic, mmPerStep));
+    lbStat1->setText(LongToBin(M.MS1) + QLatin1Char(' '));
+    lbStat2->setText(LongToBin(M.MS2) + QLatin1Char(' '));
 }
 
 void TTrgForm::RefreshResDisp()
 {
-    if (const TZresults* r = CompleteResult()) {
+    if (const TZresults* r = CompleteResult(Device())) {
         if (auto* w = OpenToolWindow<TZeResForm>(tfZeRes)) w->Napln(r);
         if (auto* w = OpenToolWindow<TZeSmallForm>(tfZeSmall)) w->Napln(r);
     }
@@ -325,7 +329,7 @@ void TTrgForm::QueryTimeouts()
     bool ok = true;
     if (Profile().IsSim()) {
         t1 = Word(GetMeaTout(-1));
-        t2 = Word(TunSendPar.M_TimeOut);
+        t2 = Word(Tuner().TunSendPar.M_TimeOut);
     } else {
         QPointer<TTrgForm> self(this);
         ok = query_timeouts(true, t1, t2) == 0;
@@ -343,7 +347,7 @@ void TTrgForm::Autotune(Byte Cmd, const QString& Name)
     QPointer<TTrgForm> self(this);
     const bool ok = set_autotune(Cmd) == 0;
     if (!self) return;
-    const bool on = GetAtOn(AtunPar) != 0;
+    const bool on = GetAtOn(Tuner().AtunPar) != 0;
     cbAutotune->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     if (auto* v = OpenToolWindow<TKaPic>(tfKaPic)) v->ShowAutotuneState();
     if (TRunEvents* e = Events()) emit e->DeviceListChanged();

@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QStatusBar;
+struct TMotorReport;
 
 class TTrgForm : public TToolWindow {
     Q_OBJECT
@@ -21,6 +22,8 @@ public:
     explicit TTrgForm(const TToolHost& Host);
 
     void RefreshMotDisp();
+    // The stubs and their motor status as a motor record reported them.
+    void ShowMotors(const TMotorReport& M);
     void RefreshResDisp();
     // Counts the command and shows its name with "OK" or "FAIL"; no name: "(n.a.)".
     void ShowCmdStatus(const QString& Name, bool Ok);

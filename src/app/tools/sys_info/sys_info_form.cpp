@@ -201,7 +201,7 @@ TSysInfoForm::TSysInfoForm(const TToolHost& Host) : TToolWindow(Host, QStringLit
     connect(pcTunStp, &QTabWidget::currentChanged, this, [this] { pcTunStpChange(); });
     pcTunStpChange();
     FillSgAll();
-    if (ZmWin && ZmWin->IdFail) {
+    if (Device() && Device()->IdFail) {
         sgAuto->setEnabled(false);
         setWindowTitle(QStringLiteral("System Info: Autotune disabled (ID Error)"));
     }
@@ -281,26 +281,27 @@ void TSysInfoForm::WidenFor(const QTableWidget* G)
 
 void TSysInfoForm::FillSgZmDev()
 {
-    if (ZmWin) ShowRows(sgZmDev, DeviceRows(ZmWin->FixPar, ZmWin->PowMax_Win));
+    if (const TZmWin* d = Device()) ShowRows(sgZmDev, DeviceRows(d->FixPar, d->PowMax_Win));
 }
 
 void TSysInfoForm::FillSgKaDev()
 {
-    ShowRows(sgKaDev, TunerRows(TunSendPar.Basic, ZmWin && ZmWin->FixPar.IsCoax != 0));
+    ShowRows(sgKaDev, TunerRows(Tuner().TunSendPar.Basic, Device() && Device()->FixPar.IsCoax != 0));
 }
 
-void TSysInfoForm::FillSgMot() { ShowRows(sgMot, MotorRows(TunSendPar)); }
+void TSysInfoForm::FillSgMot() { ShowRows(sgMot, MotorRows(Tuner().TunSendPar)); }
 
-void TSysInfoForm::FillSgAuto() { ShowRows(sgAuto, AutotuneRows(AtunPar, SrchStp, MaxMag_mU)); }
+void TSysInfoForm::FillSgAuto() { ShowRows(sgAuto, AutotuneRows(Tuner().AtunPar, Tuner().SrchStp, Tuner().MaxMag_mU)); }
 
 void TSysInfoForm::FillSketchLabels()
 {
-    const TTunBasicPar& b = TunSendPar.Basic;
+    const TTunSendPar& t = Tuner().TunSendPar;
+    const TTunBasicPar& b = t.Basic;
     QLabel* d[3] = {lbD1, lbD2, lbD3};
     for (int k = 0; k < 3; ++k) d[k]->setText(FloatToStr3((b.Ltot_um - b.Din_um[size_t(k + 1)]) / 1000.0));
     lbLtotal->setText(FloatToStr3(b.Ltot_um / 1000.0));
     lbLcal->setText(FloatToStr3(b.Lcal_um / 1000.0));
-    lbHmax->setText(FloatToStr3(TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep));
+    lbHmax->setText(FloatToStr3(t.M_MaxSteps * t.M_MmPerStep));
     for (QLabel* l : {lbD1, lbD2, lbD3, lbLtotal, lbLcal, lbHmax}) l->adjustSize();
 }
 
@@ -389,7 +390,7 @@ bool TSysInfoForm::eventFilter(QObject* O, QEvent* E)
 void TSysInfoForm::UpdateAtParams()
 {
     Word small = 0, large = 0;
-    ApplyMotorRange(small, large);
+    ApplyMotorRange(Tuner(), small, large);
     FillSgAuto();
 }
 
@@ -398,7 +399,7 @@ void TSysInfoForm::UpdateAtAndKaPicParams()
     UpdateAtParams();
     if (Forms() && Forms()->KaPicAssigned) {
         Word small = 0, large = 0;
-        SplitMaxSteps(TunSendPar.M_MaxSteps, small, large);
+        SplitMaxSteps(Tuner().TunSendPar.M_MaxSteps, small, large);
         if (TRunEvents* e = Events()) emit e->TunerParams(small, large);
     }
 }
@@ -414,21 +415,22 @@ void TSysInfoForm::SetDefaults() { AtSetDefaults(); UpdateAtAndKaPicParams(); }
 
 void TSysInfoForm::AtSetMaxMag()
 {
-    const int32_t old = MaxMag_mU;
-    MaxMag_mU = InputIntClamp(QStringLiteral("Max. magnitude to tune (milliunits)"), std::max(old, 0), 0, 1000);
-    if (MaxMag_mU != old) UpdateAtAndKaPicParams();
+    int32_t& maxMag = Tuner().MaxMag_mU;
+    const int32_t old = maxMag;
+    maxMag = InputIntClamp(QStringLiteral("Max. magnitude to tune (milliunits)"), std::max(old, 0), 0, 1000);
+    if (maxMag != old) UpdateAtAndKaPicParams();
 }
 
 void TSysInfoForm::TunerChangedInModel()
 {
     Word small = 0, large = 0;
-    ApplyMotorRange(small, large);
+    ApplyMotorRange(Tuner(), small, large);
     FillSgAll();
     emit ToolEvents().DrawChartWatermark();
     // The tuner view takes the step sizes and shows the positions and the autotune switch.
     if (TRunEvents* e = Events()) {
         emit e->TunerParams(small, large);
-        emit e->MotorRecord();
+        emit e->MotorRecord(Tuner().Motors());
         emit e->AutotuneChanged();
     }
 }
@@ -439,11 +441,12 @@ void TSysInfoForm::SetMaxStubInsertion()
     if (!SimEdits()) return;
     const TZeMdlFormKind& model = Forms()->ZeMdlKind();
     if (!model.SetMaxInsertion) return;
-    const double travel = TunSendPar.M_MaxSteps * TunSendPar.M_MmPerStep;
+    const TTunSendPar& t = Tuner().TunSendPar;
+    const double travel = t.M_MaxSteps * t.M_MmPerStep;
     double factor = 1;
     QChar prefix;
     const double mm = InputValueClamp(QStringLiteral("Max. stub insertion (mm), 0=default"), factor, prefix, travel, 0,
-                                      TunSendPar.Basic.WgB_um / 1000.0);
+                                      t.Basic.WgB_um / 1000.0);
     model.SetMaxInsertion(Forms()->ZeMdlForm(), mm);
     TunerChangedInModel();
 }

@@ -27,24 +27,23 @@ void miReadClick(const TFormMngr& Forms)
     if (read_stubs() == 0) v->ShowMotPositAll(true);
 }
 
-void miAtActiveClick(const TFormMngr& Forms)
+void miAtActiveClick(const TFormMngr& Forms, const TTunerData& Tuner)
 {
-    const bool on = GetAtOn(AtunPar) != 0;
+    const bool on = GetAtOn(Tuner.AtunPar) != 0;
     const int32_t r = set_autotune(on ? 0 : 1);
     ShowCmdResult(QStringLiteral("Autotune ON/OFF"), r);
-    if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->sbAuto->setChecked(GetAtOn(AtunPar) != 0);
+    if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->sbAuto->setChecked(GetAtOn(Tuner.AtunPar) != 0);
 }
 
-void miMrefreshClick()
+void miMrefreshClick(TZmWin& Device)
 {
     if (CommandRefused(76, MotRefreshName)) return;
-    if (!ZmWin) return;
-    const Word old = ZmWin->MotRefreshMs;
+    const Word old = Device.MotRefreshMs;
     const Word now = Word(InputIntClamp(QStringLiteral("Period [ms] of sending motors data"), old, 0, 65535));
-    ZmWin->MotRefreshMs = now;
+    Device.MotRefreshMs = now;
     if (now == old) return;
     const int32_t r = set_mot_refresh(SmallInt(now), true);
-    if (r != 0) ZmWin->MotRefreshMs = old;
+    if (r != 0) Device.MotRefreshMs = old;
     ShowCmdResult(MotRefreshName, r);
 }
 
@@ -56,12 +55,12 @@ void UpdateAtViews(const TFormMngr& Forms)
     if (auto* v = OpenToolWindow<TKaPic>(Forms, tfKaPic)) v->UpdateParams();
 }
 
-void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms)
+void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms, TZmWin& Device, const TTunerData& Tuner)
 {
     Items.Bind(QStringLiteral("miAllHome"), [&Forms] { miAllHomeClick(Forms); });
     Items.Bind(QStringLiteral("miRead"), [&Forms] { miReadClick(Forms); });
-    Items.Bind(QStringLiteral("miAtActive"), [&Forms] { miAtActiveClick(Forms); });
-    Items.Bind(QStringLiteral("miMrefresh"), miMrefreshClick);
+    Items.Bind(QStringLiteral("miAtActive"), [&Forms, &Tuner] { miAtActiveClick(Forms, Tuner); });
+    Items.Bind(QStringLiteral("miMrefresh"), [&Device] { miMrefreshClick(Device); });
     const std::pair<const char*, void (*)()> prompts[] = {
         {"miTarget", AtSetTarget},       {"miToler", AtSetToler},   {"miTunPause", AtSetTuningPause},
         {"miKaSmooth", AtSetSmooth},     {"miWaitRF", AtToggleWaitRF}, {"miKaDelay", AtSetDelay},

@@ -5,11 +5,14 @@
 // command layer does.
 class TFormMngr;
 class TMainItems;
+class TZmWin;
+struct TTunerData;
 
 // After an autotune parameter changed: the system-info window's autotune table
 // and the tuner view's parameters, each only while that window of Forms exists.
 void UpdateAtViews(const TFormMngr& Forms);
 
 // Binds "miAllHome", "miRead", "miAtActive", the eight autotune prompt items
-// and "miMrefresh"; they act on the tuner view of Forms.
-void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms);
+// and "miMrefresh"; they act on the tuner view of Forms. Device: whose motor
+// refresh period is kept; Tuner: whose autotune switch is shown.
+void RegisterTunerCommands(TMainItems& Items, const TFormMngr& Forms, TZmWin& Device, const TTunerData& Tuner);

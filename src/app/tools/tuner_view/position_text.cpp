@@ -1,10 +1,9 @@
 #include "app/tools/tuner_view/position_text.h"
 #include "common/format.h"
-#include "device/tuner_state.h"
 
-QString PositionText(int32_t Steps, TIndic Ind)
+QString PositionText(int32_t Steps, TIndic Ind, double MmPerStep)
 {
-    const double mm = Steps * TunSendPar.M_MmPerStep;
+    const double mm = Steps * MmPerStep;
     switch (Ind) {
     case 0: return Format("%0.3f", {mm});
     case 1: return Format("%0.4f", {mm / 25.4});

@@ -8,7 +8,7 @@
 using TIndic = int32_t;
 
 // "%0.3f" mm, "%0.4f" inch or the integer, with the tuner's mm per step.
-QString PositionText(int32_t Steps, TIndic Ind);
+QString PositionText(int32_t Steps, TIndic Ind, double MmPerStep);
 // "mm", "inch" or "Steps".
 QString IndicName(TIndic Ind);
 // The next unit: 0, 1, 2, 0.

@@ -24,8 +24,6 @@ const QColor PartFill(230, 230, 230);
 const char* const TagProp = "Tag";
 const QString StepHint = QStringLiteral("Step size=Medium;  Ctrl=1;  Shift/RightClick=Max");
 
-int MaxSteps() { return TunSendPar.M_MaxSteps; }
-
 QLabel* Label(QWidget* Parent, const char* Name, const QString& Text, int Px)
 {
     auto* l = new QLabel(Text, Parent);
@@ -61,7 +59,7 @@ TKaPic::TKaPic(const TToolHost& Host) : TToolWindow(Host, QStringLiteral("Tuner 
     GetStubDrawParams();
     TargetsFromPositions();
     ShowMotPositAll(false);
-    if (ZmWin && ZmWin->IdFail) {
+    if (Device() && Device()->IdFail) {
         tbTun->setEnabled(false);
         pTun->setEnabled(false);
         setWindowTitle(QStringLiteral("Disabled: Zelto ID Error!"));
@@ -113,7 +111,7 @@ void TKaPic::BuildToolBar()
 
     connect(sbAllHome, &QToolButton::clicked, this, [this] { AllStubsHome(); });
     connect(sbTune1, &QToolButton::clicked, this, [this] { sbTune1Click(); });
-    connect(sbAuto, &QToolButton::clicked, this, [this] { NastavAutotune(GetAtOn(AtunPar) == 0); });
+    connect(sbAuto, &QToolButton::clicked, this, [this] { NastavAutotune(GetAtOn(Tuner().AtunPar) == 0); });
     connect(sbReadPos, &QToolButton::clicked, this, [this] {
         if (sim_) pTuneTime->clear();
         const int32_t r = ReadAndShowStubPosit();
@@ -210,7 +208,7 @@ void TKaPic::ConnectRunEvents()
 {
     TRunEvents* e = Events();
     if (!e) return;
-    connect(e, &TRunEvents::MotorRecord, this, [this] { ShowMotPositAll(false); });
+    connect(e, &TRunEvents::MotorRecord, this, [this](const TMotorReport& M) { ShowMotors(M); });
     connect(e, &TRunEvents::AutotuneChanged, this, [this] { ShowAutotuneState(); });
     connect(e, &TRunEvents::TunerParams, this, [this](Word Small, Word Large) {
         SetStepSize(1, Small, Large);
@@ -261,7 +259,7 @@ void TKaPic::ApplyLayout()
     FitClient(L.Client.width(), tb + L.Client.height());
     pbTunPaint();
     // The stubs were laid out at zero height: they are drawn again where they stand.
-    for (int mo = 1; mo <= 3; ++mo) DrawStub(mo, StubPos[size_t(mo)]);
+    for (int mo = 1; mo <= 3; ++mo) DrawStub(mo, Tuner().StubPos[size_t(mo)]);
 }
 
 void TKaPic::showEvent(QShowEvent* E)
@@ -290,13 +288,20 @@ void TKaPic::SetStepSize(Word st1, Word st2, Word st3)
 void TKaPic::UpdateParams()
 {
     Word small = 0, large = 0;
-    ApplyMotorRange(small, large);
+    ApplyMotorRange(Tuner(), small, large);
     GetStubDrawParams();
     SetStepSize(1, small, large);
     ShowAutotuneState();
 }
 
-void TKaPic::ShowAutotuneState() { sbAuto->setChecked(GetAtOn(AtunPar) != 0); }
+void TKaPic::ShowAutotuneState() { sbAuto->setChecked(GetAtOn(Tuner().AtunPar) != 0); }
+
+int TKaPic::MaxSteps() const { return Tuner().TunSendPar.M_MaxSteps; }
+
+QString TKaPic::ShowIndic(int32_t steps, TIndic Ind) const
+{
+    return PositionText(steps, Ind, Tuner().TunSendPar.M_MmPerStep);
+}
 
 void TKaPic::ShowTuneTime(double Seconds) { pTuneTime->setText(QString::number(Round(Seconds * 1000))); }
 
@@ -309,21 +314,24 @@ void TKaPic::DrawStub(int mo, int32_t Pos)
 
 void TKaPic::ShowMotPosit(int mo)
 {
-    lbMotor[size_t(mo)]->setText(ShowIndic(StubPos[size_t(mo)], fIndic));
-    DrawStub(mo, StubPos[size_t(mo)]);
-    ShowMotErrState();
+    const int32_t pos = Tuner().StubPos[size_t(mo)];
+    lbMotor[size_t(mo)]->setText(ShowIndic(pos, fIndic));
+    DrawStub(mo, pos);
+    ShowMotErrState(Tuner().MotErrBits);
 }
 
-void TKaPic::ShowMotPositAll(bool)
+void TKaPic::ShowMotPositAll(bool) { ShowMotors(Tuner().Motors()); }
+
+void TKaPic::ShowMotors(const TMotorReport& M)
 {
     for (int mo = 1; mo <= 3; ++mo) {
-        lbMotor[size_t(mo)]->setText(ShowIndic(StubPos[size_t(mo)], fIndic));
-        DrawStub(mo, StubPos[size_t(mo)]);
+        lbMotor[size_t(mo)]->setText(ShowIndic(M.StubPos[size_t(mo)], fIndic));
+        DrawStub(mo, M.StubPos[size_t(mo)]);
     }
-    ShowMotErrState();
+    ShowMotErrState(M.MotErrBits);
 }
 
-void TKaPic::ShowMotErrState()
+void TKaPic::ShowMotErrState(Byte MotErrBits)
 {
     const bool readFail = (MotErrBits & 0x08) != 0;
     const bool motErr = (MotErrBits & 0x07) != 0;
@@ -339,7 +347,8 @@ void TKaPic::ShowMotErrState()
 
 void TKaPic::pbTunPaint()
 {
-    const double ext = ZmWin && ZmWin->PlaneExt ? ZmWin->PlaneExt->Value() : 0;
+    const TPlaneExt* planeExt = Device() ? Device()->PlaneExt.get() : nullptr;
+    const double ext = planeExt ? planeExt->Value() : 0;
     QRect sym = Lay.GmaL;
     if (std::fabs(ext) > 0.001) {
         const int shift = SymbolW + 8;
@@ -354,7 +363,7 @@ void TKaPic::pbTunPaint()
         lbExt->setVisible(false);
     }
     imGmaL->setGeometry(sym);
-    lbExt->setText(ZmWin && ZmWin->PlaneExt ? ZmWin->PlaneExt->Msg() : QString());
+    lbExt->setText(planeExt ? planeExt->Msg() : QString());
     QRect t = Lay.Ext;
     t.moveRight(sym.x() - 4 - 1);
     lbExt->setGeometry(t);
@@ -379,14 +388,15 @@ void TKaPic::ZastavTimery()
 
 void TKaPic::TargetsFromPositions()
 {
-    for (int mo = 1; mo <= 3; ++mo) StubTarg[size_t(mo)] = StubPos[size_t(mo)];
+    // The targets move_stubs sends, from the positions shown.
+    for (int mo = 1; mo <= 3; ++mo) StubTarg[size_t(mo)] = Tuner().StubPos[size_t(mo)];
 }
 
 int32_t TKaPic::ReadAndShowStubPosit()
 {
     const int32_t r = read_stubs();
     if (r != 0) {
-        ShowMotErrState();
+        ShowMotErrState(Tuner().MotErrBits);
         return r;
     }
     ShowMotPositAll(true);
@@ -468,7 +478,7 @@ void TKaPic::ReadStp(TIniFile& Ini)
     ApplyLayout();
     GetStubDrawParams();
     Word small = 0, large = 0;
-    SplitMaxSteps(TunSendPar.M_MaxSteps, small, large);
+    SplitMaxSteps(MaxSteps(), small, large);
     SetStepSize(1, small, large);
     ShowMotPositAll(false);
 }

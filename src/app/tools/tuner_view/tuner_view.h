@@ -16,6 +16,7 @@ class QToolBar;
 class QToolButton;
 class TMainItems;
 class TShape;
+struct TMotorReport;
 
 class TKaPic : public TToolWindow {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
 
     void ShowMotPositAll(bool ForceJe);
     void ShowMotPosit(int mo);
+    // The stubs and their motor status as a motor record reported them.
+    void ShowMotors(const TMotorReport& M);
     int32_t ReadAndShowStubPosit();
     int32_t AllStubsHome();
     int32_t NastavAutotune(bool zapni);
@@ -35,7 +38,7 @@ public:
     void SetStepSize(Word st1, Word st2, Word st3);
     void GetStubDrawParams();
     void UpdateParams();
-    QString ShowIndic(int32_t steps, TIndic Ind) const { return PositionText(steps, Ind); }
+    QString ShowIndic(int32_t steps, TIndic Ind) const;
     void pbTunPaint();
     void ReadStp(TIniFile& Ini) override;
     void WriteStp(TIniFile& Ini) override;
@@ -90,7 +93,9 @@ private:
     void ConnectRunEvents();
     void ApplyLayout();
     void DrawStub(int mo, int32_t Pos);
-    void ShowMotErrState();
+    void ShowMotErrState(Byte MotErrBits);
+    // The travel in steps of the tuner the window was handed.
+    int MaxSteps() const;
     void HeldStepStart(int Tag, Qt::KeyboardModifiers Mods, Qt::MouseButton Button);
     void TimerTick(int mo);
     void MoveOneStub(int mo, int32_t Target);

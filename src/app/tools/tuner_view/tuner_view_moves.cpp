@@ -15,10 +15,6 @@
 #include <QToolButton>
 #include <cstdlib>
 
-namespace {
-int MaxSteps() { return TunSendPar.M_MaxSteps; }
-} // namespace
-
 void TKaPic::MoveOneStub(int mo, int32_t Target)
 {
     TargetsFromPositions();
@@ -32,7 +28,7 @@ void TKaPic::MoveOneStub(int mo, int32_t Target)
 void TKaPic::UrobKrok(int mo)
 {
     KrokBezi[size_t(mo)] = true;
-    const int32_t a = StubPos[size_t(mo)];
+    const int32_t a = Tuner().StubPos[size_t(mo)];
     const int32_t c = std::max<int32_t>(1, StepSize[size_t(Steps[size_t(mo)])]);
     const int32_t q = a / c;
     const int32_t t = Smery[size_t(mo)] == Dolu ? (q + 1) * c : (a % c == 0 ? (q - 1) * c : q * c);
@@ -49,7 +45,7 @@ void TKaPic::HeldStepStart(int Tag, Qt::KeyboardModifiers Mods, Qt::MouseButton 
     const int mo = std::abs(Tag);
     TargetsFromPositions();
     Smery[size_t(mo)] = Tag < 0 ? Hore : Dolu;
-    const int32_t a = StubPos[size_t(mo)];
+    const int32_t a = Tuner().StubPos[size_t(mo)];
     if ((Smery[size_t(mo)] == Dolu && a >= MaxSteps()) || (Smery[size_t(mo)] == Hore && a <= 0)) return;
     if (Mods & Qt::ControlModifier) Steps[size_t(mo)] = 0;
     else if ((Mods & Qt::ShiftModifier) || Button == Qt::RightButton) Steps[size_t(mo)] = 2;
@@ -109,8 +105,8 @@ void TKaPic::StubMouseUp(int mo)
 
 void TKaPic::PositionPrompt(int mo)
 {
-    const double mmps = TunSendPar.M_MmPerStep;
-    const int32_t pos = StubPos[size_t(mo)];
+    const double mmps = Tuner().TunSendPar.M_MmPerStep;
+    const int32_t pos = Tuner().StubPos[size_t(mo)];
     const QString head = QStringLiteral("Set Motor %1 to ").arg(mo);
     int32_t target = pos;
     double factor = 1;

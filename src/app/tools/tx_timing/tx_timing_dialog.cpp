@@ -39,7 +39,8 @@ QString TxMaskCaption(Byte M)
     return Format("SEND EVENT MASK: %2d = %s", {int32_t(m), GroupChars(LongToBin(m).right(8), 4)});
 }
 
-TTxTimingForm::TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile) : QDialog(Owner), profile_(Profile)
+TTxTimingForm::TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile, const TZmWin* Device)
+    : QDialog(Owner), profile_(Profile), device_(Device)
 {
     setObjectName("TxTimingForm");
     setWindowTitle(QStringLiteral("TX Timing"));
@@ -106,10 +107,10 @@ TTxTimingForm::TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile) : QDi
 
 void TTxTimingForm::PrevezmiNapln()
 {
-    if (ZmWin) {
-        DqStp = ZmWin->DaqStp;
-        VPar = ZmWin->VarPar;
-        MotPer = ZmWin->MotRefreshMs;
+    if (device_) {
+        DqStp = device_->DaqStp;
+        VPar = device_->VarPar;
+        MotPer = device_->MotRefreshMs;
     }
     ShowValues();
 }
@@ -163,9 +164,9 @@ void TTxTimingForm::bDefaultsClick()
     ShowValues();
 }
 
-void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile)
+void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    TTxTimingForm dlg(Owner, Profile);
+    TTxTimingForm dlg(Owner, Profile, &Device);
     if (Profile.service) return;  // the service edition's dialog closes as soon as it is made
     dlg.exec();
 }

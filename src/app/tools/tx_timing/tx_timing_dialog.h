@@ -12,12 +12,14 @@ class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class TZmWin;
 
 class TTxTimingForm : public QDialog {
     Q_OBJECT
 public:
     // Profile: the program the dialog belongs to (the simulator reports no steps).
-    TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile);
+    // Device: whose values the dialog shows; none without one.
+    TTxTimingForm(QWidget* Owner, const TBuildProfile& Profile, const TZmWin* Device);
 
     TDaqStp_win DqStp;
     TVarPar VPar;
@@ -49,10 +51,11 @@ private:
     void bDefaultsClick();
 
     TBuildProfile profile_;
+    const TZmWin* device_;
 };
 
 // "SEND EVENT MASK: %2d = %s" of the low three bits of M.
 QString TxMaskCaption(Byte M);
 
 // "TX Timing...": the dialog, modal (the service edition has none to show).
-void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile);
+void ShowTxTimingDialog(QWidget* Owner, const TBuildProfile& Profile, const TZmWin& Device);

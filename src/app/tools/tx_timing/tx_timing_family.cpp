@@ -3,7 +3,7 @@
 #include "device/build_profile.h"
 #include "app/tools/tx_timing/tx_timing_dialog.h"
 
-void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile)
+void RegisterTxTimingFamily(TMainItems& Items, QWidget& Window, const TBuildProfile& Profile, const TZmWin& Device)
 {
-    Items.Bind(QStringLiteral("miTxTiming"), [&Window, Profile] { ShowTxTimingDialog(&Window, Profile); });
+    Items.Bind(QStringLiteral("miTxTiming"), [&Window, Profile, &Device] { ShowTxTimingDialog(&Window, Profile, Device); });
 }

@@ -19,15 +19,16 @@
 
 namespace {
 
-TKaPic* TunerView(const TFormMngr& Forms) { return qobject_cast<TKaPic*>(Forms.Form(tfKaPic)); }
+TKaPic* TunerView(const TFormMngr& Forms) { return OpenToolWindow<TKaPic>(Forms, tfKaPic); }
 
 // What the procedure changes, taken at its start and put back on every way out.
 class TSamplingState {
 public:
-    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, const TFormMngr& Forms)
+    TSamplingState(const TMainItems& Items, TMainDisplays& Displays, TSharedSettings& Settings, const TFormMngr& Forms,
+                   const TTunerData& Tuner)
         : items_(Items), displays_(Displays), settings_(Settings), forms_(Forms)
     {
-        atOn_ = GetAtOn(AtunPar) != 0;
+        atOn_ = GetAtOn(Tuner.AtunPar) != 0;
         separ_ = Settings.SeparForTxtSave;
         const TVarPar& v = ZmWin->VarPar;
         wform_ = v.Waveform;
@@ -93,7 +94,7 @@ bool MeasureAndSaveTxt(const TWaveformSamplingRoles& W, const QString& Path, con
         return false;
     }
     QString why;
-    if (SaveAsTxt(W.Items, W.Settings, Path, Info, &why) != 0) {
+    if (SaveAsTxt(W.Items, W.Settings, *ZmWin, Path, Info, &why) != 0) {
         Error = QStringLiteral("File \"") + Path + QStringLiteral("\" cannot be written") +
                 (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
         return false;
@@ -114,7 +115,7 @@ void WaveformSampling(const TWaveformSamplingRoles& W)
         return;
     QString zipName;
     {
-        TSamplingState saved(W.Items, W.Displays, W.Settings, W.Forms);
+        TSamplingState saved(W.Items, W.Displays, W.Settings, W.Forms, W.Tuner);
         const QString s = StampSuffix(true, UtcNow().toLocalTime());
         const QStringList files = {UserDir + QStringLiteral("FastSmpl") + s + QStringLiteral(".txt"),
                                    UserDir + QStringLiteral("MediSmpl") + s + QStringLiteral(".txt"),

@@ -10,17 +10,20 @@ class TMainDisplays;
 class TMainItems;
 class TRunControl;
 struct TSharedSettings;
+struct TTunerData;
 
 // What the procedure works with in the main window: the single-shot, free-run
 // and user-folder items with the signal tool bar (Items), the runs it starts,
 // the displays a sent signal setup clears, the separator of the files, and the
-// window manager whose tuner view's autotune is switched off meanwhile.
+// window manager whose tuner view's autotune is switched off meanwhile, and the
+// tuner state whose autotune switch is put back.
 struct TWaveformSamplingRoles {
     TMainItems& Items;
     TRunControl& Run;
     TMainDisplays& Displays;
     TSharedSettings& Settings;
     TFormMngr& Forms;
+    const TTunerData& Tuner;
 };
 
 // One sampled burst saved as a results file. False with Error set when the run
