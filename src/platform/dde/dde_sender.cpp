@@ -2,13 +2,11 @@
 #include "platform/dde/dde_item_text.h"
 #include "platform/dde/dde_listener.h"
 #include "platform/dde/dde_names.h"
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <linux/sockios.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -52,7 +50,7 @@ qint64 UnreadBytes(int fd)
 // acknowledging client has acknowledged every text, any other has read every byte.
 bool DrainedLocked(const TDdeServerClient& c)
 {
-    if (c.Unsent != 0 || !c.Handoff.isEmpty())
+    if (c.Unsent() != 0)
         return false;
     return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
 }
@@ -65,15 +63,54 @@ void SetReadyLocked(TDdeServerShared& shared, TDdeServerClient& c, bool ready)
     shared.ReadyClients.fetch_add(ready ? 1 : -1, std::memory_order_relaxed);
 }
 
+// With the lock held: the sender's watch looks at the socket for what the
+// client writes and its hang-up, and for room while bytes wait for it or while
+// the client's reading is watched.
+void RewatchLocked(const TDdeServerShared& shared, TDdeServerClient& c)
+{
+    uint32_t want = EPOLLIN | EPOLLRDHUP | EPOLLET;
+    if (c.Watched || c.Unsent() != 0)
+        want |= EPOLLOUT;
+    if (c.Events == want || shared.WatchFd < 0 || c.Dead)
+        return;
+    epoll_event e {};
+    e.events = want;
+    e.data.ptr = &c;
+    if (::epoll_ctl(shared.WatchFd, c.Events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.Fd, &e) == 0)
+        c.Events = want;
+}
+
+// With the lock held: gives the socket what it takes of the unsent bytes; a
+// socket that fails is marked for the sending thread to drop.
+void FlushLocked(const TDdeServerShared& shared, TDdeServerClient& c)
+{
+    while (!c.WriteFailed && c.Unsent() != 0) {
+        const ssize_t n = ::send(c.Fd, c.Out.constData() + c.OutPos, size_t(c.Unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n > 0) {
+            c.OutPos += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            c.WriteFailed = true;
+        break;
+    }
+    if (c.Unsent() == 0) {
+        c.Out.clear();
+        c.OutPos = 0;
+    }
+    RewatchLocked(shared, c);
+}
+
 // With the lock held: Frame goes straight to the socket when nothing is queued
-// ahead of it; what the socket does not take waits in Handoff for the sending
-// thread; a socket that fails is marked for it to drop.
-void SendLocked(TDdeServerClient& c, const QByteArray& frame)
+// ahead of it; what the socket does not take waits for room on it.
+void SendLocked(const TDdeServerShared& shared, TDdeServerClient& c, const QByteArray& frame)
 {
     if (c.WriteFailed)
         return;
-    if (c.Unsent != 0 || !c.Handoff.isEmpty()) {
-        c.Handoff += frame;
+    if (c.Unsent() != 0) {
+        c.Out += frame;
         return;
     }
     const ssize_t n = ::send(c.Fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -82,8 +119,11 @@ void SendLocked(TDdeServerClient& c, const QByteArray& frame)
         return;
     }
     const qsizetype done = n > 0 ? qsizetype(n) : 0;
-    if (done < frame.size())
-        c.Handoff = frame.mid(done);
+    if (done == frame.size())
+        return;
+    c.Out = frame;   // shared with the item's text until it is changed
+    c.OutPos = done;
+    RewatchLocked(shared, c);
 }
 
 // With the lock held: sends the client the newest text of each of its items
@@ -101,7 +141,7 @@ bool SendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
             continue;
         ++c.Unacked;
         sub.Sent = newest.Number;
-        SendLocked(c, newest.Frame);
+        SendLocked(shared, c, newest.Frame);
         sent = true;
     }
     return sent;
@@ -111,7 +151,7 @@ bool SendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
 
 bool DdeSendToWaitingClients(TDdeServerShared& shared)
 {
-    bool takeOver = false;
+    bool failed = false;
     for (auto& owned : shared.Clients) {
         TDdeServerClient& c = *owned;
         if (!c.Ready || c.Dead)
@@ -119,9 +159,9 @@ bool DdeSendToWaitingClients(TDdeServerShared& shared)
         SetReadyLocked(shared, c, false);
         if (!SendNewerLocked(shared, c))
             SetReadyLocked(shared, c, true);   // another item was published
-        takeOver = takeOver || !c.Handoff.isEmpty() || c.WriteFailed;
+        failed = failed || c.WriteFailed;
     }
-    return takeOver;
+    return failed;
 }
 
 TDdeSender::TDdeSender(std::shared_ptr<TDdeServerShared> shared, const QString& service, const QString& topic)
@@ -129,7 +169,7 @@ TDdeSender::TDdeSender(std::shared_ptr<TDdeServerShared> shared, const QString& 
 {
 }
 
-TDdeSender::~TDdeSender() { CloseReadWatch(); }
+TDdeSender::~TDdeSender() { CloseWatch(); }
 
 QString TDdeSender::Listen(const QString& path)
 {
@@ -144,9 +184,13 @@ QString TDdeSender::Listen(const QString& path)
         return error;
     }
     listener_ = listener;
-    readWatch_ = watch;
-    readWatchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
-    connect(readWatchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnReadProgress);
+    watch_ = watch;
+    {
+        std::lock_guard lock(shared_->Lock);
+        shared_->WatchFd = watch;
+    }
+    watchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
+    connect(watchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnWatch);
     connect(listener_, &TDdeListener::woke, this, [this] { NotePass(); });
     connect(listener_, &TDdeListener::accepted, this, &TDdeSender::OnNewConnection);
     connect(listener_, &TDdeListener::acceptPaused, this, &TDdeSender::acceptPaused);
@@ -154,13 +198,18 @@ QString TDdeSender::Listen(const QString& path)
     return {};
 }
 
-void TDdeSender::CloseReadWatch()
+void TDdeSender::CloseWatch()
 {
-    delete readWatchNotifier_;
-    readWatchNotifier_ = nullptr;
-    if (readWatch_ >= 0)
-        ::close(readWatch_);
-    readWatch_ = -1;
+    delete watchNotifier_;
+    watchNotifier_ = nullptr;
+    if (watch_ < 0)
+        return;
+    {
+        std::lock_guard lock(shared_->Lock);
+        shared_->WatchFd = -1;
+    }
+    ::close(watch_);
+    watch_ = -1;
 }
 
 void TDdeSender::Shutdown()
@@ -168,12 +217,10 @@ void TDdeSender::Shutdown()
     // Before every client is cut off, what the clients have sent until now
     // still counts: one that has taken all it was sent is sent the newest texts
     // it has not had, as far as its socket takes them at once (what would wait
-    // for the event loop goes with the socket).
+    // for room goes with the socket).
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
-        pollfd p{c->Fd, POLLIN, 0};
-        if (!c->Dead && ::poll(&p, 1, 0) > 0)
-            c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
+        ReadFrom(c);
         Serve(c);
     }
     std::vector<std::unique_ptr<TDdeServerClient>> clients;
@@ -183,13 +230,11 @@ void TDdeSender::Shutdown()
         shared_->ReadyClients = 0;
         shared_->WakePending = false;
     }
-    for (auto& c : clients) {
-        QObject::disconnect(c->Socket, nullptr, this, nullptr);
-        c->Socket->abort();
-        delete c->Socket;   // on its own thread, outside its signals
-    }
+    CloseWatch();
+    for (auto& c : clients)
+        if (c->Fd >= 0)
+            ::close(c->Fd);
     droppedSinceSweep_ = 0;
-    CloseReadWatch();
     if (listener_) {
         QObject::disconnect(listener_, nullptr, this, nullptr);
         listener_->Close();   // removes the socket file
@@ -212,30 +257,21 @@ void TDdeSender::OnNewConnection(int fd)
         ::close(fd);
         return;
     }
-    auto* sock = new QLocalSocket(this);
-    if (!sock->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
-        delete sock;
-        return;
-    }
     auto owned = std::make_unique<TDdeServerClient>();
     TDdeServerClient* c = owned.get();
-    c->Socket = sock;
     c->Fd = fd;
-    {
-        std::lock_guard lock(shared_->Lock);
-        shared_->Clients.push_back(std::move(owned));
-    }
-    connect(sock, &QLocalSocket::readyRead, this, [this, c] { NotePass(); OnReadyRead(c); });
-    connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { NotePass(); OnBytesWritten(c); });
-    connect(sock, &QLocalSocket::disconnected, this, [this, c] { NotePass(); DropClient(c); });
-    connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
-        if (e != QLocalSocket::SocketTimeoutError)   // a last look that found nothing to read
-            DropClient(c);
-    });
     // Until it acknowledges a text, a client has taken one when it has read
     // it, and nothing but its reading tells.
-    Watch(c, true);
+    c->Watched = true;
+    {
+        std::lock_guard lock(shared_->Lock);
+        RewatchLocked(*shared_, *c);
+        if (c->Events == 0) {   // cannot be watched: it would never be served
+            ::close(fd);
+            return;
+        }
+        shared_->Clients.push_back(std::move(owned));
+    }
     WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
     if (!c->Dead)
         emit clientConnected();
@@ -243,59 +279,66 @@ void TDdeSender::OnNewConnection(int fd)
 
 void TDdeSender::Watch(TDdeServerClient* c, bool on)
 {
-    if (c->Watched == on || readWatch_ < 0)
-        return;
-    // Edge-triggered write readiness of a local socket: an event each time the
-    // peer takes a buffer of what it was sent, none while it reads nothing.
-    epoll_event e {};
-    e.events = EPOLLOUT | EPOLLET;
-    e.data.ptr = c;
-    if (::epoll_ctl(readWatch_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, c->Fd, &e) == 0)
-        c->Watched = on;
+    std::lock_guard lock(shared_->Lock);
+    c->Watched = on;
+    RewatchLocked(*shared_, *c);
 }
 
-void TDdeSender::OnReadProgress()
+void TDdeSender::OnWatch()
 {
     NotePass();
     epoll_event events[32];
     int n;
-    while ((n = ::epoll_wait(readWatch_, events, 32, 0)) > 0) {
+    while ((n = ::epoll_wait(watch_, events, 32, 0)) > 0) {
         for (int i = 0; i < n; ++i) {
             auto* c = static_cast<TDdeServerClient*>(events[i].data.ptr);
             // Dropped clients left the watch before their socket closed, and
             // stay in memory until the sweep, which runs after this.
-            if (c->Dead || !c->Watched)
+            if (c->Dead)
                 continue;
             // What it wrote before it read on counts first: an acknowledgement
             // there says that it takes texts by acknowledging them.
-            pollfd p{c->Fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0)
-                c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
-            if (!c->Dead && c->Watched)
-                Serve(c);
+            if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+                ReadFrom(c);
+            if (!c->Dead && (events[i].events & EPOLLOUT))
+                Flush(c);
+            Serve(c);
         }
         if (n < 32)
             break;
     }
 }
 
-void TDdeSender::OnReadyRead(TDdeServerClient* c)
+void TDdeSender::ReadFrom(TDdeServerClient* c)
 {
-    if (c->Dead)
-        return;
-    c->Reader.Append(c->Socket->readAll());
-    TDdeFrame f;
-    for (;;) {
-        const auto r = c->Reader.Next(f);
-        if (r == TDdeFrameReader::NeedMore)
+    char buf[16 * 1024];
+    while (!c->Dead) {
+        const ssize_t n = ::recv(c->Fd, buf, sizeof(buf), MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             return;
-        if (r == TDdeFrameReader::Damaged) {
-            // The stream cannot be resynchronised: this client goes, nothing else changes.
-            DropClient(c);
+        if (n <= 0) {
+            DropClient(c);   // gone: what it said last changes nothing for it now
             return;
         }
-        HandleFrame(c, f);
-        if (c->Dead)
+        c->Reader.Append(QByteArray(buf, int(n)));
+        TDdeFrame f;
+        for (;;) {
+            const auto r = c->Reader.Next(f);
+            if (r == TDdeFrameReader::NeedMore)
+                break;
+            if (r == TDdeFrameReader::Damaged) {
+                // The stream cannot be resynchronised: this client goes, nothing else changes.
+                DropClient(c);
+                return;
+            }
+            HandleFrame(c, f);
+            if (c->Dead)
+                return;
+        }
+        // A short read took all there was; whatever comes later is told anew.
+        if (size_t(n) < sizeof(buf))
             return;
     }
 }
@@ -383,54 +426,37 @@ void TDdeSender::Serve(TDdeServerClient* c)
             SetReadyLocked(*shared_, *c, false);
         }
     }
-    TakeOver(c);
+    DropIfFailed(c);
 }
 
 void TDdeSender::WriteFrame(TDdeServerClient* c, const QByteArray& frame)
 {
     {
         std::lock_guard lock(shared_->Lock);
-        SendLocked(*c, frame);
+        SendLocked(*shared_, *c, frame);
     }
-    TakeOver(c);
+    DropIfFailed(c);
 }
 
-void TDdeSender::TakeOver(TDdeServerClient* c)
+void TDdeSender::Flush(TDdeServerClient* c)
 {
-    if (c->Dead)
-        return;
-    QByteArray rest;
+    {
+        std::lock_guard lock(shared_->Lock);
+        FlushLocked(*shared_, *c);
+    }
+    DropIfFailed(c);
+}
+
+bool TDdeSender::DropIfFailed(TDdeServerClient* c)
+{
     bool failed = false;
     {
         std::lock_guard lock(shared_->Lock);
         failed = c->WriteFailed;
-        rest.swap(c->Handoff);
-        // Counted at once: nothing may pass it on the way to the socket.
-        c->Unsent += rest.size();
     }
-    if (failed) {
+    if (failed)
         DropClient(c);
-        return;
-    }
-    if (rest.isEmpty())
-        return;
-    // The socket object finishes it from the event loop, in order, and tells by bytesWritten.
-    c->Socket->write(rest);
-    NoteUnsent(c);
-}
-
-void TDdeSender::NoteUnsent(TDdeServerClient* c)
-{
-    std::lock_guard lock(shared_->Lock);
-    c->Unsent = c->Socket->bytesToWrite();
-}
-
-void TDdeSender::OnBytesWritten(TDdeServerClient* c)
-{
-    if (c->Dead)
-        return;
-    NoteUnsent(c);
-    Serve(c);
+    return failed;
 }
 
 void TDdeSender::OnPublished()
@@ -442,17 +468,18 @@ void TDdeSender::OnPublished()
         DdeSendToWaitingClients(*shared_);
     }
     // By index: nothing below adds clients, and dropped ones are only marked.
-    for (size_t i = 0; i < shared_->Clients.size(); ++i) {
-        TDdeServerClient* c = shared_->Clients[i].get();
-        if (!c->Dead)
-            TakeOver(c);
-    }
+    for (size_t i = 0; i < shared_->Clients.size(); ++i)
+        if (!shared_->Clients[i]->Dead)
+            DropIfFailed(shared_->Clients[i].get());
 }
 
 void TDdeSender::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)
 {
-    if (c->Socket->bytesToWrite() > RefusalBacklogLimit)
-        return;
+    {
+        std::lock_guard lock(shared_->Lock);
+        if (c->Unsent() > RefusalBacklogLimit)
+            return;
+    }
     WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Refusal, item, reason));
 }
 
@@ -465,13 +492,16 @@ void TDdeSender::DropClient(TDdeServerClient* c)
         std::lock_guard lock(shared_->Lock);
         SetReadyLocked(*shared_, *c, false);
         c->Dead = true;
+        c->Out.clear();
+        c->OutPos = 0;
     }
-    Watch(c, false);
-    QObject::disconnect(c->Socket, nullptr, this, nullptr);
-    c->Socket->abort();   // its descriptor is free from here
+    if (watch_ >= 0)
+        ::epoll_ctl(watch_, EPOLL_CTL_DEL, c->Fd, nullptr);
+    ::close(c->Fd);   // its descriptor is free from here
+    c->Fd = -1;
     ++droppedSinceSweep_;
-    // Removed later: this may run inside one of the socket's own signals or
-    // inside a loop over the clients.
+    // Removed later: this may run inside a loop over the clients or over what
+    // the watch told.
     if (!sweepQueued_) {
         sweepQueued_ = true;
         QTimer::singleShot(0, this, &TDdeSender::SweepDeadClients);
@@ -497,8 +527,6 @@ void TDdeSender::SweepDeadClients()
             }
         }
     }
-    for (auto& c : dead)
-        c->Socket->deleteLater();
     // Their descriptors are free: a client kept waiting for one comes in now.
     if (listener_ && !dead.empty())
         listener_->RetryAccept();

@@ -149,7 +149,7 @@ qint64 TDdeServerConv::BufferedBytes() const
         std::lock_guard lock(shared_->Lock);
         for (const auto& c : shared_->Clients)
             if (!c->Dead) {
-                n += c->Unsent + c->Handoff.size();
+                n += c->Unsent();
                 subs.insert(subs.end(), c->Subs.begin(), c->Subs.end());
             }
     }
