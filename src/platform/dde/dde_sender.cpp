@@ -6,9 +6,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <linux/sockios.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,11 +16,6 @@ namespace {
 // Refusals are only courtesy: a client that floods the server without reading
 // gets no more of them once this much is waiting for it.
 constexpr qint64 RefusalBacklogLimit = 64 * 1024;
-
-// The kernel counts what waits in a local socket by the size of its buffers,
-// hundreds of bytes each at least, and counts a buffer out in two steps, waking
-// the writer between them: less than this is nothing waiting.
-constexpr int NothingQueuedBelow = 64;
 
 bool PeerIsSameUser(int fd)
 {
@@ -36,133 +30,7 @@ bool PeerIsSameUser(int fd)
 #endif
 }
 
-// Bytes written to the socket that the peer has not read yet; on a local
-// socket they sit in the peer's receive queue until it reads them.
-qint64 UnreadBytes(int fd)
-{
-    int n = 0;
-    if (::ioctl(fd, SIOCOUTQ, &n) != 0)
-        return 0;   // not known: counted as read, which is how sockets behave without this
-    return n < NothingQueuedBelow ? 0 : n;
-}
-
-// With the lock held: the client has taken everything it was sent. An
-// acknowledging client has acknowledged every text, any other has read every byte.
-bool DrainedLocked(const TDdeServerClient& c)
-{
-    if (c.Unsent() != 0)
-        return false;
-    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
-}
-
-void SetReadyLocked(TDdeServerShared& shared, TDdeServerClient& c, bool ready)
-{
-    if (c.Ready == ready)
-        return;
-    c.Ready = ready;
-    shared.ReadyClients.fetch_add(ready ? 1 : -1, std::memory_order_relaxed);
-}
-
-// With the lock held: the sender's watch looks at the socket for what the
-// client writes and its hang-up, and for room while bytes wait for it or while
-// the client's reading is watched.
-void RewatchLocked(const TDdeServerShared& shared, TDdeServerClient& c)
-{
-    uint32_t want = EPOLLIN | EPOLLRDHUP | EPOLLET;
-    if (c.Watched || c.Unsent() != 0)
-        want |= EPOLLOUT;
-    if (c.Events == want || shared.WatchFd < 0 || c.Dead)
-        return;
-    epoll_event e {};
-    e.events = want;
-    e.data.ptr = &c;
-    if (::epoll_ctl(shared.WatchFd, c.Events == 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, c.Fd, &e) == 0)
-        c.Events = want;
-}
-
-// With the lock held: gives the socket what it takes of the unsent bytes; a
-// socket that fails is marked for the sending thread to drop.
-void FlushLocked(const TDdeServerShared& shared, TDdeServerClient& c)
-{
-    while (!c.WriteFailed && c.Unsent() != 0) {
-        const ssize_t n = ::send(c.Fd, c.Out.constData() + c.OutPos, size_t(c.Unsent()), MSG_DONTWAIT | MSG_NOSIGNAL);
-        if (n > 0) {
-            c.OutPos += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            c.WriteFailed = true;
-        break;
-    }
-    if (c.Unsent() == 0) {
-        c.Out.clear();
-        c.OutPos = 0;
-    }
-    RewatchLocked(shared, c);
-}
-
-// With the lock held: Frame goes straight to the socket when nothing is queued
-// ahead of it; what the socket does not take waits for room on it.
-void SendLocked(const TDdeServerShared& shared, TDdeServerClient& c, const QByteArray& frame)
-{
-    if (c.WriteFailed)
-        return;
-    if (c.Unsent() != 0) {
-        c.Out += frame;
-        return;
-    }
-    const ssize_t n = ::send(c.Fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        c.WriteFailed = true;
-        return;
-    }
-    const qsizetype done = n > 0 ? qsizetype(n) : 0;
-    if (done == frame.size())
-        return;
-    c.Out = frame;   // shared with the item's text until it is changed
-    c.OutPos = done;
-    RewatchLocked(shared, c);
-}
-
-// With the lock held: sends the client the newest text of each of its items
-// that it has not been sent; false when there was none.
-bool SendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
-{
-    bool sent = false;
-    for (TDdeSubscription& sub : c.Subs) {
-        const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
-                                     [&](const auto& item) { return item->Key() == sub.Key; });
-        if (it == shared.Items.end() || (*it)->Number() <= sub.Sent)
-            continue;   // an item gone meanwhile has nothing more to send
-        const TDdeItemText::Newest newest = (*it)->Take();
-        if (newest.Number <= sub.Sent)
-            continue;
-        ++c.Unacked;
-        sub.Sent = newest.Number;
-        SendLocked(shared, c, newest.Frame);
-        sent = true;
-    }
-    return sent;
-}
-
 } // namespace
-
-bool DdeSendToWaitingClients(TDdeServerShared& shared)
-{
-    bool failed = false;
-    for (auto& owned : shared.Clients) {
-        TDdeServerClient& c = *owned;
-        if (!c.Ready || c.Dead)
-            continue;
-        SetReadyLocked(shared, c, false);
-        if (!SendNewerLocked(shared, c))
-            SetReadyLocked(shared, c, true);   // another item was published
-        failed = failed || c.WriteFailed;
-    }
-    return failed;
-}
 
 TDdeSender::TDdeSender(std::shared_ptr<TDdeServerShared> shared, const QString& service, const QString& topic)
     : shared_(std::move(shared)), service_(service), topic_(topic)
@@ -174,20 +42,31 @@ TDdeSender::~TDdeSender() { CloseWatch(); }
 QString TDdeSender::Listen(const QString& path)
 {
     const int watch = ::epoll_create1(EPOLL_CLOEXEC);
-    if (watch < 0)
+    const int deadline = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    epoll_event e {};
+    e.events = EPOLLIN;
+    e.data.ptr = nullptr;   // no client's
+    if (watch < 0 || deadline < 0 || ::epoll_ctl(watch, EPOLL_CTL_ADD, deadline, &e) != 0) {
+        for (int fd : {watch, deadline})
+            if (fd >= 0)
+                ::close(fd);
         return QStringLiteral("cannot watch sockets");
+    }
     auto* listener = new TDdeListener(this);
     const QString error = listener->Listen(path);
     if (!error.isEmpty()) {
         delete listener;
         ::close(watch);
+        ::close(deadline);
         return error;
     }
     listener_ = listener;
     watch_ = watch;
+    quietDeadline_ = deadline;
     {
         std::lock_guard lock(shared_->Lock);
         shared_->WatchFd = watch;
+        shared_->QuietDeadlineFd = deadline;
     }
     watchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
     connect(watchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnWatch);
@@ -207,9 +86,12 @@ void TDdeSender::CloseWatch()
     {
         std::lock_guard lock(shared_->Lock);
         shared_->WatchFd = -1;
+        shared_->QuietDeadlineFd = -1;
     }
     ::close(watch_);
+    ::close(quietDeadline_);
     watch_ = -1;
+    quietDeadline_ = -1;
 }
 
 void TDdeSender::Shutdown()
@@ -228,6 +110,7 @@ void TDdeSender::Shutdown()
         std::lock_guard lock(shared_->Lock);
         clients.swap(shared_->Clients);
         shared_->ReadyClients = 0;
+        shared_->QuietClients = 0;
         shared_->WakePending = false;
     }
     CloseWatch();
@@ -265,7 +148,7 @@ void TDdeSender::OnNewConnection(int fd)
     c->Watched = true;
     {
         std::lock_guard lock(shared_->Lock);
-        RewatchLocked(*shared_, *c);
+        DdeRewatchLocked(*shared_, *c);
         if (c->Events == 0) {   // cannot be watched: it would never be served
             ::close(fd);
             return;
@@ -277,13 +160,6 @@ void TDdeSender::OnNewConnection(int fd)
         emit clientConnected();
 }
 
-void TDdeSender::Watch(TDdeServerClient* c, bool on)
-{
-    std::lock_guard lock(shared_->Lock);
-    c->Watched = on;
-    RewatchLocked(*shared_, *c);
-}
-
 void TDdeSender::OnWatch()
 {
     NotePass();
@@ -292,14 +168,19 @@ void TDdeSender::OnWatch()
     while ((n = ::epoll_wait(watch_, events, 32, 0)) > 0) {
         for (int i = 0; i < n; ++i) {
             auto* c = static_cast<TDdeServerClient*>(events[i].data.ptr);
+            if (!c) {
+                OnQuietDeadline();
+                continue;
+            }
             // Dropped clients left the watch before their socket closed, and
             // stay in memory until the sweep, which runs after this.
             if (c->Dead)
                 continue;
             // What it wrote before it read on counts first: an acknowledgement
             // there says that it takes texts by acknowledging them.
-            if (events[i].events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
-                ReadFrom(c);
+            const uint32_t hangUp = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+            if (events[i].events & (EPOLLIN | hangUp))
+                ReadFrom(c, (events[i].events & hangUp) != 0);
             if (!c->Dead && (events[i].events & EPOLLOUT))
                 Flush(c);
             Serve(c);
@@ -309,38 +190,49 @@ void TDdeSender::OnWatch()
     }
 }
 
-void TDdeSender::ReadFrom(TDdeServerClient* c)
+void TDdeSender::OnQuietDeadline()
 {
-    char buf[16 * 1024];
-    while (!c->Dead) {
-        const ssize_t n = ::recv(c->Fd, buf, sizeof(buf), MSG_DONTWAIT);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        if (n <= 0) {
-            DropClient(c);   // gone: what it said last changes nothing for it now
-            return;
+    uint64_t expired = 0;
+    static_cast<void>(::read(quietDeadline_, &expired, sizeof(expired)));
+    // By index: nothing below adds clients, and dropped ones are only marked.
+    for (size_t i = 0; i < shared_->Clients.size(); ++i) {
+        TDdeServerClient* c = shared_->Clients[i].get();
+        bool quiet = false;
+        {
+            std::lock_guard lock(shared_->Lock);
+            quiet = c->Quiet && !c->Dead;
         }
-        c->Reader.Append(QByteArray(buf, int(n)));
-        TDdeFrame f;
-        for (;;) {
-            const auto r = c->Reader.Next(f);
-            if (r == TDdeFrameReader::NeedMore)
-                break;
-            if (r == TDdeFrameReader::Damaged) {
-                // The stream cannot be resynchronised: this client goes, nothing else changes.
-                DropClient(c);
-                return;
-            }
-            HandleFrame(c, f);
-            if (c->Dead)
-                return;
+        if (quiet) {
+            ReadFrom(c);
+            Serve(c);
         }
-        // A short read took all there was; whatever comes later is told anew.
-        if (size_t(n) < sizeof(buf))
+    }
+}
+
+void TDdeSender::ReadFrom(TDdeServerClient* c, bool toEnd)
+{
+    if (c->Dead)
+        return;
+    std::vector<TDdeFrame> requests;
+    TDdeInput in = TDdeInput::Open;
+    {
+        std::lock_guard lock(shared_->Lock);
+        // What it says is watched from here on, until it is sent a text.
+        DdeSetQuietLocked(*shared_, *c, false);
+        c->HandedOver = false;
+        in = DdeTakeInputLocked(*c, toEnd);
+        requests.swap(c->Requests);
+        DdeRewatchLocked(*shared_, *c);
+    }
+    for (const TDdeFrame& f : requests) {
+        HandleFrame(c, f);
+        if (c->Dead)
             return;
     }
+    // Gone: what it said last changes nothing for it now; damaged: the stream
+    // cannot be resynchronised, so this client goes and nothing else changes.
+    if (in == TDdeInput::Gone)
+        DropClient(c);
 }
 
 void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
@@ -352,21 +244,6 @@ void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
     case TDdeFrameKind::Unsubscribe:
         Unsubscribe(c, DdeNameKey(f.Item));
         return;
-    case TDdeFrameKind::Ack: {
-        // More acknowledgements than texts sent change nothing.
-        bool all = false;
-        {
-            std::lock_guard lock(shared_->Lock);
-            c->Acks = true;
-            if (c->Unacked > 0)
-                --c->Unacked;
-            all = c->Unacked == 0;
-        }
-        Watch(c, false);   // its acknowledgements tell from now on
-        if (all)
-            Serve(c);
-        return;
-    }
     case TDdeFrameKind::Poke:
         Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
         return;
@@ -413,17 +290,19 @@ void TDdeSender::Serve(TDdeServerClient* c)
         // Under the lock that the GUI thread takes to send to the clients
         // marked as waiting, so that only one of the two sends.
         std::lock_guard lock(shared_->Lock);
-        SetReadyLocked(*shared_, *c, false);
-        if (c->Subs.empty() || !DrainedLocked(*c))
+        DdeSetReadyLocked(*shared_, *c, false);
+        if (c->Subs.empty() || !DdeDrainedLocked(*c))
             return;   // its acknowledgement, its reading or its socket wakes this
-        if (!SendNewerLocked(*shared_, *c)) {
+        if (!DdeSendNewerLocked(*shared_, *c)) {
             // Waiting from now on; a text published before it was marked so is
             // looked for once more, since its publisher may have seen no one waiting.
-            SetReadyLocked(*shared_, *c, true);
+            DdeSetReadyLocked(*shared_, *c, true);
+            DdeSetQuietLocked(*shared_, *c, false);
+            DdeRewatchLocked(*shared_, *c);   // what it asks for meanwhile wakes this
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (!SendNewerLocked(*shared_, *c))
+            if (!DdeSendNewerLocked(*shared_, *c))
                 return;
-            SetReadyLocked(*shared_, *c, false);
+            DdeSetReadyLocked(*shared_, *c, false);
         }
     }
     DropIfFailed(c);
@@ -433,7 +312,7 @@ void TDdeSender::WriteFrame(TDdeServerClient* c, const QByteArray& frame)
 {
     {
         std::lock_guard lock(shared_->Lock);
-        SendLocked(*shared_, *c, frame);
+        DdeSendLocked(*shared_, *c, frame);
     }
     DropIfFailed(c);
 }
@@ -442,7 +321,7 @@ void TDdeSender::Flush(TDdeServerClient* c)
 {
     {
         std::lock_guard lock(shared_->Lock);
-        FlushLocked(*shared_, *c);
+        DdeFlushLocked(*shared_, *c);
     }
     DropIfFailed(c);
 }
@@ -468,9 +347,20 @@ void TDdeSender::OnPublished()
         DdeSendToWaitingClients(*shared_);
     }
     // By index: nothing below adds clients, and dropped ones are only marked.
-    for (size_t i = 0; i < shared_->Clients.size(); ++i)
-        if (!shared_->Clients[i]->Dead)
-            DropIfFailed(shared_->Clients[i].get());
+    for (size_t i = 0; i < shared_->Clients.size(); ++i) {
+        TDdeServerClient* c = shared_->Clients[i].get();
+        if (c->Dead || DropIfFailed(c))
+            continue;
+        bool handed = false;
+        {
+            std::lock_guard lock(shared_->Lock);
+            handed = c->HandedOver;
+        }
+        if (handed) {   // what it asked for or its leaving, read by the publisher
+            ReadFrom(c);
+            Serve(c);
+        }
+    }
 }
 
 void TDdeSender::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)
@@ -490,7 +380,8 @@ void TDdeSender::DropClient(TDdeServerClient* c)
     {
         // Under the lock: the GUI thread writes to no client marked dead.
         std::lock_guard lock(shared_->Lock);
-        SetReadyLocked(*shared_, *c, false);
+        DdeSetReadyLocked(*shared_, *c, false);
+        DdeSetQuietLocked(*shared_, *c, false);
         c->Dead = true;
         c->Out.clear();
         c->OutPos = 0;
