@@ -2,6 +2,7 @@
 #include "platform/dde/dde_item_text.h"
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <linux/sockios.h>
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
@@ -41,11 +42,19 @@ bool NewerWaitingLocked(const TDdeServerShared& shared, const TDdeServerClient& 
     });
 }
 
-// Restarts the deadline that ends the quiet of the clients.
-void ArmQuietDeadline(const TDdeServerShared& shared)
+// Moves the deadline that ends the quiet of the clients to QuietDeadlineMs
+// from now, only once half of it has passed since it was last moved: it comes
+// between half of it and all of it after the last text, at a call of the
+// system every few texts of a fast stream instead of one per text.
+void ArmQuietDeadline(TDdeServerShared& shared)
 {
     if (shared.QuietDeadlineFd < 0)
         return;
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (shared.QuietDeadlineMovedMs != 0 && now - shared.QuietDeadlineMovedMs < QuietDeadlineMs / 2)
+        return;
+    shared.QuietDeadlineMovedMs = now;
     itimerspec t {};
     t.it_value.tv_sec = QuietDeadlineMs / 1000;
     t.it_value.tv_nsec = long(QuietDeadlineMs % 1000) * 1000000L;
@@ -187,7 +196,7 @@ TDdeInput DdeTakeInputLocked(TDdeServerClient& c, bool toEnd)
             return TDdeInput::Open;
         if (n <= 0)
             return TDdeInput::Gone;
-        c.Reader.Append(QByteArray(buf, int(n)));
+        c.Reader.Append(buf, n);
         TDdeFrame f;
         TDdeFrameReader::Result r;
         while ((r = c.Reader.Next(f)) == TDdeFrameReader::Frame) {

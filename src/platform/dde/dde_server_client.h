@@ -11,8 +11,8 @@
 // thread no wake-up at all. What is not an acknowledgement, a missing
 // acknowledgement (a slow client) and a link that failed go back to the
 // sending thread; a client still quiet QuietDeadlineMs after the last text
-// sent to one is looked at by the sending thread, so that what it asks for
-// after the last publication is answered then.
+// sent to one (half of it at least) is looked at by the sending thread, so
+// that what it asks for after the last publication is answered then.
 #include "platform/dde/dde_frame.h"
 #include <QByteArray>
 #include <QString>
@@ -24,7 +24,7 @@
 
 class TDdeItemText;
 
-inline constexpr int QuietDeadlineMs = 50;
+inline constexpr int QuietDeadlineMs = 60;
 
 // One subscription of a client: the item's key and the number of the last
 // text of it that went to the client (0: none yet).
@@ -64,6 +64,7 @@ struct TDdeServerShared {
     // the deadline in it that ends the quiet of the clients.
     int WatchFd = -1;
     int QuietDeadlineFd = -1;
+    int64_t QuietDeadlineMovedMs = 0;   // on the steady clock; 0: not yet
     // Clients with Ready (and with Quiet) set: a publication looks at them.
     // Changed under Lock; a publisher reads them first without, so that it
     // takes Lock only for them.
