@@ -200,9 +200,9 @@ void TDdeServerConv::Publish(TDdeItemText& Text)
     if (!sender_ || (shared_->ReadyClients.load(std::memory_order_relaxed) == 0
                      && shared_->QuietClients.load(std::memory_order_relaxed) == 0))
         return;
-    // Made here, before the lock that the sender takes for every
-    // acknowledgement: held while a text is made, it keeps a sender that
-    // comes for the lock waiting, and waking again, once the text is out.
+    // Made here, before the lock that the sender takes for every client it
+    // serves: held while a text is made, it keeps a sender that comes for the
+    // lock waiting, and waking again, once the text is out.
     Text.Take();
     bool wake = false;
     {
