@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "support/unique_service.h"
 #include <QCoreApplication>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -273,4 +274,65 @@ TEST_F(DdeSendingThread, RefusalsWhileLargeTextsAreUnderWayLeaveEveryFrameWhole)
     ExpectInOrderAndWhole(quiet, n, Big);
     EXPECT_EQ(poking.Texts(), n + 1);
     EXPECT_EQ(quiet.Texts(), n + 1);
+}
+
+// A reader that acknowledges each text before the next is published costs the
+// sending thread no pass: the publisher reads its acknowledgement and sends
+// the next text itself. What it asks for, while texts flow and after the last
+// one, is still answered without a publication or a turn of the publisher's
+// event loop, and its leaving is seen.
+TEST_F(DdeSendingThread, KeepingUpCostsTheSenderNothingAndRequestsAreStillAnswered)
+{
+    const QString other = QStringLiteral("OtherItem");
+    TDdeServerItem second(other, server.get());
+    second.SetText(TextOf(900));
+    TDdeThreadPeer reader({});
+    ASSERT_TRUE(reader.Start(server->SocketPath(), Item));
+    ASSERT_TRUE(PumpUntil([&] { return reader.Acknowledged() == 1; }));
+    int n = 0;
+    item->SetText(TextOf(++n));   // its first acknowledgement tells the sender how it takes texts
+    ASSERT_TRUE(PumpUntil([&] { return reader.Acknowledged() == 2; }));
+
+    constexpr int Count = 100;
+    const uint64_t passesBefore = server->SenderPasses();
+    for (int i = 0; i < Count; ++i) {
+        item->SetText(TextOf(++n));
+        ASSERT_TRUE(PumpUntil([&] { return reader.Acknowledged() == n + 1; })) << "text " << n;
+    }
+    // A few for the clients' quiet running out where the test's thread lags.
+    EXPECT_LE(server->SenderPasses() - passesBefore, uint64_t(Count / 10)) << "sender passes for " << Count << " texts";
+    ExpectInOrderAndWhole(reader, n);
+
+    // Asked while texts flow, the publisher finds the request beside an
+    // acknowledgement; asked after the last text, nothing but the sending
+    // thread reads it.
+    struct Ask { const char* name; bool textFollows; int otherText; };
+    const Ask asks[] = {{"while texts flow", true, 900}, {"after the last text", false, 901}};
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.name);
+        second.SetText(TextOf(a.otherText));   // reaches no one: the client has not asked for the item yet
+        ASSERT_TRUE(reader.Ask(TDdeFrameKind::Subscribe, other));
+        if (a.textFollows)
+            item->SetText(TextOf(++n));
+        // The publisher blocked, as in a long repaint: the sending thread answers.
+        const auto saw = [&](int seq) {
+            const std::vector<QString> texts = reader.TextsSeen();
+            return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t == TextOf(seq); });
+        };
+        EXPECT_TRUE(BlockedUntil([&] { return saw(a.otherText) && reader.LastSeq() >= n; })) << reader.LastSeq();
+        ASSERT_TRUE(reader.Ask(TDdeFrameKind::Unsubscribe, other));
+        const int refusals = reader.Refusals();
+        ASSERT_TRUE(reader.Ask(TDdeFrameKind::Poke, Item));
+        EXPECT_TRUE(BlockedUntil([&] { return reader.Refusals() == refusals + 1; }));
+    }
+    // Texts flow again to it alone, and its leaving after the last is seen.
+    for (int i = 0; i < 3; ++i) {
+        const int acked = reader.Acknowledged();
+        item->SetText(TextOf(++n));
+        ASSERT_TRUE(PumpUntil([&] { return reader.Acknowledged() == acked + 1; })) << "text " << n;
+    }
+    EXPECT_EQ(reader.LastSeq(), n);
+    EXPECT_FALSE(reader.Damaged());
+    reader.Stop();
+    EXPECT_TRUE(BlockedUntil([&] { return server->ClientCount() == 0; }));
 }

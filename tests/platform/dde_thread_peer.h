@@ -84,9 +84,12 @@ struct TDdeThreadPeer {
     }
 
     void Release() { released = true; }
+    // Sends the server a frame of Kind for Item, beside its acknowledgements.
+    bool Ask(TDdeFrameKind kind, const QString& item) { return Send(DdeEncodeFrame(kind, item)); }
 
     int LastSeq() const { return lastSeq.load(); }
     int Texts() const { return count.load(); }
+    int Acknowledged() const { return acked.load(); }
     int Refusals() const { return refusals.load(); }
     bool Ended() const { return ended.load(); }
     std::vector<QString> TextsSeen()
@@ -144,6 +147,7 @@ private:
                     ended = true;
                     return;
                 }
+                acked += opt.Acks;
             }
             if (r == TDdeFrameReader::Damaged) {
                 damaged = true;
@@ -171,6 +175,7 @@ private:
     std::atomic<bool> damaged{false};
     std::atomic<int> lastSeq{-1};
     std::atomic<int> count{0};
+    std::atomic<int> acked{0};
     std::mutex m;
     std::vector<QString> texts;
 };

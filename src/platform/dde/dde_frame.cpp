@@ -47,7 +47,7 @@ QByteArray DdeEncodeFrame(uint8_t kind, const QString& item, const QString& data
     return out;
 }
 
-void TDdeFrameReader::Append(const QByteArray& bytes)
+void TDdeFrameReader::Append(const char* bytes, qsizetype size)
 {
     if (damaged_)
         return;
@@ -56,7 +56,7 @@ void TDdeFrameReader::Append(const QByteArray& bytes)
         buf_.remove(0, pos_);
         pos_ = 0;
     }
-    buf_.append(bytes);
+    buf_.append(bytes, size);
 }
 
 TDdeFrameReader::Result TDdeFrameReader::Next(TDdeFrame& out)

@@ -48,7 +48,8 @@ class TDdeFrameReader {
 public:
     enum Result { Frame, NeedMore, Damaged };
     explicit TDdeFrameReader(uint32_t maxBody = DdeMaxFrameBody) : maxBody_(maxBody) {}
-    void Append(const QByteArray& bytes);
+    void Append(const QByteArray& bytes) { Append(bytes.constData(), bytes.size()); }
+    void Append(const char* bytes, qsizetype size);
     Result Next(TDdeFrame& out);
     bool IsDamaged() const { return damaged_; }
     qsizetype BufferedBytes() const { return buf_.size() - pos_; }

@@ -2,15 +2,12 @@
 #include "platform/dde/dde_item_text.h"
 #include "platform/dde/dde_listener.h"
 #include "platform/dde/dde_names.h"
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
-#include <linux/sockios.h>
-#include <poll.h>
 #include <sys/epoll.h>
-#include <sys/ioctl.h>
+#include <sys/timerfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,11 +16,6 @@ namespace {
 // Refusals are only courtesy: a client that floods the server without reading
 // gets no more of them once this much is waiting for it.
 constexpr qint64 RefusalBacklogLimit = 64 * 1024;
-
-// The kernel counts what waits in a local socket by the size of its buffers,
-// hundreds of bytes each at least, and counts a buffer out in two steps, waking
-// the writer between them: less than this is nothing waiting.
-constexpr int NothingQueuedBelow = 64;
 
 bool PeerIsSameUser(int fd)
 {
@@ -38,115 +30,46 @@ bool PeerIsSameUser(int fd)
 #endif
 }
 
-// Bytes written to the socket that the peer has not read yet; on a local
-// socket they sit in the peer's receive queue until it reads them.
-qint64 UnreadBytes(int fd)
-{
-    int n = 0;
-    if (::ioctl(fd, SIOCOUTQ, &n) != 0)
-        return 0;   // not known: counted as read, which is how sockets behave without this
-    return n < NothingQueuedBelow ? 0 : n;
-}
-
-// With the lock held: the client has taken everything it was sent. An
-// acknowledging client has acknowledged every text, any other has read every byte.
-bool DrainedLocked(const TDdeServerClient& c)
-{
-    if (c.Unsent != 0 || !c.Handoff.isEmpty())
-        return false;
-    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
-}
-
-void SetReadyLocked(TDdeServerShared& shared, TDdeServerClient& c, bool ready)
-{
-    if (c.Ready == ready)
-        return;
-    c.Ready = ready;
-    shared.ReadyClients.fetch_add(ready ? 1 : -1, std::memory_order_relaxed);
-}
-
-// With the lock held: Frame goes straight to the socket when nothing is queued
-// ahead of it; what the socket does not take waits in Handoff for the sending
-// thread; a socket that fails is marked for it to drop.
-void SendLocked(TDdeServerClient& c, const QByteArray& frame)
-{
-    if (c.WriteFailed)
-        return;
-    if (c.Unsent != 0 || !c.Handoff.isEmpty()) {
-        c.Handoff += frame;
-        return;
-    }
-    const ssize_t n = ::send(c.Fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-        c.WriteFailed = true;
-        return;
-    }
-    const qsizetype done = n > 0 ? qsizetype(n) : 0;
-    if (done < frame.size())
-        c.Handoff = frame.mid(done);
-}
-
-// With the lock held: sends the client the newest text of each of its items
-// that it has not been sent; false when there was none.
-bool SendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
-{
-    bool sent = false;
-    for (TDdeSubscription& sub : c.Subs) {
-        const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
-                                     [&](const auto& item) { return item->Key() == sub.Key; });
-        if (it == shared.Items.end() || (*it)->Number() <= sub.Sent)
-            continue;   // an item gone meanwhile has nothing more to send
-        const TDdeItemText::Newest newest = (*it)->Take();
-        if (newest.Number <= sub.Sent)
-            continue;
-        ++c.Unacked;
-        sub.Sent = newest.Number;
-        SendLocked(c, newest.Frame);
-        sent = true;
-    }
-    return sent;
-}
-
 } // namespace
-
-bool DdeSendToWaitingClients(TDdeServerShared& shared)
-{
-    bool takeOver = false;
-    for (auto& owned : shared.Clients) {
-        TDdeServerClient& c = *owned;
-        if (!c.Ready || c.Dead)
-            continue;
-        SetReadyLocked(shared, c, false);
-        if (!SendNewerLocked(shared, c))
-            SetReadyLocked(shared, c, true);   // another item was published
-        takeOver = takeOver || !c.Handoff.isEmpty() || c.WriteFailed;
-    }
-    return takeOver;
-}
 
 TDdeSender::TDdeSender(std::shared_ptr<TDdeServerShared> shared, const QString& service, const QString& topic)
     : shared_(std::move(shared)), service_(service), topic_(topic)
 {
 }
 
-TDdeSender::~TDdeSender() { CloseReadWatch(); }
+TDdeSender::~TDdeSender() { CloseWatch(); }
 
 QString TDdeSender::Listen(const QString& path)
 {
     const int watch = ::epoll_create1(EPOLL_CLOEXEC);
-    if (watch < 0)
+    const int deadline = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    epoll_event e {};
+    e.events = EPOLLIN;
+    e.data.ptr = nullptr;   // no client's
+    if (watch < 0 || deadline < 0 || ::epoll_ctl(watch, EPOLL_CTL_ADD, deadline, &e) != 0) {
+        for (int fd : {watch, deadline})
+            if (fd >= 0)
+                ::close(fd);
         return QStringLiteral("cannot watch sockets");
+    }
     auto* listener = new TDdeListener(this);
     const QString error = listener->Listen(path);
     if (!error.isEmpty()) {
         delete listener;
         ::close(watch);
+        ::close(deadline);
         return error;
     }
     listener_ = listener;
-    readWatch_ = watch;
-    readWatchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
-    connect(readWatchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnReadProgress);
+    watch_ = watch;
+    quietDeadline_ = deadline;
+    {
+        std::lock_guard lock(shared_->Lock);
+        shared_->WatchFd = watch;
+        shared_->QuietDeadlineFd = deadline;
+    }
+    watchNotifier_ = new QSocketNotifier(qintptr(watch), QSocketNotifier::Read, this);
+    connect(watchNotifier_, &QSocketNotifier::activated, this, &TDdeSender::OnWatch);
     connect(listener_, &TDdeListener::woke, this, [this] { NotePass(); });
     connect(listener_, &TDdeListener::accepted, this, &TDdeSender::OnNewConnection);
     connect(listener_, &TDdeListener::acceptPaused, this, &TDdeSender::acceptPaused);
@@ -154,13 +77,21 @@ QString TDdeSender::Listen(const QString& path)
     return {};
 }
 
-void TDdeSender::CloseReadWatch()
+void TDdeSender::CloseWatch()
 {
-    delete readWatchNotifier_;
-    readWatchNotifier_ = nullptr;
-    if (readWatch_ >= 0)
-        ::close(readWatch_);
-    readWatch_ = -1;
+    delete watchNotifier_;
+    watchNotifier_ = nullptr;
+    if (watch_ < 0)
+        return;
+    {
+        std::lock_guard lock(shared_->Lock);
+        shared_->WatchFd = -1;
+        shared_->QuietDeadlineFd = -1;
+    }
+    ::close(watch_);
+    ::close(quietDeadline_);
+    watch_ = -1;
+    quietDeadline_ = -1;
 }
 
 void TDdeSender::Shutdown()
@@ -168,12 +99,10 @@ void TDdeSender::Shutdown()
     // Before every client is cut off, what the clients have sent until now
     // still counts: one that has taken all it was sent is sent the newest texts
     // it has not had, as far as its socket takes them at once (what would wait
-    // for the event loop goes with the socket).
+    // for room goes with the socket).
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
-        pollfd p{c->Fd, POLLIN, 0};
-        if (!c->Dead && ::poll(&p, 1, 0) > 0)
-            c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
+        ReadFrom(c);
         Serve(c);
     }
     std::vector<std::unique_ptr<TDdeServerClient>> clients;
@@ -181,15 +110,14 @@ void TDdeSender::Shutdown()
         std::lock_guard lock(shared_->Lock);
         clients.swap(shared_->Clients);
         shared_->ReadyClients = 0;
+        shared_->QuietClients = 0;
         shared_->WakePending = false;
     }
-    for (auto& c : clients) {
-        QObject::disconnect(c->Socket, nullptr, this, nullptr);
-        c->Socket->abort();
-        delete c->Socket;   // on its own thread, outside its signals
-    }
+    CloseWatch();
+    for (auto& c : clients)
+        if (c->Fd >= 0)
+            ::close(c->Fd);
     droppedSinceSweep_ = 0;
-    CloseReadWatch();
     if (listener_) {
         QObject::disconnect(listener_, nullptr, this, nullptr);
         listener_->Close();   // removes the socket file
@@ -212,92 +140,99 @@ void TDdeSender::OnNewConnection(int fd)
         ::close(fd);
         return;
     }
-    auto* sock = new QLocalSocket(this);
-    if (!sock->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
-        ::close(fd);
-        delete sock;
-        return;
-    }
     auto owned = std::make_unique<TDdeServerClient>();
     TDdeServerClient* c = owned.get();
-    c->Socket = sock;
     c->Fd = fd;
-    {
-        std::lock_guard lock(shared_->Lock);
-        shared_->Clients.push_back(std::move(owned));
-    }
-    connect(sock, &QLocalSocket::readyRead, this, [this, c] { NotePass(); OnReadyRead(c); });
-    connect(sock, &QLocalSocket::bytesWritten, this, [this, c] { NotePass(); OnBytesWritten(c); });
-    connect(sock, &QLocalSocket::disconnected, this, [this, c] { NotePass(); DropClient(c); });
-    connect(sock, &QLocalSocket::errorOccurred, this, [this, c](QLocalSocket::LocalSocketError e) {
-        if (e != QLocalSocket::SocketTimeoutError)   // a last look that found nothing to read
-            DropClient(c);
-    });
     // Until it acknowledges a text, a client has taken one when it has read
     // it, and nothing but its reading tells.
-    Watch(c, true);
+    c->Watched = true;
+    {
+        std::lock_guard lock(shared_->Lock);
+        DdeRewatchLocked(*shared_, *c);
+        if (c->Events == 0) {   // cannot be watched: it would never be served
+            ::close(fd);
+            return;
+        }
+        shared_->Clients.push_back(std::move(owned));
+    }
     WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Welcome, service_, topic_));
     if (!c->Dead)
         emit clientConnected();
 }
 
-void TDdeSender::Watch(TDdeServerClient* c, bool on)
-{
-    if (c->Watched == on || readWatch_ < 0)
-        return;
-    // Edge-triggered write readiness of a local socket: an event each time the
-    // peer takes a buffer of what it was sent, none while it reads nothing.
-    epoll_event e {};
-    e.events = EPOLLOUT | EPOLLET;
-    e.data.ptr = c;
-    if (::epoll_ctl(readWatch_, on ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, c->Fd, &e) == 0)
-        c->Watched = on;
-}
-
-void TDdeSender::OnReadProgress()
+void TDdeSender::OnWatch()
 {
     NotePass();
     epoll_event events[32];
     int n;
-    while ((n = ::epoll_wait(readWatch_, events, 32, 0)) > 0) {
+    while ((n = ::epoll_wait(watch_, events, 32, 0)) > 0) {
         for (int i = 0; i < n; ++i) {
             auto* c = static_cast<TDdeServerClient*>(events[i].data.ptr);
+            if (!c) {
+                OnQuietDeadline();
+                continue;
+            }
             // Dropped clients left the watch before their socket closed, and
             // stay in memory until the sweep, which runs after this.
-            if (c->Dead || !c->Watched)
+            if (c->Dead)
                 continue;
             // What it wrote before it read on counts first: an acknowledgement
             // there says that it takes texts by acknowledging them.
-            pollfd p{c->Fd, POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0)
-                c->Socket->waitForReadyRead(0);   // hands it on as the event loop does
-            if (!c->Dead && c->Watched)
-                Serve(c);
+            const uint32_t hangUp = EPOLLRDHUP | EPOLLHUP | EPOLLERR;
+            if (events[i].events & (EPOLLIN | hangUp))
+                ReadFrom(c, (events[i].events & hangUp) != 0);
+            if (!c->Dead && (events[i].events & EPOLLOUT))
+                Flush(c);
+            Serve(c);
         }
         if (n < 32)
             break;
     }
 }
 
-void TDdeSender::OnReadyRead(TDdeServerClient* c)
+void TDdeSender::OnQuietDeadline()
+{
+    uint64_t expired = 0;
+    static_cast<void>(::read(quietDeadline_, &expired, sizeof(expired)));
+    // By index: nothing below adds clients, and dropped ones are only marked.
+    for (size_t i = 0; i < shared_->Clients.size(); ++i) {
+        TDdeServerClient* c = shared_->Clients[i].get();
+        bool quiet = false;
+        {
+            std::lock_guard lock(shared_->Lock);
+            quiet = c->Quiet && !c->Dead;
+        }
+        if (quiet) {
+            ReadFrom(c);
+            Serve(c);
+        }
+    }
+}
+
+void TDdeSender::ReadFrom(TDdeServerClient* c, bool toEnd)
 {
     if (c->Dead)
         return;
-    c->Reader.Append(c->Socket->readAll());
-    TDdeFrame f;
-    for (;;) {
-        const auto r = c->Reader.Next(f);
-        if (r == TDdeFrameReader::NeedMore)
-            return;
-        if (r == TDdeFrameReader::Damaged) {
-            // The stream cannot be resynchronised: this client goes, nothing else changes.
-            DropClient(c);
-            return;
-        }
+    std::vector<TDdeFrame> requests;
+    TDdeInput in = TDdeInput::Open;
+    {
+        std::lock_guard lock(shared_->Lock);
+        // What it says is watched from here on, until it is sent a text.
+        DdeSetQuietLocked(*shared_, *c, false);
+        c->HandedOver = false;
+        in = DdeTakeInputLocked(*c, toEnd);
+        requests.swap(c->Requests);
+        DdeRewatchLocked(*shared_, *c);
+    }
+    for (const TDdeFrame& f : requests) {
         HandleFrame(c, f);
         if (c->Dead)
             return;
     }
+    // Gone: what it said last changes nothing for it now; damaged: the stream
+    // cannot be resynchronised, so this client goes and nothing else changes.
+    if (in == TDdeInput::Gone)
+        DropClient(c);
 }
 
 void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
@@ -309,21 +244,6 @@ void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
     case TDdeFrameKind::Unsubscribe:
         Unsubscribe(c, DdeNameKey(f.Item));
         return;
-    case TDdeFrameKind::Ack: {
-        // More acknowledgements than texts sent change nothing.
-        bool all = false;
-        {
-            std::lock_guard lock(shared_->Lock);
-            c->Acks = true;
-            if (c->Unacked > 0)
-                --c->Unacked;
-            all = c->Unacked == 0;
-        }
-        Watch(c, false);   // its acknowledgements tell from now on
-        if (all)
-            Serve(c);
-        return;
-    }
     case TDdeFrameKind::Poke:
         Refuse(c, f.Item, QStringLiteral("the server does not accept data"));
         return;
@@ -370,67 +290,52 @@ void TDdeSender::Serve(TDdeServerClient* c)
         // Under the lock that the GUI thread takes to send to the clients
         // marked as waiting, so that only one of the two sends.
         std::lock_guard lock(shared_->Lock);
-        SetReadyLocked(*shared_, *c, false);
-        if (c->Subs.empty() || !DrainedLocked(*c))
+        DdeSetReadyLocked(*shared_, *c, false);
+        if (c->Subs.empty() || !DdeDrainedLocked(*c))
             return;   // its acknowledgement, its reading or its socket wakes this
-        if (!SendNewerLocked(*shared_, *c)) {
+        if (!DdeSendNewerLocked(*shared_, *c)) {
             // Waiting from now on; a text published before it was marked so is
             // looked for once more, since its publisher may have seen no one waiting.
-            SetReadyLocked(*shared_, *c, true);
+            DdeSetReadyLocked(*shared_, *c, true);
+            DdeSetQuietLocked(*shared_, *c, false);
+            DdeRewatchLocked(*shared_, *c);   // what it asks for meanwhile wakes this
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (!SendNewerLocked(*shared_, *c))
+            if (!DdeSendNewerLocked(*shared_, *c))
                 return;
-            SetReadyLocked(*shared_, *c, false);
+            DdeSetReadyLocked(*shared_, *c, false);
         }
     }
-    TakeOver(c);
+    DropIfFailed(c);
 }
 
 void TDdeSender::WriteFrame(TDdeServerClient* c, const QByteArray& frame)
 {
     {
         std::lock_guard lock(shared_->Lock);
-        SendLocked(*c, frame);
+        DdeSendLocked(*shared_, *c, frame);
     }
-    TakeOver(c);
+    DropIfFailed(c);
 }
 
-void TDdeSender::TakeOver(TDdeServerClient* c)
+void TDdeSender::Flush(TDdeServerClient* c)
 {
-    if (c->Dead)
-        return;
-    QByteArray rest;
+    {
+        std::lock_guard lock(shared_->Lock);
+        DdeFlushLocked(*shared_, *c);
+    }
+    DropIfFailed(c);
+}
+
+bool TDdeSender::DropIfFailed(TDdeServerClient* c)
+{
     bool failed = false;
     {
         std::lock_guard lock(shared_->Lock);
         failed = c->WriteFailed;
-        rest.swap(c->Handoff);
-        // Counted at once: nothing may pass it on the way to the socket.
-        c->Unsent += rest.size();
     }
-    if (failed) {
+    if (failed)
         DropClient(c);
-        return;
-    }
-    if (rest.isEmpty())
-        return;
-    // The socket object finishes it from the event loop, in order, and tells by bytesWritten.
-    c->Socket->write(rest);
-    NoteUnsent(c);
-}
-
-void TDdeSender::NoteUnsent(TDdeServerClient* c)
-{
-    std::lock_guard lock(shared_->Lock);
-    c->Unsent = c->Socket->bytesToWrite();
-}
-
-void TDdeSender::OnBytesWritten(TDdeServerClient* c)
-{
-    if (c->Dead)
-        return;
-    NoteUnsent(c);
-    Serve(c);
+    return failed;
 }
 
 void TDdeSender::OnPublished()
@@ -444,15 +349,27 @@ void TDdeSender::OnPublished()
     // By index: nothing below adds clients, and dropped ones are only marked.
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
         TDdeServerClient* c = shared_->Clients[i].get();
-        if (!c->Dead)
-            TakeOver(c);
+        if (c->Dead || DropIfFailed(c))
+            continue;
+        bool handed = false;
+        {
+            std::lock_guard lock(shared_->Lock);
+            handed = c->HandedOver;
+        }
+        if (handed) {   // what it asked for or its leaving, read by the publisher
+            ReadFrom(c);
+            Serve(c);
+        }
     }
 }
 
 void TDdeSender::Refuse(TDdeServerClient* c, const QString& item, const QString& reason)
 {
-    if (c->Socket->bytesToWrite() > RefusalBacklogLimit)
-        return;
+    {
+        std::lock_guard lock(shared_->Lock);
+        if (c->Unsent() > RefusalBacklogLimit)
+            return;
+    }
     WriteFrame(c, DdeEncodeFrame(TDdeFrameKind::Refusal, item, reason));
 }
 
@@ -463,15 +380,19 @@ void TDdeSender::DropClient(TDdeServerClient* c)
     {
         // Under the lock: the GUI thread writes to no client marked dead.
         std::lock_guard lock(shared_->Lock);
-        SetReadyLocked(*shared_, *c, false);
+        DdeSetReadyLocked(*shared_, *c, false);
+        DdeSetQuietLocked(*shared_, *c, false);
         c->Dead = true;
+        c->Out.clear();
+        c->OutPos = 0;
     }
-    Watch(c, false);
-    QObject::disconnect(c->Socket, nullptr, this, nullptr);
-    c->Socket->abort();   // its descriptor is free from here
+    if (watch_ >= 0)
+        ::epoll_ctl(watch_, EPOLL_CTL_DEL, c->Fd, nullptr);
+    ::close(c->Fd);   // its descriptor is free from here
+    c->Fd = -1;
     ++droppedSinceSweep_;
-    // Removed later: this may run inside one of the socket's own signals or
-    // inside a loop over the clients.
+    // Removed later: this may run inside a loop over the clients or over what
+    // the watch told.
     if (!sweepQueued_) {
         sweepQueued_ = true;
         QTimer::singleShot(0, this, &TDdeSender::SweepDeadClients);
@@ -497,8 +418,6 @@ void TDdeSender::SweepDeadClients()
             }
         }
     }
-    for (auto& c : dead)
-        c->Socket->deleteLater();
     // Their descriptors are free: a client kept waiting for one comes in now.
     if (listener_ && !dead.empty())
         listener_->RetryAccept();

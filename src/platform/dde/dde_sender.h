@@ -3,76 +3,23 @@
 // own, as the operating system's delivery of DDE texts would, so that texts
 // reach the clients while the publishing (GUI) thread repaints or works:
 // it accepts the clients, answers their requests and sends each one the
-// newest text of its items whenever it has taken the last. The GUI thread
+// newest text of its items whenever it has taken the last. The clients are
+// plain sockets in one watch of its own, so a wake-up costs a look at the
+// sockets that have something to tell and no more. The GUI thread
 // publishes by replacing an item's text and sends it at once to a client that
-// waits for one (DdeSendToWaitingClients); this thread sleeps until a client
-// says or shows that it has taken a text, a socket takes more of what is
-// queued for it, a client connects or writes, or the GUI thread hands it
-// several waiting clients or what a socket did not take at once.
-#include "platform/dde/dde_frame.h"
+// waits for one or has acknowledged its last (dde_server_client.h); this
+// thread sleeps until a client that is not quiet says or shows that it has
+// taken a text, a socket has room for what is queued for it, a client
+// connects, writes or leaves, the quiet of the clients ends, or the GUI thread
+// hands it several waiting clients, a failed socket or what a client asked.
+#include "platform/dde/dde_server_client.h"
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <memory>
-#include <mutex>
-#include <vector>
 
-class QLocalSocket;
 class QSocketNotifier;
 class TDdeItemText;
 class TDdeListener;
-
-// One subscription of a client: the item's key and the number of the last
-// text of it that went to the client (0: none yet).
-struct TDdeSubscription {
-    QString Key;
-    uint64_t Sent = 0;
-};
-
-// One connected client. The sending thread owns it and its socket object; the
-// fields from Subs on change only with the lock of the shared state held,
-// under which the GUI thread reads them and sends to a client that is Ready
-// (the only time it writes to the client's socket).
-struct TDdeServerClient {
-    QLocalSocket* Socket = nullptr;
-    int Fd = -1;
-    TDdeFrameReader Reader{DdeMaxClientFrameBody};
-    bool Watched = false;   // its reading is watched (until it acknowledges)
-    std::vector<TDdeSubscription> Subs;
-    qint64 Unsent = 0;      // bytes the socket object holds for the client
-    QByteArray Handoff;     // bytes the socket did not take from the GUI thread
-    bool WriteFailed = false;
-    bool Acks = false;      // has acknowledged a text
-    int64_t Unacked = 0;    // texts sent and not acknowledged
-    bool Ready = false;     // has taken everything and waits for a newer text
-    bool Dead = false;
-};
-
-// What the GUI thread and the sending thread share, under Lock.
-struct TDdeServerShared {
-    std::mutex Lock;
-    std::vector<std::shared_ptr<TDdeItemText>> Items;
-    std::vector<std::unique_ptr<TDdeServerClient>> Clients;
-    // Clients with Ready set: a publication sends to them. Changed under Lock;
-    // a publisher reads it first without, so that it takes Lock only for them.
-    std::atomic<int> ReadyClients{0};
-    bool WakePending = false;
-    // Handler passes of the sending thread: each is one wake-up at most.
-    std::atomic<uint64_t> SenderPasses{0};
-
-    std::vector<std::shared_ptr<TDdeItemText>> ItemsNow()
-    {
-        std::lock_guard lock(Lock);
-        return Items;
-    }
-};
-
-// With Shared's lock held, after an item's text was replaced (on the
-// publishing thread for one waiting client, on the sending thread for several):
-// sends the clients that wait for a text the newest of their items. True when
-// the sending thread must take over: what a socket did not take at once, or a
-// socket that failed.
-bool DdeSendToWaitingClients(TDdeServerShared& shared);
 
 class TDdeSender : public QObject {
     Q_OBJECT
@@ -99,9 +46,13 @@ signals:
 
 private:
     void OnNewConnection(int fd);
-    void OnReadyRead(TDdeServerClient* c);
-    void OnBytesWritten(TDdeServerClient* c);
-    void OnReadProgress();
+    // The watch of the client sockets has something to tell.
+    void OnWatch();
+    // Reads what the client sent and handles it; drops a client that left.
+    // ToEnd: reads until nothing is left (a hang-up was seen).
+    void ReadFrom(TDdeServerClient* c, bool toEnd = true);
+    // No text has gone to a quiet client for a while: what they said is read now.
+    void OnQuietDeadline();
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
     void Subscribe(TDdeServerClient* c, const QString& name);
     void Unsubscribe(TDdeServerClient* c, const QString& key);
@@ -109,26 +60,27 @@ private:
     // or marks it as waiting for one.
     void Serve(TDdeServerClient* c);
     void WriteFrame(TDdeServerClient* c, const QByteArray& frame);
-    // Moves what the socket did not take into the socket object, which sends
-    // it from the event loop; drops a client whose socket failed.
-    void TakeOver(TDdeServerClient* c);
-    void NoteUnsent(TDdeServerClient* c);
-    void Watch(TDdeServerClient* c, bool on);
+    // Gives the socket what it has room for of the client's unsent bytes.
+    void Flush(TDdeServerClient* c);
+    // Drops the client when a write to its socket failed; true when it did.
+    bool DropIfFailed(TDdeServerClient* c);
     void NotePass() { shared_->SenderPasses.fetch_add(1, std::memory_order_relaxed); }
     void Refuse(TDdeServerClient* c, const QString& item, const QString& reason);
     void DropClient(TDdeServerClient* c);
     void SweepDeadClients();
-    void CloseReadWatch();
+    void CloseWatch();
     std::shared_ptr<TDdeItemText> FindItem(const QString& key) const;
 
     std::shared_ptr<TDdeServerShared> shared_;
     QString service_;
     QString topic_;
     TDdeListener* listener_ = nullptr;
-    // Wakes this thread when a watched client has read some of what it was
-    // sent (edge-triggered: once per buffer it takes, never while it stalls).
-    int readWatch_ = -1;
-    QSocketNotifier* readWatchNotifier_ = nullptr;
+    // The client sockets, edge-triggered: what a client writes, its hang-up,
+    // room on a socket that holds unsent bytes, and, while a client is
+    // watched, each buffer it reads of what it was sent (never while it stalls).
+    int watch_ = -1;
+    int quietDeadline_ = -1;   // a one-shot timer in the watch
+    QSocketNotifier* watchNotifier_ = nullptr;
     bool sweepQueued_ = false;
     int droppedSinceSweep_ = 0;
 };

@@ -149,7 +149,7 @@ qint64 TDdeServerConv::BufferedBytes() const
         std::lock_guard lock(shared_->Lock);
         for (const auto& c : shared_->Clients)
             if (!c->Dead) {
-                n += c->Unsent + c->Handoff.size();
+                n += c->Unsent();
                 subs.insert(subs.end(), c->Subs.begin(), c->Subs.end());
             }
     }
@@ -192,26 +192,30 @@ void TDdeServerConv::DetachItem(TDdeServerItem* item)
 
 void TDdeServerConv::Publish(TDdeItemText& Text)
 {
-    // The text's new number is written before this looks for waiting clients,
-    // and the sender marks a client as waiting before it looks for a newer
-    // text once more: either it finds this text, or this finds the client
-    // waiting. Without one, the lock is left alone.
+    // The text's new number is written before this looks for waiting or quiet
+    // clients, and the sender marks a client so before it looks for a newer
+    // text once more: either it finds this text, or this finds the client.
+    // Without one, the lock is left alone.
     std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!sender_ || shared_->ReadyClients.load(std::memory_order_relaxed) == 0)
+    if (!sender_ || (shared_->ReadyClients.load(std::memory_order_relaxed) == 0
+                     && shared_->QuietClients.load(std::memory_order_relaxed) == 0))
         return;
-    // Made here, before the lock that the sender takes for every
-    // acknowledgement: held while a text is made, it keeps a sender that
-    // comes for the lock waiting, and waking again, once the text is out.
+    // Made here, before the lock that the sender takes for every client it
+    // serves: held while a text is made, it keeps a sender that comes for the
+    // lock waiting, and waking again, once the text is out.
     Text.Take();
     bool wake = false;
     {
-        // One waiting client is sent its text here, at no wake-up of the sender.
+        // One waiting client is sent its text here, at no wake-up of the sender,
+        // and so is a quiet one whose acknowledgement is in.
         // Several are left to the sender, which serves them all in one pass:
         // sent from here, they would keep the sender from their answers while
         // this holds the lock.
         std::lock_guard lock(shared_->Lock);
+        const bool handOver = shared_->QuietClients.load(std::memory_order_relaxed) > 0
+                              && DdeTakeQuietAcknowledgements(*shared_);
         const bool several = shared_->ReadyClients.load(std::memory_order_relaxed) > 1;
-        if ((several || DdeSendToWaitingClients(*shared_)) && !shared_->WakePending) {
+        if ((several || DdeSendToWaitingClients(*shared_) || handOver) && !shared_->WakePending) {
             shared_->WakePending = true;
             wake = true;
         }
