@@ -91,6 +91,20 @@ const TShortPar DefShortPar = MakeDefShortPar();
 const TMdlParSet DefPar1 = MakeParSet(Par1Rows);
 const TMdlParSet DefPar2 = MakeParSet(Par2Rows);
 
+TTunSendPar DefaultTunSendPar()
+{
+    TTunSendPar p;
+    p.Basic = DefTunBasicPar;
+    p.M_MmPerStep = DefMotChar.MmPerStep;
+    p.M_MaxSteps = DefMotChar.MaxSteps;
+    p.M_MaxRstSteps = DefMotChar.MaxRstSteps;
+    p.M_InRate = DefMotChar.InRate;
+    p.M_OutRate = DefMotChar.OutRate;
+    p.M_TimeOut = 1000;
+    p.Enabled = true;
+    return p;
+}
+
 Byte GetAtOn(const TAutoTun& A) { return A.IsOn; }
 void SetAtOn(TAutoTun& A, Byte On) { A.IsOn = On; }
 bool IsMotErr(Byte MotStatus) { return (MotStatus & 7) != 0; }

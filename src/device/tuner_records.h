@@ -256,6 +256,8 @@ extern const TStubPar DefStubPar;
 extern const TShortPar DefShortPar;
 extern const TMdlParSet DefPar1;
 extern const TMdlParSet DefPar2;
+// The tuner and stub-motor parameters before a tuner has reported its own.
+TTunSendPar DefaultTunSendPar();
 
 Byte GetAtOn(const TAutoTun& A);
 void SetAtOn(TAutoTun& A, Byte On);

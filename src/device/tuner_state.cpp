@@ -30,14 +30,7 @@ TZmStateArr& SendStateBuf = g_program.SendStateBuf;
 
 void InitTunerState(TTunerData& T)
 {
-    T.TunSendPar.Basic = DefTunBasicPar;
-    T.TunSendPar.M_MmPerStep = DefMotChar.MmPerStep;
-    T.TunSendPar.M_MaxSteps = DefMotChar.MaxSteps;
-    T.TunSendPar.M_MaxRstSteps = DefMotChar.MaxRstSteps;
-    T.TunSendPar.M_InRate = DefMotChar.InRate;
-    T.TunSendPar.M_OutRate = DefMotChar.OutRate;
-    T.TunSendPar.M_TimeOut = 1000;
-    T.TunSendPar.Enabled = true;
+    T.TunSendPar = DefaultTunSendPar();
     T.StubTarg.fill(0);
     T.StubPos.fill(0);
     T.MS1 = 0;

@@ -4,14 +4,7 @@
 TTunerDescr TTunerDescr::Defaults()
 {
     TTunerDescr d;
-    d.TunSendPar.Basic = DefTunBasicPar;
-    d.TunSendPar.M_MmPerStep = DefMotChar.MmPerStep;
-    d.TunSendPar.M_MaxSteps = DefMotChar.MaxSteps;
-    d.TunSendPar.M_MaxRstSteps = DefMotChar.MaxRstSteps;
-    d.TunSendPar.M_InRate = DefMotChar.InRate;
-    d.TunSendPar.M_OutRate = DefMotChar.OutRate;
-    d.TunSendPar.M_TimeOut = 1000;
-    d.TunSendPar.Enabled = true;
+    d.TunSendPar = DefaultTunSendPar();
     d.TunMotChar = DefMotChar;
     d.TunStubPar = DefStubPar;
     d.TunShortPar = DefShortPar;
