@@ -58,7 +58,7 @@ void RegisterToolFamilies(TMainWindow& F)
     RegisterScenarioWindow(F, host, settings);
     RegisterResultsFilesFamily(F, F, F, F, settings, window, forms, device);
     RegisterPicturesFamily(F, window, F, settings);
-    RegisterLoggingFamily(host, profile);
+    RegisterLoggingFamily(host);
     RegisterWaveformSampling({F, F, F, settings, forms, tuner});
     RegisterDeviceFilesFamily(F, F, settings, window, profile, device);
     RegisterDeviceServiceFamily(F, F, F, settings, window, profile);

@@ -77,9 +77,9 @@ void PrepareLogForm(TLogForm& L)
 }
 } // namespace
 
-void RegisterLoggingFamily(const TToolHost& Host, const TBuildProfile& Profile)
+void RegisterLoggingFamily(const TToolHost& Host)
 {
-    Host.Forms->RegisterKind(tfLog, ToolWindowKind([Host, service = Profile.service]() -> QWidget* {
+    Host.Forms->RegisterKind(tfLog, ToolWindowKind([Host, service = Host.Profile.service]() -> QWidget* {
                               // The service tool has no logging.
                               if (service) return nullptr;
                               // However the window comes (setup, View menu, loaded setup), it is prepared at once.

@@ -14,4 +14,4 @@ QString LogClosingText(const TLogForm& L, TRecordType Rt);
 // closed ends logging illegally and is reported; nothing escapes to the caller.
 void PisDoLogSuboru(TLogForm& L, TRecordType Rt, const TZresults* Res);
 // The window manager's kind "Data Logging" and its View item.
-void RegisterLoggingFamily(const TToolHost& Host, const TBuildProfile& Profile);
+void RegisterLoggingFamily(const TToolHost& Host);
