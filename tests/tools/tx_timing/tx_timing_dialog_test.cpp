@@ -104,10 +104,12 @@ TEST_F(TxTiming, FailedStepsAreListedAndTheDeviceObjectKeepsItsValues)
 TEST_F(TxTiming, IdentityErrorIsNamedAsTheCause)
 {
     ZmWin->IdFail = true;
-    const QString text = SetupFailureText({{true, "A"}, {false, "B"}});
+    const QString text = SetupFailureText({{true, "A"}, {false, "B"}}, ZmWin);
     EXPECT_EQ(text, "Errors encountered in the following procedures\r\nwhile modifying measurement setup:\r\n"
                     "\r\nB\r\n\r\nCause: Zelto Identity Error");
-    EXPECT_TRUE(SetupFailureText({{true, "A"}}).isEmpty());
+    EXPECT_TRUE(SetupFailureText({{true, "A"}}, ZmWin).isEmpty());
+    EXPECT_EQ(SetupFailureText({{false, "B"}}, nullptr), "Errors encountered in the following procedures\r\n"
+                                                       "while modifying measurement setup:\r\n\r\nB");
 }
 
 TEST_F(TxTiming, DefaultsThenCancelSendNothing)

@@ -268,7 +268,7 @@ void TMstpForm::bApplyClick()
 
 void TMstpForm::ShowSetupResult()
 {
-    ShowSetupSteps(profile_, {{mok[0], QStringLiteral("Send DAQ Setup")},
+    ShowSetupSteps(profile_, device_, {{mok[0], QStringLiteral("Send DAQ Setup")},
                               {mok[1], QStringLiteral("Read DAQ Setup")},
                               {mok[2], QStringLiteral("Send/Read Temperature Avrg")}});
 }

@@ -7,11 +7,13 @@
 #include <vector>
 
 struct TBuildProfile;
+class TZmWin;
 
 // Each step: whether it succeeded and the name listed when it did not.
 using TSetupSteps = std::vector<std::pair<bool, QString>>;
 
-// The box text for the failed steps; empty when none failed.
-QString SetupFailureText(const TSetupSteps& Steps);
+// The box text for the failed steps; empty when none failed. Device: whose
+// identity error is named as the cause (none without one).
+QString SetupFailureText(const TSetupSteps& Steps, const TZmWin* Device);
 // The simulator (Profile) reports nothing: its steps cannot fail.
-void ShowSetupSteps(const TBuildProfile& Profile, const TSetupSteps& Steps);
+void ShowSetupSteps(const TBuildProfile& Profile, const TZmWin* Device, const TSetupSteps& Steps);

@@ -149,7 +149,7 @@ void TTxTimingForm::bApplyClick()
 
 void TTxTimingForm::ShowSetupResult()
 {
-    ShowSetupSteps(profile_, {{mok[0], QStringLiteral("Send DaqStp")},
+    ShowSetupSteps(profile_, device_, {{mok[0], QStringLiteral("Send DaqStp")},
                               {mok[1], QStringLiteral("Read DaqStp")},
                               {mok[2], QStringLiteral("Send MotRefresh")}});
 }
