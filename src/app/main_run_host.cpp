@@ -104,14 +104,9 @@ void TMainRunHost::ShowResults(const TZresults& Res) { emit RunEvents().Result(R
 void TMainRunHost::ShowMotorData() { emit RunEvents().MotorRecord(ProgramTuner().Motors()); }
 void TMainRunHost::LogRecord(const TZresults& Res) { emit RunEvents().LogRecord(Res); }
 
-TMainRunLoop::TMainRunLoop(TMainWindow& Form) : Host(Form), Loop(Host, Feeder)
+TMainRunLoop::TMainRunLoop(TMainWindow& Form) : Host(Form), DisplayList(Form), Loop(Host, Feeder)
 {
-    Feeder.Windows = [&Form] {
-        QList<TGDisplForm*> l;
-        for (QWidget* w : Form.DisplayWindows())
-            if (auto* d = qobject_cast<TGDisplForm*>(w)) l << d;
-        return l;
-    };
+    Feeder.Windows = [this] { return DisplayList.Windows(); };
 }
 
 void TMainRunLoop::AssignDisplForm(TGDisplForm& W)

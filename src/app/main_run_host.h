@@ -3,6 +3,7 @@
 // status bar, progress bar, menus and display windows answer the loop; the tool
 // windows listen to the run events (RunEvents()), which the host announces.
 #include "app/display_feeder.h"
+#include "app/display_window_list.h"
 #include "app/run_loop.h"
 #include <functional>
 
@@ -50,6 +51,7 @@ struct TMainRunLoop {
     // and the device object's transform answers its question.
     void AssignDisplForm(TGDisplForm& W);
     TMainRunHost Host;
+    TDisplayWindowList DisplayList;
     TDisplayFeeder Feeder;
     TRunLoop Loop;
 };

@@ -13,18 +13,35 @@
 namespace {
 
 // Ends a sleep at its deadline, and wakes the loop for held input when it goes
-// back to sleep with user input let through. One per thread, made once: a sleep
-// per record costs no allocation, only the timer's start and stop.
+// back to sleep with user input let through. One per thread, made once.
+// The deadline's timer is left running after a sleep: the next sleep, one record
+// later, mostly ends later still, and an earlier wake-up only makes it look at
+// its data and deadline once more. So a stream of records costs a start of the
+// timer per time-out, not a start and a stop per record. The event loop's own
+// sleep outside these passes stops it, so that it wakes nobody there.
 class TWaker : public QObject {
 public:
     QBasicTimer Timer;
-    int HoldingPasses = 0;      // passes with user input held back, on this thread's stack
+    std::chrono::steady_clock::time_point TimerDue;   // when the running timer ends
+    int Passes = 0;             // passes of this file on this thread's stack
+    int HoldingPasses = 0;      // of them, with user input held back
     bool InputMayBeHeld = false;
+
+    // Ends the coming sleep no later than RealMs from now.
+    void WakeWithin(int32_t RealMs)
+    {
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(RealMs);
+        if (Timer.isActive() && TimerDue <= due) return;
+        // Precise: a coarse timer may end a time-out a twentieth late.
+        Timer.start(RealMs, Qt::PreciseTimer, this);
+        TimerDue = due;
+    }
 
     // The loop is about to sleep: input held by an earlier pass would be left
     // there, so the sleep is cut short once and the input delivered.
     void OnAboutToBlock()
     {
+        if (Passes == 0) Timer.stop();
         if (HoldingPasses == 0) ReleaseHeldInput();
     }
     void ReleaseHeldInput()
@@ -70,14 +87,14 @@ void Pass(int32_t RealMs, QEventLoop::ProcessEventsFlags Flags)
     } else {
         w->ReleaseHeldInput();
     }
+    ++w->Passes;
     if (RealMs > 0) {
-        // Precise: a coarse timer may end a time-out a twentieth late.
-        w->Timer.start(RealMs, Qt::PreciseTimer, w);
+        w->WakeWithin(RealMs);
         QCoreApplication::processEvents(Flags | QEventLoop::WaitForMoreEvents);
-        w->Timer.stop();
     } else {
         QCoreApplication::processEvents(Flags);
     }
+    --w->Passes;
     if (holding) {
         --w->HoldingPasses;
         w->InputMayBeHeld = true;

@@ -29,12 +29,14 @@ class TLineReadable : public QSocketNotifier {
 public:
     explicit TLineReadable(qintptr Fd) : QSocketNotifier(Fd, QSocketNotifier::Read) { setEnabled(false); }
     bool Waiting = false;
+    bool Woke = false;   // the line had data, or hung up, since the wait began
 
 protected:
     bool event(QEvent* E) override
     {
         if (E->type() != QEvent::SockAct) return QSocketNotifier::event(E);
         // Waking the wait is all it is for; nothing else listens.
+        Woke = true;
         if (!Waiting) setEnabled(false);
         return true;
     }
@@ -153,20 +155,21 @@ void WaitOutFailedRead(uint32_t Start, int32_t TimeoutMs)
 
 } // namespace
 
-void TQtComDevice::WaitForLine(int32_t Ms)
+bool TQtComDevice::WaitForLine(int32_t Ms)
 {
     if (!readable_) {
         pollfd p{int(port_->handle()), POLLIN, 0};
-        ::poll(&p, 1, Ms);
-        return;
+        return ::poll(&p, 1, Ms) != 0;
     }
     // The line's notifier, a paint or a timer wakes the event loop; user input
     // does not, and a command that a timer starts meanwhile is refused.
     TLineWaitEvents busy;
     readable_->Waiting = true;
+    readable_->Woke = false;
     if (!readable_->isEnabled()) readable_->setEnabled(true);
     WaitForEvents(Ms);
     readable_->Waiting = false;
+    return readable_->Woke;
 }
 
 TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
@@ -209,13 +212,16 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
     // A line that the last read emptied is waited on before it is read again:
     // the wait ends at once when bytes have come since, and a read that would
     // find nothing is saved at every record.
-    bool waited = false;
+    // A wait that something else ended (a paint, a timer) leaves the line as it
+    // was: it is read again only once it has woken a wait, which saves a read
+    // and a look at the line state at every such wake-up.
+    bool waited = false, lineWoke = true;
     if (drained_) {
-        WaitForLine(std::max(1, TimeoutMs));
+        lineWoke = WaitForLine(std::max(1, TimeoutMs));
         waited = true;
     }
     for (;; waited = true) {
-        const TFill f = Fill(waited);
+        const TFill f = lineWoke || port_->bytesAvailable() > 0 ? Fill(waited) : TFill::Nothing;
         if (f == TFill::Got) {
             B = Byte(rx_[rxPos_++]);
             return true;
@@ -226,7 +232,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
             return false;
         }
         if (TimedOut(start, TimeoutMs)) return false;
-        WaitForLine(std::max(1, TimeoutMs - TicksSince(start)));
+        lineWoke = WaitForLine(std::max(1, TimeoutMs - TicksSince(start)));
     }
 }
 

@@ -32,8 +32,9 @@ public:
     int32_t ClearError() override;
 
 private:
-    // Sleeps until the line has data, an event of the display comes or at most Ms pass.
-    void WaitForLine(int32_t Ms);
+    // Sleeps until the line has data, an event of the display comes or at most Ms
+    // pass: true when the line woke it (data, or a hang-up).
+    bool WaitForLine(int32_t Ms);
     // Keeps the port object from reading the line itself.
     void SilencePortReads();
     enum class TFill { Got, Nothing, Failed };

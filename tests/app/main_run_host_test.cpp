@@ -6,6 +6,8 @@
 #include <memory>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiSubWindow>
+#include <functional>
 #include <QTimer>
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
@@ -122,6 +124,48 @@ TEST_F(MainRunLoop, FirstDisplayIsMagAndItsCaptionKnowsTheTransform)
     auto* again = qobject_cast<TGDisplForm*>(f->CreateDisplayWindow(&ini, TGDisplForm::SectionName(0)));
     ASSERT_NE(again, nullptr);
     EXPECT_FALSE(again->windowTitle().contains("not assigned")) << again->windowTitle().toStdString();
+}
+
+// The feeder's display windows are the main window's at every ask, though it
+// makes its list again only when they change: steps of windows made, closed and
+// freed, each followed by the lists of both.
+TEST_F(MainRunLoop, TheFeederListsTheDisplayWindowsAsTheyAreMadeClosedAndFreed)
+{
+    TForm1* f = Started();
+    TMainRunLoop& rl = f->RunLoop();
+    const auto sameLists = [&] {
+        QList<QWidget*> fed;
+        for (TGDisplForm* w : rl.Feeder.DisplayWindows()) fed << w;
+        return fed == f->DisplayWindows();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"as started", [] {}},
+        {"two more made", [&] {
+             f->CreateDisplayWindow(nullptr, QString());
+             f->CreateDisplayWindow(nullptr, QString());
+         }},
+        {"the middle one closed and freed", [&] {
+             qobject_cast<QMdiSubWindow*>(f->DisplayWindows()[1]->parentWidget())->close();
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+        {"a window freed without its frame", [&] { delete f->DisplayWindows()[0]; }},
+        {"one made after the frees", [&] { f->CreateDisplayWindow(nullptr, QString()); }},
+        {"all but one closed", [&] {
+             f->CloseDisplays(1);
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    ASSERT_FALSE(f->DisplayWindows().isEmpty());
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        EXPECT_TRUE(sameLists());
+        EXPECT_TRUE(sameLists()) << "a second ask without a change";
+    }
 }
 
 TEST_F(MainRunLoop, FinishSweepItemHoldsTheStop)

@@ -5,6 +5,7 @@
 #include "platform/event_wait.h"
 #include "pty_line.h"
 #include <QElapsedTimer>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -39,6 +40,39 @@ TEST(LineWaitTest, BytesThatComeWhileNoWaitRunsLeaveTheEventLoopAsleep)
             ASSERT_TRUE(l.line.ReadByte(b, 5000));
             EXPECT_EQ(b, want);
         }
+    }
+}
+
+// A wait's deadline outlives the wait that a timer or a byte ended early; a later
+// wait that must end sooner still ends at its own deadline, not at the earlier
+// wait's. Cases: what ended the long wait early.
+TEST(LineWaitTest, AShortWaitAfterALongOneCutShortEndsAtItsOwnDeadline)
+{
+    for (const bool byLine : {false, true}) {
+        SCOPED_TRACE(byLine ? "a byte on the line" : "a timer");
+        PtyLine l;
+        ASSERT_TRUE(l.Open());
+        Byte b = 0;
+        QElapsedTimer t;
+        t.start();
+        if (byLine) {
+            // A read that empties the line, then a long read that a byte ends.
+            l.dev.Send(peer::Bytes{0x01});
+            ASSERT_TRUE(l.line.ReadByte(b, 5000));
+            QTimer::singleShot(30, [&l] { l.dev.Send(peer::Bytes{0x02}); });
+            ASSERT_TRUE(l.line.ReadByte(b, 8000));
+            EXPECT_EQ(b, 0x02);
+        } else {
+            bool fired = false;
+            QTimer::singleShot(30, [&fired] { fired = true; });
+            while (!fired && t.elapsed() < 8000) WaitForEvents(8000);
+            ASSERT_TRUE(fired);
+        }
+        ASSERT_LT(t.elapsed(), 4000) << "the long wait was not cut short";
+        t.restart();
+        EXPECT_FALSE(l.line.ReadByte(b, 50));
+        EXPECT_GE(t.elapsed(), 50) << "the short read ended before its time-out";
+        EXPECT_LT(t.elapsed(), 4000) << "the short read slept until the long wait's deadline";
     }
 }
 
