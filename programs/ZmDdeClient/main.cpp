@@ -9,7 +9,7 @@
 #include "ddeclient/zm_dde_form.h"
 #include "ddeclient/zm_dde_settings.h"
 #include "platform/file_size_limit.h"
-#include "unattended_prompts.h"
+#include "quit_after_prompts.h"
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -53,10 +53,10 @@ int main(int argc, char** argv)
             quitAfter = std::max(1, a.mid(13).toInt());
     }
 
-    std::unique_ptr<TUnattendedPrompts> printing;
+    std::unique_ptr<TQuitAfterPrompts> printing;
     std::unique_ptr<ScopedPrompts> prompts;
     if (quitAfter > 0) {
-        printing = std::make_unique<TUnattendedPrompts>();
+        printing = std::make_unique<TQuitAfterPrompts>();
         prompts = std::make_unique<ScopedPrompts>(printing.get());
     }
 

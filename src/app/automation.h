@@ -38,7 +38,7 @@
 // each time it is shown as "wait_window=<text>". While any of these is given,
 // every question is answered with its default button and every message is
 // printed instead of shown.
-#include "common/prompts.h"
+#include "common/unattended_prompts.h"
 #include <QString>
 #include <QStringList>
 
@@ -66,17 +66,11 @@ struct TAutomation {
 };
 
 // Answers every question with its default button and prints the messages.
-class TAutoPrompts : public Prompts {
+class TAutoPrompts : public UnattendedPrompts {
 public:
     int MessageDlg(const QString& Caption, const QString& Text, MsgKind Kind, const QStringList& Buttons,
                    int DefaultButton, const QString& HelpTopic) override;
-    bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-    bool OpenFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
-    bool SaveFileDlg(const QString&, const QString&, const QString&, const QString&, QString&) override { return false; }
-    bool FontDlg(QFont&) override { return false; }
-    bool ColorDlg(QColor&) override { return false; }
     void TimedMsg(const QString& Text, int) override;
-    void Beep() override {}
 };
 
 // Before the main window exists: the extra port, through the program's link start.
