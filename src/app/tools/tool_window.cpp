@@ -22,9 +22,7 @@ void SetHint(QWidget* W, const QString& Hint)
 
 QColor FaceColor() { return QPalette().color(QPalette::Button); }
 
-TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption)
-    : setup_(Host.Setup), run_(Host.Run), profile_(Host.Profile), events_(Host.Events), forms_(Host.Forms),
-      device_(Host.Device), tuner_(Host.Tuner)
+TToolWindow::TToolWindow(const TToolHost& Host, const QString& Caption) : host_(Host)
 {
     setWindowTitle(Caption);
     if (QMdiArea* area = Host.Displays ? Host.Displays->Mdi() : nullptr) {
@@ -43,7 +41,7 @@ QWidget* TToolWindow::Frame()
     return this;
 }
 
-TIniFile* TToolWindow::SetupIni() const { return setup_ ? setup_->SetupFile() : nullptr; }
+TIniFile* TToolWindow::SetupIni() const { return host_.Setup ? host_.Setup->SetupFile() : nullptr; }
 
 void TToolWindow::ReadPlace(TIniFile& Ini, const QString& Section, int DefTop, int DefLeft)
 {
@@ -125,7 +123,7 @@ void TToolWindow::closeEvent(QCloseEvent* E)
         });
         return;
     }
-    if (run_ && events_ && run_->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
+    if (host_.Run && host_.Events && host_.Run->IsSweeping() && testAttribute(Qt::WA_DeleteOnClose)) {
         // The run loop may have been started from this window (its Start/Stop): the
         // window closes now and is freed once the loop has unwound. (Without the
         // run's end to wait for, the ordinary close below waits for the loop.)
@@ -136,7 +134,7 @@ void TToolWindow::closeEvent(QCloseEvent* E)
             hide();
             // Closed once the run loop has returned and no wait is on the stack
             // (not inside the wait of a command that follows the run).
-            connect(events_, &TRunEvents::RunEnded, this,
+            connect(host_.Events, &TRunEvents::RunEnded, this,
                     [this] { Defer(this, [this] { close(); }, TDeferUntil::LoopsDone); },
                     Qt::SingleShotConnection);
         }

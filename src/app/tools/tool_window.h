@@ -98,29 +98,23 @@ protected:
     // Asks the window's running loop to end at its next check.
     virtual void StopLoop() {}
     // The program the window belongs to.
-    const TBuildProfile& Profile() const { return profile_; }
+    const TBuildProfile& Profile() const { return host_.Profile; }
     // The run control the window was handed; null without one.
-    TRunControl* Run() const { return run_; }
-    bool Sweeping() const { return run_ && run_->IsSweeping(); }
+    TRunControl* Run() const { return host_.Run; }
+    bool Sweeping() const { return host_.Run && host_.Run->IsSweeping(); }
     // The run events the window follows and announces; null without them.
-    TRunEvents* Events() const { return events_; }
+    TRunEvents* Events() const { return host_.Events; }
     // The window manager the window was handed; null without one.
-    TFormMngr* Forms() const { return forms_; }
+    TFormMngr* Forms() const { return host_.Forms; }
     // The open window of kind F of the window's window manager (none without one).
     template <class T> T* OpenToolWindow(TToolForm F) const;
     // The device object the window was handed; null without one.
-    TZmWin* Device() const { return device_; }
+    TZmWin* Device() const { return host_.Device; }
     // The tuner state the window was handed (a tuner window is always handed one).
-    TTunerData& Tuner() const { return *tuner_; }
+    TTunerData& Tuner() const { return *host_.Tuner; }
 
 private:
-    TMainSetup* setup_;
-    TRunControl* run_;
-    TBuildProfile profile_;
-    TRunEvents* events_;
-    TFormMngr* forms_;
-    TZmWin* device_;
-    TTunerData* tuner_;
+    TToolHost host_;
     bool closed_ = false;
     int loops_ = 0;
     bool closeWanted_ = false;  // a close came while a loop ran
@@ -141,5 +135,5 @@ template <class T> T* OpenToolWindow(const TFormMngr& Forms, TToolForm F)
 
 template <class T> T* TToolWindow::OpenToolWindow(TToolForm F) const
 {
-    return forms_ ? ::OpenToolWindow<T>(*forms_, F) : nullptr;
+    return host_.Forms ? ::OpenToolWindow<T>(*host_.Forms, F) : nullptr;
 }
