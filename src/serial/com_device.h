@@ -22,10 +22,25 @@ public:
     virtual bool WriteByte(Byte B) = 0;
     // One byte in within TimeoutMs; false on time-out or a line failure.
     virtual bool ReadByte(Byte& B, int32_t TimeoutMs) = 0;
+    // The same, but a byte of the block last read comes without a call of the
+    // device: a record's bytes cost no call each.
+    bool TakeByte(Byte& B, int32_t TimeoutMs)
+    {
+        if (inPos_ == inEnd_) return ReadByte(B, TimeoutMs);
+        B = *inPos_++;
+        return true;
+    }
+    bool HasReceived() const { return inPos_ != inEnd_; }
+    Byte TakeReceived() { return *inPos_++; }
     // Drops whatever waits in either direction.
     virtual void Purge() = 0;
     // Clears a pending line error; returns the bytes waiting to be read.
     virtual int32_t ClearError() = 0;
+
+protected:
+    // Received and not yet taken, for a device that reads in blocks: [inPos_, inEnd_).
+    const Byte* inPos_ = nullptr;
+    const Byte* inEnd_ = nullptr;
 };
 
 using TComDeviceFactory = std::function<std::unique_ptr<TComDevice>()>;

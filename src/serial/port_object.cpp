@@ -123,7 +123,7 @@ bool T232::PutByte(Byte B)
     return false;
 }
 
-Byte T232::GetByte()
+Byte T232::WaitForByte()
 {
     ErrCode = 0;
     if (Simulated) return 1;
@@ -156,15 +156,6 @@ void T232::PutCtrl(Byte Code)
     PutByte(Code);
     KeepFirstErr(first);
     ErrCode = first;
-}
-
-void T232::GetEsc(Byte& B, bool& IsCtrl)
-{
-    IsCtrl = false;
-    B = GetByte();
-    if (ErrCode != 0 || B != EscapeByte) return;
-    B = GetByte();
-    IsCtrl = ErrCode == 0 && B != EscapeByte;
 }
 
 void T232::Purge()

@@ -50,10 +50,24 @@ public:
     void SelectFirstPort();
 
     bool PutByte(Byte B);
-    Byte GetByte();
+    // A byte the line has already given is taken here; only an empty buffer costs
+    // a call (and a wait).
+    Byte GetByte()
+    {
+        if (Simulated || !Handle || !Handle->HasReceived()) return WaitForByte();
+        ErrCode = 0;
+        return Handle->TakeReceived();
+    }
     void PutData(Byte B) override;
     void PutCtrl(Byte Code) override;
-    void GetEsc(Byte& B, bool& IsCtrl);
+    void GetEsc(Byte& B, bool& IsCtrl)
+    {
+        IsCtrl = false;
+        B = GetByte();
+        if (ErrCode != 0 || B != EscapeByte) return;
+        B = GetByte();
+        IsCtrl = ErrCode == 0 && B != EscapeByte;
+    }
     void Purge();
     void ClearError();
     void SendText(const QString& S);
@@ -68,6 +82,8 @@ public:
     static void SetDeviceFactory(TComDeviceFactory F);
 
 private:
+    // GetByte when nothing received waits: the device's read with the time-out.
+    Byte WaitForByte();
     // A frame or a control code is several byte writes; the first failure among
     // them is what the caller must see afterwards.
     void KeepFirstErr(int32_t& First) const { if (First == 0) First = ErrCode; }

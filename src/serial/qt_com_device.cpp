@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock) {}
+TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock) { DropReceived(); }
 TQtComDevice::~TQtComDevice() { Close(); }
 
 int32_t TQtComDevice::Open(const QString& Path)
@@ -177,16 +177,17 @@ TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
     DropReceived();
     // What the port object read first comes first.
     size_t n = 0;
+    char* buf = reinterpret_cast<char*>(rx_.data());
     if (port_->bytesAvailable() > 0) {
-        const qint64 got = port_->read(rx_.data(), qint64(rx_.size()));
+        const qint64 got = port_->read(buf, qint64(rx_.size()));
         if (got > 0) n = size_t(got);
         SilencePortReads();
     }
-    const ssize_t got = ::read(int(port_->handle()), rx_.data() + n, rx_.size() - n);
+    const ssize_t got = ::read(int(port_->handle()), buf + n, rx_.size() - n);
     // Less than asked for: the line had no more just now.
     drained_ = got < ssize_t(rx_.size() - n);
     if (got > 0) n += size_t(got);
-    rxEnd_ = n;
+    inEnd_ = rx_.data() + n;
     if (n > 0) return TFill::Got;
     if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return TFill::Failed;
     // A line without data reads as empty; a hung-up one too, which only the line
@@ -200,8 +201,8 @@ TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)
 
 bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
 {
-    if (rxPos_ < rxEnd_) {
-        B = Byte(rx_[rxPos_++]);
+    if (HasReceived()) {
+        B = TakeReceived();
         return true;
     }
     const uint32_t start = GetTickCount();
@@ -223,7 +224,7 @@ bool TQtComDevice::ReadByte(Byte& B, int32_t TimeoutMs)
     for (;; waited = true) {
         const TFill f = lineWoke || port_->bytesAvailable() > 0 ? Fill(waited) : TFill::Nothing;
         if (f == TFill::Got) {
-            B = Byte(rx_[rxPos_++]);
+            B = TakeReceived();
             return true;
         }
         if (f == TFill::Failed || port_->error() == QSerialPort::ResourceError || !port_->isOpen()) {
@@ -246,5 +247,5 @@ void TQtComDevice::Purge()
 int32_t TQtComDevice::ClearError()
 {
     port_->clearError();
-    return port_->isOpen() ? int32_t(port_->bytesAvailable() + qint64(rxEnd_ - rxPos_)) : 0;
+    return port_->isOpen() ? int32_t(port_->bytesAvailable() + qint64(inEnd_ - inPos_)) : 0;
 }

@@ -41,15 +41,14 @@ private:
     // Refills the receive buffer with what the line has;
     // AskLine: an empty line is asked whether it has hung up.
     TFill Fill(bool AskLine);
-    void DropReceived() { rxPos_ = rxEnd_ = 0; }
+    void DropReceived() { inPos_ = inEnd_ = rx_.data(); }
     // Lets a failed line go; the next write tries it again.
     void LetFailedLineGo();
     // Opens the failed line again with its settings: true when it is open.
     bool ReopenFailedLine();
 
     std::unique_ptr<QSerialPort> port_;
-    std::vector<char> rx_;   // received, not yet taken: rx_[rxPos_ .. rxEnd_)
-    size_t rxPos_ = 0, rxEnd_ = 0;
+    std::vector<Byte> rx_;   // the block read last; what is not yet taken of it lies in [inPos_, inEnd_)
     bool drained_ = false;   // the last read of the line found no more than it took
     std::unique_ptr<TLineReadable> readable_;  // wakes a wait when the line has data
     QString path_;            // the line opened, kept for opening it again

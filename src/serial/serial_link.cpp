@@ -113,7 +113,6 @@ bool TZmLinkSerial::rcv_zm_frame(int32_t Tout_ms)
             if (i >= MerObjektSize) return false;
             buf[i++] = b;
         }
-        SleepMs(0);
         if (Tout_ms < 0) return false;
         if (Tout_ms > 0 && TimedOut(t0, Tout_ms)) return false;
     }
