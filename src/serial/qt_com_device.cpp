@@ -4,9 +4,9 @@
 #include "device/line_guard.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
+#include "platform/read_watch.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSocketNotifier>
@@ -22,26 +22,6 @@ constexpr size_t ReceiveBlock = 64 * 1024;
 
 } // namespace
 
-// On only while a wait sleeps: a line with data that nobody waits for would
-// wake the event loop at every pass, so the first wake-up outside a wait turns
-// it off, and the next wait turns it on again.
-class TLineReadable : public QSocketNotifier {
-public:
-    explicit TLineReadable(qintptr Fd) : QSocketNotifier(Fd, QSocketNotifier::Read) { setEnabled(false); }
-    bool Waiting = false;
-    bool Woke = false;   // the line had data, or hung up, since the wait began
-
-protected:
-    bool event(QEvent* E) override
-    {
-        if (E->type() != QEvent::SockAct) return QSocketNotifier::event(E);
-        // Waking the wait is all it is for; nothing else listens.
-        Woke = true;
-        if (!Waiting) setEnabled(false);
-        return true;
-    }
-};
-
 TQtComDevice::TQtComDevice() : port_(std::make_unique<QSerialPort>()), rx_(ReceiveBlock) { DropReceived(); }
 TQtComDevice::~TQtComDevice() { Close(); }
 
@@ -56,7 +36,7 @@ int32_t TQtComDevice::Open(const QString& Path)
     // byte at most, which the next block read takes first.
     port_->setReadBufferSize(1);
     SilencePortReads();
-    if (QAbstractEventDispatcher::instance()) readable_ = std::make_unique<TLineReadable>(port_->handle());
+    if (QAbstractEventDispatcher::instance()) readable_ = std::make_unique<TReadWatch>(int(port_->handle()));
     return 0;
 }
 
@@ -164,12 +144,9 @@ bool TQtComDevice::WaitForLine(int32_t Ms)
     // The line's notifier, a paint or a timer wakes the event loop; user input
     // does not, and a command that a timer starts meanwhile is refused.
     TLineWaitEvents busy;
-    readable_->Waiting = true;
-    readable_->Woke = false;
-    if (!readable_->isEnabled()) readable_->setEnabled(true);
+    readable_->BeginWait();
     WaitForEvents(Ms);
-    readable_->Waiting = false;
-    return readable_->Woke;
+    return readable_->EndWait();
 }
 
 TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)

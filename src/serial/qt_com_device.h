@@ -15,7 +15,7 @@
 #include <vector>
 
 class QSerialPort;
-class TLineReadable;
+class TReadWatch;
 
 class TQtComDevice : public TComDevice {
 public:
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     std::vector<Byte> rx_;   // the block read last; what is not yet taken of it lies in [inPos_, inEnd_)
     bool drained_ = false;   // the last read of the line found no more than it took
-    std::unique_ptr<TLineReadable> readable_;  // wakes a wait when the line has data
+    std::unique_ptr<TReadWatch> readable_;     // wakes a wait when the line has data
     QString path_;            // the line opened, kept for opening it again
     QString openedAs_;        // what the name led to when it was opened
     int32_t baud_ = 0;

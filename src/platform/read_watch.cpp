@@ -1,0 +1,138 @@
+#include "platform/read_watch.h"
+#include <QAbstractEventDispatcher>
+#include <QEvent>
+#include <QSocketNotifier>
+#include <glib.h>
+
+class TReadWatch::TImpl {
+public:
+    virtual ~TImpl() = default;
+    // Makes sure the descriptor is watched.
+    virtual void Watch() = 0;
+    bool Waiting = false;
+    bool Woke = false;   // the descriptor had data, or hung up, since the wait began
+};
+
+namespace {
+
+// An entry of the GLib loop's poll of its own. Checked at every pass of the loop
+// like every source, and dispatched only when the poll found the descriptor ready.
+class TGlibWatch : public TReadWatch::TImpl {
+public:
+    TGlibWatch(int Fd, GMainContext* Context)
+    {
+        fd_.fd = Fd;
+        fd_.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+        fd_.revents = 0;
+        source_ = reinterpret_cast<TSource*>(g_source_new(&Funcs, sizeof(TSource)));
+        source_->Owner = this;
+        // Waits nest inside handlers that other sources dispatch.
+        g_source_set_can_recurse(&source_->Base, TRUE);
+        g_source_attach(&source_->Base, Context);
+    }
+    ~TGlibWatch() override
+    {
+        source_->Owner = nullptr;
+        g_source_destroy(&source_->Base);
+        g_source_unref(&source_->Base);
+    }
+    void Watch() override
+    {
+        if (polled_) return;
+        g_source_add_poll(&source_->Base, &fd_);
+        polled_ = true;
+    }
+
+private:
+    struct TSource {
+        GSource Base;
+        TGlibWatch* Owner;
+    };
+
+    static gboolean Prepare(GSource*, gint* Timeout)
+    {
+        *Timeout = -1;
+        return FALSE;
+    }
+    static gboolean Check(GSource* S)
+    {
+        const TGlibWatch* w = reinterpret_cast<TSource*>(S)->Owner;
+        return w && (w->fd_.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0;
+    }
+    static gboolean Dispatch(GSource* S, GSourceFunc, gpointer)
+    {
+        if (TGlibWatch* w = reinterpret_cast<TSource*>(S)->Owner) w->Fired();
+        return G_SOURCE_CONTINUE;
+    }
+    void Fired()
+    {
+        fd_.revents = 0;
+        Woke = true;
+        if (Waiting || !polled_) return;
+        g_source_remove_poll(&source_->Base, &fd_);
+        polled_ = false;
+    }
+
+    static GSourceFuncs Funcs;
+    TSource* source_ = nullptr;
+    GPollFD fd_{};
+    bool polled_ = false;
+};
+
+GSourceFuncs TGlibWatch::Funcs = {&TGlibWatch::Prepare, &TGlibWatch::Check, &TGlibWatch::Dispatch, nullptr,
+                                  nullptr, nullptr};
+
+// The same with a notifier, for event loops of other kinds.
+class TNotifierWatch : public TReadWatch::TImpl, public QSocketNotifier {
+public:
+    explicit TNotifierWatch(int Fd) : QSocketNotifier(Fd, QSocketNotifier::Read) { setEnabled(false); }
+    void Watch() override
+    {
+        if (!isEnabled()) setEnabled(true);
+    }
+
+protected:
+    bool event(QEvent* E) override
+    {
+        if (E->type() != QEvent::SockAct) return QSocketNotifier::event(E);
+        // Waking the wait is all it is for; nothing else listens.
+        Woke = true;
+        if (!Waiting) setEnabled(false);
+        return true;
+    }
+};
+
+bool RunsOnGlib()
+{
+    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    return d && d->inherits("QEventDispatcherGlib");
+}
+
+} // namespace
+
+TReadWatch::TReadWatch(int Fd)
+{
+    if (RunsOnGlib()) {
+        // The context this thread's event loop iterates: its own, or the default one.
+        GMainContext* c = g_main_context_ref_thread_default();
+        impl_ = std::make_unique<TGlibWatch>(Fd, c);
+        g_main_context_unref(c);
+    } else {
+        impl_ = std::make_unique<TNotifierWatch>(Fd);
+    }
+}
+
+TReadWatch::~TReadWatch() = default;
+
+void TReadWatch::BeginWait()
+{
+    impl_->Waiting = true;
+    impl_->Woke = false;
+    impl_->Watch();
+}
+
+bool TReadWatch::EndWait()
+{
+    impl_->Waiting = false;
+    return impl_->Woke;
+}

@@ -1,0 +1,165 @@
+// A descriptor's watch ends a wait of the event loop when it has data or hangs
+// up, and only a wait: data or a hang-up while nobody waits on it leaves the loop
+// asleep. The same cases run under the GLib event loop and, in a child of this
+// executable, under Qt's own (QT_NO_GLIB), where a notifier stands in.
+#include "platform/event_wait.h"
+#include "platform/read_watch.h"
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LongWaitMs = 20000;   // a wait that nothing but its descriptor should end
+
+struct TPipe {
+    int Read = -1, Write = -1;
+    TPipe()
+    {
+        int fds[2];
+        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+        Read = fds[0];
+        Write = fds[1];
+    }
+    ~TPipe()
+    {
+        CloseWrite();
+        if (Read >= 0) ::close(Read);
+    }
+    void Send(const char* Text) { ASSERT_EQ(::write(Write, Text, strlen(Text)), ssize_t(strlen(Text))); }
+    void CloseWrite()
+    {
+        if (Write >= 0) ::close(Write);
+        Write = -1;
+    }
+};
+
+// Waits on the watch until it woke or Ms passed; true when it woke.
+bool WaitOn(TReadWatch& W, int Ms)
+{
+    QElapsedTimer t;
+    t.start();
+    bool woke = false;
+    while (!woke && t.elapsed() < Ms) {
+        W.BeginWait();
+        WaitForEvents(int32_t(Ms - t.elapsed()));
+        woke = W.EndWait();
+    }
+    return woke;
+}
+
+// Passes of the event loop in Ms of real time, with no wait on the watch.
+int PassesIn(int Ms)
+{
+    int passes = 0;
+    QElapsedTimer t;
+    t.start();
+    for (qint64 left = Ms; left > 0; left = Ms - t.elapsed()) {
+        WaitForEvents(int32_t(left));
+        ++passes;
+    }
+    return passes;
+}
+
+void RunCases()
+{
+    // What ends the wait, from another thread or from the event loop itself.
+    enum class TEnd { DataFromAThread, DataFromATimer, HangUpFromAThread };
+    for (TEnd end : {TEnd::DataFromAThread, TEnd::DataFromATimer, TEnd::HangUpFromAThread}) {
+        SCOPED_TRACE(int(end));
+        TPipe p;
+        ASSERT_GE(p.Read, 0);
+        TReadWatch w(p.Read);
+        std::thread writer;
+        if (end == TEnd::DataFromATimer) {
+            QTimer::singleShot(30, [&p] { p.Send("x"); });
+        } else {
+            writer = std::thread([&p, end] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                end == TEnd::HangUpFromAThread ? p.CloseWrite() : p.Send("x");
+            });
+        }
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(WaitOn(w, LongWaitMs));
+        if (writer.joinable()) writer.join();
+        EXPECT_LT(t.elapsed(), LongWaitMs) << "the wait ran to its deadline";
+    }
+
+    // A timer ends a wait that its descriptor did not.
+    {
+        TPipe p;
+        TReadWatch w(p.Read);
+        bool fired = false;
+        QTimer::singleShot(10, [&fired] { fired = true; });
+        w.BeginWait();
+        while (!fired) WaitForEvents(LongWaitMs);
+        EXPECT_FALSE(w.EndWait());
+    }
+
+    // Data, or a hang-up, while nobody waits: the loop sleeps on, and the next wait
+    // still sees it at once. A hang-up stays: each round looks at it again.
+    for (bool hangUp : {false, true}) {
+        SCOPED_TRACE(hangUp);
+        TPipe p;
+        TReadWatch w(p.Read);
+        w.BeginWait();
+        WaitForEvents(20);
+        EXPECT_FALSE(w.EndWait());
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            if (!hangUp)
+                p.Send("abc");
+            else if (round == 0)
+                p.CloseWrite();
+            EXPECT_LE(PassesIn(300), 10) << "the descriptor woke the event loop at every pass";
+            EXPECT_TRUE(WaitOn(w, LongWaitMs));
+            char buf[8];
+            EXPECT_EQ(::read(p.Read, buf, sizeof buf), hangUp ? 0 : 3);
+        }
+    }
+}
+
+bool OnGlib()
+{
+    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    return d && d->inherits("QEventDispatcherGlib");
+}
+
+TEST(ReadWatch, EndsWaitsUnderTheGlibLoop)
+{
+    if (!OnGlib()) GTEST_SKIP() << "Qt was built without GLib or it is switched off";
+    RunCases();
+}
+
+// The child: the same cases under Qt's own event loop.
+TEST(ReadWatchChild, EndsWaitsUnderQtsOwnLoop)
+{
+    if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) GTEST_SKIP() << "runs only as the child of ReadWatch tests";
+    ASSERT_FALSE(OnGlib());
+    RunCases();
+}
+
+TEST(ReadWatch, EndsWaitsUnderQtsOwnLoop)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_NO_GLIB"), QStringLiteral("1"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ReadWatchChild.EndsWaitsUnderQtsOwnLoop"});
+    ASSERT_TRUE(p.waitForFinished(120000)) << "the child did not end";
+    const QByteArray out = p.readAll();
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << out.constData();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.constData();
+}
+
+} // namespace
