@@ -21,11 +21,11 @@ class TGlibWatch : public TReadWatch::TImpl {
 public:
     TGlibWatch(int Fd, GMainContext* Context)
     {
-        fd_.fd = Fd;
-        fd_.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
-        fd_.revents = 0;
         source_ = reinterpret_cast<TSource*>(g_source_new(&Funcs, sizeof(TSource)));
         source_->Owner = this;
+        source_->Fd.fd = Fd;
+        source_->Fd.events = G_IO_IN | G_IO_HUP | G_IO_ERR;
+        source_->Fd.revents = 0;
         // Waits nest inside handlers that other sources dispatch.
         g_source_set_can_recurse(&source_->Base, TRUE);
         g_source_attach(&source_->Base, Context);
@@ -39,13 +39,16 @@ public:
     void Watch() override
     {
         if (polled_) return;
-        g_source_add_poll(&source_->Base, &fd_);
+        g_source_add_poll(&source_->Base, &source_->Fd);
         polled_ = true;
     }
 
 private:
+    // The source's memory is GLib's, freed at its last reference: a watch
+    // destroyed during a pass of the loop leaves nothing the pass could still read.
     struct TSource {
         GSource Base;
+        GPollFD Fd;
         TGlibWatch* Owner;
     };
 
@@ -56,8 +59,8 @@ private:
     }
     static gboolean Check(GSource* S)
     {
-        const TGlibWatch* w = reinterpret_cast<TSource*>(S)->Owner;
-        return w && (w->fd_.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0;
+        const TSource* s = reinterpret_cast<TSource*>(S);
+        return s->Owner && (s->Fd.revents & (G_IO_IN | G_IO_HUP | G_IO_ERR | G_IO_NVAL)) != 0;
     }
     static gboolean Dispatch(GSource* S, GSourceFunc, gpointer)
     {
@@ -66,16 +69,15 @@ private:
     }
     void Fired()
     {
-        fd_.revents = 0;
+        source_->Fd.revents = 0;
         Woke = true;
         if (Waiting || !polled_) return;
-        g_source_remove_poll(&source_->Base, &fd_);
+        g_source_remove_poll(&source_->Base, &source_->Fd);
         polled_ = false;
     }
 
     static GSourceFuncs Funcs;
     TSource* source_ = nullptr;
-    GPollFD fd_{};
     bool polled_ = false;
 };
 
