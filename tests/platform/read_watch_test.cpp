@@ -3,6 +3,7 @@
 // asleep. The same cases run under the GLib event loop and, in a child of this
 // executable, under Qt's own (QT_NO_GLIB), where a notifier stands in.
 #include "platform/event_wait.h"
+#include "support/event_loop_passes.h"
 #include "platform/read_watch.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -53,19 +54,6 @@ bool WaitOn(TReadWatch& W, int Ms)
         woke = W.EndWait();
     }
     return woke;
-}
-
-// Passes of the event loop in Ms of real time, with no wait on the watch.
-int PassesIn(int Ms)
-{
-    int passes = 0;
-    QElapsedTimer t;
-    t.start();
-    for (qint64 left = Ms; left > 0; left = Ms - t.elapsed()) {
-        WaitForEvents(int32_t(left));
-        ++passes;
-    }
-    return passes;
 }
 
 void RunCases()

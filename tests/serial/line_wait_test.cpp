@@ -3,6 +3,7 @@
 // for the next read, in order, and do not keep the event loop busy meanwhile.
 #include "test_clocks.h"
 #include "platform/event_wait.h"
+#include "support/event_loop_passes.h"
 #include "pty_line.h"
 #include <QElapsedTimer>
 #include <QTimer>
@@ -10,20 +11,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Passes of the event loop in Ms of real time: each pass sleeps until
-// something wakes it, so an idle loop makes a few.
-int PassesIn(int Ms)
-{
-    int passes = 0;
-    QElapsedTimer t;
-    t.start();
-    for (qint64 left = Ms; left > 0; left = Ms - t.elapsed()) {
-        WaitForEvents(int32_t(left));
-        ++passes;
-    }
-    return passes;
-}
 
 TEST(LineWaitTest, BytesThatComeWhileNoWaitRunsLeaveTheEventLoopAsleep)
 {
