@@ -1,18 +1,9 @@
 #include "device/measurement_decoder.h"
 #include "common/numeric_helpers.h"
 #include "common/physics.h"
-#include <array>
 #include <cmath>
 
 namespace {
-// The power of ten of an exponent byte (value - 10), made once by the same
-// function that would make it at every record.
-const std::array<double, 256> TenTo = [] {
-    std::array<double, 256> t{};
-    for (int e = 0; e < 256; ++e) t[size_t(e)] = std::pow(10.0, e - 10);
-    return t;
-}();
-
 int16_t S16At(const TMerObjekt& Mo, int I) { return int16_t(uint16_t(Mo[I] | (Mo[I + 1] << 8))); }
 uint16_t U16At(const TMerObjekt& Mo, int I) { return uint16_t(Mo[I] | (Mo[I + 1] << 8)); }
 int32_t S32At(const TMerObjekt& Mo, int I)
@@ -36,7 +27,7 @@ void DekodErrByte(TZresults& Vysl)
 
 void DekodMerValues(const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo)
 {
-    Vysl.Pinc = TenTo[Mo[4]] * (Mo[2] * 256 + Mo[3]);
+    Vysl.Pinc = std::pow(10.0, int(Mo[4]) - 10) * (Mo[2] * 256 + Mo[3]);
     Vysl.Temp = S16At(Mo, 5) / 10.0;
     Vysl.Rho_m = Cmplx(S16At(Mo, 8) / 4096.0, S16At(Mo, 10) / 4096.0);
     Vysl.Fre = S32At(Mo, 12);
@@ -46,7 +37,7 @@ void DekodMerValues(const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo)
         if (Nmo + 1 < MerObjektSize) Vysl.jx = U16At(Mo, Nmo);
         Nmo = Word(Nmo + 2);
     } else if (Vysl.je_prfl) {
-        Vysl.Prfl = TenTo[Mo[7]] * (Mo[21] * 256 + Mo[20]);
+        Vysl.Prfl = std::pow(10.0, int(Mo[7]) - 10) * (Mo[21] * 256 + Mo[20]);
         Nmo = Word(Nmo + 2);
     }
 }

@@ -56,7 +56,7 @@ TDeferredQueue* Queue()
 
 void PostWake()
 {
-    if (g_wakePosted || !QCoreApplication::instance() || !AnyDue()) return;
+    if (g_calls.empty() || g_wakePosted || !QCoreApplication::instance() || !AnyDue()) return;
     g_wakePosted = true;
     QCoreApplication::postEvent(Queue(), new QEvent(WakeEvent));
 }

@@ -22,14 +22,8 @@ public:
     virtual bool WriteByte(Byte B) = 0;
     // One byte in within TimeoutMs; false on time-out or a line failure.
     virtual bool ReadByte(Byte& B, int32_t TimeoutMs) = 0;
-    // The same, but a byte of the block last read comes without a call of the
-    // device: a record's bytes cost no call each.
-    bool TakeByte(Byte& B, int32_t TimeoutMs)
-    {
-        if (inPos_ == inEnd_) return ReadByte(B, TimeoutMs);
-        B = *inPos_++;
-        return true;
-    }
+    // A byte of the block last read, taken without a call of the device: a
+    // record's bytes cost no call each. TakeReceived only when HasReceived.
     bool HasReceived() const { return inPos_ != inEnd_; }
     Byte TakeReceived() { return *inPos_++; }
     // Drops whatever waits in either direction.

@@ -141,7 +141,7 @@ bool TQtComDevice::WaitForLine(int32_t Ms)
         pollfd p{int(port_->handle()), POLLIN, 0};
         return ::poll(&p, 1, Ms) != 0;
     }
-    // The line's notifier, a paint or a timer wakes the event loop; user input
+    // The line's watch, a paint or a timer wakes the event loop; user input
     // does not, and a command that a timer starts meanwhile is refused.
     TLineWaitEvents busy;
     readable_->BeginWait();

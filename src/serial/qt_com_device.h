@@ -1,6 +1,6 @@
 #pragma once
 // A serial line through QSerialPort. A byte wait sleeps in the event loop until
-// the line has data or the time-out passes: a notifier on the line wakes it, and
+// the line has data or the time-out passes: a watch on the line wakes it, and
 // so do the paints and timers of the windows, which go through meanwhile as in
 // every wait on the line; user input stays queued for the run loop's pump.
 // QSerialPort opens and sets up the line and writes to it; the bytes coming in

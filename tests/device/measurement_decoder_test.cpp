@@ -145,6 +145,25 @@ TEST(DekodMerData, FieldScaling)
     }
 }
 
+// Every exponent byte of the incident and the reflected power gives the power of
+// ten it stands for, to the last bit of the product the device's formula makes.
+TEST(DekodMerData, EveryPowerExponentByte)
+{
+    for (int e = 0; e < 256; ++e) {
+        TMerObjekt mo = GoodRecord();
+        mo[2] = 0xFF;   // the largest incident mantissa: the reflected power stays below it
+        mo[3] = 0xFF;
+        mo[4] = Byte(e);
+        mo[7] = Byte(e);
+        TZresults r;
+        Word nmo;
+        ASSERT_TRUE(DekodMerData(mo, r, nmo, Complete, TDekodEnv{}));
+        const double ten = std::pow(10.0, e - 10);
+        EXPECT_EQ(r.Pinc, ten * (0xFF * 256 + 0xFF)) << e;
+        EXPECT_EQ(r.Prfl, ten * (mo[21] * 256 + mo[20])) << e;
+    }
+}
+
 TEST(DekodMerData, StoredRecordsIgnoreTheLiveLinkFlags)
 {
     // A stored sweep record is decoded again after a motor-only live record.
