@@ -494,6 +494,70 @@ void AppendFloatText(QString& Out, double X, TFloatFormat Form, int Precision, i
     Out.append(reinterpret_cast<const QChar*>(nb), len);
 }
 
+namespace {
+
+// B's Len characters as UTF-8: plain ASCII but for a separator of another script.
+int BufToUtf8(char* Out, const char16_t* B, int Len)
+{
+    int k = 0;
+    for (int i = 0; i < Len; ++i) {
+        const char16_t c = B[i];
+        if (c < 0x80) {
+            Out[k++] = char(c);
+        } else if (c < 0x800) {
+            Out[k++] = char(0xC0 | (c >> 6));
+            Out[k++] = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            Out[k++] = '?';   // a lone surrogate: what QString::toUtf8 writes for one
+        } else {
+            Out[k++] = char(0xE0 | (c >> 12));
+            Out[k++] = char(0x80 | ((c >> 6) & 0x3F));
+            Out[k++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    return k;
+}
+
+static_assert(NumberUtf8Max >= 3 * kBufLen, "room for every number body in UTF-8");
+
+} // namespace
+
+int WriteIntUtf8(char* Out, int64_t V)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, IntToBuf(nb, V < 0 ? 0 - uint64_t(V) : uint64_t(V), V < 0, -1, 10));
+}
+
+int WriteFixedUtf8(char* Out, double X, int Decimals, QChar Sep)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, FloatToBuf(nb, X, ffFixed, kMaxDigits, Decimals < 0 ? 2 : Decimals, Sep.unicode()));
+}
+
+int WriteGeneralUtf8(char* Out, double X, int Precision, QChar Sep)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, FloatToBuf(nb, X, ffGeneral, Precision < 0 ? 15 : Precision, 3, Sep.unicode()));
+}
+
+void AppendIntUtf8(QByteArray& Out, int64_t V)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteIntUtf8(b, V));
+}
+
+void AppendFixedUtf8(QByteArray& Out, double X, int Decimals, QChar Sep)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteFixedUtf8(b, X, Decimals, Sep));
+}
+
+void AppendGeneralUtf8(QByteArray& Out, double X, int Precision, QChar Sep)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteGeneralUtf8(b, X, Precision, Sep));
+}
+
 QString FloatToStrGeneral(double X)
 {
     char16_t nb[kBufLen];

@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include "support/test_env.h"
 #include "support/unique_service.h"
 #include <gtest/gtest.h>
@@ -96,6 +98,62 @@ TEST(DdeText, FollowsTheProgramWideDecimalSeparator)
     const QString text = BuildDdeText(0, KnownResult(), KnownMotors(), 3);
     EXPECT_TRUE(text.startsWith("0;0;2450,000;0,250;12,3;")) << text.toStdString();
     EXPECT_EQ(text.split(';', Qt::SkipEmptyParts).size(), DdeFieldCount);
+}
+
+// The text is what the program-wide formatter writes for its fifteen fields,
+// for records of every kind of value (halves, carries, both signs, huge, tiny,
+// non-finite), every delimiter and both separators.
+TEST(DdeText, SameTextAsTheFormatterWritesForEveryRecord)
+{
+    const double specials[] = {0.0, -0.0, 0.5, 2.5, 0.0015, 9.9995, 99.95, 12345.5, 99999.5, 1e-7, -1e-7, 1e15,
+                               1e19, 1e300, -1e300, 5e-324, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const int n = int(std::size(specials));
+    uint64_t x = 0x2545F4914F6CDD1Du;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (QChar sep : {QChar('.'), QChar(',')}) {
+        ScopedDecimalSeparator use(sep);
+        for (int i = 0; i < 3000; ++i) {
+            // A special in each field by turns, the others everyday values with few decimals.
+            auto value = [&](int field) {
+                if ((i + field) % 4 == 0)
+                    return specials[(i / 4 + field) % n];
+                return double(int64_t(next() % 2000001) - 1000000) / double(1 << (next() % 12));
+            };
+            TZresults r;
+            r.ErrByte = Byte(next());
+            r.FreD = value(0) * 1e4;
+            r.Mag_m = value(1);
+            r.Pha_m = value(2);
+            r.Mag_z = value(3);
+            r.Pha_z = value(4);
+            r.Pinc = value(5);
+            r.Prfl = value(6);
+            r.Temp = value(7);
+            TDdeMotorData m;
+            m.StubPos = {0, SmallInt(next()), SmallInt(next()), SmallInt(next())};
+            m.MmPerStep = value(8);
+            m.MS1 = Byte(next());
+            m.MS2 = Byte(next());
+            const Byte stat = Byte(next());
+            const int delim = i % 4;
+            const QString D = DdeDelimiterText(delim);
+            const QString expected = Format(
+                "%d%s%d%s%.3f%s%.3f%s%.1f%s%.3f%s%.1f%s%.5g%s%.5g%s%.1f%s%f%s%f%s%f%s%d%s%d%s",
+                {int(stat), D, int(r.ErrByte), D, r.FreD / 1000000.0, D, r.Mag_m, D, r.Pha_m, D, r.Mag_z, D,
+                 r.Pha_z, D, r.Pinc, D, r.Prfl, D, r.Temp, D, m.StubPos[1] * m.MmPerStep, D,
+                 m.StubPos[2] * m.MmPerStep, D, m.StubPos[3] * m.MmPerStep, D, int(m.MS1), D, int(m.MS2), D});
+            ASSERT_EQ(BuildDdeText(stat, r, m, delim), expected) << "record " << i;
+            QByteArray bytes("head");
+            AppendDdeText(bytes, stat, r, m, delim, sep);
+            ASSERT_EQ(bytes, "head" + expected.toUtf8()) << "record " << i;
+        }
+    }
 }
 
 TEST(DdeText, MotorOnlyRecordRepeatsTheLastMeasuredValues)

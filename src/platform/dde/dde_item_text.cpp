@@ -9,11 +9,26 @@ std::atomic<uint64_t> LastNumber{0};
 
 uint64_t NextNumber() { return LastNumber.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+// Room for a text of a few fields beyond the head, so that one allocation makes the frame.
+constexpr qsizetype TypicalTextBytes = 256;
+
+// The frame of the recipe's text after Head; empty when it is too long for one.
+QByteArray MakeFrame(const QByteArray& head, const TDdeTextRecipe& recipe)
+{
+    QByteArray frame;
+    frame.reserve(head.size() + TypicalTextBytes);
+    frame.append(head);
+    recipe.AppendTo(frame);
+    if (!DdeCloseFrame(frame))
+        return {};
+    return frame;
+}
+
 } // namespace
 
 TDdeItemText::TDdeItemText(const QString& name)
-    : name_(name), key_(DdeNameKey(name)), frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())),
-      number_(NextNumber())
+    : name_(name), key_(DdeNameKey(name)), head_(DdeFrameHead(TDdeFrameKind::Text, name)),
+      frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())), number_(NextNumber())
 {
 }
 
@@ -32,13 +47,14 @@ QString TDdeItemText::Key() const
 bool TDdeItemText::Rename(const QString& name)
 {
     std::unique_lock lock(m_);
-    while (build_)
+    while (!recipe_.IsEmpty())
         Settle(lock);
-    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, text_);
+    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, DdeFrameDataText(frame_));
     if (frame.isEmpty())
         return false;
     name_ = name;
     key_ = DdeNameKey(name);
+    head_ = DdeFrameHead(TDdeFrameKind::Text, name);
     frame_ = std::move(frame);
     number_ = NextNumber();
     return true;
@@ -56,37 +72,33 @@ bool TDdeItemText::Set(const QString& text)
     lock.lock();
     if (name_ != name)
         frame = DdeEncodeFrame(TDdeFrameKind::Text, name_, text);   // renamed meanwhile
-    build_ = nullptr;
-    text_ = text;
+    recipe_ = TDdeTextRecipe();
     frame_ = std::move(frame);
     number_ = NextNumber();
     return true;
 }
 
-void TDdeItemText::SetLater(std::function<QString()> build)
+void TDdeItemText::SetLater(const TDdeTextRecipe& recipe)
 {
     std::lock_guard lock(m_);
-    build_ = std::move(build);
+    recipe_ = recipe;
     number_ = NextNumber();
 }
 
 TDdeItemText::Newest TDdeItemText::Settle(std::unique_lock<std::mutex>& lock)
 {
-    if (!build_)
+    if (recipe_.IsEmpty())
         return {number_, frame_};
-    const std::function<QString()> build = build_;
+    const TDdeTextRecipe recipe = recipe_;
     const uint64_t number = number_;
-    const QString name = name_;
+    const QByteArray head = head_;
     lock.unlock();
-    const QString text = build();
-    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, text);
+    QByteArray frame = MakeFrame(head, recipe);
     lock.lock();
     if (number_ == number) {
-        build_ = nullptr;
-        if (!frame.isEmpty()) {   // too long for a frame: the text before it stays
-            text_ = text;
+        recipe_ = TDdeTextRecipe();
+        if (!frame.isEmpty())   // too long for a frame: the text before it stays
             frame_ = std::move(frame);
-        }
         return {number_, frame_};
     }
     // Published again meanwhile: what was made still goes, in its place in the
@@ -97,9 +109,9 @@ TDdeItemText::Newest TDdeItemText::Settle(std::unique_lock<std::mutex>& lock)
 QString TDdeItemText::Text()
 {
     std::unique_lock lock(m_);
-    while (build_)
+    while (!recipe_.IsEmpty())
         Settle(lock);
-    return text_;
+    return DdeFrameDataText(frame_);
 }
 
 TDdeItemText::Newest TDdeItemText::Take()

@@ -6,10 +6,10 @@
 // and of several published between two sends only the newest. Across items
 // no order is kept: a client is sent its items' newest texts in the order it
 // asked for the items.
+#include "platform/dde/dde_text_recipe.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 class TDdeItemText {
@@ -23,9 +23,9 @@ public:
 
     // False, with the old text kept, when the text is too long for one frame.
     bool Set(const QString& text);
-    // Build makes the text when it is first wanted, on whichever thread wants
-    // it: it must read only what it holds itself.
-    void SetLater(std::function<QString()> build);
+    // The recipe makes the text when it is first wanted, on whichever thread
+    // wants it.
+    void SetLater(const TDdeTextRecipe& recipe);
 
     struct Newest {
         uint64_t Number = 0;
@@ -39,15 +39,15 @@ public:
     uint64_t Number() const;
 
 private:
-    // Makes a text published for later (the lock is not held while Build
-    // runs) and gives the newest text made.
+    // Makes a text published for later (the lock is not held while it is
+    // made) and gives the newest text made.
     Newest Settle(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_;
     QString name_;
     QString key_;
-    QString text_;
-    QByteArray frame_;
-    std::function<QString()> build_;
+    QByteArray head_;    // what a text frame of this item starts with: kind and name
+    QByteArray frame_;   // the newest text made, framed
+    TDdeTextRecipe recipe_;   // a text published and not made yet, unless empty
     uint64_t number_;
 };
