@@ -114,11 +114,11 @@ void DdeSetQuietLocked(TDdeServerShared& shared, TDdeServerClient& c, bool quiet
     shared.QuietClients.fetch_add(quiet ? 1 : -1, std::memory_order_relaxed);
 }
 
-bool DdeDrainedLocked(const TDdeServerClient& c)
+bool DdeHasRoomLocked(const TDdeServerClient& c)
 {
     if (c.Unsent() != 0)
         return false;
-    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
+    return c.Acks ? c.Unacked < DdeAckWindow : UnreadBytes(c.Fd) == 0;
 }
 
 void DdeFlushLocked(const TDdeServerShared& shared, TDdeServerClient& c)
@@ -198,21 +198,24 @@ TDdeInput DdeTakeInputLocked(TDdeServerClient& c, bool toEnd)
             return TDdeInput::Gone;
         c.Reader.Append(buf, n);
         TDdeFrame f;
-        TDdeFrameReader::Result r;
-        while ((r = c.Reader.Next(f)) == TDdeFrameReader::Frame) {
-            if (TDdeFrameKind(f.Kind) != TDdeFrameKind::Ack) {
-                c.Requests.push_back(std::move(f));
+        for (;;) {
+            // Acknowledgements, nearly all it sends, are counted without their names read.
+            if (c.Reader.SkipWhole(TDdeFrameKind::Ack)) {
+                // More acknowledgements than texts sent change nothing; from the
+                // first on, its acknowledgements tell when it has taken a text.
+                c.Acks = true;
+                c.Watched = false;
+                if (c.Unacked > 0)
+                    --c.Unacked;
                 continue;
             }
-            // More acknowledgements than texts sent change nothing; from the
-            // first on, its acknowledgements tell when it has taken a text.
-            c.Acks = true;
-            c.Watched = false;
-            if (c.Unacked > 0)
-                --c.Unacked;
+            const TDdeFrameReader::Result r = c.Reader.Next(f);
+            if (r == TDdeFrameReader::Damaged)
+                return TDdeInput::Gone;
+            if (r == TDdeFrameReader::NeedMore)
+                break;
+            c.Requests.push_back(std::move(f));
         }
-        if (r == TDdeFrameReader::Damaged)
-            return TDdeInput::Gone;
         if (size_t(n) < sizeof(buf) && !toEnd)
             return TDdeInput::Open;   // all there was; what comes later is told anew
     }
@@ -244,11 +247,16 @@ bool DdeTakeQuietAcknowledgements(TDdeServerShared& shared)
             continue;
         // Quiet no more until it is sent a text; the watch is set then, or below.
         DdeSetQuietLocked(shared, c, false);
+        if (!c.Subs.empty() && DdeHasRoomLocked(c)) {
+            // What it said waits for the read that a full window makes.
+            DdeSetReadyLocked(shared, c, true);
+            continue;
+        }
         const TDdeInput in = DdeTakeInputLocked(c, false);
         if (in == TDdeInput::Gone || !c.Requests.empty()) {
             c.HandedOver = true;
             handOver = true;
-        } else if (!c.Subs.empty() && DdeDrainedLocked(c)) {
+        } else if (!c.Subs.empty() && DdeHasRoomLocked(c)) {
             DdeSetReadyLocked(shared, c, true);
             continue;
         }
