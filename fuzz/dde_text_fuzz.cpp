@@ -1,9 +1,12 @@
 // The published result text and the byte number texts it is made of, against
 // the program-wide formatter: any values (taken from the input's bits), any
-// delimiter and separator give the same bytes as Format.
+// delimiter and separator give the same bytes as Format; and the decimal
+// expansion the formatter rounds from is the C library's.
 #include "app/dde_publisher.h"
 #include "common/format.h"
 #include "fuzz_support.h"
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -44,6 +47,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (int i = 0; i < 4; ++i) {
         const double x = v.Next();
+        if (std::isfinite(x) && x != 0.0) {
+            // The expansion every text rounds from is the correctly rounded one.
+            ScopedDecimalSeparator point(u'.');
+            char c[64];
+            std::snprintf(c, sizeof c, "%.17E", x);
+            const QString want = QString::fromLatin1(c);
+            const QString got = Format("%.18e", {x});
+            const qsizetype we = want.indexOf(u'E'), ge = got.indexOf(u'E');
+            if (got.left(ge) != want.left(we) || got.mid(ge + 1).toInt() != want.mid(we + 1).toInt())
+                fuzz::Fail("eighteen-digit expansion");
+        }
         for (int decimals = 0; decimals <= 18; decimals += 1 + i) {
             QByteArray b;
             AppendFixedUtf8(b, x, decimals, sep);

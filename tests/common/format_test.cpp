@@ -2,6 +2,7 @@
 #include "support/qstring_printer.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -241,5 +242,30 @@ TEST(FormatUtf8, SameBytesAsFormatForEveryValue)
         QByteArray b;
         AppendIntUtf8(b, i);
         EXPECT_EQ(b, Format("%d", {i}).toUtf8()) << i;
+    }
+}
+
+// Every text rounds from the 18-digit expansion of its value: it is the
+// correctly rounded one that the C library's conversion writes, for values
+// of every size and for halves between two expansions.
+TEST(Format, EighteenDigitExpansionIsTheCorrectlyRoundedOne)
+{
+    std::vector<double> values = AwkwardValues();
+    // Exact halves at the eighteenth digit: integers and dyadic fractions
+    // with nineteen digits ending in 5.
+    for (uint64_t n : {uint64_t(1000000000000000005u), uint64_t(1000000000000000015u), uint64_t(9999999999999999995u)})
+        values.push_back(double(n));
+    for (int s = 1; s <= 60; ++s)
+        values.push_back(std::ldexp(double((uint64_t(1) << 52) + 1), -s));
+    for (double x : values) {
+        if (!std::isfinite(x) || x == 0.0)
+            continue;
+        char c[64];
+        std::snprintf(c, sizeof c, "%.17E", x);
+        const QString want = QString::fromLatin1(c);   // "-d.ddd...E+dd"
+        const QString got = Format("%.18e", {x});      // "-d.ddd...E+ddd"
+        const qsizetype we = want.indexOf('E'), ge = got.indexOf('E');
+        ASSERT_EQ(got.left(ge), want.left(we)) << c;
+        ASSERT_EQ(got.mid(ge + 1).toInt(), want.mid(we + 1).toInt()) << c;
     }
 }
