@@ -44,6 +44,12 @@ QString TDdeItemText::Key() const
     return key_;
 }
 
+bool TDdeItemText::HasKey(const QString& key) const
+{
+    std::lock_guard lock(m_);
+    return key_ == key;
+}
+
 bool TDdeItemText::Rename(const QString& name)
 {
     std::unique_lock lock(m_);
@@ -118,6 +124,18 @@ TDdeItemText::Newest TDdeItemText::Take()
 {
     std::unique_lock lock(m_);
     return Settle(lock);
+}
+
+bool TDdeItemText::TakeNewerThan(uint64_t Sent, Newest& Out)
+{
+    std::unique_lock lock(m_);
+    if (number_ <= Sent)
+        return false;
+    Newest newest = Settle(lock);
+    if (newest.Number <= Sent)
+        return false;
+    Out = std::move(newest);
+    return true;
 }
 
 uint64_t TDdeItemText::Number() const

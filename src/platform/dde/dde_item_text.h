@@ -18,6 +18,7 @@ public:
 
     QString Name() const;
     QString Key() const;   // the name as clients ask for it
+    bool HasKey(const QString& key) const;
     // False, with the old name kept, when the name is too long to travel.
     bool Rename(const QString& name);
 
@@ -36,6 +37,9 @@ public:
     // The newest text made, to send: a text published while it was being made
     // has a larger number and is made at the next take.
     Newest Take();
+    // The same, only when a text newer than number Sent was published; false
+    // (Out untouched) when none is made yet.
+    bool TakeNewerThan(uint64_t Sent, Newest& Out);
     uint64_t Number() const;
 
 private:

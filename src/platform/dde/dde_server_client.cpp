@@ -29,7 +29,7 @@ qint64 UnreadBytes(int fd)
 const std::shared_ptr<TDdeItemText>* FindItemLocked(const TDdeServerShared& shared, const QString& key)
 {
     const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
-                                 [&](const auto& item) { return item->Key() == key; });
+                                 [&](const auto& item) { return item->HasKey(key); });
     return it == shared.Items.end() ? nullptr : &*it;
 }
 
@@ -168,11 +168,9 @@ bool DdeSendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
     bool sent = false;
     for (TDdeSubscription& sub : c.Subs) {
         const auto* item = FindItemLocked(shared, sub.Key);
-        if (!item || (*item)->Number() <= sub.Sent)
+        TDdeItemText::Newest newest;
+        if (!item || !(*item)->TakeNewerThan(sub.Sent, newest))
             continue;   // an item gone meanwhile has nothing more to send
-        const TDdeItemText::Newest newest = (*item)->Take();
-        if (newest.Number <= sub.Sent)
-            continue;
         ++c.Unacked;
         sub.Sent = newest.Number;
         DdeSendLocked(shared, c, newest.Frame);
