@@ -372,3 +372,47 @@ TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
     EXPECT_TRUE(texts[1].startsWith("3\r\n"));
     EXPECT_EQ(texts.size(), 2);
 }
+
+// Records published as fast as a run takes them, to two clients of the layer
+// at once: each text that arrives is the whole text of one record, the records
+// come in order, and the last one arrives, whether the text was made on the
+// publishing thread or on the sending thread and whatever memory the texts
+// before it were made in.
+TEST(DdePublication, AStreamOfRecordsArrivesWholeAndInOrderAtEveryClient)
+{
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    pub.SetDdeDelim(3);
+    auto recordOf = [](int n) {
+        TZresults r = KnownResult();
+        r.Temp = n;   // the record's number, written "n.0"
+        r.Mag_m = 0.001 * (n % 1000);
+        return r;
+    };
+    ASSERT_TRUE(pub.PublishRecord(1, recordOf(0), KnownMotors()));
+    TextClient a, b;
+    ASSERT_TRUE(a.Open(service));
+    ASSERT_TRUE(b.Open(service));
+    ASSERT_TRUE(PumpUntil([&] { return a.texts.size() == 1 && b.texts.size() == 1; }));
+    constexpr int Count = 3000;
+    for (int n = 1; n <= Count; ++n) {
+        ASSERT_TRUE(pub.PublishRecord(Byte(n), recordOf(n), KnownMotors()));
+        if (n % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    const QString last = BuildDdeText(Byte(Count), recordOf(Count), KnownMotors(), 3);
+    for (TextClient* c : {&a, &b}) {
+        ASSERT_TRUE(PumpUntil([&] { return c->texts.back() == last; }));
+        int prev = -1;
+        for (const QString& t : c->texts) {
+            const int n = t.section(';', 9, 9).section('.', 0, 0).toInt();
+            ASSERT_EQ(t, BuildDdeText(Byte(n == 0 ? 1 : n), recordOf(n), KnownMotors(), 3)) << "a torn or mixed text";
+            ASSERT_GT(n, prev) << "out of order";
+            prev = n;
+        }
+        EXPECT_GT(c->texts.size(), 2);
+    }
+}

@@ -12,16 +12,17 @@ uint64_t NextNumber() { return LastNumber.fetch_add(1, std::memory_order_relaxed
 // Room for a text of a few fields beyond the head, so that one allocation makes the frame.
 constexpr qsizetype TypicalTextBytes = 256;
 
-// The frame of the recipe's text after Head; empty when it is too long for one.
-QByteArray MakeFrame(const QByteArray& head, const TDdeTextRecipe& recipe)
+// The frame of the recipe's text after Head, in Buffer's memory when it has
+// room; empty when it is too long for one.
+QByteArray MakeFrame(const QByteArray& head, const TDdeTextRecipe& recipe, QByteArray buffer)
 {
-    QByteArray frame;
-    frame.reserve(head.size() + TypicalTextBytes);
-    frame.append(head);
-    recipe.AppendTo(frame);
-    if (!DdeCloseFrame(frame))
+    buffer.resize(0);
+    buffer.reserve(head.size() + TypicalTextBytes);
+    buffer.append(head);
+    recipe.AppendTo(buffer);
+    if (!DdeCloseFrame(buffer))
         return {};
-    return frame;
+    return buffer;
 }
 
 } // namespace
@@ -98,13 +99,19 @@ TDdeItemText::Newest TDdeItemText::Settle(std::unique_lock<std::mutex>& lock)
     const TDdeTextRecipe recipe = recipe_;
     const uint64_t number = number_;
     const QByteArray head = head_;
+    QByteArray buffer = std::move(spare_);
     lock.unlock();
-    QByteArray frame = MakeFrame(head, recipe);
+    QByteArray frame = MakeFrame(head, recipe, std::move(buffer));
     lock.lock();
     if (number_ == number) {
         recipe_ = TDdeTextRecipe();
-        if (!frame.isEmpty())   // too long for a frame: the text before it stays
-            frame_ = std::move(frame);
+        if (!frame.isEmpty()) {   // too long for a frame: the text before it stays
+            std::swap(frame_, frame);
+            // The frame it replaces is no one's any more unless a client's
+            // socket or a sender still holds it: then it is theirs.
+            if (frame.isDetached())
+                spare_ = std::move(frame);
+        }
         return {number_, frame_};
     }
     // Published again meanwhile: what was made still goes, in its place in the

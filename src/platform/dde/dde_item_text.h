@@ -52,6 +52,7 @@ private:
     QString key_;
     QByteArray head_;    // what a text frame of this item starts with: kind and name
     QByteArray frame_;   // the newest text made, framed
+    QByteArray spare_;   // memory of a frame no one holds, for the next one
     TDdeTextRecipe recipe_;   // a text published and not made yet, unless empty
     uint64_t number_;
 };
