@@ -306,9 +306,9 @@ TEST_F(DdeSendingThread, KeepingUpCostsTheSenderNothingAndRequestsAreStillAnswer
     EXPECT_LE(server->SenderPasses() - passesBefore, uint64_t(Count / 10)) << "sender passes for " << Count << " texts";
     ExpectInOrderAndWhole(reader, n);
 
-    // Asked while texts flow, the publisher finds the request beside an
-    // acknowledgement; asked after the last text, nothing but the sending
-    // thread reads it.
+    // Asked while texts flow, the request lies beside acknowledgements that
+    // the publisher or, once texts stop, the sending thread reads; asked after
+    // the last text, nothing but the sending thread reads it.
     struct Ask { const char* name; bool textFollows; int otherText; };
     const Ask asks[] = {{"while texts flow", true, 900}, {"after the last text", false, 901}};
     for (const Ask& a : asks) {
