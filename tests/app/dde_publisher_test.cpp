@@ -66,6 +66,17 @@ TDdeMotorData KnownMotors()
 const QStringList KnownFields = {"16",    "0",     "2450.000", "0.250", "12.3", "0.124", "-170.1", "1234.6",
                                  "77.16", "23.5",  "1.25",     "3.13",  "-0.04", "5",    "130"};
 
+// Serving, on, and publishing every record with delimiter D.
+::testing::AssertionResult PublishesEveryRecord(TDdePublisher& pub, TDdeDelim d)
+{
+    if (!pub.Open())
+        return ::testing::AssertionFailure() << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    pub.SetDdeDelim(d);
+    return ::testing::AssertionSuccess();
+}
+
 QString Terminated(const QStringList& fields, const QString& d)
 {
     QString s;
@@ -286,10 +297,7 @@ TEST(DdePublication, ATextSentLaterShowsTheSeparatorOfItsPublication)
 {
     const QString service = UniqueService();
     TDdePublisher pub(service);
-    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
-    pub.SetDdeWait_ms(0);
-    pub.SetDdeOn(true);
-    pub.SetDdeDelim(3);
+    ASSERT_TRUE(PublishesEveryRecord(pub, 3));
     TextClient client;
     ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
     QStringList& texts = client.texts;
@@ -382,10 +390,7 @@ TEST(DdePublication, AStreamOfRecordsArrivesWholeAndInOrderAtEveryClient)
 {
     const QString service = UniqueService();
     TDdePublisher pub(service);
-    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
-    pub.SetDdeWait_ms(0);
-    pub.SetDdeOn(true);
-    pub.SetDdeDelim(3);
+    ASSERT_TRUE(PublishesEveryRecord(pub, 3));
     auto recordOf = [](int n) {
         TZresults r = KnownResult();
         r.Temp = n;   // the record's number, written "n.0"
