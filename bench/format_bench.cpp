@@ -47,27 +47,39 @@ void BM_FormatFixedLine(benchmark::State& state)
 }
 BENCHMARK(BM_FormatFixedLine);
 
-// The text of one published record and the frame it travels in, as every
-// record of a run with a monitor makes them: the publishing thread's own work.
-void BM_DdeRecordText(benchmark::State& state)
+// A load that moves a little from record to record, as a real one does.
+TZresults RecordOf(size_t i)
 {
     TZresults r;
+    r.FreD = 2450e6 + double(i & 15) * 1e3;
+    r.Mag_m = 0.5 + 1e-4 * double(i & 31);
+    r.Pha_m = 30.0 - 0.01 * double(i & 63);
+    r.Mag_z = 0.25 + 1e-4 * double(i & 7);
+    r.Pha_z = -60.0 + 0.02 * double(i & 15);
+    r.Pinc = 100.0 + kValues[i & 7] * 1e-9;
+    r.Prfl = 25.0 * r.Mag_m * r.Mag_m;
+    r.Temp = 25.0 + 0.1 * double(i & 3);
+    r.ErrByte = Byte(i & 1);
+    return r;
+}
+
+TDdeMotorData Motors()
+{
     TDdeMotorData mot;
     mot.StubPos = {0, 120, 3400, 27};
     mot.MmPerStep = 0.0125;
     mot.MS1 = 3;
+    return mot;
+}
+
+// The text of one published record and the frame it travels in, made as a
+// text and then encoded.
+void BM_DdeRecordText(benchmark::State& state)
+{
+    const TDdeMotorData mot = Motors();
     size_t i = 0;
     for (auto _ : state) {
-        // A load that moves a little from record to record, as a real one does.
-        r.FreD = 2450e6 + double(i & 15) * 1e3;
-        r.Mag_m = 0.5 + 1e-4 * double(i & 31);
-        r.Pha_m = 30.0 - 0.01 * double(i & 63);
-        r.Mag_z = 0.25 + 1e-4 * double(i & 7);
-        r.Pha_z = -60.0 + 0.02 * double(i & 15);
-        r.Pinc = 100.0 + kValues[i & 7] * 1e-9;
-        r.Prfl = 25.0 * r.Mag_m * r.Mag_m;
-        r.Temp = 25.0 + 0.1 * double(i & 3);
-        r.ErrByte = Byte(i & 1);
+        const TZresults r = RecordOf(i);
         const QByteArray frame =
             DdeEncodeFrame(TDdeFrameKind::Text, QStringLiteral("ZeltoDdeItem"), BuildDdeText(Byte(i & 3), r, mot, 0));
         ++i;
@@ -76,6 +88,27 @@ void BM_DdeRecordText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DdeRecordText);
+
+// The same frame as every record of a run with a monitor makes it: the text's
+// bytes written straight after the frame's head.
+void BM_DdeRecordFrame(benchmark::State& state)
+{
+    const TDdeMotorData mot = Motors();
+    const QByteArray head = DdeFrameHead(TDdeFrameKind::Text, QStringLiteral("ZeltoDdeItem"));
+    size_t i = 0;
+    for (auto _ : state) {
+        const TZresults r = RecordOf(i);
+        QByteArray frame;
+        frame.reserve(head.size() + 256);
+        frame.append(head);
+        AppendDdeText(frame, Byte(i & 3), r, mot, 0, QChar(u'.'));
+        DdeCloseFrame(frame);
+        ++i;
+        benchmark::DoNotOptimize(frame.constData());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DdeRecordFrame);
 
 } // namespace
 

@@ -3,7 +3,9 @@
 #include "common/numeric_helpers.h"
 #include "device/tuner_state.h"
 #include "platform/dde/dde_names.h"
+#include "platform/dde/dde_text_recipe.h"
 #include "platform/ini_file.h"
+#include <cstring>
 
 TDdeMotorData CurrentDdeMotorData()
 {
@@ -15,26 +17,103 @@ TDdeMotorData CurrentDdeMotorData()
     return M;
 }
 
-QString DdeDelimiterText(TDdeDelim DdeDelim)
+namespace {
+
+const char* DdeDelimiterBytes(TDdeDelim DdeDelim)
 {
     switch (DdeDelim) {
-    case 1: return QStringLiteral("\t");
-    case 2: return QStringLiteral(" ");
-    case 3: return QStringLiteral(";");
-    default: return QStringLiteral("\r\n");
+    case 1: return "\t";
+    case 2: return " ";
+    case 3: return ";";
+    default: return "\r\n";
     }
+}
+
+} // namespace
+
+QString DdeDelimiterText(TDdeDelim DdeDelim) { return QString::fromLatin1(DdeDelimiterBytes(DdeDelim)); }
+
+namespace {
+
+// What a published text is made of, held until the text is wanted.
+struct TDdeTextFields {
+    Byte StatByte;
+    Byte ErrByte;
+    Byte MS1;
+    Byte MS2;
+    TDdeDelim Delim;
+    char16_t Sep;
+    double MHz;
+    double Mag_m, Pha_m, Mag_z, Pha_z, Pinc, Prfl, Temp;
+    double StubMm[3];
+};
+
+TDdeTextFields FieldsOf(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim, QChar Sep)
+{
+    return {StatByte, Res.ErrByte, Mot.MS1, Mot.MS2, DdeDelim, Sep.unicode(), Res.FreD / 1000000.0,
+            Res.Mag_m, Res.Pha_m, Res.Mag_z, Res.Pha_z, Res.Pinc, Res.Prfl, Res.Temp,
+            {Mot.StubPos[1] * Mot.MmPerStep, Mot.StubPos[2] * Mot.MmPerStep, Mot.StubPos[3] * Mot.MmPerStep}};
+}
+
+// The fifteen fields, each followed by the delimiter: what Format writes for
+// "%d %d %.3f %.3f %.1f %.3f %.1f %.5g %.5g %.1f %f %f %f %d %d", without a
+// format string read or a text of its own for every record.
+void AppendFields(const TDdeTextFields& F, QByteArray& Out)
+{
+    const char* D = DdeDelimiterBytes(F.Delim);
+    const size_t DLen = std::strlen(D);
+    const QChar Sep(F.Sep);
+    // Written in one piece and appended once: an append to a byte array costs
+    // more than most of the numbers.
+    char text[DdeFieldCount * (NumberUtf8Max + 2)];
+    int k = 0;
+    const auto delimit = [&] {
+        std::memcpy(text + k, D, DLen);
+        k += int(DLen);
+    };
+    const auto fixed = [&](double X, int Decimals) {
+        k += WriteFixedUtf8(text + k, X, Decimals, Sep);
+        delimit();
+    };
+    const auto general = [&](double X) {
+        k += WriteGeneralUtf8(text + k, X, 5, Sep);
+        delimit();
+    };
+    const auto integer = [&](int V) {
+        k += WriteIntUtf8(text + k, V);
+        delimit();
+    };
+    integer(F.StatByte);
+    integer(F.ErrByte);
+    fixed(F.MHz, 3);
+    fixed(F.Mag_m, 3);
+    fixed(F.Pha_m, 1);
+    fixed(F.Mag_z, 3);
+    fixed(F.Pha_z, 1);
+    general(F.Pinc);
+    general(F.Prfl);
+    fixed(F.Temp, 1);
+    for (double Mm : F.StubMm)
+        fixed(Mm, 2);
+    integer(F.MS1);
+    integer(F.MS2);
+    Out.append(text, k);
+}
+
+} // namespace
+
+void AppendDdeText(QByteArray& Out, Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot,
+                   TDdeDelim DdeDelim, QChar Sep)
+{
+    AppendFields(FieldsOf(StatByte, Res, Mot, DdeDelim, Sep), Out);
 }
 
 QString BuildDdeText(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim)
 {
-    const QString D = DdeDelimiterText(DdeDelim);
-    // The fifteen fields, each followed by the delimiter, in one pass of the
-    // formatter: a record is published up to every record.
-    return Format("%d%s%d%s%.3f%s%.3f%s%.1f%s%.3f%s%.1f%s%.5g%s%.5g%s%.1f%s%f%s%f%s%f%s%d%s%d%s",
-                  {int(StatByte), D, int(Res.ErrByte), D, Res.FreD / 1000000.0, D, Res.Mag_m, D,
-                   Res.Pha_m, D, Res.Mag_z, D, Res.Pha_z, D, Res.Pinc, D, Res.Prfl, D, Res.Temp, D,
-                   Mot.StubPos[1] * Mot.MmPerStep, D, Mot.StubPos[2] * Mot.MmPerStep, D,
-                   Mot.StubPos[3] * Mot.MmPerStep, D, int(Mot.MS1), D, int(Mot.MS2), D});
+    QByteArray bytes;
+    bytes.reserve(256);
+    AppendDdeText(bytes, StatByte, Res, Mot, DdeDelim, DecimalSeparator());
+    return QString::fromUtf8(bytes);
 }
 
 TDdePublisher::TDdePublisher(const QString& Service)
@@ -75,10 +154,8 @@ bool TDdePublisher::PublishRecord(Byte StatByte, const TZresults& Res, const TDd
         return false;
     // Made when a client or a reader wants it, with what holds now: the record,
     // the motor data, the delimiter and the decimal separator of this moment.
-    ZeltoDdeItem.SetTextLater([StatByte, Res, Mot, delim = ddeDelim_, sep = DecimalSeparator()] {
-        ScopedDecimalSeparator use(sep);
-        return ::BuildDdeText(StatByte, Res, Mot, delim);
-    });
+    ZeltoDdeItem.SetTextLater(TDdeTextRecipe::Of<TDdeTextFields, AppendFields>(
+        FieldsOf(StatByte, Res, Mot, ddeDelim_, DecimalSeparator())));
     DdeTimer.Start(ddeWait_ms_);
     return true;
 }

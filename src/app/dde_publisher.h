@@ -39,6 +39,10 @@ QString DdeDelimiterText(TDdeDelim DdeDelim);
 // The fifteen fields, each followed by the delimiter. Numbers go through the
 // program-wide formatter, so the decimal separator in force applies.
 QString BuildDdeText(Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot, TDdeDelim DdeDelim);
+// The same text as the UTF-8 bytes it travels in, with Sep as the decimal
+// separator, appended to Out.
+void AppendDdeText(QByteArray& Out, Byte StatByte, const TZresults& Res, const TDdeMotorData& Mot,
+                   TDdeDelim DdeDelim, QChar Sep);
 
 class TDdePublisher {
 public:

@@ -1,5 +1,6 @@
 #include "common/format.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -23,6 +24,89 @@ struct Dec {
     bool neg;
 };
 
+using U128 = unsigned __int128;
+
+constexpr uint64_t kPow10_18 = 1000000000000000000u;
+
+constexpr U128 Pow10(int K)
+{
+    U128 p = 1;
+    for (int i = 0; i < K; ++i) p *= 10;
+    return p;
+}
+
+// Powers of ten up to 10^22: times a 53-bit mantissa they stay below 2^128.
+constexpr int kFastPow10Max = 22;
+constexpr auto kPow10 = [] {
+    std::array<U128, kFastPow10Max + 1> t{};
+    for (int k = 0; k <= kFastPow10Max; ++k) t[size_t(k)] = Pow10(k);
+    return t;
+}();
+
+// Q / Div rounded to nearest, ties to even, as the exact conversion rounds.
+uint64_t RoundedQuotient(U128 Q, U128 Div)
+{
+    U128 q = Q / Div;
+    const U128 r = Q - q * Div;
+    const U128 rest = Div - r;
+    if (r > rest || (r == rest && (q & 1))) ++q;
+    return uint64_t(q);
+}
+
+// The 18 significant digits of Ax (finite, positive) correctly rounded and
+// the exponent of the first, Ax ~ d.ddd x 10^E, by integer arithmetic for the
+// sizes measured values have (1E-5 up to 2^64); false for the others, which
+// take the general conversion.
+bool Digits18(double Ax, char* Dig, int& E)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &Ax, sizeof bits);
+    const int biased = int(bits >> 52) & 0x7FF;
+    if (biased == 0 || biased == 0x7FF) return false;
+    const uint64_t m = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+    const int e = biased - 1075;   // Ax = m * 2^e
+    uint64_t d = 0;
+    if (e >= 0) {
+        if (e > 11) return false;   // 2^64 and more
+        const uint64_t n = m << e;
+        int len = 1;
+        while (len < 20 && U128(n) >= kPow10[size_t(len)]) ++len;
+        E = len - 1;
+        if (len <= 18) {
+            d = n * uint64_t(kPow10[size_t(18 - len)]);
+        } else {
+            d = RoundedQuotient(n, kPow10[size_t(len - 18)]);
+        }
+    } else {
+        const int shift = -e;
+        // floor(log10(Ax)) is G or G + 1, with 2^(e+52) <= Ax.
+        int g = int(std::floor(double(e + 52) * 0.30102999566398119521));
+        int k = 17 - g;
+        if (k < 0 || k > kFastPow10Max || shift > 126) return false;
+        U128 p = U128(m) * kPow10[size_t(k)];
+        if ((p >> shift) >= kPow10_18) {
+            ++g;
+            --k;
+            p = U128(m) * kPow10[size_t(k)];
+        }
+        E = g;
+        const U128 q = p >> shift;
+        const U128 r = p & ((U128(1) << shift) - 1);
+        const U128 half = U128(1) << (shift - 1);
+        d = uint64_t(q);
+        if (r > half || (r == half && (d & 1))) ++d;
+    }
+    if (d == kPow10_18) {   // rounded up into one more digit
+        d = kPow10_18 / 10;
+        ++E;
+    }
+    for (int i = kMaxDigits - 1; i >= 0; --i) {
+        Dig[i] = char('0' + d % 10);
+        d /= 10;
+    }
+    return true;
+}
+
 // The class library's way: take the 18-digit expansion of X, then round it half
 // away from zero to at most Precision significant digits and at most Decimals
 // digits after the point. Trailing zeros are dropped. X must be finite.
@@ -34,22 +118,27 @@ void DecimalDigits(double X, int Precision, int Decimals, Dec& R)
     double ax = std::fabs(X);
     if (ax == 0.0) return;
 
-    char buf[48];
-    auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific,
-                             kMaxDigits - 1);
     char dig[kMaxDigits];
-    int k = 0;
-    const char* p = buf;
-    dig[k++] = *p++;
-    if (*p == '.') ++p;
-    while (p < res.ptr && *p != 'e' && k < kMaxDigits) dig[k++] = *p++;
-    while (k < kMaxDigits) dig[k++] = '0';
-    while (p < res.ptr && *p != 'e') ++p;
-    int expSign = 1, e = 0;
-    if (p < res.ptr) ++p;
-    if (p < res.ptr && (*p == '-' || *p == '+')) { expSign = *p == '-' ? -1 : 1; ++p; }
-    while (p < res.ptr) e = e * 10 + (*p++ - '0');
-    int exp = expSign * e + 1;
+    int exp = 0;
+    if (Digits18(ax, dig, exp)) {
+        ++exp;
+    } else {
+        char buf[48];
+        auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific,
+                                 kMaxDigits - 1);
+        int k = 0;
+        const char* p = buf;
+        dig[k++] = *p++;
+        if (*p == '.') ++p;
+        while (p < res.ptr && *p != 'e' && k < kMaxDigits) dig[k++] = *p++;
+        while (k < kMaxDigits) dig[k++] = '0';
+        while (p < res.ptr && *p != 'e') ++p;
+        int expSign = 1, e = 0;
+        if (p < res.ptr) ++p;
+        if (p < res.ptr && (*p == '-' || *p == '+')) { expSign = *p == '-' ? -1 : 1; ++p; }
+        while (p < res.ptr) e = e * 10 + (*p++ - '0');
+        exp = expSign * e + 1;
+    }
 
     long long keep = Precision;
     if (Decimals < kNoLimit && (long long)exp + Decimals < keep) keep = (long long)exp + Decimals;
@@ -492,6 +581,70 @@ void AppendFloatText(QString& Out, double X, TFloatFormat Form, int Precision, i
     char16_t nb[kBufLen];
     int len = FloatToBuf(nb, X, Form, Precision, Digits, Sep.unicode());
     Out.append(reinterpret_cast<const QChar*>(nb), len);
+}
+
+namespace {
+
+// B's Len characters as UTF-8: plain ASCII but for a separator of another script.
+int BufToUtf8(char* Out, const char16_t* B, int Len)
+{
+    int k = 0;
+    for (int i = 0; i < Len; ++i) {
+        const char16_t c = B[i];
+        if (c < 0x80) {
+            Out[k++] = char(c);
+        } else if (c < 0x800) {
+            Out[k++] = char(0xC0 | (c >> 6));
+            Out[k++] = char(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c < 0xE000) {
+            Out[k++] = '?';   // a lone surrogate: what QString::toUtf8 writes for one
+        } else {
+            Out[k++] = char(0xE0 | (c >> 12));
+            Out[k++] = char(0x80 | ((c >> 6) & 0x3F));
+            Out[k++] = char(0x80 | (c & 0x3F));
+        }
+    }
+    return k;
+}
+
+static_assert(NumberUtf8Max >= 3 * kBufLen, "room for every number body in UTF-8");
+
+} // namespace
+
+int WriteIntUtf8(char* Out, int64_t V)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, IntToBuf(nb, V < 0 ? 0 - uint64_t(V) : uint64_t(V), V < 0, -1, 10));
+}
+
+int WriteFixedUtf8(char* Out, double X, int Decimals, QChar Sep)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, FloatToBuf(nb, X, ffFixed, kMaxDigits, Decimals < 0 ? 2 : Decimals, Sep.unicode()));
+}
+
+int WriteGeneralUtf8(char* Out, double X, int Precision, QChar Sep)
+{
+    char16_t nb[kBufLen];
+    return BufToUtf8(Out, nb, FloatToBuf(nb, X, ffGeneral, Precision < 0 ? 15 : Precision, 3, Sep.unicode()));
+}
+
+void AppendIntUtf8(QByteArray& Out, int64_t V)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteIntUtf8(b, V));
+}
+
+void AppendFixedUtf8(QByteArray& Out, double X, int Decimals, QChar Sep)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteFixedUtf8(b, X, Decimals, Sep));
+}
+
+void AppendGeneralUtf8(QByteArray& Out, double X, int Precision, QChar Sep)
+{
+    char b[NumberUtf8Max];
+    Out.append(b, WriteGeneralUtf8(b, X, Precision, Sep));
 }
 
 QString FloatToStrGeneral(double X)

@@ -18,6 +18,7 @@
 // Floats round half away from zero on their 18-digit decimal expansion, as the
 // class library does. NaN and infinities are written "NAN", "INF", "-INF".
 // A bad or missing argument writes nothing for its conversion (never throws).
+#include <QByteArray>
 #include <QChar>
 #include <QString>
 #include <cstdint>
@@ -110,3 +111,15 @@ QString ExtToStr(double X);
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
 void AppendFloatText(QString& Out, double X, TFloatFormat Form, int Precision, int Digits,
                      QChar Sep);
+
+// The bodies Format writes for "%d", "%.<Decimals>f" and "%.<Precision>g" with
+// Sep as the decimal separator, as UTF-8: for texts that travel as bytes and
+// are made often, without a format string read each time. The Write forms
+// write at most NumberUtf8Max bytes to Out and give how many they wrote.
+inline constexpr int NumberUtf8Max = 480;
+int WriteIntUtf8(char* Out, int64_t V);
+int WriteFixedUtf8(char* Out, double X, int Decimals, QChar Sep);
+int WriteGeneralUtf8(char* Out, double X, int Precision, QChar Sep);
+void AppendIntUtf8(QByteArray& Out, int64_t V);
+void AppendFixedUtf8(QByteArray& Out, double X, int Decimals, QChar Sep);
+void AppendGeneralUtf8(QByteArray& Out, double X, int Precision, QChar Sep);

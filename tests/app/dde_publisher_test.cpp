@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
+#include <iterator>
+#include <limits>
 #include "support/test_env.h"
 #include "support/unique_service.h"
 #include <gtest/gtest.h>
@@ -64,6 +66,17 @@ TDdeMotorData KnownMotors()
 const QStringList KnownFields = {"16",    "0",     "2450.000", "0.250", "12.3", "0.124", "-170.1", "1234.6",
                                  "77.16", "23.5",  "1.25",     "3.13",  "-0.04", "5",    "130"};
 
+// Serving, on, and publishing every record with delimiter D.
+::testing::AssertionResult PublishesEveryRecord(TDdePublisher& pub, TDdeDelim d)
+{
+    if (!pub.Open())
+        return ::testing::AssertionFailure() << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    pub.SetDdeDelim(d);
+    return ::testing::AssertionSuccess();
+}
+
 QString Terminated(const QStringList& fields, const QString& d)
 {
     QString s;
@@ -96,6 +109,62 @@ TEST(DdeText, FollowsTheProgramWideDecimalSeparator)
     const QString text = BuildDdeText(0, KnownResult(), KnownMotors(), 3);
     EXPECT_TRUE(text.startsWith("0;0;2450,000;0,250;12,3;")) << text.toStdString();
     EXPECT_EQ(text.split(';', Qt::SkipEmptyParts).size(), DdeFieldCount);
+}
+
+// The text is what the program-wide formatter writes for its fifteen fields,
+// for records of every kind of value (halves, carries, both signs, huge, tiny,
+// non-finite), every delimiter and both separators.
+TEST(DdeText, SameTextAsTheFormatterWritesForEveryRecord)
+{
+    const double specials[] = {0.0, -0.0, 0.5, 2.5, 0.0015, 9.9995, 99.95, 12345.5, 99999.5, 1e-7, -1e-7, 1e15,
+                               1e19, 1e300, -1e300, 5e-324, std::numeric_limits<double>::quiet_NaN(),
+                               std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    const int n = int(std::size(specials));
+    uint64_t x = 0x2545F4914F6CDD1Du;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (QChar sep : {QChar('.'), QChar(',')}) {
+        ScopedDecimalSeparator use(sep);
+        for (int i = 0; i < 3000; ++i) {
+            // A special in each field by turns, the others everyday values with few decimals.
+            auto value = [&](int field) {
+                if ((i + field) % 4 == 0)
+                    return specials[(i / 4 + field) % n];
+                return double(int64_t(next() % 2000001) - 1000000) / double(1 << (next() % 12));
+            };
+            TZresults r;
+            r.ErrByte = Byte(next());
+            r.FreD = value(0) * 1e4;
+            r.Mag_m = value(1);
+            r.Pha_m = value(2);
+            r.Mag_z = value(3);
+            r.Pha_z = value(4);
+            r.Pinc = value(5);
+            r.Prfl = value(6);
+            r.Temp = value(7);
+            TDdeMotorData m;
+            m.StubPos = {0, SmallInt(next()), SmallInt(next()), SmallInt(next())};
+            m.MmPerStep = value(8);
+            m.MS1 = Byte(next());
+            m.MS2 = Byte(next());
+            const Byte stat = Byte(next());
+            const int delim = i % 4;
+            const QString D = DdeDelimiterText(delim);
+            const QString expected = Format(
+                "%d%s%d%s%.3f%s%.3f%s%.1f%s%.3f%s%.1f%s%.5g%s%.5g%s%.1f%s%f%s%f%s%f%s%d%s%d%s",
+                {int(stat), D, int(r.ErrByte), D, r.FreD / 1000000.0, D, r.Mag_m, D, r.Pha_m, D, r.Mag_z, D,
+                 r.Pha_z, D, r.Pinc, D, r.Prfl, D, r.Temp, D, m.StubPos[1] * m.MmPerStep, D,
+                 m.StubPos[2] * m.MmPerStep, D, m.StubPos[3] * m.MmPerStep, D, int(m.MS1), D, int(m.MS2), D});
+            ASSERT_EQ(BuildDdeText(stat, r, m, delim), expected) << "record " << i;
+            QByteArray bytes("head");
+            AppendDdeText(bytes, stat, r, m, delim, sep);
+            ASSERT_EQ(bytes, "head" + expected.toUtf8()) << "record " << i;
+        }
+    }
 }
 
 TEST(DdeText, MotorOnlyRecordRepeatsTheLastMeasuredValues)
@@ -228,10 +297,7 @@ TEST(DdePublication, ATextSentLaterShowsTheSeparatorOfItsPublication)
 {
     const QString service = UniqueService();
     TDdePublisher pub(service);
-    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
-    pub.SetDdeWait_ms(0);
-    pub.SetDdeOn(true);
-    pub.SetDdeDelim(3);
+    ASSERT_TRUE(PublishesEveryRecord(pub, 3));
     TextClient client;
     ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
     QStringList& texts = client.texts;
@@ -313,4 +379,45 @@ TEST(DdePublication, ClientOfTheLayerReceivesPublishedTextsOnly)
     // Texts travel in order on one link: had record 2 gone out it would be here.
     EXPECT_TRUE(texts[1].startsWith("3\r\n"));
     EXPECT_EQ(texts.size(), 2);
+}
+
+// Records published as fast as a run takes them, to two clients of the layer
+// at once: each text that arrives is the whole text of one record, the records
+// come in order, and the last one arrives, whether the text was made on the
+// publishing thread or on the sending thread and whatever memory the texts
+// before it were made in.
+TEST(DdePublication, AStreamOfRecordsArrivesWholeAndInOrderAtEveryClient)
+{
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(PublishesEveryRecord(pub, 3));
+    auto recordOf = [](int n) {
+        TZresults r = KnownResult();
+        r.Temp = n;   // the record's number, written "n.0"
+        r.Mag_m = 0.001 * (n % 1000);
+        return r;
+    };
+    ASSERT_TRUE(pub.PublishRecord(1, recordOf(0), KnownMotors()));
+    TextClient a, b;
+    ASSERT_TRUE(a.Open(service));
+    ASSERT_TRUE(b.Open(service));
+    ASSERT_TRUE(PumpUntil([&] { return a.texts.size() == 1 && b.texts.size() == 1; }));
+    constexpr int Count = 3000;
+    for (int n = 1; n <= Count; ++n) {
+        ASSERT_TRUE(pub.PublishRecord(Byte(n), recordOf(n), KnownMotors()));
+        if (n % 3 == 0)
+            QCoreApplication::processEvents();
+    }
+    const QString last = BuildDdeText(Byte(Count), recordOf(Count), KnownMotors(), 3);
+    for (TextClient* c : {&a, &b}) {
+        ASSERT_TRUE(PumpUntil([&] { return c->texts.back() == last; }));
+        int prev = -1;
+        for (const QString& t : c->texts) {
+            const int n = t.section(';', 9, 9).section('.', 0, 0).toInt();
+            ASSERT_EQ(t, BuildDdeText(Byte(n == 0 ? 1 : n), recordOf(n), KnownMotors(), 3)) << "a torn or mixed text";
+            ASSERT_GT(n, prev) << "out of order";
+            prev = n;
+        }
+        EXPECT_GT(c->texts.size(), 2);
+    }
 }

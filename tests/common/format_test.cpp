@@ -2,7 +2,10 @@
 #include "support/qstring_printer.h"
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -179,4 +182,90 @@ TEST(ExtToStr, DefaultExponentText)
         {NAN, " NAN"}, {-INFINITY, "-INF"},
     };
     for (auto& c : cases) EXPECT_EQ(ExtToStr(c.x), QString(c.want)) << c.x;
+}
+
+namespace {
+
+// Values where the byte texts could part from Format: halves on the 18-digit
+// expansion and exactly, carries into a new digit, both signs, the ends of the
+// range, subnormals, zeros and non-finite values; then a spread of bit patterns.
+std::vector<double> AwkwardValues()
+{
+    std::vector<double> v = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.0015, 0.0025, 1.0005, 9.9995, 99.95,
+                             999.9995, 0.05, 0.45, 1e-4, 9.99995e-5, 1e15, 999999999999999.9, 1e18, 1e19,
+                             123456789.0005, 2450.0, 2450.0005, 0.1236, -170.05, 77.160495, 1234.5678,
+                             12345.5, 99999.5, 1e-7, -1e-7, 5e-324, 2.2250738585072014e-308, 1e300, -1e300,
+                             std::numeric_limits<double>::max(), std::numeric_limits<double>::lowest(),
+                             std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity()};
+    for (int e = -12; e <= 20; ++e)
+        for (double m : {1.0, 4.5, 9.5, 9.95, 9.9995, 1.00005, 0.5})
+            for (double s : {1.0, -1.0})
+                v.push_back(s * m * std::pow(10.0, e));
+    uint64_t x = 0x9E3779B97F4A7C15u;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        double d;
+        std::memcpy(&d, &x, sizeof d);
+        v.push_back(d);
+        // And one of an everyday size with few decimals, halves common among them.
+        v.push_back(double(int64_t(x % 20000001) - 10000000) / double(1 << (x >> 60)));
+    }
+    return v;
+}
+
+} // namespace
+
+// The byte texts are what Format writes, for every separator in use and one of
+// another script.
+TEST(FormatUtf8, SameBytesAsFormatForEveryValue)
+{
+    const std::vector<double> values = AwkwardValues();
+    for (QChar sep : {QChar(u'.'), QChar(u','), QChar(u'\u066B')}) {
+        ScopedDecimalSeparator use(sep);
+        for (double x : values) {
+            for (int decimals : {0, 1, 2, 3, 5, 18}) {
+                QByteArray b;
+                AppendFixedUtf8(b, x, decimals, sep);
+                ASSERT_EQ(b, Format("%.*f", {decimals, x}).toUtf8()) << x << " decimals " << decimals;
+            }
+            for (int precision : {1, 3, 5, 15, 18}) {
+                QByteArray b;
+                AppendGeneralUtf8(b, x, precision, sep);
+                ASSERT_EQ(b, Format("%.*g", {precision, x}).toUtf8()) << x << " precision " << precision;
+            }
+        }
+    }
+    for (int64_t i : {int64_t(0), int64_t(7), int64_t(-7), int64_t(255), INT64_MIN, INT64_MAX}) {
+        QByteArray b;
+        AppendIntUtf8(b, i);
+        EXPECT_EQ(b, Format("%d", {i}).toUtf8()) << i;
+    }
+}
+
+// Every text rounds from the 18-digit expansion of its value: it is the
+// correctly rounded one that the C library's conversion writes, for values
+// of every size and for halves between two expansions.
+TEST(Format, EighteenDigitExpansionIsTheCorrectlyRoundedOne)
+{
+    std::vector<double> values = AwkwardValues();
+    // Exact halves at the eighteenth digit: integers and dyadic fractions
+    // with nineteen digits ending in 5.
+    for (uint64_t n : {uint64_t(1000000000000000005u), uint64_t(1000000000000000015u), uint64_t(9999999999999999995u)})
+        values.push_back(double(n));
+    for (int s = 1; s <= 60; ++s)
+        values.push_back(std::ldexp(double((uint64_t(1) << 52) + 1), -s));
+    for (double x : values) {
+        if (!std::isfinite(x) || x == 0.0)
+            continue;
+        char c[64];
+        std::snprintf(c, sizeof c, "%.17E", x);
+        const QString want = QString::fromLatin1(c);   // "-d.ddd...E+dd"
+        const QString got = Format("%.18e", {x});      // "-d.ddd...E+ddd"
+        const qsizetype we = want.indexOf('E'), ge = got.indexOf('E');
+        ASSERT_EQ(got.left(ge), want.left(we)) << c;
+        ASSERT_EQ(got.mid(ge + 1).toInt(), want.mid(we + 1).toInt()) << c;
+    }
 }

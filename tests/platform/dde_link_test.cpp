@@ -4,6 +4,7 @@
 #include "platform/dde/dde_client_item.h"
 #include "platform/dde/dde_frame.h"
 #include "platform/dde/dde_names.h"
+#include "platform/dde/dde_server_client.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include <QCoreApplication>
@@ -470,9 +471,10 @@ TEST_F(DdeLink, SlowReaderCostsTheServerOneTextAndGetsTheNewest)
     EXPECT_EQ(server->BufferedBytes(), 0);
 }
 
-// A client that acknowledges its texts is sent the next one only when it has
-// acknowledged the last, however fast it reads, and then at once the newest:
-// publications in between cost it nothing and reach it as one text.
+// A client that acknowledges its texts is sent a window's worth of them ahead
+// of its acknowledgements, however fast it reads, and then the next one only
+// at its next acknowledgement, and then at once the newest: publications in
+// between cost it nothing and reach it as one text.
 TEST_F(DdeLink, AcknowledgingClientGetsTheNewestTextAtItsAcknowledgement)
 {
     auto textOf = [](int i) { return QStringLiteral("%1;").arg(i, 6, 10, QChar('0')); };
@@ -506,13 +508,17 @@ TEST_F(DdeLink, AcknowledgingClientGetsTheNewestTextAtItsAcknowledgement)
         peer.Poll();   // reads everything at once: only its acknowledgements let texts come
     }
     readFor(200);
-    EXPECT_EQ(texts(), QStringList({textOf(0), textOf(1)}));
+    QStringList ahead = {textOf(0)};
+    for (int i = 1; i <= int(DdeAckWindow); ++i)
+        ahead << textOf(i);
+    EXPECT_EQ(texts(), ahead) << "a window's worth after the last acknowledgement";
     peer.Send(ack);
-    ASSERT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() == 3; }));
+    ASSERT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() == ahead.size() + 1; }));
     EXPECT_EQ(texts().back(), textOf(100)) << "the newest, not the next";
-    peer.Send(ack);
+    for (int i = 0; i < int(DdeAckWindow); ++i)
+        peer.Send(ack);
     readFor(100);
-    EXPECT_EQ(texts().size(), 3) << "nothing new: nothing more";
+    EXPECT_EQ(texts().size(), ahead.size() + 1) << "nothing new: nothing more";
     for (const TDdeFrame& f : peer.frames)
         EXPECT_NE(f.Kind, uint8_t(TDdeFrameKind::Refusal));
     EXPECT_EQ(server->BufferedBytes(), 0);

@@ -5,6 +5,7 @@
 // plain local sockets, so they read on whatever the test's own thread does.
 #include "dde_thread_peer.h"
 #include "platform/dde/dde_names.h"
+#include "platform/dde/dde_server_client.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include "support/test_env.h"
@@ -78,12 +79,14 @@ TEST_F(DdeSendingThread, NewestTextArrivesWhileThePublisherIsBlocked)
     ASSERT_TRUE(PumpUntil([&] { return late.Texts() == 1; }));
     item->SetText(TextOf(1));
     ASSERT_TRUE(PumpUntil([&] { return late.LastSeq() == 1; }));
-    for (int i = 2; i <= 100; ++i)   // it holds text 1: these wait for it
+    // It holds text 1: those after the window's worth that follow it wait for it.
+    for (int i = 2; i <= 100; ++i)
         item->SetText(TextOf(i));
     late.Release();
     EXPECT_TRUE(BlockedUntil([&] { return late.LastSeq() == 100; }))
         << "the client got text " << late.LastSeq() << " while the publisher was blocked";
-    EXPECT_EQ(late.Texts(), 3);   // 0, 1 and the newest
+    // 0, 1, those that filled its window behind 1, and the newest.
+    EXPECT_EQ(late.Texts(), 2 + int(DdeAckWindow - 1) + 1);
     ExpectInOrderAndWhole(late, 100);
 }
 
@@ -237,10 +240,10 @@ TEST_F(DdeSendingThread, StalledClientsCostTheSenderNothingAndGetTheNewestWhenTh
         // The greeting lay unread when these subscribed: the newest text is their first.
         EXPECT_EQ(silent.Texts(), 1);
         EXPECT_EQ(mute.Texts(), 1);
-        // The subscription's, the held one, the newest; one more when its
-        // reading told the server it had taken the held one before its first
-        // acknowledgement did.
-        EXPECT_LE(holding.Texts(), 4);
+        // The subscription's, the held one, those that filled its window
+        // behind it, the newest; one more when its reading told the server it
+        // had taken the held one before its first acknowledgement did.
+        EXPECT_LE(holding.Texts(), 2 + int(DdeAckWindow - 1) + 1 + 1);
         for (TDdeThreadPeer* p : {&silent, &mute, &holding})
             ExpectInOrderAndWhole(*p, n);
         for (TDdeThreadPeer* p : {&reader, &silent, &mute, &holding})
@@ -303,9 +306,9 @@ TEST_F(DdeSendingThread, KeepingUpCostsTheSenderNothingAndRequestsAreStillAnswer
     EXPECT_LE(server->SenderPasses() - passesBefore, uint64_t(Count / 10)) << "sender passes for " << Count << " texts";
     ExpectInOrderAndWhole(reader, n);
 
-    // Asked while texts flow, the publisher finds the request beside an
-    // acknowledgement; asked after the last text, nothing but the sending
-    // thread reads it.
+    // Asked while texts flow, the request lies beside acknowledgements that
+    // the publisher or, once texts stop, the sending thread reads; asked after
+    // the last text, nothing but the sending thread reads it.
     struct Ask { const char* name; bool textFollows; int otherText; };
     const Ask asks[] = {{"while texts flow", true, 900}, {"after the last text", false, 901}};
     for (const Ask& a : asks) {

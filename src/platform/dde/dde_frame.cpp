@@ -47,6 +47,39 @@ QByteArray DdeEncodeFrame(uint8_t kind, const QString& item, const QString& data
     return out;
 }
 
+QByteArray DdeFrameHead(TDdeFrameKind kind, const QString& item)
+{
+    const QByteArray itemBytes = item.toUtf8();
+    if (itemBytes.size() > 0xFFFF)
+        return {};
+    QByteArray out;
+    out.reserve(DdeFrameHeaderSize + DdeFrameMinBody + itemBytes.size());
+    PutU32(out, 0);
+    out.append(char(kind));
+    PutU16(out, uint16_t(itemBytes.size()));
+    out.append(itemBytes);
+    return out;
+}
+
+bool DdeCloseFrame(QByteArray& frame)
+{
+    const qint64 body = qint64(frame.size()) - DdeFrameHeaderSize;
+    if (body < DdeFrameMinBody || body > qint64(DdeMaxFrameBody))
+        return false;
+    char* p = frame.data();
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((uint64_t(body) >> (8 * i)) & 0xFF);
+    return true;
+}
+
+QString DdeFrameDataText(const QByteArray& frame)
+{
+    if (frame.size() < DdeFrameHeaderSize + DdeFrameMinBody)
+        return {};
+    const qsizetype data = DdeFrameHeaderSize + DdeFrameMinBody + GetU16(frame.constData() + DdeFrameHeaderSize + 1);
+    return data >= frame.size() ? QString() : QString::fromUtf8(frame.constData() + data, frame.size() - data);
+}
+
 void TDdeFrameReader::Append(const char* bytes, qsizetype size)
 {
     if (damaged_)
@@ -57,6 +90,25 @@ void TDdeFrameReader::Append(const char* bytes, qsizetype size)
         pos_ = 0;
     }
     buf_.append(bytes, size);
+}
+
+bool TDdeFrameReader::SkipWhole(TDdeFrameKind kind)
+{
+    const qsizetype avail = buf_.size() - pos_;
+    if (damaged_ || avail < DdeFrameHeaderSize + DdeFrameMinBody)
+        return false;
+    const char* p = buf_.constData() + pos_;
+    const uint32_t body = GetU32(p);
+    if (body < uint32_t(DdeFrameMinBody) || body > maxBody_ || avail < qsizetype(DdeFrameHeaderSize) + qsizetype(body)
+        || uint8_t(p[DdeFrameHeaderSize]) != uint8_t(kind)
+        || uint32_t(GetU16(p + DdeFrameHeaderSize + 1)) > body - DdeFrameMinBody)
+        return false;   // Next tells what it is
+    pos_ += DdeFrameHeaderSize + qsizetype(body);
+    if (pos_ == buf_.size()) {
+        buf_.clear();
+        pos_ = 0;
+    }
+    return true;
 }
 
 TDdeFrameReader::Result TDdeFrameReader::Next(TDdeFrame& out)

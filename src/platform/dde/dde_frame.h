@@ -42,6 +42,15 @@ inline QByteArray DdeEncodeFrame(TDdeFrameKind kind, const QString& item, const 
     return DdeEncodeFrame(uint8_t(kind), item, data);
 }
 
+// A frame made piece by piece: the head is the length word (left open), the
+// kind and the item; the data is appended to it, and the frame is closed by
+// writing its length. The head is empty when the item name would not fit.
+QByteArray DdeFrameHead(TDdeFrameKind kind, const QString& item);
+// False, with the frame left open, when the body is too long for the format.
+bool DdeCloseFrame(QByteArray& frame);
+// The data of a whole frame, as text.
+QString DdeFrameDataText(const QByteArray& frame);
+
 // Collects the bytes of a stream and hands out whole frames. Once a damaged
 // frame is seen the stream cannot be resynchronised: the reader stays Damaged.
 class TDdeFrameReader {
@@ -51,6 +60,9 @@ public:
     void Append(const QByteArray& bytes) { Append(bytes.constData(), bytes.size()); }
     void Append(const char* bytes, qsizetype size);
     Result Next(TDdeFrame& out);
+    // Takes the frame at the head when it is whole, sound and of Kind, without
+    // decoding its names: what comes often and says nothing but its kind.
+    bool SkipWhole(TDdeFrameKind kind);
     bool IsDamaged() const { return damaged_; }
     qsizetype BufferedBytes() const { return buf_.size() - pos_; }
 private:

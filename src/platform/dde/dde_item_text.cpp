@@ -9,11 +9,27 @@ std::atomic<uint64_t> LastNumber{0};
 
 uint64_t NextNumber() { return LastNumber.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+// Room for a text of a few fields beyond the head, so that one allocation makes the frame.
+constexpr qsizetype TypicalTextBytes = 256;
+
+// The frame of the recipe's text after Head, in Buffer's memory when it has
+// room; empty when it is too long for one.
+QByteArray MakeFrame(const QByteArray& head, const TDdeTextRecipe& recipe, QByteArray buffer)
+{
+    buffer.resize(0);
+    buffer.reserve(head.size() + TypicalTextBytes);
+    buffer.append(head);
+    recipe.AppendTo(buffer);
+    if (!DdeCloseFrame(buffer))
+        return {};
+    return buffer;
+}
+
 } // namespace
 
 TDdeItemText::TDdeItemText(const QString& name)
-    : name_(name), key_(DdeNameKey(name)), frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())),
-      number_(NextNumber())
+    : name_(name), key_(DdeNameKey(name)), head_(DdeFrameHead(TDdeFrameKind::Text, name)),
+      frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())), number_(NextNumber())
 {
 }
 
@@ -29,16 +45,23 @@ QString TDdeItemText::Key() const
     return key_;
 }
 
+bool TDdeItemText::HasKey(const QString& key) const
+{
+    std::lock_guard lock(m_);
+    return key_ == key;
+}
+
 bool TDdeItemText::Rename(const QString& name)
 {
     std::unique_lock lock(m_);
-    while (build_)
+    while (!recipe_.IsEmpty())
         Settle(lock);
-    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, text_);
+    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, DdeFrameDataText(frame_));
     if (frame.isEmpty())
         return false;
     name_ = name;
     key_ = DdeNameKey(name);
+    head_ = DdeFrameHead(TDdeFrameKind::Text, name);
     frame_ = std::move(frame);
     number_ = NextNumber();
     return true;
@@ -56,36 +79,38 @@ bool TDdeItemText::Set(const QString& text)
     lock.lock();
     if (name_ != name)
         frame = DdeEncodeFrame(TDdeFrameKind::Text, name_, text);   // renamed meanwhile
-    build_ = nullptr;
-    text_ = text;
+    recipe_ = TDdeTextRecipe();
     frame_ = std::move(frame);
     number_ = NextNumber();
     return true;
 }
 
-void TDdeItemText::SetLater(std::function<QString()> build)
+void TDdeItemText::SetLater(const TDdeTextRecipe& recipe)
 {
     std::lock_guard lock(m_);
-    build_ = std::move(build);
+    recipe_ = recipe;
     number_ = NextNumber();
 }
 
 TDdeItemText::Newest TDdeItemText::Settle(std::unique_lock<std::mutex>& lock)
 {
-    if (!build_)
+    if (recipe_.IsEmpty())
         return {number_, frame_};
-    const std::function<QString()> build = build_;
+    const TDdeTextRecipe recipe = recipe_;
     const uint64_t number = number_;
-    const QString name = name_;
+    const QByteArray head = head_;
+    QByteArray buffer = std::move(spare_);
     lock.unlock();
-    const QString text = build();
-    QByteArray frame = DdeEncodeFrame(TDdeFrameKind::Text, name, text);
+    QByteArray frame = MakeFrame(head, recipe, std::move(buffer));
     lock.lock();
     if (number_ == number) {
-        build_ = nullptr;
+        recipe_ = TDdeTextRecipe();
         if (!frame.isEmpty()) {   // too long for a frame: the text before it stays
-            text_ = text;
-            frame_ = std::move(frame);
+            std::swap(frame_, frame);
+            // The frame it replaces is no one's any more unless a client's
+            // socket or a sender still holds it: then it is theirs.
+            if (frame.isDetached())
+                spare_ = std::move(frame);
         }
         return {number_, frame_};
     }
@@ -97,15 +122,27 @@ TDdeItemText::Newest TDdeItemText::Settle(std::unique_lock<std::mutex>& lock)
 QString TDdeItemText::Text()
 {
     std::unique_lock lock(m_);
-    while (build_)
+    while (!recipe_.IsEmpty())
         Settle(lock);
-    return text_;
+    return DdeFrameDataText(frame_);
 }
 
 TDdeItemText::Newest TDdeItemText::Take()
 {
     std::unique_lock lock(m_);
     return Settle(lock);
+}
+
+bool TDdeItemText::TakeNewerThan(uint64_t Sent, Newest& Out)
+{
+    std::unique_lock lock(m_);
+    if (number_ <= Sent)
+        return false;
+    Newest newest = Settle(lock);
+    if (newest.Number <= Sent)
+        return false;
+    Out = std::move(newest);
+    return true;
 }
 
 uint64_t TDdeItemText::Number() const

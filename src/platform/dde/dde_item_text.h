@@ -6,10 +6,10 @@
 // and of several published between two sends only the newest. Across items
 // no order is kept: a client is sent its items' newest texts in the order it
 // asked for the items.
+#include "platform/dde/dde_text_recipe.h"
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 
 class TDdeItemText {
@@ -18,14 +18,15 @@ public:
 
     QString Name() const;
     QString Key() const;   // the name as clients ask for it
+    bool HasKey(const QString& key) const;
     // False, with the old name kept, when the name is too long to travel.
     bool Rename(const QString& name);
 
     // False, with the old text kept, when the text is too long for one frame.
     bool Set(const QString& text);
-    // Build makes the text when it is first wanted, on whichever thread wants
-    // it: it must read only what it holds itself.
-    void SetLater(std::function<QString()> build);
+    // The recipe makes the text when it is first wanted, on whichever thread
+    // wants it.
+    void SetLater(const TDdeTextRecipe& recipe);
 
     struct Newest {
         uint64_t Number = 0;
@@ -36,18 +37,22 @@ public:
     // The newest text made, to send: a text published while it was being made
     // has a larger number and is made at the next take.
     Newest Take();
+    // The same, only when a text newer than number Sent was published; false
+    // (Out untouched) when none is made yet.
+    bool TakeNewerThan(uint64_t Sent, Newest& Out);
     uint64_t Number() const;
 
 private:
-    // Makes a text published for later (the lock is not held while Build
-    // runs) and gives the newest text made.
+    // Makes a text published for later (the lock is not held while it is
+    // made) and gives the newest text made.
     Newest Settle(std::unique_lock<std::mutex>& lock);
 
     mutable std::mutex m_;
     QString name_;
     QString key_;
-    QString text_;
-    QByteArray frame_;
-    std::function<QString()> build_;
+    QByteArray head_;    // what a text frame of this item starts with: kind and name
+    QByteArray frame_;   // the newest text made, framed
+    QByteArray spare_;   // memory of a frame no one holds, for the next one
+    TDdeTextRecipe recipe_;   // a text published and not made yet, unless empty
     uint64_t number_;
 };

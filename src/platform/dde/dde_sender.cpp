@@ -97,7 +97,7 @@ void TDdeSender::CloseWatch()
 void TDdeSender::Shutdown()
 {
     // Before every client is cut off, what the clients have sent until now
-    // still counts: one that has taken all it was sent is sent the newest texts
+    // still counts: one that has room is sent the newest texts
     // it has not had, as far as its socket takes them at once (what would wait
     // for room goes with the socket).
     for (size_t i = 0; i < shared_->Clients.size(); ++i) {
@@ -291,7 +291,7 @@ void TDdeSender::Serve(TDdeServerClient* c)
         // marked as waiting, so that only one of the two sends.
         std::lock_guard lock(shared_->Lock);
         DdeSetReadyLocked(*shared_, *c, false);
-        if (c->Subs.empty() || !DdeDrainedLocked(*c))
+        if (c->Subs.empty() || !DdeHasRoomLocked(*c))
             return;   // its acknowledgement, its reading or its socket wakes this
         if (!DdeSendNewerLocked(*shared_, *c)) {
             // Waiting from now on; a text published before it was marked so is

@@ -3,11 +3,11 @@
 // own, as the operating system's delivery of DDE texts would, so that texts
 // reach the clients while the publishing (GUI) thread repaints or works:
 // it accepts the clients, answers their requests and sends each one the
-// newest text of its items whenever it has taken the last. The clients are
+// newest text of its items whenever it has room for one. The clients are
 // plain sockets in one watch of its own, so a wake-up costs a look at the
 // sockets that have something to tell and no more. The GUI thread
 // publishes by replacing an item's text and sends it at once to a client that
-// waits for one or has acknowledged its last (dde_server_client.h); this
+// waits for one or has room in its window (dde_server_client.h); this
 // thread sleeps until a client that is not quiet says or shows that it has
 // taken a text, a socket has room for what is queued for it, a client
 // connects, writes or leaves, the quiet of the clients ends, or the GUI thread
@@ -56,7 +56,7 @@ private:
     void HandleFrame(TDdeServerClient* c, const TDdeFrame& f);
     void Subscribe(TDdeServerClient* c, const QString& name);
     void Unsubscribe(TDdeServerClient* c, const QString& key);
-    // Sends a client that has taken everything the newest texts of its items,
+    // Sends a client that has room the newest texts of its items,
     // or marks it as waiting for one.
     void Serve(TDdeServerClient* c);
     void WriteFrame(TDdeServerClient* c, const QByteArray& frame);

@@ -29,7 +29,7 @@ qint64 UnreadBytes(int fd)
 const std::shared_ptr<TDdeItemText>* FindItemLocked(const TDdeServerShared& shared, const QString& key)
 {
     const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
-                                 [&](const auto& item) { return item->Key() == key; });
+                                 [&](const auto& item) { return item->HasKey(key); });
     return it == shared.Items.end() ? nullptr : &*it;
 }
 
@@ -114,11 +114,11 @@ void DdeSetQuietLocked(TDdeServerShared& shared, TDdeServerClient& c, bool quiet
     shared.QuietClients.fetch_add(quiet ? 1 : -1, std::memory_order_relaxed);
 }
 
-bool DdeDrainedLocked(const TDdeServerClient& c)
+bool DdeHasRoomLocked(const TDdeServerClient& c)
 {
     if (c.Unsent() != 0)
         return false;
-    return c.Acks ? c.Unacked == 0 : UnreadBytes(c.Fd) == 0;
+    return c.Acks ? c.Unacked < DdeAckWindow : UnreadBytes(c.Fd) == 0;
 }
 
 void DdeFlushLocked(const TDdeServerShared& shared, TDdeServerClient& c)
@@ -168,11 +168,9 @@ bool DdeSendNewerLocked(TDdeServerShared& shared, TDdeServerClient& c)
     bool sent = false;
     for (TDdeSubscription& sub : c.Subs) {
         const auto* item = FindItemLocked(shared, sub.Key);
-        if (!item || (*item)->Number() <= sub.Sent)
+        TDdeItemText::Newest newest;
+        if (!item || !(*item)->TakeNewerThan(sub.Sent, newest))
             continue;   // an item gone meanwhile has nothing more to send
-        const TDdeItemText::Newest newest = (*item)->Take();
-        if (newest.Number <= sub.Sent)
-            continue;
         ++c.Unacked;
         sub.Sent = newest.Number;
         DdeSendLocked(shared, c, newest.Frame);
@@ -198,21 +196,24 @@ TDdeInput DdeTakeInputLocked(TDdeServerClient& c, bool toEnd)
             return TDdeInput::Gone;
         c.Reader.Append(buf, n);
         TDdeFrame f;
-        TDdeFrameReader::Result r;
-        while ((r = c.Reader.Next(f)) == TDdeFrameReader::Frame) {
-            if (TDdeFrameKind(f.Kind) != TDdeFrameKind::Ack) {
-                c.Requests.push_back(std::move(f));
+        for (;;) {
+            // Acknowledgements, nearly all it sends, are counted without their names read.
+            if (c.Reader.SkipWhole(TDdeFrameKind::Ack)) {
+                // More acknowledgements than texts sent change nothing; from the
+                // first on, its acknowledgements tell when it has taken a text.
+                c.Acks = true;
+                c.Watched = false;
+                if (c.Unacked > 0)
+                    --c.Unacked;
                 continue;
             }
-            // More acknowledgements than texts sent change nothing; from the
-            // first on, its acknowledgements tell when it has taken a text.
-            c.Acks = true;
-            c.Watched = false;
-            if (c.Unacked > 0)
-                --c.Unacked;
+            const TDdeFrameReader::Result r = c.Reader.Next(f);
+            if (r == TDdeFrameReader::Damaged)
+                return TDdeInput::Gone;
+            if (r == TDdeFrameReader::NeedMore)
+                break;
+            c.Requests.push_back(std::move(f));
         }
-        if (r == TDdeFrameReader::Damaged)
-            return TDdeInput::Gone;
         if (size_t(n) < sizeof(buf) && !toEnd)
             return TDdeInput::Open;   // all there was; what comes later is told anew
     }
@@ -244,11 +245,16 @@ bool DdeTakeQuietAcknowledgements(TDdeServerShared& shared)
             continue;
         // Quiet no more until it is sent a text; the watch is set then, or below.
         DdeSetQuietLocked(shared, c, false);
+        if (!c.Subs.empty() && DdeHasRoomLocked(c)) {
+            // What it said waits for the read that a full window makes.
+            DdeSetReadyLocked(shared, c, true);
+            continue;
+        }
         const TDdeInput in = DdeTakeInputLocked(c, false);
         if (in == TDdeInput::Gone || !c.Requests.empty()) {
             c.HandedOver = true;
             handOver = true;
-        } else if (!c.Subs.empty() && DdeDrainedLocked(c)) {
+        } else if (!c.Subs.empty() && DdeHasRoomLocked(c)) {
             DdeSetReadyLocked(shared, c, true);
             continue;
         }

@@ -4,11 +4,15 @@
 // with what it is subscribed to, what waits to go to it and what it has said,
 // all changed with the lock of the shared state held.
 //
-// A client that acknowledges its texts and has one under way is quiet: the
-// sending thread's watch does not look at what it writes, and the next
-// publication reads its acknowledgement on the publishing thread, which then
-// sends it the new text at once. So a client that keeps up costs the sending
-// thread no wake-up at all. What is not an acknowledgement, a missing
+// A client that acknowledges its texts may have DdeAckWindow of them under
+// way: it is sent the newest text while it has acknowledged all but fewer than
+// that many, so a publisher need not read its acknowledgements at every text.
+// A client that acknowledges its texts and has some under way is quiet: the
+// sending thread's watch does not look at what it writes, and a publication
+// that finds its window full reads its acknowledgements (all that came, in
+// one read) on the publishing thread, which then sends it the new text at
+// once. So a client that keeps up costs the sending thread no wake-up at all,
+// and the publisher one read every few texts. What is not an acknowledgement, a missing
 // acknowledgement (a slow client) and a link that failed go back to the
 // sending thread; a client still quiet QuietDeadlineMs after the last text
 // sent to one (half of it at least) is looked at by the sending thread, so
@@ -25,6 +29,7 @@
 class TDdeItemText;
 
 inline constexpr int QuietDeadlineMs = 60;
+inline constexpr int64_t DdeAckWindow = 4;
 
 // One subscription of a client: the item's key and the number of the last
 // text of it that went to the client (0: none yet).
@@ -49,7 +54,7 @@ struct TDdeServerClient {
     bool WriteFailed = false;
     bool Acks = false;      // has acknowledged a text
     int64_t Unacked = 0;    // texts sent and not acknowledged
-    bool Ready = false;     // has taken everything and waits for a newer text
+    bool Ready = false;     // has room and waits for a newer text
     bool Dead = false;
 
     qsizetype Unsent() const { return Out.size() - OutPos; }
@@ -89,9 +94,9 @@ struct TDdeServerShared {
 void DdeRewatchLocked(const TDdeServerShared& shared, TDdeServerClient& c);
 void DdeSetReadyLocked(TDdeServerShared& shared, TDdeServerClient& c, bool ready);
 void DdeSetQuietLocked(TDdeServerShared& shared, TDdeServerClient& c, bool quiet);
-// The client has taken everything it was sent: an acknowledging client has
-// acknowledged every text, any other has read every byte.
-bool DdeDrainedLocked(const TDdeServerClient& c);
+// The client may be sent a text: its socket holds nothing of ours, and an
+// acknowledging client has room in its window, any other has read every byte.
+bool DdeHasRoomLocked(const TDdeServerClient& c);
 
 // Gives the socket what it takes of the unsent bytes; a socket that fails is
 // marked for the sending thread to drop.
@@ -114,8 +119,9 @@ TDdeInput DdeTakeInputLocked(TDdeServerClient& c, bool toEnd);
 // a text the newest of their items. True when a socket failed and the sending
 // thread must drop its client.
 bool DdeSendToWaitingClients(TDdeServerShared& shared);
-// On the publishing thread, before DdeSendToWaitingClients: takes the quiet
-// clients' acknowledgements, making waiting clients of those that have taken
-// their text. True when the sending thread must take over a client (it asked
+// On the publishing thread, before DdeSendToWaitingClients: makes waiting
+// clients of the quiet ones with room in their window, and takes the
+// acknowledgements of the others, making waiting clients of those that have
+// room then. True when the sending thread must take over a client (it asked
 // for something, or left).
 bool DdeTakeQuietAcknowledgements(TDdeServerShared& shared);

@@ -7,12 +7,13 @@
 // The clients are served by a thread of the conversation's own (TDdeSender),
 // so they get their texts while the thread that publishes is busy. A
 // publication replaces the item's text and goes at once only to the clients
-// that have taken their last text: each of the others is sent the newest
-// text of its items as soon as it has taken the last one, so a slow reader
-// costs the newest text per item and never a backlog, and texts published
-// faster than a client takes them reach it as the newest one. A client that
-// acknowledges its texts (as TDdeClientConv does) has taken a text when it
-// says so; one that does not, when it has read it.
+// that have room for it: each of the others is sent the newest text of its
+// items as soon as it has room, so a slow reader costs the newest text per
+// item and never a backlog, and texts published faster than a client takes
+// them reach it as the newest one. A client that acknowledges its texts (as
+// TDdeClientConv does) has room while fewer than DdeAckWindow of its texts
+// are not acknowledged (dde_server_client.h); one that does not, when it has
+// read what it was sent.
 #include <QObject>
 #include <QString>
 #include <cstdint>

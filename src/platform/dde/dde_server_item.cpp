@@ -40,9 +40,9 @@ bool TDdeServerItem::SetText(const QString& text)
     return true;
 }
 
-void TDdeServerItem::SetTextLater(std::function<QString()> Build)
+void TDdeServerItem::SetTextLater(const TDdeTextRecipe& Recipe)
 {
-    text_->SetLater(std::move(Build));
+    text_->SetLater(Recipe);
     if (conv_)
         conv_->Publish(*text_);
 }

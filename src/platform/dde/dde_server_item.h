@@ -4,11 +4,11 @@
 // that subscribes later receives the text the item holds then.
 #include <QObject>
 #include <QString>
-#include <functional>
 #include <memory>
 
 class TDdeServerConv;
 class TDdeItemText;
+class TDdeTextRecipe;
 
 class TDdeServerItem : public QObject {
     Q_OBJECT
@@ -26,13 +26,13 @@ public:
     // Stores and publishes Text. False, with the old text kept, when the text is
     // too long for one frame.
     bool SetText(const QString& text);
-    // Publishes a text that Build makes only when it is wanted: when the text is
-    // read or goes to a client. Texts published faster than clients take them
-    // then cost nothing but this call. Build may run on the conversation's
-    // sending thread (or in this call, for a client that waits for a text),
-    // so it reads only what it holds itself. A text too long
-    // for one frame leaves the text before it in place.
-    void SetTextLater(std::function<QString()> Build);
+    // Publishes a text that Recipe makes only when it is wanted: when the text
+    // is read or goes to a client. Texts published faster than clients take
+    // them then cost nothing but this call. It may be made on the
+    // conversation's sending thread (or in this call, for a client that waits
+    // for a text). A text too long for one frame leaves the text before it in
+    // place.
+    void SetTextLater(const TDdeTextRecipe& Recipe);
 
 private:
     friend class TDdeServerConv;
