@@ -186,9 +186,10 @@ void TDisplayFeeder::AddSampleToDisplayWindows(TOneSweep*, int32_t i) const
         TRaster* g = PlotOf(*f);
         if (!g || f->Dspl->TracesToDraw.Count() == 0) continue;
         // The new section ends at the point just added, wherever the trace began.
-        g->MoveTraceSection(f->Dspl->TracesToDraw, f->Dspl->TracesToDraw[0].TraceLength() - 1);
+        // It is drawn with the others that came before the plot is next shown.
+        g->QueueTraceSection(f->Dspl->TracesToDraw, f->Dspl->TracesToDraw[0].TraceLength() - 1);
     }
-    // The sections are in the backing images; a timer shows them from the pump.
+    // The sections are drawn and shown once a period; a timer shows the last ones.
     ScheduleRepaint(windows);
 }
 

@@ -376,7 +376,7 @@ void TGDisplForm::ClipbToBmp()
 {
     TRaster* g = Plot();
     const QImage clip = QGuiApplication::clipboard()->image();
-    if (!g || clip.isNull() || !g->Canv.IsValid()) return;
+    if (!g || clip.isNull() || !g->Canv().IsValid()) return;
     QImage pic = clip.convertToFormat(QImage::Format_RGB32);
     {
         QPainter p(&pic);
@@ -384,7 +384,7 @@ void TGDisplForm::ClipbToBmp()
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, pic.width() - 1, pic.height() - 1);
     }
-    QPainter p(&g->Canv.Image);
+    QPainter p(&g->Canv().Image);
     p.drawImage(0, 0, pic);
     p.end();
     g->update();
