@@ -113,7 +113,10 @@ TDisplayFeeder::TDisplayFeeder() : repaint_(std::make_unique<QTimer>())
 {
     repaint_->setSingleShot(true);
     repaint_->setInterval(RepaintPeriodMs);
-    QObject::connect(repaint_.get(), &QTimer::timeout, [this] { FlushRepaint(); });
+    QObject::connect(repaint_.get(), &QTimer::timeout, [this] {
+        repaintArmed_ = false;
+        FlushRepaint();
+    });
 }
 
 TDisplayFeeder::~TDisplayFeeder() = default;
@@ -127,7 +130,10 @@ void TDisplayFeeder::ScheduleRepaint(const QList<TGDisplForm*>& Windows) const
         ShowDrawn(Windows);
         return;
     }
-    if (!repaint_->isActive()) repaint_->start();
+    if (!repaintArmed_) {
+        repaint_->start();
+        repaintArmed_ = true;
+    }
 }
 
 namespace {
@@ -197,7 +203,10 @@ void TDisplayFeeder::FlushRepaint() const { ShowDrawn(DisplayWindows()); }
 
 void TDisplayFeeder::ShowDrawn(const QList<TGDisplForm*>& Windows) const
 {
-    repaint_->stop();
+    if (repaintArmed_) {
+        repaint_->stop();
+        repaintArmed_ = false;
+    }
     sinceRepaint_.start();
     for (TGDisplForm* f : Windows)
         if (TRaster* g = PlotOf(*f)) g->ShowDrawn();

@@ -88,4 +88,5 @@ private:
     void ShowDrawn(const QList<TGDisplForm*>& Windows) const;
     std::unique_ptr<QTimer> repaint_;
     mutable QElapsedTimer sinceRepaint_;   // since the plots were last shown (invalid: never)
+    mutable bool repaintArmed_ = false;    // repaint_ runs (asked at every record)
 };

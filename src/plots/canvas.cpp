@@ -8,11 +8,13 @@ bool TCanvas::Resize(int w, int h, TColor Background)
 {
     if (w <= 0 || h <= 0) {
         Image = QImage();
+        valid_ = false;
         Clip.SetEmpty();
         return false;
     }
     if (Image.width() != w || Image.height() != h || Image.format() != QImage::Format_RGB32)
         Image = QImage(w, h, QImage::Format_RGB32);
+    valid_ = !Image.isNull();
     Image.setDevicePixelRatio(1.0);
     Image.fill(ToQColor(Background));
     Clip.SetRect(0, 0, w, h, Image.rect());

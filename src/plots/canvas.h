@@ -25,8 +25,10 @@ public:
     QPoint PenPos;
 
     // A fresh image of w x h filled with Background; false (no canvas) when empty.
+    // The image is sized only here.
     bool Resize(int w, int h, TColor Background);
-    bool IsValid() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
+    // Asked at every primitive: kept by Resize rather than asked of the image.
+    bool IsValid() const { return valid_; }
     int Width() const { return Image.width(); }
     int Height() const { return Image.height(); }
 
@@ -81,6 +83,7 @@ private:
     void ForgetDrawn() { drawnL_ = drawnT_ = NoLowBound; drawnR_ = drawnB_ = NoHighBound; }
     // A margin that holds what the pen sets around its path (width, round ends).
     int PenMargin() const { return std::max(1, Pen.Width) + 1; }
+    bool valid_ = false;
     int64_t drawnL_ = NoLowBound, drawnT_ = NoLowBound, drawnR_ = NoHighBound, drawnB_ = NoHighBound;
 };
 

@@ -81,6 +81,8 @@ void TGDisplForm::BuildSpeedButtons()
     sbPersist = SpeedButton("sbPersist", "Pst", "Persist|", true);
     sbGmaI = SpeedButton("sbGmaI", "Gi", "Show input reflection coefficient|", true);
     sbGmaL = SpeedButton("sbGmaL", "GL", "Show load reflection coefficient|", true);
+    // Asked at every record of a run: kept here rather than read from the button.
+    connect(sbGmaL, &QToolButton::toggled, this, [this](bool On) { loadShown_ = On; });
     auto* gma = new QButtonGroup(this);
     gma->setExclusive(true);
     gma->addButton(sbGmaI);
@@ -347,7 +349,7 @@ void TGDisplForm::StoreAllDisplSettings()
     FormToGlobalTracesAttrib();
 }
 
-bool TGDisplForm::LoadShown() const { return sbGmaL->isChecked(); }
+bool TGDisplForm::LoadShown() const { return loadShown_; }
 
 void TGDisplForm::SetCaption()
 {

@@ -359,7 +359,8 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
 
 void TRaster::QueueTraceSection(TTraces& Traces, int32_t i)
 {
-    if (Traces.Count() == 0 || !Canv().IsValid() || i < 0) return;
+    // Not Canv(): the steps that wait stay waiting.
+    if (Traces.Count() == 0 || !canvas_.IsValid() || i < 0) return;
     const int32_t n = std::min<int32_t>(Traces.Count(), 4);
     const size_t ui = size_t(i);
     const size_t first = queued_.size();
@@ -381,13 +382,12 @@ void TRaster::QueueTraceSection(TTraces& Traces, int32_t i)
         gy[ui] = Oy.Gtr(Oy.Mapped(tr.GetY(i)));
         const TDrawAttrib& a = tr.fAttr;
         if (!a.TraceVisible) continue;
-        TQueuedStep& q = queued_.emplace_back();
-        q.Attr = a;
-        q.Port = ClipPort;
-        q.Persist = Persist;
-        q.Mode = Persist ? pmCopy : pmNotXor;
-        q.Traced = true;
-        q.Segment = i > 0;
+        TQueuedStep& q = queued_.emplace_back(TQueuedStep{.Attr = a,
+                                                          .Port = ClipPort,
+                                                          .Mode = Persist ? pmCopy : pmNotXor,
+                                                          .Persist = Persist,
+                                                          .Traced = true,
+                                                          .Segment = i > 0});
         const auto& hx = Ox.g0[size_t(k)];
         const auto& hy = Oy.g0[size_t(k)];
         q.HasOld = !Persist && hx.size() >= gx.size() && hy.size() >= gy.size();
