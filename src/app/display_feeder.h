@@ -45,9 +45,10 @@ public:
     TDisplayFeeder(const TDisplayFeeder&) = delete;
     TDisplayFeeder& operator=(const TDisplayFeeder&) = delete;
 
-    // Points drawn during a run reach the screen at most this often; a record
-    // per pump would otherwise repaint every plot at every record.
-    static constexpr int RepaintPeriodMs = 20;
+    // Points drawn during a run reach the screen at most this often (25 times a
+    // second, as a film): a record per pump would otherwise repaint every plot at
+    // every record, and each showing costs the same whatever it shows.
+    static constexpr int RepaintPeriodMs = 40;
     // Repaints now what the incremental drawing left pending.
     void FlushRepaint() const;
 
