@@ -112,7 +112,9 @@ bool TDisplayFeeder::Service() { return DeviceBuildProfile().service; }
 TDisplayFeeder::TDisplayFeeder() : repaint_(std::make_unique<QTimer>())
 {
     repaint_->setSingleShot(true);
-    repaint_->setInterval(RepaintPeriodMs);
+    // Later than the record that ends the period would come: while records
+    // stream, the timer never runs out, and so never wakes the thread.
+    repaint_->setInterval(LastPointsDelayMs);
     QObject::connect(repaint_.get(), &QTimer::timeout, [this] {
         repaintArmed_ = false;
         FlushRepaint();
@@ -125,7 +127,7 @@ void TDisplayFeeder::ScheduleRepaint(const QList<TGDisplForm*>& Windows) const
 {
     // While points stream, the point that finds a period gone shows what came
     // before it: no timer wakes the thread between records for that. The timer
-    // only shows the last points when no more come.
+    // only shows the last points when no more come, or come slower than it.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= RepaintPeriodMs) {
         ShowDrawn(Windows);
         return;

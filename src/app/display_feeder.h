@@ -49,6 +49,8 @@ public:
     // second, as a film): a record per pump would otherwise repaint every plot at
     // every record, and each showing costs the same whatever it shows.
     static constexpr int RepaintPeriodMs = 40;
+    // The last points of a run are shown at most this long after the first of them.
+    static constexpr int LastPointsDelayMs = RepaintPeriodMs * 3 / 2;
     // Repaints now what the incremental drawing left pending.
     void FlushRepaint() const;
 
