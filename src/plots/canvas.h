@@ -11,6 +11,8 @@
 #include <QRect>
 
 class QPainter;
+class QPaintDevice;
+class QRegion;
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -92,3 +94,8 @@ private:
 // times a second while records stream in then spends more on waking those threads
 // than on the copy, so the copy goes in bands of fewer lines.
 void DrawBackingImage(QPainter& P, const QImage& Image, const QRect& Exposed);
+// The same without a painter, straight into Target, the image a widget paints
+// into, at Offset from the widget's corner: a painter costs more to set up than
+// the copy of a few segments. False, having done nothing, when Target is not an
+// image that takes the bytes as they are (another format or pixel ratio).
+bool CopyBackingImage(QPaintDevice* Target, QPoint Offset, const QImage& Image, const QRegion& Exposed);

@@ -239,6 +239,11 @@ void TRaster::ShowDrawn()
 
 void TRaster::paintEvent(QPaintEvent* E)
 {
+    // Shown 25 times a second during a run: copied without a painter where the
+    // widget paints into a plain image (its window's backing store).
+    QPoint offset;
+    if (Canv().IsValid() && !sharedPainter() && CopyBackingImage(redirected(&offset), offset, Canv().Image, E->region()))
+        return;
     QPainter p(this);
     if (Canv().IsValid()) DrawBackingImage(p, Canv().Image, E->rect());
     else p.fillRect(rect(), ToQColor(Color));

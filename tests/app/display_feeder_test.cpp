@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -94,8 +96,29 @@ public:
     }
 };
 
-// The plot as painted on the screen.
+// The plot as it paints itself.
 QImage Shown(TRaster& G) { return G.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The plot's image with what covers it on the screen (its legend) taken from Screen.
+QImage Uncovered(TRaster& G, const QImage& Screen)
+{
+    QImage out = G.Image().copy();
+    for (QObject* o : G.parentWidget()->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == &G || !w->isVisible()) continue;
+        const QRect over = QRect(G.mapFromParent(w->pos()), w->size()) & out.rect();
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            for (int x = over.left(); x <= over.right(); ++x) out.setPixel(x, y, Screen.pixel(x, y));
+    }
+    return out;
+}
+
+// The plot as its window holds it for the screen.
+QImage OnScreen(TRaster& G)
+{
+    QWidget* top = G.window();
+    const QPoint at = G.mapTo(top, QPoint(0, 0));
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), G.width(), G.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 void ProcessEventsFor(int Ms)
 {
@@ -345,6 +368,8 @@ TEST_F(FeederFixture, BatchedPointsShowWhatPointByPointShows)
         ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the batched window's last points
         EXPECT_EQ(once.Plot()->Image(), each.Plot()->Image());
         EXPECT_EQ(Shown(*once.Plot()), each.Plot()->Image());
+        EXPECT_EQ(OnScreen(*once.Plot()), OnScreen(*each.Plot()));
+        EXPECT_EQ(OnScreen(*once.Plot()), Uncovered(*once.Plot(), OnScreen(*once.Plot())));
         displays.Close(each);
     }
 }
