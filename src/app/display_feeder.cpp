@@ -112,8 +112,13 @@ bool TDisplayFeeder::Service() { return DeviceBuildProfile().service; }
 TDisplayFeeder::TDisplayFeeder() : repaint_(std::make_unique<QTimer>())
 {
     repaint_->setSingleShot(true);
-    repaint_->setInterval(RepaintPeriodMs);
-    QObject::connect(repaint_.get(), &QTimer::timeout, [this] { FlushRepaint(); });
+    // Later than the record that ends the period would come: while records
+    // stream, the timer never runs out, and so never wakes the thread.
+    repaint_->setInterval(LastPointsDelayMs);
+    QObject::connect(repaint_.get(), &QTimer::timeout, [this] {
+        repaintArmed_ = false;
+        FlushRepaint();
+    });
 }
 
 TDisplayFeeder::~TDisplayFeeder() = default;
@@ -122,12 +127,15 @@ void TDisplayFeeder::ScheduleRepaint(const QList<TGDisplForm*>& Windows) const
 {
     // While points stream, the point that finds a period gone shows what came
     // before it: no timer wakes the thread between records for that. The timer
-    // only shows the last points when no more come.
+    // only shows the last points when no more come, or come slower than it.
     if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= RepaintPeriodMs) {
         ShowDrawn(Windows);
         return;
     }
-    if (!repaint_->isActive()) repaint_->start();
+    if (!repaintArmed_) {
+        repaint_->start();
+        repaintArmed_ = true;
+    }
 }
 
 namespace {
@@ -186,9 +194,10 @@ void TDisplayFeeder::AddSampleToDisplayWindows(TOneSweep*, int32_t i) const
         TRaster* g = PlotOf(*f);
         if (!g || f->Dspl->TracesToDraw.Count() == 0) continue;
         // The new section ends at the point just added, wherever the trace began.
-        g->MoveTraceSection(f->Dspl->TracesToDraw, f->Dspl->TracesToDraw[0].TraceLength() - 1);
+        // It is drawn with the others that came before the plot is next shown.
+        g->QueueTraceSection(f->Dspl->TracesToDraw, f->Dspl->TracesToDraw[0].TraceLength() - 1);
     }
-    // The sections are in the backing images; a timer shows them from the pump.
+    // The sections are drawn and shown once a period; a timer shows the last ones.
     ScheduleRepaint(windows);
 }
 
@@ -196,7 +205,10 @@ void TDisplayFeeder::FlushRepaint() const { ShowDrawn(DisplayWindows()); }
 
 void TDisplayFeeder::ShowDrawn(const QList<TGDisplForm*>& Windows) const
 {
-    repaint_->stop();
+    if (repaintArmed_) {
+        repaint_->stop();
+        repaintArmed_ = false;
+    }
     sinceRepaint_.start();
     for (TGDisplForm* f : Windows)
         if (TRaster* g = PlotOf(*f)) g->ShowDrawn();

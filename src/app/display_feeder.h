@@ -45,9 +45,12 @@ public:
     TDisplayFeeder(const TDisplayFeeder&) = delete;
     TDisplayFeeder& operator=(const TDisplayFeeder&) = delete;
 
-    // Points drawn during a run reach the screen at most this often; a record
-    // per pump would otherwise repaint every plot at every record.
-    static constexpr int RepaintPeriodMs = 20;
+    // Points drawn during a run reach the screen at most this often (25 times a
+    // second, as a film): a record per pump would otherwise repaint every plot at
+    // every record, and each showing costs the same whatever it shows.
+    static constexpr int RepaintPeriodMs = 40;
+    // The last points of a run are shown at most this long after the first of them.
+    static constexpr int LastPointsDelayMs = RepaintPeriodMs * 3 / 2;
     // Repaints now what the incremental drawing left pending.
     void FlushRepaint() const;
 
@@ -88,4 +91,5 @@ private:
     void ShowDrawn(const QList<TGDisplForm*>& Windows) const;
     std::unique_ptr<QTimer> repaint_;
     mutable QElapsedTimer sinceRepaint_;   // since the plots were last shown (invalid: never)
+    mutable bool repaintArmed_ = false;    // repaint_ runs (asked at every record)
 };

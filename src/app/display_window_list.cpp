@@ -19,25 +19,22 @@ bool TDisplayWindowList::eventFilter(QObject* O, QEvent* E)
     return false;
 }
 
-bool TDisplayWindowList::StillValid() const
-{
-    for (const QPointer<TGDisplForm>& w : alive_)
-        if (!w) return false;
-    return true;
-}
-
 QList<TGDisplForm*> TDisplayWindowList::Windows()
 {
+    // The MDI area lives as long as the main window: once its viewport is
+    // watched, only a change that it or a listed window tells of makes the list again.
+    if (!stale_ && watched_) return windows_;
     QMdiArea* area = form_.Mdi();
     Watch(area ? area->viewport() : nullptr);
     // Without an MDI area to watch, the list is made at every call.
-    if (!stale_ && watched_ && StillValid()) return windows_;
+    for (const QMetaObject::Connection& c : gone_) disconnect(c);
+    gone_.clear();
     windows_.clear();
-    alive_.clear();
     for (QWidget* w : form_.DisplayWindows())
         if (auto* d = qobject_cast<TGDisplForm*>(w)) {
             windows_ << d;
-            alive_ << d;
+            // A window freed without leaving the area's viewport (its frame stays).
+            gone_ << connect(d, &QObject::destroyed, this, [this] { stale_ = true; });
         }
     stale_ = false;
     return windows_;

@@ -2,8 +2,8 @@
 // The display windows of the main window as the run loop's feeder asks for them,
 // at every record: the list is made from the MDI area only when its children have
 // changed (a window made, closed or freed) or one of the windows it holds has
-// gone; otherwise the list made last is handed out again, which costs no
-// allocation.
+// gone, which they tell as it happens; otherwise the list made last is handed
+// out again, which costs no allocation and asks nothing of the windows.
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -23,11 +23,10 @@ protected:
 private:
     // The MDI area's viewport holds the child frames: its children tell a change.
     void Watch(QObject* Viewport);
-    bool StillValid() const;
 
     TMainDisplays& form_;
     QPointer<QObject> watched_;
     QList<TGDisplForm*> windows_;
-    QList<QPointer<TGDisplForm>> alive_;   // the same windows, to tell one freed
+    QList<QMetaObject::Connection> gone_;   // from the listed windows' destruction
     bool stale_ = true;
 };

@@ -3,16 +3,19 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 bool TCanvas::Resize(int w, int h, TColor Background)
 {
     if (w <= 0 || h <= 0) {
         Image = QImage();
+        valid_ = false;
         Clip.SetEmpty();
         return false;
     }
     if (Image.width() != w || Image.height() != h || Image.format() != QImage::Format_RGB32)
         Image = QImage(w, h, QImage::Format_RGB32);
+    valid_ = !Image.isNull();
     Image.setDevicePixelRatio(1.0);
     Image.fill(ToQColor(Background));
     Clip.SetRect(0, 0, w, h, Image.rect());
@@ -202,3 +205,25 @@ void DrawBackingImage(QPainter& P, const QImage& Image, const QRect& Exposed)
         P.drawImage(part.topLeft(), Image, part);
     }
 }
+
+bool CopyBackingImage(QPaintDevice* Target, QPoint Offset, const QImage& Image, const QRegion& Exposed)
+{
+    if (!Target || Target->devType() != QInternal::Image) return false;
+    auto& to = static_cast<QImage&>(*Target);
+    // Only where a painter's copy would be these very bytes: one pixel per
+    // pixel, opaque 32-bit pixels on both sides.
+    const bool same = to.format() == QImage::Format_RGB32 || to.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!same || Image.format() != QImage::Format_RGB32 || to.devicePixelRatio() != 1.0 || Image.devicePixelRatio() != 1.0)
+        return false;
+    const QRect target = to.rect().translated(Offset);   // the target in the widget's coordinates
+    for (const QRect& e : Exposed) {
+        const QRect r = e & Image.rect() & target;
+        if (r.isEmpty()) continue;
+        const size_t bytes = size_t(r.width()) * 4;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(to.scanLine(y - Offset.y()) + size_t(r.left() - Offset.x()) * 4,
+                        Image.constScanLine(y) + size_t(r.left()) * 4, bytes);
+    }
+    return true;
+}
+

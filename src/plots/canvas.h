@@ -11,6 +11,8 @@
 #include <QRect>
 
 class QPainter;
+class QPaintDevice;
+class QRegion;
 #include <QString>
 #include <algorithm>
 #include <cstdint>
@@ -25,8 +27,10 @@ public:
     QPoint PenPos;
 
     // A fresh image of w x h filled with Background; false (no canvas) when empty.
+    // The image is sized only here.
     bool Resize(int w, int h, TColor Background);
-    bool IsValid() const { return !Image.isNull() && Image.width() > 0 && Image.height() > 0; }
+    // Asked at every primitive: kept by Resize rather than asked of the image.
+    bool IsValid() const { return valid_; }
     int Width() const { return Image.width(); }
     int Height() const { return Image.height(); }
 
@@ -81,6 +85,7 @@ private:
     void ForgetDrawn() { drawnL_ = drawnT_ = NoLowBound; drawnR_ = drawnB_ = NoHighBound; }
     // A margin that holds what the pen sets around its path (width, round ends).
     int PenMargin() const { return std::max(1, Pen.Width) + 1; }
+    bool valid_ = false;
     int64_t drawnL_ = NoLowBound, drawnT_ = NoLowBound, drawnR_ = NoHighBound, drawnB_ = NoHighBound;
 };
 
@@ -89,3 +94,8 @@ private:
 // times a second while records stream in then spends more on waking those threads
 // than on the copy, so the copy goes in bands of fewer lines.
 void DrawBackingImage(QPainter& P, const QImage& Image, const QRect& Exposed);
+// The same without a painter, straight into Target, the image a widget paints
+// into, at Offset from the widget's corner: a painter costs more to set up than
+// the copy of a few segments. False, having done nothing, when Target is not an
+// image that takes the bytes as they are (another format or pixel ratio).
+bool CopyBackingImage(QPaintDevice* Target, QPoint Offset, const QImage& Image, const QRegion& Exposed);

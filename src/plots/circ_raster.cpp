@@ -11,7 +11,7 @@ TCircRaster::TCircRaster(QWidget* Owner, const TOsData& StpX, const TOsData& Stp
 
 void TCircRaster::PageLayoutConstants()
 {
-    if (!Canv.IsValid()) return;
+    if (!Canv().IsValid()) return;
     TRaster::PageLayoutConstants();
     ChartRect.Right = ChartRect.Left + (ChartRect.Bottom - ChartRect.Top);
 }
@@ -49,12 +49,12 @@ void TCircRaster::FindRasterParams()
     };
     const TMyRect& r = ChartRect;
     square(Ox, r.Left, r.Right, r.Bottom, r.Top);
-    Ox.PlaceLabels(r, Canv);
+    Ox.PlaceLabels(r, Canv());
     square(Oy, r.Bottom, r.Top, r.Left, r.Right);
-    Oy.PlaceLabels(r, Canv);
+    Oy.PlaceLabels(r, Canv());
     MakeAxisTitles();
-    Ox.PlaceTitle(r, Canv);
-    Oy.PlaceTitle(r, Canv);
+    Ox.PlaceTitle(r, Canv());
+    Oy.PlaceTitle(r, Canv());
     Kr.LblShow.fill(true);
     FindCircParams();
 }
@@ -100,28 +100,28 @@ void TCircRaster::DrawCircle(int32_t i)
 {
     const QPoint& a = Kr.TL[size_t(i)];
     const QPoint& b = Kr.BR[size_t(i)];
-    Canv.Ellipse(a.x(), a.y(), b.x(), b.y());
+    Canv().Ellipse(a.x(), a.y(), b.x(), b.y());
 }
 
 void TCircRaster::Kruznice()
 {
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Color = GrdColor;
-    Canv.Pen.Style = psSolid;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Color = GrdColor;
+    Canv().Pen.Style = psSolid;
     for (int32_t i = 0; i < Nk; ++i) {
-        if (i == Nk - 1) Canv.Pen.Color = FrmColor;
+        if (i == Nk - 1) Canv().Pen.Color = FrmColor;
         DrawCircle(i);
     }
-    Canv.Pen.Color = GrdColor;
+    Canv().Pen.Color = GrdColor;
     for (int32_t i = 0; i < Nli; ++i)
-        Canv.Line(Li.Zac[size_t(i)].x(), Li.Zac[size_t(i)].y(), Li.Kon[size_t(i)].x(), Li.Kon[size_t(i)].y());
+        Canv().Line(Li.Zac[size_t(i)].x(), Li.Zac[size_t(i)].y(), Li.Kon[size_t(i)].x(), Li.Kon[size_t(i)].y());
 }
 
 void TCircRaster::Draw()
 {
     SetVport(vpCely);
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Width = 1;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Width = 1;
     DrawAxes();
     Kruznice();
     DrawLimitLine();
@@ -136,11 +136,11 @@ void TCircRaster::DrawLimitLine()
 
 void TCircRaster::OznacKruhovy()
 {
-    Canv.Font.Color = CircLblColor;
+    Canv().Font.Color = CircLblColor;
     for (int32_t i = 0; i < Nlbl && i < 20; ++i) {
         if (!Kr.LblShow[size_t(i)]) continue;
-        Canv.Font.Orientation = Kr.LblTxt[size_t(i)] == "To Load" ? -450 : 0;
-        Canv.TextOut(Kr.LblPos[size_t(i)].x(), Kr.LblPos[size_t(i)].y(), Kr.LblTxt[size_t(i)]);
+        Canv().Font.Orientation = Kr.LblTxt[size_t(i)] == "To Load" ? -450 : 0;
+        Canv().TextOut(Kr.LblPos[size_t(i)].x(), Kr.LblPos[size_t(i)].y(), Kr.LblTxt[size_t(i)]);
     }
-    Canv.Font.Orientation = 0;
+    Canv().Font.Orientation = 0;
 }

@@ -81,6 +81,8 @@ void TGDisplForm::BuildSpeedButtons()
     sbPersist = SpeedButton("sbPersist", "Pst", "Persist|", true);
     sbGmaI = SpeedButton("sbGmaI", "Gi", "Show input reflection coefficient|", true);
     sbGmaL = SpeedButton("sbGmaL", "GL", "Show load reflection coefficient|", true);
+    // Asked at every record of a run: kept here rather than read from the button.
+    connect(sbGmaL, &QToolButton::toggled, this, [this](bool On) { loadShown_ = On; });
     auto* gma = new QButtonGroup(this);
     gma->setExclusive(true);
     gma->addButton(sbGmaI);
@@ -347,7 +349,7 @@ void TGDisplForm::StoreAllDisplSettings()
     FormToGlobalTracesAttrib();
 }
 
-bool TGDisplForm::LoadShown() const { return sbGmaL->isChecked(); }
+bool TGDisplForm::LoadShown() const { return loadShown_; }
 
 void TGDisplForm::SetCaption()
 {
@@ -376,7 +378,7 @@ void TGDisplForm::ClipbToBmp()
 {
     TRaster* g = Plot();
     const QImage clip = QGuiApplication::clipboard()->image();
-    if (!g || clip.isNull() || !g->Canv.IsValid()) return;
+    if (!g || clip.isNull() || !g->Canv().IsValid()) return;
     QImage pic = clip.convertToFormat(QImage::Format_RGB32);
     {
         QPainter p(&pic);
@@ -384,7 +386,7 @@ void TGDisplForm::ClipbToBmp()
         p.setBrush(Qt::NoBrush);
         p.drawRect(0, 0, pic.width() - 1, pic.height() - 1);
     }
-    QPainter p(&g->Canv.Image);
+    QPainter p(&g->Canv().Image);
     p.drawImage(0, 0, pic);
     p.end();
     g->update();

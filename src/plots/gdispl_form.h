@@ -133,6 +133,7 @@ protected:
     bool eventFilter(QObject* O, QEvent* E) override;
 
 private:
+    bool loadShown_ = false;   // sbGmaL is down
     // The steps of the constructor, in the order the widgets are made.
     void BuildClientArea();
     void BuildSpeedButtons();

@@ -54,7 +54,7 @@ void TOvenRaster::FindCircParams()
         const double rho = (v - 1.0) / (v + 1.0);
         SetCircG(0, 0, rho, Kr.TL[size_t(k)], Kr.BR[size_t(k)]);
         Kr.LblTxt[size_t(k)] = FloatToStr3(v);
-        th[size_t(k)] = Canv.TextHeight(Kr.LblTxt[size_t(k)]);
+        th[size_t(k)] = Canv().TextHeight(Kr.LblTxt[size_t(k)]);
         Kr.LblPos[size_t(k)] = QPoint(x0 + 4, Oy.Gtr(rho) - th[size_t(k)] / 2);
     }
     Kr.TL[size_t(n)] = QPoint(r.Left, r.Top);
@@ -85,8 +85,8 @@ void TOvenRaster::FindCircParams()
         Kr.LblPos[size_t(i)] = QPoint(x, y);
         Kr.LblShow[size_t(i)] = true;
     };
-    auto W = [&](const QString& t) { return Canv.TextWidth(t); };
-    const int t = Canv.TextHeight("M");
+    auto W = [&](const QString& t) { return Canv().TextWidth(t); };
+    const int t = Canv().TextHeight("M");
     put(n, "Ref Plane: 0", x0 - W("Ref Plane: 0") + 4, r.Top - t - 2);
     put(n + 1, "(VSWR)", x0 + 12, r.Top - t - 2);
     put(n + 2, "0.125", Ox.Gtr(R) + 4, y0 - t / 2);
@@ -100,8 +100,8 @@ void TOvenRaster::FindCircParams()
 void TOvenRaster::Draw()
 {
     SetVport(vpCely);
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Width = 1;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Width = 1;
     TCircRaster::Kruznice();
     DrawLimitLine();
     Ramik();

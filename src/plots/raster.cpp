@@ -20,16 +20,16 @@ TRaster::TRaster(QWidget* Owner, const TOsData& StpX, const TOsData& StpY, const
 
 bool TRaster::EnsureCanvas()
 {
-    if (width() <= 0 || height() <= 0) { Canv.Resize(0, 0, Color); return false; }
-    if (Canv.Width() != width() || Canv.Height() != height()) Canv.Resize(width(), height(), Color);
-    return Canv.IsValid();
+    if (width() <= 0 || height() <= 0) { Canv().Resize(0, 0, Color); return false; }
+    if (Canv().Width() != width() || Canv().Height() != height()) Canv().Resize(width(), height(), Color);
+    return Canv().IsValid();
 }
 
 void TRaster::SetDefaults()
 {
     Persist = false;
     ChartRect = TMyRect{50, 50, 300, 200};
-    if (!CreateVports() && Canv.IsValid()) QApplication::beep();
+    if (!CreateVports() && Canv().IsValid()) QApplication::beep();
     FindRasterParams();
     Color = clWindow;
     FrmColor = clBlack;
@@ -41,11 +41,11 @@ void TRaster::SetDefaults()
 
 void TRaster::SetCanvasDefaults()
 {
-    Canv.Font = TFontAttr{clRed, 8, 0};
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Style = psSolid;
-    Canv.Pen.Width = 1;
-    Canv.Brush.Style = bsClear;
+    Canv().Font = TFontAttr{clRed, 8, 0};
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Style = psSolid;
+    Canv().Pen.Width = 1;
+    Canv().Brush.Style = bsClear;
 }
 
 void TRaster::SetPaintPnl(int l, int t, int w, int h, TAlign al)
@@ -63,22 +63,22 @@ void TRaster::SetPaintPnl(int l, int t, int w, int h, TAlign al)
 
 void TRaster::PageLayoutConstants()
 {
-    if (!Canv.IsValid()) return;
-    const int w = Canv.TextWidth("0"), h = Canv.TextHeight("M");
+    if (!Canv().IsValid()) return;
+    const int w = Canv().TextWidth("0"), h = Canv().TextHeight("M");
     ChartRect.Top = 3 * h / 2 + 4;
-    ChartRect.Bottom = Canv.Height() - 2 * h - 13;
+    ChartRect.Bottom = Canv().Height() - 2 * h - 13;
     ChartRect.Left = 7 * w + 1;
-    ChartRect.Right = Canv.Width() - 30;
+    ChartRect.Right = Canv().Width() - 30;
 }
 
 bool TRaster::CreateVports()
 {
     // Each region is replaced; one of the same shape and size is kept as it is.
-    if (!Canv.IsValid()) { DestroyVports(); return false; }
+    if (!Canv().IsValid()) { DestroyVports(); return false; }
     PageLayoutConstants();
-    const QRect all = Canv.Image.rect();
+    const QRect all = Canv().Image.rect();
     const TMyRect& r = ChartRect;
-    clpCely.SetRect(0, 0, Canv.Width(), Canv.Height(), all);
+    clpCely.SetRect(0, 0, Canv().Width(), Canv().Height(), all);
     clpRaster.SetRect(r.Left + 1, r.Top + 1, r.Right + 2, r.Bottom + 2, all);
     clpSmith.SetEllipse(r.Left + 1, r.Top + 1, r.Right + 3, r.Bottom + 3, all);
     if (clpCely.IsEmpty() || clpRaster.IsEmpty() || clpSmith.IsEmpty()) return false;
@@ -88,6 +88,7 @@ bool TRaster::CreateVports()
 
 void TRaster::DestroyVports()
 {
+    DrawQueued();   // they draw through these regions
     clpCely.SetEmpty();
     clpRaster.SetEmpty();
     clpSmith.SetEmpty();
@@ -106,31 +107,31 @@ void TRaster::SetVport(TVport vp)
 {
     if (vp != vpRaster && vp != vpSmith) vp = vpCely;
     // Selected for every point of a run: a region that is already the canvas's stays.
-    if (!Canv.Clip.SameAs(Region(vp))) Canv.Clip = Region(vp);
+    if (!Canv().Clip.SameAs(Region(vp))) Canv().Clip = Region(vp);
     Vport = vp;
 }
 
 void TRaster::ClrVport(TVport vp)
 {
-    if (!Canv.IsValid()) return;
-    Canv.Brush = TBrush{Color, bsSolid};
+    if (!Canv().IsValid()) return;
+    Canv().Brush = TBrush{Color, bsSolid};
     if (vp == vpCely) {
-        Canv.Image.fill(ToQColor(Color));
-        Canv.MarkDrawn(Canv.Image.rect());
+        Canv().Image.fill(ToQColor(Color));
+        Canv().MarkDrawn(Canv().Image.rect());
     } else if (vp == vpRaster) {
         const TMyRect& r = ChartRect;
-        Canv.FillRect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
+        Canv().FillRect(r.Left, r.Top, r.Right + 1, r.Bottom + 1);
     }
-    Canv.Brush.Style = bsClear;
+    Canv().Brush.Style = bsClear;
 }
 
 void TRaster::FindRasterParams()
 {
-    Ox.FindParams(ChartRect, Canv);
-    Oy.FindParams(ChartRect, Canv);
+    Ox.FindParams(ChartRect, Canv());
+    Oy.FindParams(ChartRect, Canv());
     MakeAxisTitles();
-    Ox.PlaceTitle(ChartRect, Canv);
-    Oy.PlaceTitle(ChartRect, Canv);
+    Ox.PlaceTitle(ChartRect, Canv());
+    Oy.PlaceTitle(ChartRect, Canv());
 }
 
 void TRaster::MakeAxisTitles()
@@ -150,23 +151,23 @@ void TRaster::Circ(double xc, double yc, double r, const TPen& Cpen)
     // The box in double: arcs of huge radius keep their exact visible part.
     const double l = Ox.Gtr(xc - r), t = Oy.Gtr(yc + r);
     const double rr = double(Ox.Gtr(xc + r)) + 1.0, b = double(Oy.Gtr(yc - r)) + 1.0;
-    PenBuf = Canv.Pen;
-    Canv.Pen = Cpen;
-    Canv.Ellipse(l, t, rr, b);
-    Canv.Pen = PenBuf;
+    PenBuf = Canv().Pen;
+    Canv().Pen = Cpen;
+    Canv().Ellipse(l, t, rr, b);
+    Canv().Pen = PenBuf;
 }
 
 void TRaster::DrawAxes()
 {
-    Ox.DrawAxis(Canv, GrdColor, FrmColor, LblColor);
-    Oy.DrawAxis(Canv, GrdColor, FrmColor, LblColor);
+    Ox.DrawAxis(Canv(), GrdColor, FrmColor, LblColor);
+    Oy.DrawAxis(Canv(), GrdColor, FrmColor, LblColor);
 }
 
 void TRaster::Draw()
 {
     SetVport(vpCely);
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Width = 1;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Width = 1;
     DrawAxes();
     DrawLimitLine();
     Ramik();
@@ -175,11 +176,11 @@ void TRaster::Draw()
 void TRaster::Ramik()
 {
     SetVport(vpCely);
-    Canv.Pen.Color = FrmColor;
-    const TBrush keep = Canv.Brush;
-    Canv.Brush.Style = bsClear;
-    Canv.Rectangle(ChartRect.Left, ChartRect.Top, ChartRect.Right + 1, ChartRect.Bottom + 1);
-    Canv.Brush = keep;
+    Canv().Pen.Color = FrmColor;
+    const TBrush keep = Canv().Brush;
+    Canv().Brush.Style = bsClear;
+    Canv().Rectangle(ChartRect.Left, ChartRect.Top, ChartRect.Right + 1, ChartRect.Bottom + 1);
+    Canv().Brush = keep;
 }
 
 void TRaster::DrawLimitLine()
@@ -187,10 +188,10 @@ void TRaster::DrawLimitLine()
     if (!LimLine.IsVisible()) return;
     SetVport(ClipPort);
     const int32_t y = Oy.Gtr(Oy.Mapped(LimLine.Value()));
-    PenBuf = Canv.Pen;
-    Canv.Pen = LimLine.LimPen;
-    Canv.Line(Ox.Gstart, y, Ox.Gstop + 1, y);
-    Canv.Pen = PenBuf;
+    PenBuf = Canv().Pen;
+    Canv().Pen = LimLine.LimPen;
+    Canv().Line(Ox.Gstart, y, Ox.Gstop + 1, y);
+    Canv().Pen = PenBuf;
 }
 
 void TRaster::ClrRaster()
@@ -208,9 +209,9 @@ void TRaster::Redraw()
 void TRaster::pBox1Paint()
 {
     if (!EnsureCanvas()) return;
-    Canv.Image.fill(ToQColor(Color));
+    Canv().Image.fill(ToQColor(Color));
     if (!CreateVports()) QApplication::beep();
-    Canv.Brush.Style = bsClear;
+    Canv().Brush.Style = bsClear;
     FindRasterParams();
     Draw();
     // The old sweep and the moving marker are gone from the image: nothing of
@@ -226,20 +227,25 @@ void TRaster::pBox1Paint()
     } catch (...) {
         // The empty chart stays.
     }
-    Canv.TakeDrawn();   // all of it is shown
+    Canv().TakeDrawn();   // all of it is shown
     update();
 }
 
 void TRaster::ShowDrawn()
 {
-    const QRect r = Canv.TakeDrawn();
+    const QRect r = Canv().TakeDrawn();
     if (!r.isEmpty()) update(r);
 }
 
 void TRaster::paintEvent(QPaintEvent* E)
 {
+    // Shown 25 times a second during a run: copied without a painter where the
+    // widget paints into a plain image (its window's backing store).
+    QPoint offset;
+    if (Canv().IsValid() && !sharedPainter() && CopyBackingImage(redirected(&offset), offset, Canv().Image, E->region()))
+        return;
     QPainter p(this);
-    if (Canv.IsValid()) DrawBackingImage(p, Canv.Image, E->rect());
+    if (Canv().IsValid()) DrawBackingImage(p, Canv().Image, E->rect());
     else p.fillRect(rect(), ToQColor(Color));
 }
 
@@ -248,9 +254,10 @@ void TRaster::resizeEvent(QResizeEvent*)
     pBox1Paint();
 }
 
-void TRaster::SetCanvForDots(TCanvas& C, const TOneTrace& Trace) const
+void TRaster::SetCanvForDots(TCanvas& C, const TOneTrace& Trace) const { SetCanvForDots(C, Trace.fAttr.Dots); }
+
+void TRaster::SetCanvForDots(TCanvas& C, const TDots& d)
 {
-    const TDots& d = Trace.fAttr.Dots;
     C.Pen = d.Border;
     if (d.Tvar >= 6 && d.Tvar <= 8) {
         C.Pen.Style = psSolid;
@@ -274,7 +281,7 @@ void TRaster::PixelsOfTraces(TTraces& Traces)
 
 void TRaster::PutTrace()
 {
-    if (TracesDisabled || !GTraces || GTraces->Count() == 0 || !Canv.IsValid()) return;
+    if (TracesDisabled || !GTraces || GTraces->Count() == 0 || !Canv().IsValid()) return;
     TTraces& T = *GTraces;
     PixelsOfTraces(T);
     SetVport(ClipPort);
@@ -288,13 +295,13 @@ void TRaster::PutTrace()
             const auto& gy = Oy.g[size_t(k)];
             const int32_t len = tr.TraceLength();
             if (tr.fAttr.LineVisible) {
-                Canv.Pen = tr.fAttr.LinePen;
-                Canv.Polyline(gx.data(), gy.data(), len);
+                Canv().Pen = tr.fAttr.LinePen;
+                Canv().Polyline(gx.data(), gy.data(), len);
             }
             if (tr.fAttr.Dots.Visible) {
-                SetCanvForDots(Canv, tr);
+                SetCanvForDots(Canv(), tr);
                 for (int32_t j = 0; j < len; ++j)
-                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv());
             }
         }
         return;
@@ -307,22 +314,22 @@ void TRaster::PutTrace()
             const auto& gx = Ox.g[size_t(k)];
             const auto& gy = Oy.g[size_t(k)];
             if (tr.fAttr.LineVisible) {
-                Canv.Pen = tr.fAttr.LinePen;
-                if (j == 0) Canv.MoveTo(gx[0], gy[0]);
-                else Canv.Line(gx[size_t(j - 1)], gy[size_t(j - 1)], gx[size_t(j)], gy[size_t(j)]);
+                Canv().Pen = tr.fAttr.LinePen;
+                if (j == 0) Canv().MoveTo(gx[0], gy[0]);
+                else Canv().Line(gx[size_t(j - 1)], gy[size_t(j - 1)], gx[size_t(j)], gy[size_t(j)]);
             }
             if (tr.fAttr.Dots.Visible) {
-                SetCanvForDots(Canv, tr);
+                SetCanvForDots(Canv(), tr);
                 const TDots& d = tr.fAttr.Dots;
-                if (j > 0) DotG(d.Tvar, d.Dsize, gx[size_t(j - 1)], gy[size_t(j - 1)], Canv);
-                if (j == tr.TraceLength() - 1) DotG(d.Tvar, d.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+                if (j > 0) DotG(d.Tvar, d.Dsize, gx[size_t(j - 1)], gy[size_t(j - 1)], Canv());
+                if (j == tr.TraceLength() - 1) DotG(d.Tvar, d.Dsize, gx[size_t(j)], gy[size_t(j)], Canv());
             }
         }
 }
 
 void TRaster::MoveTrace(TTraces& Traces)
 {
-    if (Traces.Count() == 0 || !Canv.IsValid()) return;
+    if (Traces.Count() == 0 || !Canv().IsValid()) return;
     PixelsOfTraces(Traces);
     SetVport(ClipPort);
     const int32_t n = std::min<int32_t>(Traces.Count(), 4);
@@ -334,15 +341,15 @@ void TRaster::MoveTrace(TTraces& Traces)
             const auto& gy = pass == 0 ? Oy.g0[size_t(k)] : Oy.g[size_t(k)];
             const int32_t len = int32_t(std::min(gx.size(), gy.size()));
             if (tr.fAttr.LineVisible) {
-                Canv.Pen = tr.fAttr.LinePen;
-                Canv.Pen.Mode = pmNotXor;
-                Canv.Polyline(gx.data(), gy.data(), len);
+                Canv().Pen = tr.fAttr.LinePen;
+                Canv().Pen.Mode = pmNotXor;
+                Canv().Polyline(gx.data(), gy.data(), len);
             }
             if (tr.fAttr.Dots.Visible) {
-                SetCanvForDots(Canv, tr);
-                Canv.Pen.Mode = pmNotXor;
+                SetCanvForDots(Canv(), tr);
+                Canv().Pen.Mode = pmNotXor;
                 for (int32_t j = 0; j < len; ++j)
-                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv);
+                    DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, gx[size_t(j)], gy[size_t(j)], Canv());
             }
         }
     }
@@ -351,10 +358,17 @@ void TRaster::MoveTrace(TTraces& Traces)
 
 void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
 {
-    if (Traces.Count() == 0 || !Canv.IsValid() || i < 0) return;
-    SetVport(ClipPort);
+    QueueTraceSection(Traces, i);
+    DrawQueued();
+}
+
+void TRaster::QueueTraceSection(TTraces& Traces, int32_t i)
+{
+    // Not Canv(): the steps that wait stay waiting.
+    if (Traces.Count() == 0 || !canvas_.IsValid() || i < 0) return;
     const int32_t n = std::min<int32_t>(Traces.Count(), 4);
     const size_t ui = size_t(i);
+    const size_t first = queued_.size();
     for (int32_t k = 0; k < n; ++k) {
         TOneTrace& tr = Traces[k];
         if (i >= tr.TraceLength()) continue;   // the caller adds the point first
@@ -373,57 +387,98 @@ void TRaster::MoveTraceSection(TTraces& Traces, int32_t i)
         gy[ui] = Oy.Gtr(Oy.Mapped(tr.GetY(i)));
         const TDrawAttrib& a = tr.fAttr;
         if (!a.TraceVisible) continue;
-        const TPenMode m = Persist ? pmCopy : pmNotXor;
+        TQueuedStep& q = queued_.emplace_back(TQueuedStep{.Attr = a,
+                                                          .Port = ClipPort,
+                                                          .Mode = Persist ? pmCopy : pmNotXor,
+                                                          .Persist = Persist,
+                                                          .Traced = true,
+                                                          .Segment = i > 0});
         const auto& hx = Ox.g0[size_t(k)];
         const auto& hy = Oy.g0[size_t(k)];
-        const bool hasOld = !Persist && hx.size() >= gx.size() && hy.size() >= gy.size();
-        if (a.LineVisible && i > 0) {
-            Canv.Pen = a.LinePen;
-            Canv.Pen.Mode = m;
-            if (hasOld) {
-                // The old segment first (which erases it), then the new one.
-                const int64_t ends[8] = {hx[ui - 1], hy[ui - 1], hx[ui], hy[ui], gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]};
-                Canv.Lines(ends, 2);
-            } else {
-                Canv.Line(gx[ui - 1], gy[ui - 1], gx[ui], gy[ui]);
+        q.HasOld = !Persist && hx.size() >= gx.size() && hy.size() >= gy.size();
+        q.To[0] = gx[ui];
+        q.To[1] = gy[ui];
+        if (q.Segment) {
+            q.From[0] = gx[ui - 1];
+            q.From[1] = gy[ui - 1];
+        }
+        if (q.HasOld) {
+            q.OldTo[0] = hx[ui];
+            q.OldTo[1] = hy[ui];
+            if (q.Segment) {
+                q.OldFrom[0] = hx[ui - 1];
+                q.OldFrom[1] = hy[ui - 1];
             }
         }
-        const TDots& d = a.Dots;
-        if (d.Visible || d.Moving) {
-            SetCanvForDots(Canv, tr);
-            Canv.Pen.Mode = m;
-            if (d.Moving) {
-                if (!Persist) {
-                    MoveDotG(d.Tvar, d.Dsize, tr.last_x, tr.last_y, gx[ui], gy[ui], Canv);
-                    tr.last_x = gx[ui];
-                    tr.last_y = gy[ui];
-                } else if (d.Visible) {
-                    DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
-                }
-            } else {
-                if (hasOld) DotG(d.Tvar, d.Dsize, hx[ui], hy[ui], Canv);
-                DotG(d.Tvar, d.Dsize, gx[ui], gy[ui], Canv);
-            }
+        q.Last[0] = tr.last_x;
+        q.Last[1] = tr.last_y;
+        if (a.Dots.Moving && !Persist) {
+            tr.last_x = gx[ui];
+            tr.last_y = gy[ui];
         }
-        if (d.Kakaj) {
-            Canv.Pen.Color = a.LinePen.Color;
-            Canv.Pen.Mode = pmCopy;
-            DotG(10, 0, gx[ui], gy[ui], Canv);
+    }
+    // A step with no trace to draw still selects the viewport.
+    if (queued_.size() == first) queued_.emplace_back().Port = ClipPort;
+}
+
+void TRaster::DrawQueuedSteps()
+{
+    // Taken first: the drawing below uses the canvas, which must not find them again.
+    std::vector<TQueuedStep> steps;
+    steps.swap(queued_);
+    for (const TQueuedStep& s : steps) DrawStep(s);
+    steps.clear();
+    if (queued_.empty()) queued_.swap(steps);   // the buffer kept for the next steps
+}
+
+void TRaster::DrawStep(const TQueuedStep& S)
+{
+    TCanvas& c = canvas_;
+    SetVport(S.Port);
+    if (!S.Traced) return;
+    const TDrawAttrib& a = S.Attr;
+    const TPenMode m = S.Mode;
+    if (a.LineVisible && S.Segment) {
+        c.Pen = a.LinePen;
+        c.Pen.Mode = m;
+        if (S.HasOld) {
+            // The old segment first (which erases it), then the new one.
+            const int64_t ends[8] = {S.OldFrom[0], S.OldFrom[1], S.OldTo[0], S.OldTo[1], S.From[0], S.From[1], S.To[0], S.To[1]};
+            c.Lines(ends, 2);
+        } else {
+            c.Line(S.From[0], S.From[1], S.To[0], S.To[1]);
         }
+    }
+    const TDots& d = a.Dots;
+    if (d.Visible || d.Moving) {
+        SetCanvForDots(c, d);
+        c.Pen.Mode = m;
+        if (d.Moving) {
+            if (!S.Persist) MoveDotG(d.Tvar, d.Dsize, S.Last[0], S.Last[1], S.To[0], S.To[1], c);
+            else if (d.Visible) DotG(d.Tvar, d.Dsize, S.To[0], S.To[1], c);
+        } else {
+            if (S.HasOld) DotG(d.Tvar, d.Dsize, S.OldTo[0], S.OldTo[1], c);
+            DotG(d.Tvar, d.Dsize, S.To[0], S.To[1], c);
+        }
+    }
+    if (d.Kakaj) {
+        c.Pen.Color = a.LinePen.Color;
+        c.Pen.Mode = pmCopy;
+        DotG(10, 0, S.To[0], S.To[1], c);
     }
 }
 
 void TRaster::EraseMovingDot(TTraces& Traces)
 {
-    if (!Canv.IsValid()) return;
+    if (!Canv().IsValid()) return;
     SetVport(ClipPort);
     const int32_t n = std::min<int32_t>(Traces.Count(), 4);
     for (int32_t k = 0; k < n; ++k) {
         TOneTrace& tr = Traces[k];
         if (!tr.fAttr.Dots.Moving || Persist) continue;
-        SetCanvForDots(Canv, tr);
-        Canv.Pen.Mode = pmNotXor;
-        DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, tr.last_x, tr.last_y, Canv);
+        SetCanvForDots(Canv(), tr);
+        Canv().Pen.Mode = pmNotXor;
+        DotG(tr.fAttr.Dots.Tvar, tr.fAttr.Dots.Dsize, tr.last_x, tr.last_y, Canv());
         // Forgotten, so that a second erase cannot bring the marker back.
         tr.last_x = -1;
         tr.last_y = -1;

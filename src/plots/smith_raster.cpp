@@ -84,7 +84,7 @@ void TSmithRaster::FindCircParams()
     Li.Zac[0] = QPoint(Ox.Gstart, y0);
     Li.Kon[0] = QPoint(Ox.Gstop, y0);
     Nlbl = 18;
-    const int th = Canv.TextHeight("M");
+    const int th = Canv().TextHeight("M");
     auto sideX = [x0](int px, int w) {
         if (px < x0 - 20) return px - w - 1;
         if (px > x0 + 20) return px + 1;
@@ -93,44 +93,44 @@ void TSmithRaster::FindCircParams()
     for (size_t j = 0; j < 5; ++j) {
         QString t = SmithValueText(it.ReZ[j].R) + " ";
         Kr.LblTxt[j] = t;
-        Kr.LblPos[j] = QPoint(Ox.Gtr(s * it.ReZ[j].Cross) - Canv.TextWidth(t) / 2, y0 - th - 2);
+        Kr.LblPos[j] = QPoint(Ox.Gtr(s * it.ReZ[j].Cross) - Canv().TextWidth(t) / 2, y0 - th - 2);
         t = SmithValueText(s * it.ImZ[j].X) + " ";
         const QPoint P(Ox.Gtr(s * it.ImZ[j].h), Oy.Gtr(it.ImZ[j].l));
         Kr.LblTxt[j + 5] = t;
-        Kr.LblPos[j + 5] = QPoint(sideX(P.x(), Canv.TextWidth(t)), P.y() - th - 1);
+        Kr.LblPos[j + 5] = QPoint(sideX(P.x(), Canv().TextWidth(t)), P.y() - th - 1);
         const QString f = t.startsWith('-') ? t.mid(1) : "-" + t;
         Kr.LblTxt[j + 10] = f;
-        Kr.LblPos[j + 10] = QPoint(sideX(P.x(), Canv.TextWidth(f)), 2 * y0 - P.y() + 1);
+        Kr.LblPos[j + 10] = QPoint(sideX(P.x(), Canv().TextWidth(f)), 2 * y0 - P.y() + 1);
     }
     Kr.LblTxt[15].clear();
     Kr.LblTxt[16] = "R=" + FloatToStr3(it.A);
     Kr.LblPos[16] = QPoint(r.Left, r.Top - th - 1);
     Kr.LblTxt[17] = Typ == YSmith ? "Y" : "Z";
-    Kr.LblPos[17] = QPoint(r.Right - Canv.TextWidth(Kr.LblTxt[17]), r.Top - th - 1);
+    Kr.LblPos[17] = QPoint(r.Right - Canv().TextWidth(Kr.LblTxt[17]), r.Top - th - 1);
 }
 
 void TSmithRaster::Kruznice()
 {
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Color = GrdColor;
-    Canv.Pen.Style = psSolid;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Color = GrdColor;
+    Canv().Pen.Style = psSolid;
     SetVport(ClipPort);
     for (int32_t i = 0; i < Nk; ++i) {
         if (i == Nk - 1) {
             SetVport(vpCely);
-            Canv.Pen.Color = FrmColor;
+            Canv().Pen.Color = FrmColor;
         }
         DrawCircle(i);
     }
     for (int32_t i = 0; i < Nli; ++i)
-        Canv.Line(Li.Zac[size_t(i)].x(), Li.Zac[size_t(i)].y(), Li.Kon[size_t(i)].x(), Li.Kon[size_t(i)].y());
+        Canv().Line(Li.Zac[size_t(i)].x(), Li.Zac[size_t(i)].y(), Li.Kon[size_t(i)].x(), Li.Kon[size_t(i)].y());
 }
 
 void TSmithRaster::Draw()
 {
     SetVport(vpCely);
-    Canv.Pen.Mode = pmCopy;
-    Canv.Pen.Width = 1;
+    Canv().Pen.Mode = pmCopy;
+    Canv().Pen.Width = 1;
     Kruznice();
     DrawLimitLine();
     Ramik();

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -93,6 +95,30 @@ public:
         return false;
     }
 };
+
+// The plot as it paints itself.
+QImage Shown(TRaster& G) { return G.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+// The plot's image with what covers it on the screen (its legend) taken from Screen.
+QImage Uncovered(TRaster& G, const QImage& Screen)
+{
+    QImage out = G.Image().copy();
+    for (QObject* o : G.parentWidget()->children()) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (!w || w == &G || !w->isVisible()) continue;
+        const QRect over = QRect(G.mapFromParent(w->pos()), w->size()) & out.rect();
+        for (int y = over.top(); y <= over.bottom(); ++y)
+            for (int x = over.left(); x <= over.right(); ++x) out.setPixel(x, y, Screen.pixel(x, y));
+    }
+    return out;
+}
+
+// The plot as its window holds it for the screen.
+QImage OnScreen(TRaster& G)
+{
+    QWidget* top = G.window();
+    const QPoint at = G.mapTo(top, QPoint(0, 0));
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), G.width(), G.height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 void ProcessEventsFor(int Ms)
 {
@@ -276,6 +302,76 @@ TEST_F(FeederFixture, StreamedRecordsRepaintOnlyWhatTheyDrew)
             if (empty.pixel(x, y) != g->Image().pixel(x, y)) {
                 ASSERT_TRUE(shown.contains(x, y)) << x << "," << y;
             }
+}
+
+// The points of a run are drawn in batches when the plot is shown: what the
+// windows show after a run is the same whether each record was painted before
+// the next came or all of them once at the end, also with the old sweep erased
+// under the new one, a window resized in the middle and another one closed.
+TEST_F(FeederFixture, BatchedPointsShowWhatPointByPointShows)
+{
+    struct Case {
+        const char* Name;
+        TDispInterv Type;
+        bool Persist, Pixels, Markers;
+    };
+    const Case cases[] = {
+        {"magnitude, moving marker", 0, false, false, false},
+        {"magnitude, every marker and the pixel", 0, false, true, true},
+        {"magnitude, persisting", 0, true, false, true},
+        {"Smith chart, moving marker and pixel", 4, false, true, false},
+    };
+    const int perSweep = 25, records = 70, resizeAt = 33, closeAt = 41;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ZmWin->LastSwp->SetNwanted(perSweep);
+        DisplayWindows batched;
+        TDisplayFeeder batchedFeeder;
+        batched.Serve(batchedFeeder);
+        const auto setUp = [&c](TGDisplForm& F) {
+            ASSERT_NE(F.Plot(), nullptr);
+            F.Plot()->Persist = c.Persist;
+            TDots& d = F.Dspl->TracesToDraw[0].fAttr.Dots;
+            d.Kakaj = c.Pixels;
+            d.Visible = c.Markers;
+        };
+        TGDisplForm& each = NewForm(c.Type);
+        TGDisplForm& once = batched.New(c.Type);
+        TGDisplForm& closed = batched.New(c.Type);
+        setUp(each);
+        setUp(once);
+        setUp(closed);
+        ProcessEventsFor(30);   // shown and painted whole
+        for (int i = 0; i < records; ++i) {
+            const int inSweep = i % perSweep;
+            ZmWin->Res = Sample();
+            ZmWin->Res.Mag_m = 0.1 + 0.8 * std::fabs(std::sin(i * 0.37));
+            ZmWin->Res.Rho_m = Cmplx(0.6 * std::cos(i * 0.3), 0.5 * std::sin(i * 0.41));
+            if (i == resizeAt) {
+                each.resize(460, 330);
+                once.resize(460, 330);
+            }
+            if (i == closeAt) batched.Close(closed);
+            feeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), inSweep);
+            feeder.FlushRepaint();
+            batchedFeeder.AddSampleToDisplayWindows(ZmWin->LastSwp.get(), inSweep);
+            if (inSweep == perSweep - 1) {
+                // The run loop at the end of a sweep.
+                for (TDisplayFeeder* f : {&feeder, &batchedFeeder}) {
+                    f->FillGraphBuffers();
+                    f->ResetTraces(false);
+                }
+            }
+            QCoreApplication::processEvents();   // the point-by-point window painted
+            ASSERT_EQ(Shown(*each.Plot()), each.Plot()->Image()) << "record " << i;
+        }
+        ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the batched window's last points
+        EXPECT_EQ(once.Plot()->Image(), each.Plot()->Image());
+        EXPECT_EQ(Shown(*once.Plot()), each.Plot()->Image());
+        EXPECT_EQ(OnScreen(*once.Plot()), OnScreen(*each.Plot()));
+        EXPECT_EQ(OnScreen(*once.Plot()), Uncovered(*once.Plot(), OnScreen(*once.Plot())));
+        displays.Close(each);
+    }
 }
 
 } // namespace

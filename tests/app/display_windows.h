@@ -31,6 +31,17 @@ public:
         return *forms_.back();
     }
 
+    // Window W closed and freed; the list no longer holds it.
+    void Close(TGDisplForm& W)
+    {
+        for (auto it = forms_.begin(); it != forms_.end(); ++it)
+            if (it->get() == &W) {
+                (*it)->close();
+                forms_.erase(it);
+                return;
+            }
+    }
+
     int Listings = 0;
 
 private:

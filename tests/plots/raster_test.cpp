@@ -208,9 +208,9 @@ TEST_F(RasterFixture, AStepShowsOnlyThePartItDrew)
             traces[k].fAttr.Dots.Dsize = c.markerSize;
         }
         Start();
-        EXPECT_TRUE(r->Canv.TakeDrawn().isEmpty()) << "a complete drawing is shown whole";
+        EXPECT_TRUE(r->Canv().TakeDrawn().isEmpty()) << "a complete drawing is shown whole";
         Run({0.0, 40});   // the first sweep, so that the second one erases it as it goes
-        r->Canv.TakeDrawn();
+        r->Canv().TakeDrawn();
         traces.VyprazdniVsetky();
         const int64_t all = int64_t(r->Image().width()) * r->Image().height();
         for (int i = 0; i < 40; ++i) {
@@ -218,7 +218,7 @@ TEST_F(RasterFixture, AStepShowsOnlyThePartItDrew)
             Fill(traces[1], i, Sweep{3.0, 40});
             const QImage before = r->Image().copy();
             r->MoveTraceSection(traces, i);
-            const QRect drawn = r->Canv.TakeDrawn();
+            const QRect drawn = r->Canv().TakeDrawn();
             int outside = 0;
             for (int y = 0; y < before.height(); ++y)
                 for (int x = 0; x < before.width(); ++x)
@@ -232,7 +232,7 @@ TEST_F(RasterFixture, AStepShowsOnlyThePartItDrew)
         // The end of the run takes the moving marker away: that too is shown.
         const QImage before = r->Image().copy();
         r->EraseMovingDot(traces);
-        const QRect drawn = r->Canv.TakeDrawn();
+        const QRect drawn = r->Canv().TakeDrawn();
         int changed = 0, outside = 0;
         for (int y = 0; y < before.height(); ++y)
             for (int x = 0; x < before.width(); ++x)
