@@ -3,6 +3,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    fuzz::ReadDdeFrames(data, size, DdeMaxFrameBody);
+    fuzz::ReadDdeFrames(data, size, DdeMaxFrameBody, false);
     return 0;
 }

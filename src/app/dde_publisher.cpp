@@ -56,8 +56,9 @@ TDdeTextFields FieldsOf(Byte StatByte, const TZresults& Res, const TDdeMotorData
 }
 
 // The fifteen fields, each followed by the delimiter: what Format writes for
-// "%d %d %.3f %.3f %.1f %.3f %.1f %.5g %.5g %.1f %f %f %f %d %d", without a
-// format string read or a text of its own for every record.
+// "%d %d %.3f %.3f %.1f %.3f %.1f %.5g %.5g %.1f %f %f %f %d %d" (its "%f"
+// has two decimals), without a format string read or a text of its own for
+// every record.
 void AppendFields(const TDdeTextFields& F, QByteArray& Out)
 {
     const char* D = DdeDelimiterBytes(F.Delim);

@@ -113,6 +113,8 @@ bool TZmLinkSerial::rcv_zm_frame(int32_t Tout_ms)
             if (i >= MerObjektSize) return false;
             buf[i++] = b;
         }
+        // No zero sleep between bytes: here it would hand the processor to no
+        // one, and a byte that has not come yet is waited for in the read.
         if (Tout_ms < 0) return false;
         if (Tout_ms > 0 && TimedOut(t0, Tout_ms)) return false;
     }
