@@ -403,10 +403,20 @@ TEST(DdePublication, AStreamOfRecordsArrivesWholeAndInOrderAtEveryClient)
     ASSERT_TRUE(b.Open(service));
     ASSERT_TRUE(PumpUntil([&] { return a.texts.size() == 1 && b.texts.size() == 1; }));
     constexpr int Count = 3000;
+    // A client gets the newest text when it has room, which a busy machine may
+    // give it only once the stream has ended: every few hundred records the
+    // stream waits until both have had one of them, so that texts from its
+    // middle arrive however the threads are scheduled.
+    const auto hasHad = [](const TextClient& c, int n) {
+        return c.texts.back().section(';', 9, 9).section('.', 0, 0).toInt() >= n;
+    };
     for (int n = 1; n <= Count; ++n) {
         ASSERT_TRUE(pub.PublishRecord(Byte(n), recordOf(n), KnownMotors()));
         if (n % 3 == 0)
             QCoreApplication::processEvents();
+        if (n % 500 == 0) {
+            ASSERT_TRUE(PumpUntil([&] { return hasHad(a, n) && hasHad(b, n); }));
+        }
     }
     const QString last = BuildDdeText(Byte(Count), recordOf(Count), KnownMotors(), 3);
     for (TextClient* c : {&a, &b}) {
