@@ -24,7 +24,7 @@ struct TTunerData {
     TMotPos StubTarg{};         // stub targets in motor steps
     TMotPos StubPos{};          // stub positions in motor steps, as last reported
     Byte MS1 = 0, MS2 = 0;      // motor status bytes of the last motor frame
-    Byte MotErrBits = 0;        // MS2 and 7
+    Byte MotErrBits = 0;        // MS2 and 7, bit 3 a failed read of the positions
     TAutoTun AtunPar{};
     TSearchStp SrchStp{};
     double FullTravelMm = 0;    // M_MaxSteps x M_MmPerStep

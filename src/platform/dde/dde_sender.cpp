@@ -126,14 +126,6 @@ void TDdeSender::Shutdown()
     }
 }
 
-std::shared_ptr<TDdeItemText> TDdeSender::FindItem(const QString& key) const
-{
-    for (auto& item : shared_->ItemsNow())
-        if (item->Key() == key)
-            return item;
-    return nullptr;
-}
-
 void TDdeSender::OnNewConnection(int fd)
 {
     if (!PeerIsSameUser(fd)) {
@@ -143,9 +135,6 @@ void TDdeSender::OnNewConnection(int fd)
     auto owned = std::make_unique<TDdeServerClient>();
     TDdeServerClient* c = owned.get();
     c->Fd = fd;
-    // Until it acknowledges a text, a client has taken one when it has read
-    // it, and nothing but its reading tells.
-    c->Watched = true;
     {
         std::lock_guard lock(shared_->Lock);
         DdeRewatchLocked(*shared_, *c);
@@ -259,18 +248,22 @@ void TDdeSender::HandleFrame(TDdeServerClient* c, const TDdeFrame& f)
 void TDdeSender::Subscribe(TDdeServerClient* c, const QString& name)
 {
     const QString key = DdeNameKey(name);
-    if (!FindItem(key)) {
+    bool known = false;
+    {
+        std::lock_guard lock(shared_->Lock);
+        known = FindItemLocked(*shared_, key) != nullptr;
+        if (known) {
+            // The current text at once (again, for a second subscription).
+            auto it = std::find_if(c->Subs.begin(), c->Subs.end(), [&](const auto& s) { return s.Key == key; });
+            if (it == c->Subs.end())
+                c->Subs.push_back({key, 0});
+            else
+                it->Sent = 0;
+        }
+    }
+    if (!known) {
         Refuse(c, name, QStringLiteral("no such item"));
         return;
-    }
-    {
-        // The current text at once (again, for a second subscription).
-        std::lock_guard lock(shared_->Lock);
-        auto it = std::find_if(c->Subs.begin(), c->Subs.end(), [&](const auto& s) { return s.Key == key; });
-        if (it == c->Subs.end())
-            c->Subs.push_back({key, 0});
-        else
-            it->Sent = 0;
     }
     Serve(c);
 }

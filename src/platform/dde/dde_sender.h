@@ -69,7 +69,6 @@ private:
     void DropClient(TDdeServerClient* c);
     void SweepDeadClients();
     void CloseWatch();
-    std::shared_ptr<TDdeItemText> FindItem(const QString& key) const;
 
     std::shared_ptr<TDdeServerShared> shared_;
     QString service_;

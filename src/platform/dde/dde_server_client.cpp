@@ -26,12 +26,16 @@ qint64 UnreadBytes(int fd)
     return n < NothingQueuedBelow ? 0 : n;
 }
 
+} // namespace
+
 const std::shared_ptr<TDdeItemText>* FindItemLocked(const TDdeServerShared& shared, const QString& key)
 {
     const auto it = std::find_if(shared.Items.begin(), shared.Items.end(),
                                  [&](const auto& item) { return item->HasKey(key); });
     return it == shared.Items.end() ? nullptr : &*it;
 }
+
+namespace {
 
 // A text of one of the client's items newer than the one it was sent.
 bool NewerWaitingLocked(const TDdeServerShared& shared, const TDdeServerClient& c)
@@ -66,7 +70,7 @@ void ArmQuietDeadline(TDdeServerShared& shared)
 // meanwhile needs the sending thread at its acknowledgement.
 void AfterTextSentLocked(TDdeServerShared& shared, TDdeServerClient& c)
 {
-    const bool quiet = c.Acks && !c.Watched && c.Unsent() == 0 && c.Requests.empty() && !c.HandedOver
+    const bool quiet = c.Acks && c.Unsent() == 0 && c.Requests.empty() && !c.HandedOver
                        && !c.WriteFailed;
     DdeSetQuietLocked(shared, c, quiet);
     if (quiet) {
@@ -87,7 +91,9 @@ void DdeRewatchLocked(const TDdeServerShared& shared, TDdeServerClient& c)
     uint32_t want = EPOLLRDHUP | EPOLLET;
     if (!c.Quiet)
         want |= EPOLLIN;
-    if (c.Watched || c.Unsent() != 0)
+    // Until it acknowledges a text, a client has taken one when it has read
+    // it, and nothing but its reading tells.
+    if (!c.Acks || c.Unsent() != 0)
         want |= EPOLLOUT;
     if (c.Events == want || shared.WatchFd < 0 || c.Dead)
         return;
@@ -150,6 +156,8 @@ void DdeSendLocked(const TDdeServerShared& shared, TDdeServerClient& c, const QB
         c.Out += frame;
         return;
     }
+    // Not through the flush: a text that goes whole leaves the watch as it is,
+    // which the caller sets once for what the text makes of the client.
     const ssize_t n = ::send(c.Fd, frame.constData(), size_t(frame.size()), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
         c.WriteFailed = true;
@@ -202,7 +210,6 @@ TDdeInput DdeTakeInputLocked(TDdeServerClient& c, bool toEnd)
                 // More acknowledgements than texts sent change nothing; from the
                 // first on, its acknowledgements tell when it has taken a text.
                 c.Acks = true;
-                c.Watched = false;
                 if (c.Unacked > 0)
                     --c.Unacked;
                 continue;

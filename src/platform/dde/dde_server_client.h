@@ -45,7 +45,6 @@ struct TDdeServerClient {
     TDdeFrameReader Reader{DdeMaxClientFrameBody};
     std::vector<TDdeFrame> Requests;   // read and not handled yet (no acknowledgements)
     uint32_t Events = 0;    // what the sender's watch looks for on the socket
-    bool Watched = false;   // its reading is watched (until it acknowledges)
     bool Quiet = false;     // a text under way whose acknowledgement the publisher reads
     bool HandedOver = false;   // the publisher read something for the sending thread
     std::vector<TDdeSubscription> Subs;
@@ -78,12 +77,6 @@ struct TDdeServerShared {
     bool WakePending = false;
     // Handler passes of the sending thread: each is one wake-up at most.
     std::atomic<uint64_t> SenderPasses{0};
-
-    std::vector<std::shared_ptr<TDdeItemText>> ItemsNow()
-    {
-        std::lock_guard lock(Lock);
-        return Items;
-    }
 };
 
 // Everything below runs with Shared's lock held.
@@ -97,6 +90,8 @@ void DdeSetQuietLocked(TDdeServerShared& shared, TDdeServerClient& c, bool quiet
 // The client may be sent a text: its socket holds nothing of ours, and an
 // acknowledging client has room in its window, any other has read every byte.
 bool DdeHasRoomLocked(const TDdeServerClient& c);
+// The item clients ask for by Key, or null.
+const std::shared_ptr<TDdeItemText>* FindItemLocked(const TDdeServerShared& shared, const QString& key);
 
 // Gives the socket what it takes of the unsent bytes; a socket that fails is
 // marked for the sending thread to drop.
