@@ -1,6 +1,7 @@
 #include "device/measurement_decoder.h"
 #include "common/numeric_helpers.h"
 #include "common/physics.h"
+#include <array>
 #include <cmath>
 
 namespace {
@@ -10,6 +11,26 @@ int32_t S32At(const TMerObjekt& Mo, int I)
 {
     return int32_t(uint32_t(Mo[I]) | (uint32_t(Mo[I + 1]) << 8) | (uint32_t(Mo[I + 2]) << 16) |
                    (uint32_t(Mo[I + 3]) << 24));
+}
+
+// 10^(E-10) for a power's exponent byte, as the library's pow gives it when the
+// program runs. The compiler's own powers differ from pow's in the last bit for
+// some bytes, so the table must not be worked out at build time: its base is read
+// from a volatile, in a function the compiler does not evaluate.
+volatile double g_decadeBase = 10.0;
+
+std::array<double, 256> PowersOfTheBase()
+{
+    const double base = g_decadeBase;
+    std::array<double, 256> t{};
+    for (int e = 0; e < 256; ++e) t[size_t(e)] = std::pow(base, e - 10);
+    return t;
+}
+
+double Decade(Byte E)
+{
+    static const std::array<double, 256> table = PowersOfTheBase();
+    return table[E];
 }
 } // namespace
 
@@ -27,7 +48,7 @@ void DekodErrByte(TZresults& Vysl)
 
 void DekodMerValues(const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo)
 {
-    Vysl.Pinc = std::pow(10.0, int(Mo[4]) - 10) * (Mo[2] * 256 + Mo[3]);
+    Vysl.Pinc = Decade(Mo[4]) * (Mo[2] * 256 + Mo[3]);
     Vysl.Temp = S16At(Mo, 5) / 10.0;
     Vysl.Rho_m = Cmplx(S16At(Mo, 8) / 4096.0, S16At(Mo, 10) / 4096.0);
     Vysl.Fre = S32At(Mo, 12);
@@ -37,7 +58,7 @@ void DekodMerValues(const TMerObjekt& Mo, TZresults& Vysl, Word& Nmo)
         if (Nmo + 1 < MerObjektSize) Vysl.jx = U16At(Mo, Nmo);
         Nmo = Word(Nmo + 2);
     } else if (Vysl.je_prfl) {
-        Vysl.Prfl = std::pow(10.0, int(Mo[7]) - 10) * (Mo[21] * 256 + Mo[20]);
+        Vysl.Prfl = Decade(Mo[7]) * (Mo[21] * 256 + Mo[20]);
         Nmo = Word(Nmo + 2);
     }
 }

@@ -101,22 +101,28 @@ void Pass(int32_t RealMs, QEventLoop::ProcessEventsFlags Flags)
     }
 }
 
+void SleepInLoopRealMs(int32_t RealMs, QEventLoop::ProcessEventsFlags Flags)
+{
+    if (!QAbstractEventDispatcher::instance()) {
+        if (RealMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(RealMs));
+        return;
+    }
+    Pass(RealMs, Flags);
+}
+
 void SleepInLoop(int32_t Ms, QEventLoop::ProcessEventsFlags Flags)
 {
     if (Ms <= 0) return;
     // A clock that moves only when told lets its time pass at once: the wait
     // then looks at what is pending and ends, by its data or its deadline.
-    const int32_t realMs = CurrentClock().EventWaitMs(Ms);
-    if (!QAbstractEventDispatcher::instance()) {
-        if (realMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(realMs));
-        return;
-    }
-    Pass(realMs, Flags);
+    SleepInLoopRealMs(CurrentClock().EventWaitMs(Ms), Flags);
 }
 
 } // namespace
 
 void WaitForEvents(int32_t Ms) { SleepInLoop(Ms, QEventLoop::ExcludeUserInputEvents); }
+
+void WaitForEventsRealMs(int32_t RealMs) { SleepInLoopRealMs(RealMs, QEventLoop::ExcludeUserInputEvents); }
 
 void PassEventsHoldingInput()
 {

@@ -17,6 +17,8 @@
 
 // Sleeps at most Ms of the clock; returns at once for Ms <= 0. Without an event loop on this thread nothing can wake it: it sleeps the whole time.
 void WaitForEvents(int32_t Ms);
+// The same, for a wait that has asked the clock already: RealMs real milliseconds.
+void WaitForEventsRealMs(int32_t RealMs);
 
 // One pass over what is pending, user input held back, without sleeping: for the
 // waits that keep paints and timers going between steps of their own.

@@ -7,6 +7,7 @@
 // Watched only from the first wait on: a descriptor with data that nobody waits
 // for would wake the event loop at every pass, so the first wake-up outside a
 // wait stops the watch, and the next wait starts it again.
+#include <cstdint>
 #include <memory>
 
 class TReadWatch {
@@ -20,6 +21,10 @@ public:
     void BeginWait();
     // The wait has ended: true when the descriptor woke it (data, or a hang-up).
     bool EndWait();
+    // A whole wait of at most Ms of the clock (as WaitForEvents), user input held
+    // back: true when the descriptor woke it. A wake-up that only the descriptor
+    // brought costs no pass of the loop.
+    bool Wait(int32_t Ms);
 
     class TImpl;
 

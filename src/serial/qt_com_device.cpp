@@ -144,9 +144,7 @@ bool TQtComDevice::WaitForLine(int32_t Ms)
     // The line's watch, a paint or a timer wakes the event loop; user input
     // does not, and a command that a timer starts meanwhile is refused.
     TLineWaitEvents busy;
-    readable_->BeginWait();
-    WaitForEvents(Ms);
-    return readable_->EndWait();
+    return readable_->Wait(Ms);
 }
 
 TQtComDevice::TFill TQtComDevice::Fill(bool AskLine)

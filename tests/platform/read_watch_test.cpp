@@ -5,6 +5,7 @@
 #include "platform/event_wait.h"
 #include "support/event_loop_passes.h"
 #include "platform/read_watch.h"
+#include "support/clock/test_clocks.h"
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -48,12 +49,23 @@ bool WaitOn(TReadWatch& W, int Ms)
     QElapsedTimer t;
     t.start();
     bool woke = false;
-    while (!woke && t.elapsed() < Ms) {
-        W.BeginWait();
-        WaitForEvents(int32_t(Ms - t.elapsed()));
-        woke = W.EndWait();
-    }
+    while (!woke && t.elapsed() < Ms) woke = W.Wait(int32_t(Ms - t.elapsed()));
     return woke;
+}
+
+// Waits on the watch until Done holds; false when the descriptor woke a wait
+// meanwhile. Each wait is short: under Qt's own loop, an event posted from another
+// thread ends the pass it wakes and is handled at the start of the next, which
+// then sleeps on.
+template <typename TDone>
+bool WaitUntil(TReadWatch& W, TDone Done)
+{
+    bool quiet = true;
+    QElapsedTimer t;
+    t.start();
+    while (!Done() && t.elapsed() < LongWaitMs)
+        if (W.Wait(50)) quiet = false;
+    return quiet;
 }
 
 void RunCases()
@@ -81,15 +93,63 @@ void RunCases()
         EXPECT_LT(t.elapsed(), LongWaitMs) << "the wait ran to its deadline";
     }
 
-    // A timer ends a wait that its descriptor did not.
+    // What else comes during a wait on the descriptor is handled in it, on time,
+    // and is not taken for the descriptor: a timer, an event posted from another
+    // thread, and both beside data on the descriptor.
     {
         TPipe p;
         TReadWatch w(p.Read);
         bool fired = false;
-        QTimer::singleShot(10, [&fired] { fired = true; });
-        w.BeginWait();
-        while (!fired) WaitForEvents(LongWaitMs);
-        EXPECT_FALSE(w.EndWait());
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(40, [&fired] { fired = true; });
+        EXPECT_TRUE(WaitUntil(w, [&] { return fired; }));
+        EXPECT_TRUE(fired);
+        EXPECT_LT(t.elapsed(), 2000) << "the timer fired late";
+
+        QObject target;
+        bool delivered = false;
+        qint64 deliveredAtMs = -1;
+        t.start();
+        std::thread poster([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            QMetaObject::invokeMethod(&target, [&] { delivered = true; deliveredAtMs = t.elapsed(); },
+                                      Qt::QueuedConnection);
+        });
+        EXPECT_TRUE(WaitUntil(w, [&] { return delivered; }));
+        poster.join();
+        EXPECT_TRUE(delivered);
+        EXPECT_LT(deliveredAtMs, 2000) << "the posted event came late";
+
+        delivered = fired = false;
+        std::thread both([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            QMetaObject::invokeMethod(&target, [&delivered] { delivered = true; }, Qt::QueuedConnection);
+            p.Send("x");
+        });
+        QTimer::singleShot(30, [&fired] { fired = true; });
+        bool woke = false;
+        t.start();
+        while (!(woke && delivered && fired) && t.elapsed() < LongWaitMs) woke = w.Wait(50) || woke;
+        both.join();
+        EXPECT_TRUE(woke);
+        EXPECT_TRUE(delivered);
+        EXPECT_TRUE(fired);
+    }
+
+    // Under a clock whose time passes at once, a wait only looks at what is there:
+    // it neither sleeps nor misses data that has come.
+    {
+        TPipe p;
+        TReadWatch w(p.Read);
+        FakeClock stopped;
+        ScopedClock use(&stopped);
+        QElapsedTimer t;
+        t.start();
+        EXPECT_FALSE(w.Wait(LongWaitMs));
+        EXPECT_LT(t.elapsed(), 2000) << "the wait slept on a clock that does not";
+        p.Send("x");
+        EXPECT_TRUE(w.Wait(LongWaitMs));
     }
 
     // Data, or a hang-up, while nobody waits: the loop sleeps on, and the next wait
@@ -98,9 +158,7 @@ void RunCases()
         SCOPED_TRACE(hangUp);
         TPipe p;
         TReadWatch w(p.Read);
-        w.BeginWait();
-        WaitForEvents(20);
-        EXPECT_FALSE(w.EndWait());
+        EXPECT_FALSE(w.Wait(20));
         for (int round = 0; round < 3; ++round) {
             SCOPED_TRACE(round);
             if (!hangUp)
