@@ -1,5 +1,6 @@
 #include "platform/event_wait.h"
 #include "platform/clock.h"
+#include "platform/glib_probe.h"
 #include <QAbstractEventDispatcher>
 #include <QBasicTimer>
 #include <QCoreApplication>
@@ -133,5 +134,9 @@ void PumpEventsFor(int32_t Ms) { SleepInLoop(Ms, QEventLoop::AllEvents); }
 
 void PumpEvents()
 {
-    if (QAbstractEventDispatcher::instance()) Pass(0, QEventLoop::AllEvents);
+    if (!QAbstractEventDispatcher::instance()) return;
+    // A pass that would find nothing to do is left out; input held back by an
+    // earlier wait is never nothing: its pass must wake the loop for it.
+    if (!Waker()->InputMayBeHeld && ProbeGlibLoop(0) == TLoopProbe::Nothing) return;
+    Pass(0, QEventLoop::AllEvents);
 }

@@ -1,12 +1,11 @@
 #include "platform/read_watch.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
+#include "platform/glib_probe.h"
 #include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <glib.h>
-#include <algorithm>
-#include <vector>
 
 class TReadWatch::TImpl {
 public:
@@ -15,8 +14,8 @@ public:
     virtual void Watch() = 0;
     // Sleeps at most RealMs real milliseconds in the loop's own poll, handling
     // nothing: Descriptor when the descriptor alone woke it, Other when something
-    // else is due or the time is up (a pass of the loop then handles it).
-    enum class TSleep { Descriptor, Other, CannotHere };
+    // else is due (a pass of the loop then handles it), TimeUp when nothing came.
+    enum class TSleep { Descriptor, Other, TimeUp, CannotHere };
     virtual TSleep SleepInPoll(int32_t) { return TSleep::CannotHere; }
     bool Waiting = false;
     bool Woke = false;   // the descriptor had data, or hung up, since the wait began
@@ -54,36 +53,24 @@ public:
 
     // A record comes every few milliseconds, and mostly nothing else wakes the
     // loop meanwhile: such a wake-up is only the line's, so the loop's prepare,
-    // query and poll are all it needs. What else wakes the poll (a timer, a
-    // posted event, the window system, the loop's own wake-up) is left to a
-    // whole pass, which finds it again. Skipping the check of the sources after
-    // such a poll leaves GLib as a poll that found nothing would.
+    // query and poll are all it needs. What else wakes the poll is left to a
+    // whole pass, which finds it again.
     TSleep SleepInPoll(int32_t RealMs) override
     {
-        GMainContext* c = g_source_get_context(&source_->Base);
-        if (!c || !g_main_context_acquire(c)) return TSleep::CannotHere;
-        TSleep result = TSleep::Other;
-        gint priority = 0;
-        if (!g_main_context_prepare(c, &priority)) {
-            gint timeout = -1;
-            gint n = g_main_context_query(c, priority, &timeout, fds_.data(), gint(fds_.size()));
-            if (n > gint(fds_.size())) {
-                fds_.resize(size_t(n));
-                n = g_main_context_query(c, priority, &timeout, fds_.data(), n);
-            }
-            const gint ms = timeout < 0 ? RealMs : std::min<gint>(timeout, RealMs);
-            if (g_main_context_get_poll_func(c)(fds_.data(), guint(n), ms) == 1) {
-                const auto ready = std::find_if(fds_.begin(), fds_.begin() + n,
-                                                [](const GPollFD& F) { return F.revents != 0; });
-                if (ready != fds_.begin() + n && ready->fd == source_->Fd.fd) result = TSleep::Descriptor;
-            }
+        switch (ProbeGlibLoop(RealMs, source_->Fd.fd)) {
+        case TLoopProbe::OnlyFd:
+            return TSleep::Descriptor;
+        case TLoopProbe::Nothing:
+            return TSleep::TimeUp;
+        case TLoopProbe::NotThisLoop:
+            return TSleep::CannotHere;
+        case TLoopProbe::Other:
+            break;
         }
-        g_main_context_release(c);
-        return result;
+        return TSleep::Other;
     }
 
 private:
-    std::vector<GPollFD> fds_ = std::vector<GPollFD>(16);   // what the loop polls, reused
 
     // The source's memory is GLib's, freed at its last reference: a watch
     // destroyed during a pass of the loop leaves nothing the pass could still read.
@@ -186,6 +173,8 @@ bool TReadWatch::Wait(int32_t Ms)
             break;
         case TImpl::TSleep::Other:
             PassEventsHoldingInput();
+            break;
+        case TImpl::TSleep::TimeUp:
             break;
         case TImpl::TSleep::CannotHere:
             WaitForEventsRealMs(realMs);

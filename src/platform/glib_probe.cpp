@@ -1,0 +1,54 @@
+#include "platform/glib_probe.h"
+#include <QAbstractEventDispatcher>
+#include <glib.h>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+bool RunsOnGlib()
+{
+    // The dispatcher of a thread stays what it was made as.
+    thread_local const QAbstractEventDispatcher* known = nullptr;
+    thread_local bool glib = false;
+    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    if (d != known) {
+        known = d;
+        glib = d && d->inherits("QEventDispatcherGlib");
+    }
+    return glib;
+}
+
+} // namespace
+
+TLoopProbe ProbeGlibLoop(int32_t RealMs, int Fd)
+{
+    if (!RunsOnGlib()) return TLoopProbe::NotThisLoop;
+    // Qt iterates the thread's default context (the global one on the main thread).
+    GMainContext* c = g_main_context_get_thread_default();
+    if (!c) c = g_main_context_default();
+    if (!g_main_context_acquire(c)) return TLoopProbe::NotThisLoop;
+    thread_local std::vector<GPollFD> fds(16);
+    TLoopProbe found = TLoopProbe::Other;
+    gint priority = 0;
+    if (!g_main_context_prepare(c, &priority)) {
+        gint timeout = -1;
+        gint n = g_main_context_query(c, priority, &timeout, fds.data(), gint(fds.size()));
+        if (n > gint(fds.size())) {
+            fds.resize(size_t(n));
+            n = g_main_context_query(c, priority, &timeout, fds.data(), n);
+        }
+        // A source that wants a pass by the end of the time (a timer) ends the poll then.
+        const bool sourceDue = timeout >= 0 && timeout <= RealMs;
+        const gint ms = std::max<gint>(0, sourceDue ? timeout : RealMs);
+        const gint woke = g_main_context_get_poll_func(c)(fds.data(), guint(n), ms);
+        if (woke == 0 && !sourceDue) {
+            found = TLoopProbe::Nothing;
+        } else if (woke == 1 && Fd >= 0) {
+            const auto ready = std::find_if(fds.begin(), fds.begin() + n, [](const GPollFD& F) { return F.revents != 0; });
+            if (ready != fds.begin() + n && ready->fd == Fd) found = TLoopProbe::OnlyFd;
+        }
+    }
+    g_main_context_release(c);
+    return found;
+}
