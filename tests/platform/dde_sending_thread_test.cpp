@@ -5,12 +5,14 @@
 // plain local sockets, so they read on whatever the test's own thread does.
 #include "dde_thread_peer.h"
 #include "platform/dde/dde_names.h"
+#include "platform/event_wait.h"
 #include "platform/dde/dde_server_client.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
 #include "support/test_env.h"
 #include "support/unique_service.h"
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
@@ -215,15 +217,30 @@ TEST_F(DdeSendingThread, StalledClientsCostTheSenderNothingAndGetTheNewestWhenTh
         ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n && holding.LastSeq() == n; }));
         const int first = n + 1;
 
+        // What the clients said about the texts before is handled before the count:
+        // on a busy machine it comes late. The sending thread is then still.
+        for (uint64_t seen = ~uint64_t(0); seen != server->SenderPasses();) {
+            seen = server->SenderPasses();
+            PumpEventsFor(100);
+        }
         constexpr int Count = 200;
         const uint64_t passesBefore = server->SenderPasses();
+        // A pause in the stream as long as half the quiet deadline may let the
+        // deadline end one pass: a busy machine makes a few.
+        int pauses = 0;
+        QElapsedTimer sinceText;
         for (int i = 0; i < Count; ++i) {
+            if (i > 0 && sinceText.elapsed() >= QuietDeadlineMs / 2) ++pauses;
             item->SetText(TextOf(++n));
+            sinceText.start();
             ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n; })) << "text " << n;
         }
         const uint64_t passes = server->SenderPasses() - passesBefore;
-        // A few more for what the clients said about the texts before.
-        EXPECT_LE(passes, uint64_t(Count) + 4) << "sender passes for " << Count << " texts";
+        // A few more: on a busy machine a wake-up now and then comes in two
+        // (about one run in fifty, 16 at a time). A stalled client that cost
+        // passes would cost hundreds here.
+        EXPECT_LE(passes, uint64_t(Count) + 8 + uint64_t(pauses))
+            << "sender passes for " << Count << " texts, " << pauses << " pauses";
         int seen = 0;
         for (const QString& t : reader.TextsSeen())
             seen += t.left(6).toInt() >= first;
