@@ -18,7 +18,9 @@
 #include "serial/serial_record.h"
 #include "support/scoped_device_object.h"
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <gtest/gtest.h>
+#include <thread>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -53,7 +55,14 @@ protected:
         Port = RegisterExtraPort(dev.SlavePath(), QStringLiteral("Peer Line"));
         RefreshComPorts();
         Com232.Init();
-        ASSERT_EQ(Com232.OpenCom(Port, 9, 0, QuickTimeouts), 0);
+        // A test running beside this one may have had a pseudo-terminal of the same
+        // name, and its port's lock on the name can outlive the line by a moment.
+        int32_t opened = Com232.OpenCom(Port, 9, 0, QuickTimeouts);
+        for (int i = 0; i < 100 && opened == 15; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            opened = Com232.OpenCom(Port, 9, 0, QuickTimeouts);
+        }
+        ASSERT_EQ(opened, 0);
     }
     void TearDown() override
     {
@@ -220,8 +229,10 @@ TEST_F(StreamingDeviceTest, HangUpEndsTheLine)
     }
     EXPECT_EQ(failed, 3);
     EXPECT_LT(t.elapsed(), 3000);
-    // Unlike a silent device, the line itself is gone: it cannot be opened again.
-    EXPECT_EQ(Com232.OpenCom(Port, 9, 0, QuickTimeouts), 15);
+    // Unlike a silent device, the line itself is gone, and a write does not take
+    // it up again under its name: the next pseudo-terminal made gets that name
+    // (one of another test running beside this one), and is not the device.
+    EXPECT_FALSE(Com232.PutByte(0x55));
 }
 
 TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
