@@ -1,5 +1,7 @@
 #include "platform/glib_probe.h"
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
 #include <glib.h>
 #include <algorithm>
 #include <vector>
@@ -24,9 +26,15 @@ bool RunsOnGlib()
 TLoopProbe ProbeGlibLoop(int32_t RealMs, int Fd)
 {
     if (!RunsOnGlib()) return TLoopProbe::NotThisLoop;
-    // Qt iterates the thread's default context (the global one on the main thread).
+    // Qt iterates the global context on the application's thread, and makes the
+    // context of another thread that thread's default; a thread with neither is
+    // not looked at.
     GMainContext* c = g_main_context_get_thread_default();
-    if (!c) c = g_main_context_default();
+    if (!c) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!app || app->thread() != QThread::currentThread()) return TLoopProbe::NotThisLoop;
+        c = g_main_context_default();
+    }
     if (!g_main_context_acquire(c)) return TLoopProbe::NotThisLoop;
     thread_local std::vector<GPollFD> fds(16);
     TLoopProbe found = TLoopProbe::Other;

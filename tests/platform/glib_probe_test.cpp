@@ -5,6 +5,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -106,6 +107,28 @@ TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
     EXPECT_FALSE(fired);
     while (!fired && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(fired);
+}
+
+// Another thread's look is at its own loop, never at the application's: an event
+// posted on it is not missed there.
+TEST(GlibProbe, AnotherThreadLooksAtItsOwnLoop)
+{
+    if (!OnGlib()) GTEST_SKIP() << "Qt runs without GLib here";
+    Drain();
+    QThread worker;
+    QObject there;
+    there.moveToThread(&worker);
+    worker.start();
+    TLoopProbe seen = TLoopProbe::Nothing;
+    QMetaObject::invokeMethod(&there, [&seen] {
+        QObject target;
+        QMetaObject::invokeMethod(&target, [] {}, Qt::QueuedConnection);
+        seen = ProbeGlibLoop(0);
+        QCoreApplication::processEvents();
+    }, Qt::BlockingQueuedConnection);
+    worker.quit();
+    worker.wait();
+    EXPECT_NE(seen, TLoopProbe::Nothing);
 }
 
 } // namespace
