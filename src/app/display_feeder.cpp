@@ -1,4 +1,5 @@
 #include "app/display_feeder.h"
+#include "app/run_loop_pump.h"
 #include "common/format.h"
 #include "common/input_dialogs.h"
 #include "common/physics.h"
@@ -212,6 +213,8 @@ void TDisplayFeeder::ShowDrawn(const QList<TGDisplForm*>& Windows) const
     sinceRepaint_.start();
     for (TGDisplForm* f : Windows)
         if (TRaster* g = PlotOf(*f)) g->ShowDrawn();
+    // Painted by the pump at the end of the run loop's pass.
+    PumpRunMessagesAtOnce();
 }
 
 void TDisplayFeeder::DrawDisplayWindows() const

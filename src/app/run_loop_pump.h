@@ -16,3 +16,7 @@ inline constexpr qint64 RunPumpSliceNs = 16000000;
 // it made a pass. Real time, not the program's clock: the event loop's timers
 // and paints run on real time.
 bool PumpRunMessages();
+
+// The next pump makes its pass whenever it comes: what the pass drew is shown
+// by it, in a pass the loop makes anyway, instead of a pass woken for it alone.
+void PumpRunMessagesAtOnce();

@@ -490,3 +490,30 @@ TEST(RunLoopPump, EveryKindOfEventIsHandledWhileALoopKeepsPumping)
 }
 
 } // namespace
+
+// Asked for at once (points to show), the next pump makes its pass however soon
+// it comes, and a repaint asked for before it is painted by that pass.
+namespace {
+TEST(RunLoopPump, APumpAskedForAtOnceMakesItsPassAndPaints)
+{
+    QWidget w;
+    w.resize(50, 50);
+    w.show();
+    QElapsedTimer t;
+    t.start();
+    while (!PumpRunMessages() && t.elapsed() < 10000) {}   // a pass: the slice starts now
+    struct PaintSpy : QObject {
+        bool seen = false;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint) seen = true;
+            return false;
+        }
+    } spy;
+    w.installEventFilter(&spy);
+    w.update();
+    PumpRunMessagesAtOnce();
+    EXPECT_TRUE(PumpRunMessages()) << "the pass asked for at once";
+    EXPECT_TRUE(spy.seen) << "the repaint went with it";
+}
+} // namespace
