@@ -8,33 +8,38 @@
 
 namespace {
 
-bool RunsOnGlib()
+// The GLib context this thread's event loop iterates, or null. Qt iterates the
+// global context on the application's thread, and makes the context of another
+// thread that thread's default; a thread with neither is not looked at. Worked
+// out once per dispatcher: a thread's dispatcher stays what it was made as.
+GMainContext* LoopContext()
 {
-    // The dispatcher of a thread stays what it was made as.
     thread_local const QAbstractEventDispatcher* known = nullptr;
-    thread_local bool glib = false;
+    thread_local GMainContext* context = nullptr;
     const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    if (d != known) {
-        known = d;
-        glib = d && d->inherits("QEventDispatcherGlib");
+    if (d == known) return context;
+    known = d;
+    context = nullptr;
+    if (d && d->inherits("QEventDispatcherGlib")) {
+        context = g_main_context_get_thread_default();
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!context && app && app->thread() == QThread::currentThread()) context = g_main_context_default();
     }
-    return glib;
+    return context;
 }
 
 } // namespace
 
+bool RunsOnGlibLoop()
+{
+    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
+    return d && d->inherits("QEventDispatcherGlib");
+}
+
 TLoopProbe ProbeGlibLoop(int32_t RealMs, int Fd)
 {
-    if (!RunsOnGlib()) return TLoopProbe::NotThisLoop;
-    // Qt iterates the global context on the application's thread, and makes the
-    // context of another thread that thread's default; a thread with neither is
-    // not looked at.
-    GMainContext* c = g_main_context_get_thread_default();
-    if (!c) {
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (!app || app->thread() != QThread::currentThread()) return TLoopProbe::NotThisLoop;
-        c = g_main_context_default();
-    }
+    GMainContext* c = LoopContext();
+    if (!c) return TLoopProbe::NotThisLoop;
     if (!g_main_context_acquire(c)) return TLoopProbe::NotThisLoop;
     thread_local std::vector<GPollFD> fds(16);
     TLoopProbe found = TLoopProbe::Other;

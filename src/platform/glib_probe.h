@@ -14,5 +14,8 @@ enum class TLoopProbe {
     NotThisLoop,  // the thread does not run a GLib loop it owns
 };
 
+// True when this thread's event loop is Qt's GLib one.
+bool RunsOnGlibLoop();
+
 // Fd: a descriptor among those the loop polls (-1 for none of them).
 TLoopProbe ProbeGlibLoop(int32_t RealMs, int Fd = -1);

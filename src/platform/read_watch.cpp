@@ -2,7 +2,6 @@
 #include "platform/clock.h"
 #include "platform/event_wait.h"
 #include "platform/glib_probe.h"
-#include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QSocketNotifier>
 #include <glib.h>
@@ -13,10 +12,8 @@ public:
     // Makes sure the descriptor is watched.
     virtual void Watch() = 0;
     // Sleeps at most RealMs real milliseconds in the loop's own poll, handling
-    // nothing: Descriptor when the descriptor alone woke it, Other when something
-    // else is due (a pass of the loop then handles it), TimeUp when nothing came.
-    enum class TSleep { Descriptor, Other, TimeUp, CannotHere };
-    virtual TSleep SleepInPoll(int32_t) { return TSleep::CannotHere; }
+    // nothing (platform/glib_probe.h); what else is due is left to a pass.
+    virtual TLoopProbe SleepInPoll(int32_t) { return TLoopProbe::NotThisLoop; }
     bool Waiting = false;
     bool Woke = false;   // the descriptor had data, or hung up, since the wait began
 };
@@ -55,23 +52,9 @@ public:
     // loop meanwhile: such a wake-up is only the line's, so the loop's prepare,
     // query and poll are all it needs. What else wakes the poll is left to a
     // whole pass, which finds it again.
-    TSleep SleepInPoll(int32_t RealMs) override
-    {
-        switch (ProbeGlibLoop(RealMs, source_->Fd.fd)) {
-        case TLoopProbe::OnlyFd:
-            return TSleep::Descriptor;
-        case TLoopProbe::Nothing:
-            return TSleep::TimeUp;
-        case TLoopProbe::NotThisLoop:
-            return TSleep::CannotHere;
-        case TLoopProbe::Other:
-            break;
-        }
-        return TSleep::Other;
-    }
+    TLoopProbe SleepInPoll(int32_t RealMs) override { return ProbeGlibLoop(RealMs, source_->Fd.fd); }
 
 private:
-
     // The source's memory is GLib's, freed at its last reference: a watch
     // destroyed during a pass of the loop leaves nothing the pass could still read.
     struct TSource {
@@ -132,17 +115,11 @@ protected:
     }
 };
 
-bool RunsOnGlib()
-{
-    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    return d && d->inherits("QEventDispatcherGlib");
-}
-
 } // namespace
 
 TReadWatch::TReadWatch(int Fd)
 {
-    if (RunsOnGlib()) {
+    if (RunsOnGlibLoop()) {
         // The context this thread's event loop iterates: its own, or the default one.
         GMainContext* c = g_main_context_ref_thread_default();
         impl_ = std::make_unique<TGlibWatch>(Fd, c);
@@ -167,16 +144,16 @@ bool TReadWatch::Wait(int32_t Ms)
     if (Ms > 0) {
         // The clock is asked once: a clock whose time passes at once counts it as passed.
         const int32_t realMs = CurrentClock().EventWaitMs(Ms);
-        switch (realMs > 0 ? impl_->SleepInPoll(realMs) : TImpl::TSleep::Other) {
-        case TImpl::TSleep::Descriptor:
+        switch (realMs > 0 ? impl_->SleepInPoll(realMs) : TLoopProbe::Other) {
+        case TLoopProbe::OnlyFd:
             impl_->Woke = true;
             break;
-        case TImpl::TSleep::Other:
+        case TLoopProbe::Other:
             PassEventsHoldingInput();
             break;
-        case TImpl::TSleep::TimeUp:
+        case TLoopProbe::Nothing:   // the time is up
             break;
-        case TImpl::TSleep::CannotHere:
+        case TLoopProbe::NotThisLoop:
             WaitForEventsRealMs(realMs);
             break;
         }

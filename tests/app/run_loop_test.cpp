@@ -489,11 +489,8 @@ TEST(RunLoopPump, EveryKindOfEventIsHandledWhileALoopKeepsPumping)
     }
 }
 
-} // namespace
-
 // Asked for at once (points to show), the next pump makes its pass however soon
 // it comes, and a repaint asked for before it is painted by that pass.
-namespace {
 TEST(RunLoopPump, APumpAskedForAtOnceMakesItsPassAndPaints)
 {
     QWidget w;
@@ -516,4 +513,5 @@ TEST(RunLoopPump, APumpAskedForAtOnceMakesItsPassAndPaints)
     EXPECT_TRUE(PumpRunMessages()) << "the pass asked for at once";
     EXPECT_TRUE(spy.seen) << "the repaint went with it";
 }
+
 } // namespace

@@ -2,33 +2,16 @@
 // the pass that follows still finds it. Nothing pending is told apart from a
 // descriptor of the caller's, another descriptor, a posted event and a timer.
 #include "platform/glib_probe.h"
-#include <QAbstractEventDispatcher>
+#include "support/test_pipe.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <glib.h>
 #include <unistd.h>
 
 namespace {
-
-struct TPipe {
-    int Read = -1, Write = -1;
-    TPipe()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-        Read = fds[0];
-        Write = fds[1];
-    }
-    ~TPipe()
-    {
-        ::close(Read);
-        ::close(Write);
-    }
-};
 
 // A descriptor among those the loop polls, as a watch of a line makes it.
 struct TPolled {
@@ -50,12 +33,6 @@ struct TPolled {
     }
 };
 
-bool OnGlib()
-{
-    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    return d && d->inherits("QEventDispatcherGlib");
-}
-
 void Drain()
 {
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
@@ -63,7 +40,7 @@ void Drain()
 
 TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
 {
-    if (!OnGlib()) GTEST_SKIP() << "Qt runs without GLib here";
+    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt runs without GLib here";
     TPipe mine, other;
     TPolled a(mine.Read), b(other.Read);
     Drain();   // attaching a source wakes the loop
@@ -74,11 +51,11 @@ TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
     EXPECT_EQ(ProbeGlibLoop(60, mine.Read), TLoopProbe::Nothing);
     EXPECT_GE(t.elapsed(), 50) << "the look did not sleep its time";
 
-    ASSERT_EQ(::write(mine.Write, "x", 1), 1);
+    mine.Send("x");
     EXPECT_EQ(ProbeGlibLoop(0, mine.Read), TLoopProbe::OnlyFd);
     EXPECT_EQ(ProbeGlibLoop(5000, mine.Read), TLoopProbe::OnlyFd) << "data there ends the sleep at once";
     EXPECT_EQ(ProbeGlibLoop(0), TLoopProbe::Other) << "a descriptor that is not the caller's";
-    ASSERT_EQ(::write(other.Write, "y", 1), 1);
+    other.Send("y");
     EXPECT_EQ(ProbeGlibLoop(0, mine.Read), TLoopProbe::Other) << "two descriptors woke it";
     char buf[4];
     ASSERT_EQ(::read(mine.Read, buf, sizeof buf), 1);
@@ -113,7 +90,7 @@ TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
 // posted on it is not missed there.
 TEST(GlibProbe, AnotherThreadLooksAtItsOwnLoop)
 {
-    if (!OnGlib()) GTEST_SKIP() << "Qt runs without GLib here";
+    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt runs without GLib here";
     Drain();
     QThread worker;
     QObject there;

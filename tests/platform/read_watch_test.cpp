@@ -4,44 +4,21 @@
 // executable, under Qt's own (QT_NO_GLIB), where a notifier stands in.
 #include "platform/event_wait.h"
 #include "support/event_loop_passes.h"
+#include "support/test_pipe.h"
+#include "platform/glib_probe.h"
 #include "platform/read_watch.h"
 #include "support/clock/test_clocks.h"
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <cstring>
-#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int LongWaitMs = 20000;   // a wait that nothing but its descriptor should end
-
-struct TPipe {
-    int Read = -1, Write = -1;
-    TPipe()
-    {
-        int fds[2];
-        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-        Read = fds[0];
-        Write = fds[1];
-    }
-    ~TPipe()
-    {
-        CloseWrite();
-        if (Read >= 0) ::close(Read);
-    }
-    void Send(const char* Text) { ASSERT_EQ(::write(Write, Text, strlen(Text)), ssize_t(strlen(Text))); }
-    void CloseWrite()
-    {
-        if (Write >= 0) ::close(Write);
-        Write = -1;
-    }
-};
 
 // Waits on the watch until it woke or Ms passed; true when it woke.
 bool WaitOn(TReadWatch& W, int Ms)
@@ -173,15 +150,9 @@ void RunCases()
     }
 }
 
-bool OnGlib()
-{
-    const QAbstractEventDispatcher* d = QAbstractEventDispatcher::instance();
-    return d && d->inherits("QEventDispatcherGlib");
-}
-
 TEST(ReadWatch, EndsWaitsUnderTheGlibLoop)
 {
-    if (!OnGlib()) GTEST_SKIP() << "Qt was built without GLib or it is switched off";
+    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt was built without GLib or it is switched off";
     RunCases();
 }
 
@@ -189,7 +160,7 @@ TEST(ReadWatch, EndsWaitsUnderTheGlibLoop)
 TEST(ReadWatchChild, EndsWaitsUnderQtsOwnLoop)
 {
     if (qEnvironmentVariableIsEmpty("QT_NO_GLIB")) GTEST_SKIP() << "runs only as the child of ReadWatch tests";
-    ASSERT_FALSE(OnGlib());
+    ASSERT_FALSE(RunsOnGlibLoop());
     RunCases();
 }
 
