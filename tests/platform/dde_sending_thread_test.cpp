@@ -236,10 +236,12 @@ TEST_F(DdeSendingThread, StalledClientsCostTheSenderNothingAndGetTheNewestWhenTh
             ASSERT_TRUE(PumpUntil([&] { return reader.LastSeq() == n; })) << "text " << n;
         }
         const uint64_t passes = server->SenderPasses() - passesBefore;
-        // A few more: on a busy machine a wake-up now and then comes in two
-        // (about one run in fifty, 16 at a time). A stalled client that cost
-        // passes would cost hundreds here.
-        EXPECT_LE(passes, uint64_t(Count) + 8 + uint64_t(pauses))
+        // The holding client takes a window's worth before it stalls: while it
+        // has room, a text finds two clients ready, and a reader that does not
+        // acknowledge is served apart from it. A few more: on a busy machine a
+        // wake-up now and then comes in two. A stalled client that cost passes
+        // would cost hundreds here.
+        EXPECT_LE(passes, uint64_t(Count) + uint64_t(DdeAckWindow) + 4 + uint64_t(pauses))
             << "sender passes for " << Count << " texts, " << pauses << " pauses";
         int seen = 0;
         for (const QString& t : reader.TextsSeen())

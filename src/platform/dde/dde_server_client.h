@@ -29,7 +29,9 @@
 class TDdeItemText;
 
 inline constexpr int QuietDeadlineMs = 60;
-inline constexpr int64_t DdeAckWindow = 4;
+// One read of acknowledgements per this many texts of a fast stream; a client
+// that falls behind has at most this many older texts before the newest.
+inline constexpr int64_t DdeAckWindow = 16;
 
 // One subscription of a client: the item's key and the number of the last
 // text of it that went to the client (0: none yet).
