@@ -20,7 +20,7 @@ GMainContext* LoopContext()
     if (d == known) return context;
     known = d;
     context = nullptr;
-    if (d && d->inherits("QEventDispatcherGlib")) {
+    if (RunsOnGlibLoop()) {
         context = g_main_context_get_thread_default();
         const QCoreApplication* app = QCoreApplication::instance();
         if (!context && app && app->thread() == QThread::currentThread()) context = g_main_context_default();

@@ -5,10 +5,10 @@
 // plain local sockets, so they read on whatever the test's own thread does.
 #include "dde_thread_peer.h"
 #include "platform/dde/dde_names.h"
-#include "platform/event_wait.h"
 #include "platform/dde/dde_server_client.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
+#include "platform/event_wait.h"
 #include "support/test_env.h"
 #include "support/unique_service.h"
 #include <QCoreApplication>

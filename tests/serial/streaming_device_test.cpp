@@ -18,7 +18,6 @@
 #include "serial/serial_record.h"
 #include "support/scoped_device_object.h"
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <thread>
 #include <cmath>
