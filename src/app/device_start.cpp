@@ -126,7 +126,7 @@ int32_t TForm1::ReadZeltoData(QString& Msg)
     }
     query_at_params(true);
     if (ZmWin->SrvVerNum >= 36) read_hyst(true);
-    if (ZmWin->SrvVerNum >= 55) set_mot_refresh(SmallInt(-32768), true);  // 32768 only asks
+    if (ZmWin->SrvVerNum >= 55) set_mot_refresh(MotRefreshQuery, true);
     return 0;
 }
 

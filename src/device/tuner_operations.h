@@ -10,7 +10,10 @@ using TMotCharBytes = std::array<Byte, 54>;
 // 0 success, 1 the read failed; a failed memory reload returns its code.
 int32_t read_tuner_par(bool ReadMem);
 int32_t read_mot_char(TMotCharBytes& Rec, bool WaitFlag);
+// Ms is sent as an unsigned 16-bit period; MotRefreshQuery (65535) asks the
+// device for its period instead of setting one. The device's answer is stored.
 int32_t set_mot_refresh(SmallInt Ms, bool WaitFlag);
+inline constexpr SmallInt MotRefreshQuery = -1;
 int32_t init_motors();
 int32_t reprog_motors(Byte& Ep, Byte& Ez, Byte& Ei);
 

@@ -61,7 +61,8 @@ TEST_F(DeviceStart, InitialisationRunsInOrderWithFirmwareGates)
         EXPECT_EQ(link.Count("set_freq_only"), 1);
         EXPECT_EQ(link.CallsOf("chunk_size").at(0).Args.at(0), link.BlockSize);
         if (c.motRefresh) {
-            EXPECT_EQ(link.CallsOf("mot_refresh").at(0).Args.at(0), 32768);
+            // The period is asked (65535), not set: the device keeps its own.
+            EXPECT_EQ(link.CallsOf("mot_refresh").at(0).Args.at(0), 65535);
         }
         EXPECT_EQ(RunStateBuf[1], 0);
         EXPECT_EQ(SendStateBuf[1], 1);

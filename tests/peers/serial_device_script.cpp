@@ -185,8 +185,8 @@ std::optional<Bytes> SerialDeviceScript::TunerAnswer(const Message& M, const std
     case 97:
         return Frame({HystDeg}, 97);
     case 76: {
-        const int64_t ms = Num(W, 1, 32768);
-        if (ms != 32768) MotRefreshMs = uint16_t(ms);  // 32768 only asks
+        const int64_t ms = Num(W, 1, 65535);
+        if (ms != 65535) MotRefreshMs = uint16_t(ms);  // 65535 only asks
         return Frame(Word16(MotRefreshMs), 76);
     }
     case 73:
