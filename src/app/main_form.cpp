@@ -146,7 +146,7 @@ void TForm1::FormCreate()
     starter_->ReadLinkStp(*AutoIniFile);
     ReadMainStp(*AutoIniFile);
     ApplyEdition();
-    if (Dde.DdeOn()) DdeSwitched(true);
+    OpenDdeServer();
 
     // The display type every new display window starts with (the plots' own global).
     NewDisplayType = 0;

@@ -163,7 +163,10 @@ public:
     QWidget* CreateDisplayWindow(TIniFile* Ini, const QString& Section) override;
     // Every display window writes its section ("DForm_" + its place).
     void WriteDisplayStps(TIniFile& Ini) const;
-    // The DDE server's state after the switch changed: opened when on.
+    // The DDE server serves from the window's creation to its destruction, so a
+    // client may link at any time; "DDE Server" only switches publishing. A server
+    // that could not be opened is tried again when the switch goes on.
+    void OpenDdeServer();
     void DdeSwitched(bool On);
     int32_t PointsPerSweep() const override;
 

@@ -59,13 +59,17 @@ TRunControl::TReceived TForm1::Received() const
     return {s.Records, s.Bursts, s.DroppedBurst};
 }
 
-void TForm1::DdeSwitched(bool On)
+void TForm1::OpenDdeServer()
 {
-    Dde.SetDdeOn(On);
-    if (!On || Dde.IsOpen()) return;
     // Without the server the records are still built; only nobody can ask for them.
     if (!Dde.Open() && StatusPanel(1))
         StatusPanel(1)->setText(QStringLiteral("DDE Server: ") + Dde.ErrorString());
+}
+
+void TForm1::DdeSwitched(bool On)
+{
+    Dde.SetDdeOn(On);
+    if (On && !Dde.IsOpen()) OpenDdeServer();
 }
 
 void TForm1::NotInSimulationMsg() { ShowMessage(QStringLiteral("This function is not applicable in simulation.")); }

@@ -301,17 +301,20 @@ TEST(DdePublication, ATextSentLaterShowsTheSeparatorOfItsPublication)
     TextClient client;
     ASSERT_TRUE(client.Open(service)) << client.conv.ErrorString().toStdString();
     QStringList& texts = client.texts;
-    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1 && pub.ZeltoDdeTopic.BufferedBytes() == 0; }));
+    // Subscribed, and sent nothing: nothing has been published yet.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return pub.ZeltoDdeTopic.SubscriberCount() == 1 && pub.ZeltoDdeTopic.BufferedBytes() == 0; }));
+    EXPECT_TRUE(texts.isEmpty());
     {
         ScopedDecimalSeparator comma(QChar(','));
         ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
     }
-    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 2; }));
-    EXPECT_EQ(texts[1], "16;0;2450,000;0,250;12,3;0,124;-170,1;1234,6;77,16;23,5;1,25;3,13;-0,04;5;130;");
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 1; }));
+    EXPECT_EQ(texts[0], "16;0;2450,000;0,250;12,3;0,124;-170,1;1234,6;77,16;23,5;1,25;3,13;-0,04;5;130;");
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     ASSERT_TRUE(pub.PublishRecord(16, KnownResult(), KnownMotors()));
-    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 3; }));
-    EXPECT_EQ(texts[2], Terminated(KnownFields, ";"));
+    ASSERT_TRUE(PumpUntil([&] { return texts.size() == 2; }));
+    EXPECT_EQ(texts[1], Terminated(KnownFields, ";"));
 }
 
 TEST(DdePublication, SettingsAreClampedWhenSetAndRead)

@@ -56,7 +56,10 @@ using MainFormDdeDescriptors = MainFormFixture;
 TEST_F(MainFormDdeDescriptors, StatusBarSaysOnceThatNewClientsWaitForAFreeDescriptor)
 {
     TForm1* f = Started();
-    // Of its own: other tests' windows serve the program's name meanwhile.
+    // Of its own: other tests' windows serve the program's name meanwhile. The
+    // server serves from the window's creation; checking "DDE Server" opens it
+    // again when it is closed.
+    f->Dde.Close();
     ASSERT_TRUE(f->Dde.ZeltoDdeTopic.SetService(QStringLiteral("ZelFdsApp_t%1").arg(::getpid())));
     f->Item("miDdeOn")->setChecked(true);
     ASSERT_TRUE(f->Dde.IsOpen()) << f->StatusPanel(1)->text().toStdString();

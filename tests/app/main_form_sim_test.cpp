@@ -8,6 +8,8 @@
 #include "platform/ini_file.h"
 #include "plots/displ.h"
 #include "plots/gdispl_form.h"
+#include "platform/dde/dde_client_conv.h"
+#include "platform/dde/dde_client_item.h"
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -68,6 +70,63 @@ TEST_F(MainFormRun, RunPauseItemRunsTheWindowsOwnLoopIntoItsDisplays)
     f->Item("ZmStop1")->trigger();
     EXPECT_FALSE(f->IsSweeping());
     EXPECT_TRUE(f->Menu(QStringLiteral("mFile"))->menuAction()->isEnabled());
+    CloseWith(NoSave);
+}
+
+// The DDE service is there from the window's creation: a monitor that links
+// while "DDE Server" is unchecked has its link and no text; texts flow once the
+// item is checked, and unchecked again the monitor keeps the last one it got.
+TEST_F(MainFormRun, DdeServiceLinksBeforeTheSwitchAndTheSwitchOnlyPublishes)
+{
+    TForm1* f = Started();
+    ASSERT_FALSE(f->Dde.DdeOn());
+    ASSERT_TRUE(f->Dde.IsOpen()) << f->StatusPanel(1)->text().toStdString();
+    link.PriradZmBuf(&ZmWin->Mdo);
+    ZmWin->VarPar.Waveform = wfCw;
+    ZmWin->LastSwp->SetNwanted(4);
+
+    TDdeClientConv monitor;
+    TDdeClientItem item;
+    item.SetDdeConv(&monitor);
+    item.SetDdeItem(DdeItemName);
+    int texts = 0;
+    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString&) { ++texts; });
+    ASSERT_TRUE(monitor.SetLink(f->Dde.ZeltoDdeTopic.Service(), DdeTopicName));
+    ASSERT_TRUE(monitor.OpenLink()) << monitor.ErrorString().toStdString();
+    ASSERT_TRUE(testenv::PumpUntil([&] { return f->Dde.ZeltoDdeTopic.SubscriberCount() == 1; }, 20000));
+
+    // One run of records whose incident power starts at FirstW; its end is asked at once.
+    const auto run = [&](int FirstW) {
+        for (int i = 0; i < 4; ++i) {
+            ScriptedRecord r;
+            r.Bytes[3] = Byte(FirstW + i);
+            r.Bytes[4] = 10;
+            r.Flags = {true, false};
+            link.QueueRecord(r);
+        }
+        QTimer::singleShot(0, f, [f] { f->Item("sbRun1")->trigger(); });
+        f->Item("miSweep")->trigger();
+        EXPECT_GT(f->RunLoop().Loop.Stats().Records, 0);
+    };
+    run(1);
+    EXPECT_TRUE(f->Dde.DdeStr().isEmpty()) << "nothing is published while the item is unchecked";
+    EXPECT_TRUE(monitor.IsOpen());
+    EXPECT_EQ(texts, 0);
+
+    f->Item("miDdeOn")->setChecked(true);
+    run(10);
+    const QString published = f->Dde.DdeStr();
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_TRUE(testenv::PumpUntil([&] { return item.Text() == published; }, 20000)) << item.Text().toStdString();
+    EXPECT_GE(texts, 1);
+
+    f->Item("miDdeOn")->setChecked(false);
+    const int got = texts;
+    run(20);
+    EXPECT_EQ(f->Dde.DdeStr(), published) << "the item keeps its last text";
+    EXPECT_EQ(item.Text(), published);
+    EXPECT_EQ(texts, got);
+    EXPECT_TRUE(monitor.IsOpen());
     CloseWith(NoSave);
 }
 

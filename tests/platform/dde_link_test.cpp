@@ -105,6 +105,20 @@ protected:
 
 } // namespace
 
+// An item that has published nothing sends nothing: the client has its link and
+// its subscription, and its first text is the first one published.
+TEST_F(DdeLink, SubscriberOfAnItemNeverPublishedGetsNoTextUntilTheFirst)
+{
+    Client c;
+    ASSERT_TRUE(c.Open(service)) << c.conv.ErrorString().toStdString();
+    ASSERT_TRUE(PumpUntil([&] { return server->SubscriberCount() == 1; }));
+    // A frame sent meanwhile would have arrived before this one.
+    item->SetText("first");
+    ASSERT_TRUE(c.WaitText("first"));
+    EXPECT_EQ(c.texts, QStringList{"first"});
+    EXPECT_EQ(c.closed, 0);
+}
+
 TEST_F(DdeLink, SubscriberGetsCurrentTextAtOnceThenEveryPublication)
 {
     item->SetText("first");

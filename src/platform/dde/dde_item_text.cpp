@@ -29,8 +29,10 @@ QByteArray MakeFrame(const QByteArray& head, const TDdeTextRecipe& recipe, QByte
 
 TDdeItemText::TDdeItemText(const QString& name)
     : name_(name), key_(DdeNameKey(name)), head_(DdeFrameHead(TDdeFrameKind::Text, name)),
-      frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())), number_(NextNumber())
+      frame_(DdeEncodeFrame(TDdeFrameKind::Text, name, QString())), number_(0)
 {
+    // Number 0: nothing published yet, so a client that subscribes now is sent
+    // nothing until the first publication.
 }
 
 QString TDdeItemText::Name() const
@@ -63,7 +65,9 @@ bool TDdeItemText::Rename(const QString& name)
     key_ = DdeNameKey(name);
     head_ = DdeFrameHead(TDdeFrameKind::Text, name);
     frame_ = std::move(frame);
-    number_ = NextNumber();
+    // The text again under the new name, once there is one.
+    if (number_ != 0)
+        number_ = NextNumber();
     return true;
 }
 

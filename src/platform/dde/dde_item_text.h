@@ -40,6 +40,7 @@ public:
     // The same, only when a text newer than number Sent was published; false
     // (Out untouched) when none is made yet.
     bool TakeNewerThan(uint64_t Sent, Newest& Out);
+    // 0 until the first text is published.
     uint64_t Number() const;
 
 private:

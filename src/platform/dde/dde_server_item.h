@@ -1,7 +1,8 @@
 #pragma once
 // One item of a DDE server conversation. The item owns its text; every
 // SetText is a publication to the clients subscribed to the item, and a client
-// that subscribes later receives the text the item holds then.
+// that subscribes later receives the text the item holds then (nothing while
+// no text has been published).
 #include <QObject>
 #include <QString>
 #include <memory>
