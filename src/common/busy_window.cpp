@@ -8,6 +8,14 @@
 
 TRobimM* RobimM = nullptr;
 
+QString TBusyBar::text() const
+{
+    const bool unknownTotal = minimum() == 0 && maximum() == 0;
+    if (unknownTotal && isTextVisible() && !format().contains(QLatin1Char('%')))
+        return format();
+    return QProgressBar::text();
+}
+
 TRobimM::TRobimM(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
@@ -17,7 +25,7 @@ TRobimM::TRobimM(QWidget* parent)
     lbInfo->setObjectName(QStringLiteral("lbInfo"));
     lbInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lbInfo->setWordWrap(true);
-    Animate = new QProgressBar(this);
+    Animate = new TBusyBar(this);
     Animate->setObjectName(QStringLiteral("Animate"));
     Animate->setRange(0, 0);
     Animate->setTextVisible(false);

@@ -4,8 +4,19 @@
 #include "common/wait_window.h"
 #include <QWidget>
 
+#include <QProgressBar>
+
 class QLabel;
-class QProgressBar;
+
+// The busy window's bar. A bar whose total is unknown moves to and fro, and
+// Qt's own bar draws no text then; this one still draws a literal format text
+// (the bytes received so far, say).
+class TBusyBar : public QProgressBar {
+    Q_OBJECT
+public:
+    using QProgressBar::QProgressBar;
+    QString text() const override;
+};
 
 class TRobimM : public QWidget {
     Q_OBJECT

@@ -9,18 +9,22 @@
 #include "serial/com_ports.h"
 #include "serial/serial_link.h"
 #include "simulator/simulated_link.h"
+#include "common/busy_window.h"
 #include "common/qt_prompts.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_close_box.h"
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
@@ -177,6 +181,43 @@ TEST_F(DeviceFilesMenuTest, LoadStoresUnderTheFiltersNameWhateverWasTyped)
     prompts.QueueSaveFilter(0);
     Click("miLoadFromZelto");
     EXPECT_EQ(LastMessage(), QStringLiteral("Zel.cfg transfer FAIL:  ") + Com232.ErrText(13));
+}
+
+// The device does not say how long a file is until its last block: the busy
+// window's bar moves to and fro and shows the bytes received so far.
+TEST_F(DeviceFilesMenuTest, LoadShowsTheBytesReceivedSoFar)
+{
+    Bytes data(5000);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+    script.Disk["c:\\srv\\Zel.cfg"].Data = data;
+    prompts.QueueSaveFile(dir.filePath("Zel.cfg"));
+    prompts.QueueSaveFilter(0);
+    // Looked at in every pass of the transfer's waits, as it is painted.
+    QStringList shown;
+    QTimer look;
+    look.setInterval(0);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!RobimM || !RobimM->isVisible()) return;
+        const QProgressBar* bar = RobimM->Animate;
+        const QString t = bar->isTextVisible() ? bar->text() : QString();
+        if (bar->maximum() == 0 && (shown.isEmpty() || shown.back() != t)) shown << t;
+    });
+    look.start();
+    Click("miLoadFromZelto");
+    look.stop();
+    EXPECT_EQ(LastMessage(), QStringLiteral("Zel.cfg transfer OK"));
+    // After each block: the count so far, growing, up to the whole file.
+    QList<int> counts;
+    for (const QString& t : shown) {
+        static const QRegularExpression bytes(QStringLiteral("^(\\d+) bytes$"));
+        const QRegularExpressionMatch m = bytes.match(t);
+        if (m.hasMatch()) counts << m.captured(1).toInt();
+    }
+    ASSERT_GE(counts.size(), 2) << shown.join(" | ").toStdString();
+    EXPECT_GT(counts.first(), 0);
+    EXPECT_LT(counts.first(), 5000);
+    EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end()));
+    EXPECT_EQ(counts.back(), 5000) << shown.join(" | ").toStdString();
 }
 
 TEST_F(DeviceFilesMenuTest, UpdateServerEndsTheProgramOnlyAfterSuccess)
