@@ -38,4 +38,9 @@ public:
     // the setup saved) as in any run. Returns the port's name, empty when this
     // link has no ports.
     virtual QString UseRunPort(const QString& Path) { return QString(); }
+    // This run's CAN bus, given on the command line as PLUGIN:INTERFACE: opened
+    // at start-up by whichever adapter type the setup selects, while the setup's
+    // own mapping stays and is saved as it was. Returns why it was not taken,
+    // empty when it was.
+    virtual QString UseRunBus(const QString& Bus) { return QStringLiteral("this program has no CAN bus"); }
 };

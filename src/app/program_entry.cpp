@@ -50,6 +50,16 @@ void UseRunPort(const QStringList& Args, TLinkStarter* Starter)
             std::fprintf(stderr, "%s: this program has no COM port; ignored\n", qPrintable(a));
     }
 }
+
+// "--bus=PLUGIN:INTERFACE": this run's CAN bus (the CAN device peer's virtual bus).
+void UseRunBus(const QStringList& Args, TLinkStarter* Starter)
+{
+    for (const QString& a : Args.mid(1)) {
+        if (!a.startsWith(QLatin1String("--bus="))) continue;
+        const QString why = Starter ? Starter->UseRunBus(a.mid(6)) : QStringLiteral("this program has no CAN bus");
+        if (!why.isEmpty()) std::fprintf(stderr, "%s: %s; ignored\n", qPrintable(a), qPrintable(why));
+    }
+}
 } // namespace
 
 int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TProgramParts& Parts)
@@ -73,6 +83,7 @@ int RunMainProgram(int argc, char** argv, const TBuildProfile& Profile, const TP
     std::unique_ptr<TLinkStarter> starter = Parts.MakeStarter ? Parts.MakeStarter() : nullptr;
     PrepareAutomation(automation, starter.get());
     UseRunPort(app.arguments(), starter.get());
+    UseRunBus(app.arguments(), starter.get());
 
     QPointer<TForm1> form = new TForm1(Profile, std::move(starter));
     // The two plot dialogs live as single instances for the whole run; the main

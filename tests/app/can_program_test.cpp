@@ -92,6 +92,101 @@ protected:
 
 } // namespace
 
+#if defined(ZEL_README) && defined(ZEL_BUILD_DIR)
+namespace {
+
+// The commands of the README's CAN section, as a newcomer copies them: the
+// lines of its first code block, without their comments.
+QStringList ReadmeCanCommands()
+{
+    QFile f(QStringLiteral(ZEL_README));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    const qsizetype from = text.indexOf(QLatin1String("\n## Trying Ka_can and Tool_can without a device\n"));
+    if (from < 0) return {};
+    const qsizetype open = text.indexOf(QLatin1String("\n```\n"), from);
+    const qsizetype close = open < 0 ? -1 : text.indexOf(QLatin1String("\n```"), open + 4);
+    if (close < 0 || text.indexOf(QLatin1String("\n## "), from + 1) < close) return {};
+    QStringList out;
+    for (QString line : text.mid(open + 5, close - open - 5).split(QLatin1Char('\n'))) {
+        line = line.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (!line.isEmpty()) out << line;
+    }
+    return out;
+}
+
+// A command line split at blanks, its program (relative to the repository, where
+// the build folder is "build/") given as the path in this build.
+QStringList InThisBuild(const QString& Command)
+{
+    QStringList w = Command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!w.isEmpty() && w[0].startsWith(QLatin1String("build/")))
+        w[0] = QStringLiteral(ZEL_BUILD_DIR) + w[0].mid(5);
+    return w;
+}
+
+} // namespace
+
+// Exactly what the README says, in a profile that holds no file yet: the peer,
+// then Ka_can on the bus the peer printed. The test switches only run and end it.
+TEST(CanReadme, TheCommandsAsWrittenShowThePeersValuesInTheDisplayWindow)
+{
+    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan"))) GTEST_SKIP() << "no virtualcan plugin";
+    const QStringList commands = ReadmeCanCommands();
+    ASSERT_EQ(commands.size(), 2) << commands.join('\n').toStdString();
+    const QStringList peerCmd = InThisBuild(commands[0]);
+    const QStringList progCmd = InThisBuild(commands[1]);
+    ASSERT_EQ(peerCmd.size(), 1) << "the peer as it stands, without options: " << commands[0].toStdString();
+    EXPECT_EQ(progCmd.value(0), QStringLiteral(KA_CAN_EXE));
+    ASSERT_EQ(progCmd.filter(QRegularExpression("^--bus=.")).size(), 1) << commands[1].toStdString();
+
+    testenv::ProgramProfile prof;
+    ASSERT_TRUE(prof.Make("Quarix/ZelSoft"));
+    QProcess peer;
+    peer.setProcessEnvironment(prof.Env());
+    peer.start(peerCmd[0], {});
+    ASSERT_TRUE(peer.waitForStarted(10000)) << peerCmd[0].toStdString();
+    QByteArray peerOut;
+    while (!peerOut.contains("ready\n") && peer.waitForReadyRead(10000)) peerOut += peer.readAllStandardOutput();
+    ASSERT_TRUE(peerOut.contains("ready\n")) << peerOut.constData() << peer.readAllStandardError().constData();
+    // The bus it printed first, where the README's example stands.
+    const QString bus = QString::fromUtf8(peerOut.left(peerOut.indexOf('\n'))).trimmed();
+    ASSERT_TRUE(bus.startsWith(QLatin1String("virtualcan:tcp://127.0.0.1:"))) << peerOut.constData();
+
+    QProcess ka;
+    ka.setProcessEnvironment(prof.Env());
+    // The README's arguments with the bus the peer printed where its example stands.
+    QStringList args = progCmd.mid(1);
+    for (QString& a : args)
+        if (a.startsWith(QLatin1String("--bus="))) a = "--bus=" + bus;
+    ka.start(progCmd[0], args + QStringList{"--run-ms=2500", "--quit-save"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::FinishProgram(ka, out, 90000)) << out.constData();
+    peer.kill();
+    peer.waitForFinished(5000);
+    EXPECT_EQ(ka.exitCode(), 0);
+    const Output o(out);
+    EXPECT_EQ(o["startup"], "done") << out.constData();
+    EXPECT_GT(o["records"].toInt(), 20) << out.constData();
+    auto r = Output::Fields(o["last_result"]);
+    EXPECT_NEAR(r["f_MHz"], 2450.0, 1e-3) << out.constData();
+    EXPECT_NEAR(r["mag"], 0.3, 1e-3) << out.constData();
+    EXPECT_NEAR(r["pinc_W"], 1000.0, 0.5) << out.constData();
+    // The display window of a new setup (a Mag display) drew the device's magnitude.
+    const QString disp = o.Values("display").filter(QRegularExpression("^0 type=0 ")).value(0);
+    ASSERT_FALSE(disp.isEmpty()) << out.constData();
+    EXPECT_GT(disp.section("points=", 1).section(' ', 0, 0).toInt(), 0) << disp.toStdString();
+    EXPECT_NEAR(disp.section("last_y=", 1).toDouble(), 0.3, 1e-3) << disp.toStdString();
+    EXPECT_EQ(o["close"], "Saved") << out.constData();
+
+    // The setup keeps its own adapter mapping; the device's own motor period was saved.
+    TIniFile back(prof.UserFile("Ka_can.ini"));
+    EXPECT_EQ(back.ReadString("CanBus", "PcanPlugin", ""), "socketcan");
+    EXPECT_EQ(back.ReadInteger("ZmKaStp1", "MotRefreshMs", -1), 1000);
+}
+#endif
+
 TEST_F(CanProgram, KaCanFindsThreeDevicesMeasuresSwitchesAndPublishes)
 {
     WriteSetup("Ka_can.ini", true);
@@ -169,6 +264,37 @@ TEST_F(CanProgram, KaCanFindsThreeDevicesMeasuresSwitchesAndPublishes)
     back.ReadSections(sections);
     EXPECT_TRUE(sections.contains("ZmKaStp1")) << sections.join(' ').toStdString();
     EXPECT_TRUE(sections.contains("ZmKaStp2")) << sections.join(' ').toStdString();
+}
+
+// The start-up asks the motor data period (65535 asks, any other value sets it)
+// and keeps the device's answer: the peer's own 1000 ms, shown and saved.
+TEST_F(CanProgram, ToolCanAsksTheMotorPeriodAndSavesTheDevicesOwn)
+{
+    const QString logPath = prof.Dir.filePath("peer.log");
+    StartPeer("1", {"--log", logPath});
+    WriteSetup("KaTool_can.ini", false, "1");
+    QProcess tool;
+    tool.setProcessEnvironment(prof.Env());
+    tool.start(QStringLiteral(TOOL_CAN_EXE), {"--idle-ms=100", "--quit-save"});
+    ASSERT_TRUE(tool.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::FinishProgram(tool, out, 90000)) << out.constData();
+    EXPECT_EQ(Output(out)["startup"], "done") << out.constData();
+    // Every command 76 of the program: the data after the identifier.
+    QStringList periods;
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> w = line.trimmed().split(' ');
+        if (w.size() == 4 && w[1] == "76") periods << QString::fromLatin1(w[2] + ' ' + w[3]);
+    }
+    ASSERT_FALSE(periods.isEmpty());
+    EXPECT_EQ(periods.first(), "255 255") << "the start-up's question";
+    // The setup sent afterwards sets the period it learned: 1000 ms.
+    EXPECT_FALSE(periods.contains("0 128")) << periods.join(", ").toStdString();
+    for (const QString& p : periods.mid(1)) EXPECT_EQ(p, "232 3");
+    TIniFile back(UserFile("KaTool_can.ini"));
+    EXPECT_EQ(back.ReadInteger("ZmKaStp1", "MotRefreshMs", -1), 1000);
 }
 
 TEST_F(CanProgram, ToolCanStartsOnTheBusWithTheListWindowOnAnXServer)

@@ -163,11 +163,40 @@ TEST_P(SerialPeerProgram, ShowsAndPublishesThePeersValuesAndTheSetupKeepsThePort
     const Output d(devOut);
     EXPECT_GE(d.IndexOf("frame=36 Serial link test 19"), 0) << devOut.constData();
     EXPECT_GE(d.IndexOf("stream=on"), 0) << devOut.constData();
+    // The motor data period: asked at the start-up (65535 asks), never set to the question.
+    EXPECT_GE(d.IndexOf("frame=76 XXX 65535"), 0) << devOut.constData();
+    EXPECT_LT(d.IndexOf("frame=76 XXX 32768"), 0) << devOut.constData();
 
     // The given port was this run's, COM1 ahead of the system's ports, and the
     // setup saved it as usual.
     TIniFile back(prof.UserFile(QString::fromLatin1(e.IniName)));
     EXPECT_EQ(back.ReadInteger("RS232", "PortNum", -1), 0);
+    // The period shown and saved is the device's own.
+    EXPECT_EQ(back.ReadInteger("ZmKaStp1", "MotRefreshMs", -1), 1000);
+}
+
+// Both device peers tell their options, and a newcomer's mistyped option points there.
+TEST(DevicePeers, AnswerHelpAndPointToItOnAnUnknownOption)
+{
+    QStringList peers{QStringLiteral(SERIAL_DEVICE_PEER_EXE)};
+#ifdef CAN_DEVICE_PEER_EXE
+    peers << QStringLiteral(CAN_DEVICE_PEER_EXE);
+#endif
+    for (const QString& exe : peers) {
+        SCOPED_TRACE(exe.toStdString());
+        QProcess p;
+        p.start(exe, {"--help"});
+        ASSERT_TRUE(p.waitForFinished(20000));
+        EXPECT_EQ(p.exitCode(), 0);
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        EXPECT_TRUE(text.startsWith(QLatin1String("usage: "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("--log FILE"))) << text.toStdString();
+    }
+    QProcess p;
+    p.start(QStringLiteral(SERIAL_DEVICE_PEER_EXE), {"--no-such-option", "1"});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_TRUE(p.readAllStandardError().contains("see --help"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, SerialPeerProgram, ::testing::ValuesIn(Editions),

@@ -129,6 +129,45 @@ TEST_F(CanLayers, MappingIsASettingOfTheSetupFile)
     EXPECT_EQ(CanBusTargetFor(0).Plugin, "virtualcan");
 }
 
+// A bus given for the run is what every adapter type opens; the setup's mapping
+// is read and written as if it were not there.
+TEST_F(CanLayers, RunBusOverridesEveryTypeAndLeavesTheSetupMapping)
+{
+    const struct { const char* Text; bool Ok; const char* Plugin; const char* Interface; } cases[] = {
+        {"virtualcan:tcp://127.0.0.1:35468/can0", true, "virtualcan", "tcp://127.0.0.1:35468/can0"},
+        {"socketcan:can1", true, "socketcan", "can1"},
+        {" peakcan : usb0 ", true, "peakcan", "usb0"},
+        {"virtualcan", false, "", ""},
+        {":can0", false, "", ""},
+        {"socketcan:", false, "", ""},
+        {"", false, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const auto t = ParseCanBusTarget(QString::fromLatin1(c.Text));
+        ASSERT_EQ(t.has_value(), c.Ok);
+        if (t) {
+            EXPECT_EQ(*t, (CanBusTarget{c.Plugin, c.Interface}));
+        }
+    }
+
+    testenv::TempHome home;
+    TIniFile ini(home.file("Ka_can.ini"));
+    ini.WriteString("CanBus", "PcanPlugin", "socketcan");
+    ini.WriteString("CanBus", "PcanInterface", "can0");
+    SetRunCanBusTarget({"virtualcan", "tcp://127.0.0.1:4711/can0"});
+    ReadCanBusTargets(ini);
+    for (int type : {0, 1}) EXPECT_EQ(CanBusTargetFor(type), (CanBusTarget{"virtualcan", "tcp://127.0.0.1:4711/can0"}));
+    EXPECT_FALSE(CanBusTargetFor(2).IsSet());
+    TIniFile out(home.file("out.ini"));
+    WriteCanBusTargets(out);
+    EXPECT_EQ(out.ReadString("CanBus", "PcanPlugin", "?"), "socketcan");
+    EXPECT_EQ(out.ReadString("CanBus", "PcanInterface", "?"), "can0");
+    EXPECT_EQ(out.ReadString("CanBus", "LightPlugin", "?"), "");
+    ResetCanBusTargets();
+    EXPECT_NE(CanBusTargetFor(0).Plugin, "virtualcan");
+}
+
 TEST_F(CanLayers, TimingTables)
 {
     const struct { uint16_t Code; int Rate; } pcan[] = {

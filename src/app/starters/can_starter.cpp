@@ -295,6 +295,14 @@ void TCanStarter::ReadLinkStp(const TIniFile& Ini)
     ReadCanBusTargets(Ini);
 }
 
+QString TCanStarter::UseRunBus(const QString& Bus)
+{
+    const std::optional<CanBusTarget> t = ParseCanBusTarget(Bus);
+    if (!t) return QStringLiteral("PLUGIN:INTERFACE is wanted, for example virtualcan:tcp://127.0.0.1:35468/can0");
+    SetRunCanBusTarget(*t);
+    return QString();
+}
+
 void TCanStarter::WriteLinkStp(TIniFile& Ini)
 {
     Ini.WriteInteger(MainSection, QStringLiteral("CanHW"), CanHW);

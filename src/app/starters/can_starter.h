@@ -27,6 +27,7 @@ public:
     void DeviceInitialised(TForm1& F) override;
     void ReadLinkStp(const TIniFile& Ini) override;
     void WriteLinkStp(TIniFile& Ini) override;
+    QString UseRunBus(const QString& Bus) override;
 
     TZmWinCan& Link();
 

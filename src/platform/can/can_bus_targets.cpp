@@ -6,6 +6,7 @@
 namespace {
 
 std::optional<CanBusTarget> g_targets[CanAdapterTypes];
+std::optional<CanBusTarget> g_runTarget;
 
 const char* const PluginKey[CanAdapterTypes] = {"PcanPlugin", "LightPlugin"};
 const char* const InterfaceKey[CanAdapterTypes] = {"PcanInterface", "LightInterface"};
@@ -29,13 +30,35 @@ CanBusTarget DefaultCanBusTarget(int AdapterType)
     return {QStringLiteral("socketcan"), QStringLiteral("can0")};
 }
 
-CanBusTarget CanBusTargetFor(int AdapterType)
+namespace {
+
+CanBusTarget SetupTargetFor(int AdapterType)
 {
     if (!Valid(AdapterType))
         return {};
     if (!g_targets[AdapterType])
         g_targets[AdapterType] = DefaultCanBusTarget(AdapterType);
     return *g_targets[AdapterType];
+}
+
+} // namespace
+
+CanBusTarget CanBusTargetFor(int AdapterType)
+{
+    if (!Valid(AdapterType))
+        return {};
+    return g_runTarget ? *g_runTarget : SetupTargetFor(AdapterType);
+}
+
+void SetRunCanBusTarget(const CanBusTarget& Target) { g_runTarget = Target; }
+
+std::optional<CanBusTarget> ParseCanBusTarget(const QString& Text)
+{
+    const qsizetype colon = Text.indexOf(QLatin1Char(':'));
+    if (colon <= 0) return std::nullopt;
+    CanBusTarget t{Text.left(colon).trimmed(), Text.mid(colon + 1).trimmed()};
+    if (t.Plugin.isEmpty() || t.Interface.isEmpty()) return std::nullopt;
+    return t;
 }
 
 void SetCanBusTarget(int AdapterType, const CanBusTarget& Target)
@@ -48,12 +71,13 @@ void ResetCanBusTargets()
 {
     for (auto& t : g_targets)
         t.reset();
+    g_runTarget.reset();
 }
 
 void ReadCanBusTargets(const TIniFile& Ini, const QString& Section)
 {
     for (int t = 0; t < CanAdapterTypes; ++t) {
-        CanBusTarget cur = CanBusTargetFor(t);
+        CanBusTarget cur = SetupTargetFor(t);
         cur.Plugin = Ini.ReadString(Section, QLatin1String(PluginKey[t]), cur.Plugin).trimmed();
         cur.Interface = Ini.ReadString(Section, QLatin1String(InterfaceKey[t]), cur.Interface).trimmed();
         g_targets[t] = cur;
@@ -63,7 +87,7 @@ void ReadCanBusTargets(const TIniFile& Ini, const QString& Section)
 void WriteCanBusTargets(TIniFile& Ini, const QString& Section)
 {
     for (int t = 0; t < CanAdapterTypes; ++t) {
-        const CanBusTarget cur = CanBusTargetFor(t);
+        const CanBusTarget cur = SetupTargetFor(t);
         Ini.WriteString(Section, QLatin1String(PluginKey[t]), cur.Plugin);
         Ini.WriteString(Section, QLatin1String(InterfaceKey[t]), cur.Interface);
     }

@@ -17,7 +17,10 @@
 // Lines on its standard input change a node while it runs: "silent N" (node N
 // answers nothing and sends nothing, as a dead node), "talk N" (it comes back as
 // it was), "restart N" (it comes back as after a power cycle: stopped).
-// Prints "ready" once the bus is open and runs until it is ended.
+// Without --bus it takes a free port of the virtual bus on loopback. Its first line
+// is the bus as the CAN programs take it (--bus=PLUGIN:INTERFACE, for example
+// "virtualcan:tcp://127.0.0.1:35468/can0"); it prints "ready" once the bus is open
+// and runs until it is ended.
 #include "can_device_node.h"
 #include "driver_thread_can_port.h"
 #include "platform/can/can_bus_port.h"
@@ -25,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
+#include <QTcpServer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +38,32 @@
 #include <unistd.h>
 
 namespace {
+
+const char Usage[] =
+    "usage: can_device_peer [--bus INTERFACE] [--plugin PLUGIN] [--nodes 1,2,...] [--rate RECORDS_PER_S]\n"
+    "                       [--together 1] [--pace BITS_PER_S] [--apart 1] [--log FILE] [--late-ms MS]\n"
+    "Plays Zelto devices with a tuner on a Qt CAN bus; node k measures at 2450 + k - 1 MHz.\n"
+    "Its first line is the bus, PLUGIN:INTERFACE, as Ka_can --bus= and Tool_can --bus= take it;\n"
+    "then \"ready\" once the bus is open.\n"
+    "  --bus INTERFACE      the interface (default: a free port of the virtual bus on loopback,\n"
+    "                       tcp://127.0.0.1:PORT/can0)\n"
+    "  --plugin PLUGIN      the Qt CAN bus plugin (default virtualcan)\n"
+    "  --nodes 1,2,...      the device addresses (default 1; more need ZeltoList.cfg, see the README)\n"
+    "  --rate RECORDS_PER_S records per second of each node while it streams (default 100)\n"
+    "  --together 1         every node streams while one of them is started and sending\n"
+    "  --pace BITS_PER_S    frames pass no faster than on a real bus of that speed\n"
+    "  --apart 1            every frame is a write of its own\n"
+    "  --log FILE           every frame of the program to FILE: identifier and data bytes in decimal\n"
+    "  --late-ms MS         every node echoes each command MS later\n"
+    "Lines on its input: \"silent N\", \"talk N\", \"restart N\" (node N dead, back, power-cycled).\n"
+    "Ends with Ctrl-C or SIGTERM.\n";
+
+// A port of the loopback that nobody listens on now.
+quint16 FreeLoopbackPort()
+{
+    QTcpServer s;
+    return s.listen(QHostAddress::LocalHost, 0) ? s.serverPort() : quint16(0);
+}
 
 // Carries out the lines of standard input that have come, without waiting.
 void TakeOrders(peer::CanDevicePeer& Peer, std::string& Pending)
@@ -77,6 +107,10 @@ int main(int argc, char** argv)
     int lateMs = 0;
     QString logPath;
     const QStringList a = app.arguments();
+    if (a.contains(QLatin1String("--help")) || a.contains(QLatin1String("-h"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     for (int i = 1; i + 1 < a.size(); i += 2) {
         if (a[i] == QLatin1String("--bus")) bus = a[i + 1];
         else if (a[i] == QLatin1String("--plugin")) plugin = a[i + 1];
@@ -90,6 +124,14 @@ int main(int argc, char** argv)
             nodes.clear();
             for (const QString& n : a[i + 1].split(QLatin1Char(','))) nodes.push_back(uint8_t(n.toInt()));
         }
+    }
+    if (bus.isEmpty() && plugin == QLatin1String("virtualcan")) {
+        const quint16 free = FreeLoopbackPort();
+        if (free == 0) {
+            std::fprintf(stderr, "no free port on the loopback for the virtual bus\n");
+            return 2;
+        }
+        bus = QStringLiteral("tcp://127.0.0.1:%1/can0").arg(free);
     }
     QString err;
     auto port = OpenDriverThreadCanPort({plugin, bus}, 0, err);
@@ -112,7 +154,7 @@ int main(int argc, char** argv)
         if (lateMs > 0)
             for (int code = 0; code < 256; ++code) n.LateByMs[uint8_t(code)] = lateMs;
     }
-    std::printf("ready\n");
+    std::printf("%s:%s\nready\n", qPrintable(plugin), qPrintable(bus));
     std::fflush(stdout);
     QElapsedTimer clock;
     clock.start();

@@ -30,6 +30,21 @@
 
 namespace {
 
+const char Usage[] =
+    "usage: serial_device_peer [--rate RECORDS_PER_S] [--freq-mhz F] [--mag M] [--pha DEG]\n"
+    "                          [--load-mag M] [--load-pha DEG] [--pinc W] [--temp C] [--log FILE]\n"
+    "Plays a Zelto device with a tuner on a pseudo-terminal. Its first line is the path,\n"
+    "the port for Ka_rs --port=PATH or Tool_rs --port=PATH; then one line per message of\n"
+    "the program (frame=<code> <data>, code=<code>, raw=<byte>) and stream=on|off.\n"
+    "  --rate RECORDS_PER_S          records per second (default 200; 0: as fast as the line)\n"
+    "  --freq-mhz F                  frequency in MHz (default 2450)\n"
+    "  --mag M, --pha DEG            reflection at the device (default 0.5 at 30)\n"
+    "  --load-mag M, --load-pha DEG  reflection at the load (default 0.25 at -60)\n"
+    "  --pinc W                      incident power in W (default 100)\n"
+    "  --temp C                      temperature in C (default 25)\n"
+    "  --log FILE                    the log to FILE instead of standard output\n"
+    "Ends with Ctrl-C, SIGTERM or the end of its input (Ctrl-D, a closed pipe).\n";
+
 int g_signalFd[2] = {-1, -1};
 
 void OnSignal(int)
@@ -93,14 +108,17 @@ int main(int argc, char** argv)
     v.TempC = 25.0;
     QString logPath;
     const QStringList a = app.arguments();
+    if (a.contains(QLatin1String("--help")) || a.contains(QLatin1String("-h"))) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     for (int i = 1; i < a.size(); i += 2) {
         bool ok = i + 1 < a.size();
         const double x = ok ? a[i + 1].toDouble(&ok) : 0;
         const QString& o = a[i];
         if (o == QLatin1String("--log") && i + 1 < a.size()) logPath = a[i + 1];
         else if (!ok) {
-            std::fprintf(stderr, "%s: a number is wanted after %s (see the comment atop its source for the options)\n",
-                         argv[0], qPrintable(o));
+            std::fprintf(stderr, "%s: a number is wanted after %s (see --help)\n", argv[0], qPrintable(o));
             return 2;
         } else if (o == QLatin1String("--rate")) rate = x;
         else if (o == QLatin1String("--freq-mhz")) v.FreqHz = x * 1e6;
@@ -111,7 +129,7 @@ int main(int argc, char** argv)
         else if (o == QLatin1String("--pinc")) v.PincW = x;
         else if (o == QLatin1String("--temp")) v.TempC = x;
         else {
-            std::fprintf(stderr, "%s: unknown option %s\n", argv[0], qPrintable(o));
+            std::fprintf(stderr, "%s: unknown option %s (see --help)\n", argv[0], qPrintable(o));
             return 2;
         }
     }
