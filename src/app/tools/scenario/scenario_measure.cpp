@@ -214,14 +214,17 @@ void TKaSceForm::RunMeasuredScenario()
     g->ScrollToRow(0);
     const QString startText = LocaleDateTimeText(WallNow());
     do {
+        // The preparation and the row's move wait on the device: what came meanwhile may have ended the run.
+        if (!PlayGoesOn()) break;
         ShowPlayProgress(g, c.Pass);
         c.MoveResult = PlayRow(g, !fKaTestRunning);
+        if (!PlayGoesOn()) break;
         const double stamp = LocalDayNumber(WallNow());
         MeasureRow(c, stamp);
         if (!c.Aborted && FMeasPerPosit > 1) WriteRowStatistics(g->IteratedRow, stamp);
         if (c.Aborted || c.Persisting) break;
         NextPlayedRow(g, c.Pass);
-    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !c.Aborted);
+    } while (g->IteratedRow <= g->LastRow && PlayGoesOn() && !c.Aborted);
     EndPlay(g, false);
     if (displays_) displays_->RedrawAll();
     if (dev.LastSwp) dev.LastSwp->SetNwanted(dev.PtsPerSwp);
