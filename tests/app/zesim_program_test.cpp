@@ -47,8 +47,9 @@ TEST(ZeSimProgram, AltAInTheModelWindowAppliesItsValuesAndTheProgramGoesOn)
     for (const char* k : {"Ctrl+a", "0", "period", "5"}) ASSERT_TRUE(x.Input.Type(k)) << k;
     testenv::LetRun(sim, out, 500);
     ASSERT_TRUE(x.Input.Type("Alt+a"));
-    // Records of the applied model, then the end of the run.
-    testenv::LetRun(sim, out, 1500);
+    // Records of the applied model (the key is taken at the run's next pass,
+    // nothing tells of it outside), then the end of the run.
+    testenv::LetRun(sim, out, 3000);
     ASSERT_EQ(sim.state(), QProcess::Running) << "the program ended at Alt+A\n" << out.constData();
     ASSERT_TRUE(x.Input.Type("F9"));
     EXPECT_TRUE(testenv::FinishProgram(sim, out, 60000)) << out.constData();

@@ -575,7 +575,8 @@ void TKaSceForm::PlainRun()
     EndPlay(g, true);
 }
 
-bool TKaSceForm::PlayGoesOn() const { return !SceMaKoncit && CurrentZmIndex() == playDevice_; }
+bool TKaSceForm::OnPlayDevice() const { return CurrentZmIndex() == playDevice_; }
+bool TKaSceForm::PlayGoesOn() const { return !SceMaKoncit && OnPlayDevice(); }
 
 void TKaSceForm::ShowPlayProgress(TPositSGrid* G, int& Pass)
 {

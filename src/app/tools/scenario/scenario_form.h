@@ -67,8 +67,9 @@ public:
     // "Play/Stop Scenario": a press while a scenario runs only asks it to stop.
     void sbPlayClick();
     void RunScenario(bool Measure);
-    // Whether the play goes on: no stop was asked and the device it started on
-    // is still the selected one.
+    // Whether the device the play began on is still the selected one, and
+    // whether the play goes on: that, and no stop was asked.
+    bool OnPlayDevice() const;
     bool PlayGoesOn() const;
     void PlainRun();
     // Measured runs and the tuner test.

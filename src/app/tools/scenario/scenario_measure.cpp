@@ -214,11 +214,13 @@ void TKaSceForm::RunMeasuredScenario()
     g->ScrollToRow(0);
     const QString startText = LocaleDateTimeText(WallNow());
     do {
-        // The preparation and the row's move wait on the device: what came meanwhile may have ended the run.
-        if (!PlayGoesOn()) break;
+        // The preparation and the row's move wait on the device: another device
+        // selected meanwhile gets neither this row nor its measurements (a stop
+        // of the play button still takes effect after the row).
+        if (!OnPlayDevice()) break;
         ShowPlayProgress(g, c.Pass);
         c.MoveResult = PlayRow(g, !fKaTestRunning);
-        if (!PlayGoesOn()) break;
+        if (!OnPlayDevice()) break;
         const double stamp = LocalDayNumber(WallNow());
         MeasureRow(c, stamp);
         if (!c.Aborted && FMeasPerPosit > 1) WriteRowStatistics(g->IteratedRow, stamp);
