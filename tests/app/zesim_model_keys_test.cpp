@@ -1,4 +1,4 @@
-// The simulator program end to end under a private X server with a window
+// The simulator program (its real executable) under a private X server with a window
 // manager, typed on and clicked through the server's test extension, as a user
 // works with it: the model window's own keys while the model streams.
 #include "platform/ini_file.h"
@@ -22,7 +22,7 @@ using Output = testenv::ProgramOutput;
 // run, then Alt+A, the window's "&Apply" (also the main window's "Exit (no
 // setup)"): the model takes the value, the records that follow carry it, and the
 // program goes on to the end of its run and its close with the setup saved.
-TEST(ZeSimProgram, AltAInTheModelWindowAppliesItsValuesAndTheProgramGoesOn)
+TEST(ZeSimModelKeys, AltAInTheModelWindowAppliesItsValuesAndTheProgramGoesOn)
 {
     testenv::ProgramProfile prof;
     ASSERT_TRUE(prof.Make("Quarix/ZeSim"));
