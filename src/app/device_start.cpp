@@ -269,6 +269,7 @@ int32_t TForm1::SwitchToZelto(int32_t Index)
     TZmLink* link = CurrentLink();
     if (!link || Index == CurrentZmIndex()) return 0;
     if (Sweeping) KonciSweep();
+    emit RunEvents().DeviceSwitching();
     if (ZmWin) WriteStp(CurrentZmIndex(), *AutoIniFile, QStringLiteral("AutoSetup"));
     ZapisRunSendDoIni(0, link->ZeltoCount(), *AutoIniFile);
     link->SetZmIndex(Index);

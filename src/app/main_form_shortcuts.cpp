@@ -1,11 +1,13 @@
 #include "app/main_form_shortcuts.h"
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMdiSubWindow>
 #include <QWidget>
+
+namespace {
+bool IsAltKey(const QKeyEvent& K) { return (K.modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier; }
+} // namespace
 
 TMainShortcuts::TMainShortcuts(QWidget& Window, std::function<QList<QAction*>()> Items)
     : QObject(&Window), window_(Window), items_(std::move(Items))
@@ -27,27 +29,24 @@ void TMainShortcuts::Watch(QWidget* W)
     focus_ = W;
 }
 
-QAction* TMainShortcuts::ItemFor(const QKeyEvent& K) const
+QAction* TMainShortcuts::ItemFor(const QKeyEvent& K, bool AltOnly) const
 {
-    // Mnemonics are Alt keys; the child windows keep their own Ctrl and
-    // function-key shortcuts (a display's Ctrl+D is its "&Default").
-    if ((K.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
+    // The Ctrl and function-key items are the platform's shortcuts: only where
+    // a child window has the same key are they looked at here.
+    if (AltOnly && !IsAltKey(K)) return nullptr;
     const QKeySequence key(K.keyCombination());
     for (QAction* a : items_())
         if (a->isEnabled() && a->isVisible() && !a->shortcut().isEmpty() && a->shortcut() == key) return a;
     return nullptr;
 }
 
-QAbstractButton* TMainShortcuts::ChildButtonFor(const QWidget& W, const QKeyEvent& K)
+bool TMainShortcuts::FocusTakes(QWidget& W, QKeyEvent& K)
 {
-    if ((K.modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return nullptr;
-    const QWidget* child = &W;
-    while (child && !qobject_cast<const QMdiSubWindow*>(child)) child = child->parentWidget();
-    if (!child) return nullptr;
-    const QKeySequence key(K.keyCombination());
-    for (QAbstractButton* b : child->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == key) return b;
-    return nullptr;
+    K.ignore();
+    asking_ = true;
+    QCoreApplication::sendEvent(&W, &K);
+    asking_ = false;
+    return K.isAccepted();
 }
 
 bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
@@ -58,43 +57,39 @@ bool TMainShortcuts::eventFilter(QObject* O, QEvent* E)
     if (!w || w->window() != &window_) return false;
     auto* k = static_cast<QKeyEvent*>(E);
     if (t == QEvent::KeyPress) {
-        if (pendingButton_ && ChildButtonFor(*w, *k) == pendingButton_) {
-            QPointer<QAbstractButton> b = pendingButton_;
-            pendingButton_ = nullptr;
-            b->click();
+        // Acted on only now, after the key has left the shortcut map.
+        if (pendingChild_ && TChildAccelerator::Find(*w, *k) == pendingChild_) {
+            const TChildAccelerator c = pendingChild_;
+            pendingChild_ = {};
+            c.Activate();
             return true;
         }
-        if (!pending_ || ItemFor(*k) != pending_) return false;
-        // Triggered only now, after the key has left the shortcut map.
+        if (!pending_ || ItemFor(*k, true) != pending_) return false;
         QPointer<QAction> a = pending_;
         pending_ = nullptr;
         a->trigger();
         return true;
     }
     pending_ = nullptr;
-    pendingButton_ = nullptr;
-    QAction* a = ItemFor(*k);
-    if (!a) return ClaimChildButton(*w, *k);
+    pendingChild_ = {};
+    const TChildAccelerator child = TChildAccelerator::Find(*w, *k);
+    // A mnemonic of the child window comes before the main menu's letters; any
+    // key of the child window before an item of the main window with that key.
+    if (child && (IsAltKey(*k) || ItemFor(*k, false))) {
+        if (FocusTakes(*w, *k)) return true;
+        // Claiming the key keeps it from the shortcut map, where the main
+        // window's key would make it ambiguous; it comes back as a key press.
+        k->accept();
+        pendingChild_ = child;
+        return true;
+    }
+    QAction* a = ItemFor(*k, true);
+    if (!a) return false;
     // The control in focus (and its parents) decide first whether the key is theirs.
-    k->ignore();
-    asking_ = true;
-    QCoreApplication::sendEvent(w, k);
-    asking_ = false;
-    if (k->isAccepted()) return true;
+    if (FocusTakes(*w, *k)) return true;
     // Claiming the key here keeps it from the shortcuts of the child windows;
     // it comes back as a key press, which triggers the item.
     k->accept();
     pending_ = a;
-    return true;
-}
-
-bool TMainShortcuts::ClaimChildButton(const QWidget& W, QKeyEvent& K)
-{
-    QAbstractButton* b = ChildButtonFor(W, K);
-    if (!b) return false;
-    // Claimed like an item: the menu bar and the other windows do not see the
-    // key, and the press clicks the button.
-    K.accept();
-    pendingButton_ = b;
     return true;
 }

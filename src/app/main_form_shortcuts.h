@@ -1,16 +1,20 @@
 #pragma once
-// The main window's own Alt shortcuts come before the mnemonics of the
-// controls in its child windows, as on the platform these windows come from:
-// with the model window active, Alt+A is "Exit (no setup)", not its "&Apply".
-// A control that takes the key for itself still gets it. Next come the
-// mnemonics of the buttons in the child window that has the focus, before the
-// main menu's (Alt+F in the single-shot window is its "&Fetch", not "&File").
+// Which window a key with a shortcut goes to, when the main window and the child
+// window that holds the focus both have one for it. The control in focus decides
+// first whether the key is its own. Next come the child window's own
+// accelerators, as in every dialog: with the model window active, Alt+A is its
+// "&Apply", not the main window's "Exit (no setup)", and in a display window
+// Ctrl+D is its "&Default", not "DAQ Setup..."; the mnemonics of the child
+// window come before the main menu's letters too (Alt+F in the single-shot
+// window is its "&Fetch", not "&File"). The main window's own Alt items (Alt+X,
+// Alt+A) are taken wherever the child window has nothing for the key.
+#include "app/child_accelerator.h"
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <functional>
 
-class QAbstractButton;
 class QAction;
 class QKeyEvent;
 class QWidget;
@@ -25,11 +29,11 @@ protected:
     bool eventFilter(QObject* O, QEvent* E) override;
 
 private:
-    // The enabled item of the main window whose shortcut is this key, or null.
-    QAction* ItemFor(const QKeyEvent& K) const;
-    // The shown, enabled button of W's MDI child window whose mnemonic is this key, or null.
-    static QAbstractButton* ChildButtonFor(const QWidget& W, const QKeyEvent& K);
-    bool ClaimChildButton(const QWidget& W, QKeyEvent& K);
+    // The enabled item of the main window whose shortcut is this key, or null
+    // (with AltOnly, null for a key that is not an Alt key).
+    QAction* ItemFor(const QKeyEvent& K, bool AltOnly) const;
+    // Whether W, the widget in focus, or one of its parents takes the key for itself.
+    bool FocusTakes(QWidget& W, QKeyEvent& K);
     // Watches W, when it is a widget of the window, instead of the one before.
     void Watch(QWidget* W);
 
@@ -37,6 +41,6 @@ private:
     QPointer<QWidget> focus_;     // the window's widget in focus, watched
     std::function<QList<QAction*>()> items_;
     QPointer<QAction> pending_;   // claimed at the override, triggered at the press
-    QPointer<QAbstractButton> pendingButton_;  // the same for a child window's button
+    TChildAccelerator pendingChild_;   // the same for a child window's accelerator
     bool asking_ = false;         // the focus widget is being asked for the key
 };

@@ -33,6 +33,10 @@ signals:
     void AutotuneChanged();
     // The device list may have changed (device-list window).
     void DeviceListChanged();
+    // The user selects another device of the bus list: what works on the one
+    // selected until now ends (a scenario's play or tuner test), so that none of
+    // it goes on at the other device.
+    void DeviceSwitching();
     // The single-shot window shows a command's status (its status bar's text).
     void CommandStatusShown(const QString& Text);
 };

@@ -387,6 +387,24 @@ TEST_F(Window, EditingIsDisabledWhileAScenarioRunsAndAStopKeepsTheRow)
     EXPECT_TRUE(form->SBar1->currentMessage().isEmpty());
 }
 
+// The selected device changed while the second row was played (a reload of
+// every device that failed at another one leaves the selection there): the play
+// ends after that row, and no row goes to the other device.
+TEST_F(Window, APlayEndsWhenTheSelectedDeviceIsNoLongerTheOneItBeganOn)
+{
+    FillRows(5);
+    link.Addrs = {1, 2};
+    Ans elsewhere;
+    elsewhere.Side = [&] { link.SetZmIndex(2); };
+    link.Queue("set_mot", Ans::Ok());
+    link.Queue("set_mot", elsewhere);
+    form->sbPlay->click();
+    EXPECT_EQ(Moves(), (std::vector<std::array<int64_t, 3>>{At(1), At(2)}));
+    EXPECT_FALSE(form->SceBezi);
+    EXPECT_FALSE(form->sbPlay->isChecked());
+    link.SetZmIndex(1);
+}
+
 } // namespace
 
 namespace {

@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -123,7 +124,7 @@ TEST_F(ZeSimItems, EveryItemOfTheseWindowsWorks)
 }
 
 // ZeSim with its model window: the system info window's "Load &Mem" and motor
-// row 1 act on the model, and the main window's Alt shortcuts come first.
+// row 1 act on the model, and the model window's own keys come first.
 class ZeSimModel : public ZeSimItems {
 protected:
     void SetUp() override
@@ -245,7 +246,10 @@ TEST_F(ZeSimModel, MotorRowOneSetsTheMaximumStubInsertion)
     EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Input).size(), 3u);
 }
 
-TEST_F(ZeSimModel, AltAWithTheModelWindowActiveLeavesAsExitNoSetupDoes)
+// The model window's own "&Apply" comes before the main window's "Exit (no
+// setup)" of the same key: Alt+A applies the window's values and the program
+// goes on; Alt+X, which the window does not have, still asks to terminate.
+TEST_F(ZeSimModel, AltAWithTheModelWindowActiveAppliesItsValuesAndTheProgramGoesOn)
 {
     StartSim();
     ASSERT_FALSE(mdl.isNull());
@@ -253,18 +257,27 @@ TEST_F(ZeSimModel, AltAWithTheModelWindowActiveLeavesAsExitNoSetupDoes)
     ASSERT_NE(sub, nullptr);
     form->MdiArea->setActiveSubWindow(sub);
     form->activateWindow();
-    mdl->bApply->setFocus();
+    mdl->udPause->setFocus();
     QCoreApplication::processEvents();
     ASSERT_EQ(form->MdiArea->activeSubWindow(), sub);
+    ASSERT_NE(mdl->Model.WaitCyclesCount, 700);
+    mdl->udPause->setValue(700);
     int applied = 0;
     QObject::connect(mdl->bApply, &QPushButton::clicked, [&] { ++applied; });
     QPointer<TForm1> f = form.data();
-    QTest::keyClick(mdl->bApply, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
     Flush();
-    EXPECT_EQ(applied, 0) << "the model's \"&Apply\" was not pressed";
-    EXPECT_TRUE(f.isNull()) << "the program left";
+    ASSERT_FALSE(f.isNull()) << "the program goes on";
+    EXPECT_EQ(applied, 1) << "the model's \"&Apply\" was pressed";
+    EXPECT_EQ(mdl->Model.WaitCyclesCount, 700) << "and applied the window's values";
     EXPECT_TRUE(prompts.MessageTexts().isEmpty()) << "without a question";
-    EXPECT_FALSE(QFileInfo::exists(home.path() + "/Quarix/ZeSim/ZeSim.ini")) << "and without saving a setup";
+
+    prompts.QueueButton("&No");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    Flush();
+    ASSERT_FALSE(f.isNull());
+    ASSERT_EQ(prompts.MessageTexts().size(), 1);
+    EXPECT_TRUE(prompts.MessageTexts()[0].startsWith("Terminate ")) << prompts.MessageTexts()[0].toStdString();
 }
 
 // The start-up's parameter queries store nothing in the simulator, and the

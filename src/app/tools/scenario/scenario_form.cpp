@@ -13,8 +13,10 @@
 #include "common/prompts.h"
 #include "common/string_conversion.h"
 #include "device/device_object.h"
+#include "device/run_events.h"
 #include "device/tuner_operations.h"
 #include "device/tuner_state.h"
+#include "device/zm_link.h"
 #include "platform/clock.h"
 #include "platform/event_wait.h"
 #include "platform/ini_file.h"
@@ -75,6 +77,11 @@ TKaSceForm::TKaSceForm(const TToolHost& Host, TMainItems* Items, const TSharedSe
     setWindowTitle(TmpFrmCaption);
     resize(std::max(MinWidth, 400), 300);
     ReadOwnSetup();
+    // A device switch ends the play first: its rows are for the device it began on.
+    if (TRunEvents* e = Events())
+        connect(e, &TRunEvents::DeviceSwitching, this, [this] {
+            if (SceBezi) SceMaKoncit = true;
+        });
     ShowInFrame();
 }
 
@@ -519,6 +526,7 @@ void TKaSceForm::sbPlayClick()
     }
     SceMaKoncit = false;
     SceBezi = true;
+    playDevice_ = CurrentZmIndex();
     sbPlay->setChecked(true);
     RunScenario(sbMeasure->isChecked());
 }
@@ -563,9 +571,12 @@ void TKaSceForm::PlainRun()
         ShowPlayProgress(g, pass);
         PlayRow(g, true);
         NextPlayedRow(g, pass);
-    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit);
+    } while (g->IteratedRow <= g->LastRow && PlayGoesOn());
     EndPlay(g, true);
 }
+
+bool TKaSceForm::OnPlayDevice() const { return CurrentZmIndex() == playDevice_; }
+bool TKaSceForm::PlayGoesOn() const { return !SceMaKoncit && OnPlayDevice(); }
 
 void TKaSceForm::ShowPlayProgress(TPositSGrid* G, int& Pass)
 {

@@ -67,6 +67,10 @@ public:
     // "Play/Stop Scenario": a press while a scenario runs only asks it to stop.
     void sbPlayClick();
     void RunScenario(bool Measure);
+    // Whether the device the play began on is still the selected one, and
+    // whether the play goes on: that, and no stop was asked.
+    bool OnPlayDevice() const;
+    bool PlayGoesOn() const;
     void PlainRun();
     // Measured runs and the tuner test.
     void RunMeasuredScenario();
@@ -125,6 +129,7 @@ protected:
 private:
     TMainItems* items_;
     TMainDisplays* displays_;
+    int32_t playDevice_ = 0;   // the selected device when the play began
     const TSharedSettings* settings_;
     void BuildToolBar();
     void BuildPopup();

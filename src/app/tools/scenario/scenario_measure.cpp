@@ -214,14 +214,19 @@ void TKaSceForm::RunMeasuredScenario()
     g->ScrollToRow(0);
     const QString startText = LocaleDateTimeText(WallNow());
     do {
+        // The preparation and the row's move wait on the device: another device
+        // selected meanwhile gets neither this row nor its measurements (a stop
+        // of the play button still takes effect after the row).
+        if (!OnPlayDevice()) break;
         ShowPlayProgress(g, c.Pass);
         c.MoveResult = PlayRow(g, !fKaTestRunning);
+        if (!OnPlayDevice()) break;
         const double stamp = LocalDayNumber(WallNow());
         MeasureRow(c, stamp);
         if (!c.Aborted && FMeasPerPosit > 1) WriteRowStatistics(g->IteratedRow, stamp);
         if (c.Aborted || c.Persisting) break;
         NextPlayedRow(g, c.Pass);
-    } while (g->IteratedRow <= g->LastRow && !SceMaKoncit && !c.Aborted);
+    } while (g->IteratedRow <= g->LastRow && PlayGoesOn() && !c.Aborted);
     EndPlay(g, false);
     if (displays_) displays_->RedrawAll();
     if (dev.LastSwp) dev.LastSwp->SetNwanted(dev.PtsPerSwp);
