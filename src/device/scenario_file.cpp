@@ -8,9 +8,11 @@
 #include <map>
 #include <optional>
 
+QString ScePageCountText() { return QStringLiteral("Max page count has been reached (%1)").arg(SceMaxPages); }
+
 QString ScePageLimitText()
 {
-    return QStringLiteral("Max page count has been reached (%1): the further pages of the file are not read").arg(SceMaxPages);
+    return ScePageCountText() + QStringLiteral(": the further pages of the file are not read");
 }
 
 TSceRow SceRow(double S1, double S2, double S3, int T)
@@ -27,6 +29,8 @@ bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error)
     if (!any)
         return true;
     TIniFile ini(FileName);
+    // The reader takes a scenario line by line, of any size.
+    ini.SetSizeLimit(-1);
     // Every section of the old file goes: the document starts anew, so that
     // also a file too large (or else unreadable) to read is replaced.
     ini.Clear();
@@ -115,8 +119,10 @@ namespace {
 // stand in several blocks, which read as one.
 struct TSceSection {
     bool Info = false;
+    bool Kept = true;         // a page kept; past the page limit only checked
     bool Done = false;        // full, or faulty: its further lines are not read
     int Lines = 0;            // lines of the section counted so far
+    int Rows = 0;             // rows read
     QSet<QString> Keys;       // keys met while reading, of which the first counts
     bool Faulty = false;
     size_t Index = 0;         // of the pages, in file order
@@ -176,11 +182,16 @@ private:
         auto it = sections_.find(key);
         if (it != sections_.end()) return &it->second;
         const bool info = !info_ && Name.compare(SceInfoSection, Qt::CaseInsensitive) == 0;
-        // Pages past the limit are not kept, nor read: what a file of many
-        // sections costs stays bounded.
+        // Pages past the limit are not kept, only checked, each block on its
+        // own and nothing held after it: what a file of many sections costs
+        // stays bounded, and every section of it is checked.
         if (!info && order_.size() >= size_t(SceMaxPages)) {
             pagesLeftOut_ = true;
-            return nullptr;
+            spill_ = TSceSection();
+            spill_.Kept = false;
+            spill_.Page.Caption = Name;
+            spill_.Index = order_.size() + spilled_++;
+            return &spill_;
         }
         TSceSection& s = sections_[key];
         s.Page.Caption = Name;
@@ -206,7 +217,7 @@ private:
             }
             return;
         }
-        if (isKey) {
+        if (isKey && S.Kept) {
             // Of keys that repeat in a section only the first counts.
             const QString k = In.Key().toCaseFolded();
             if (S.Keys.contains(k)) return;
@@ -234,9 +245,9 @@ private:
             Close(S);
             return;
         }
-        S.Page.Rows.push_back(row);
+        if (S.Kept) S.Page.Rows.push_back(row);
         if (&S == firstPage_ && !rest.isEmpty()) S.Aux.append(rest);
-        if (int(S.Page.Rows.size()) >= SceMaxRows) Close(S);
+        if (++S.Rows >= SceMaxRows) Close(S);
     }
 
     // No more lines of S are read.
@@ -259,6 +270,8 @@ private:
     qsizetype firstErrorIndex_ = -1;         // the first of them in file order
     QString firstError_;
     bool pagesLeftOut_ = false;
+    TSceSection spill_;                      // the block past the page limit being checked
+    size_t spilled_ = 0;                     // such blocks met
 };
 
 } // namespace
