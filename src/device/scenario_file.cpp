@@ -80,8 +80,8 @@ bool CutStubs(QString& Value, std::array<double, 3>& Pos)
 }
 
 // One row's value: four words, three stub positions and an integer dwell time.
-// Rest: the text left after them.
-bool ReadRowValue(QString Value, TSceRow& Row, QString& Rest)
+// Rest: the text left after them. Row (when given) gets the row's texts.
+bool ReadRowValue(QString Value, TSceRow* Row, QString& Rest)
 {
     std::array<double, 3> s;
     if (!CutStubs(Value, s))
@@ -91,7 +91,7 @@ bool ReadRowValue(QString Value, TSceRow& Row, QString& Rest)
     CutWord(Value, w);
     if (!TryStrToInt(w, t))
         return false;
-    Row = SceRow(s[0], s[1], s[2], t);
+    if (Row) *Row = SceRow(s[0], s[1], s[2], t);
     Rest = Value;
     return true;
 }
@@ -105,6 +105,24 @@ QString ReadErrorText(const QString& Section, int n, QString Line)
 }
 
 } // namespace
+
+// Whether a line as read is a row, as ReadRowValue judges it, without copying
+// a text: the check of the sections that are not kept.
+bool RowReads(QStringView Line)
+{
+    QStringView key;
+    CutKey(Line, key, true);
+    if (key.isEmpty()) return false;
+    QStringView w;
+    double x = 0;
+    for (int i = 0; i < 3; ++i) {
+        CutToken(Line, QChar(u' '), w);
+        if (!TryStrToFloatProgram(w, x)) return false;
+    }
+    int32_t t = 0;
+    CutToken(Line, QChar(u' '), w);
+    return TryStrToInt(w, t);
+}
 
 bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
 {
@@ -223,6 +241,14 @@ private:
             if (S.Keys.contains(k)) return;
             S.Keys.insert(k);
         }
+        // A line only checked is judged from its text as it stands, without a
+        // copy (the same judgement: the row's key is cut from it as from the
+        // key line); a fault is told from the line as read.
+        if (!S.Kept && RowReads(In.Text())) {
+            ++S.Lines;
+            if (++S.Rows >= SceMaxRows) Close(S);
+            return;
+        }
         TakeRow(S, In.LineAsRead());
     }
 
@@ -233,7 +259,8 @@ private:
         CutKey(value, key, true);
         TSceRow row;
         QString rest;
-        if (key.isEmpty() || !ReadRowValue(value, row, rest)) {
+        // A row that is only checked is not formatted.
+        if (key.isEmpty() || !ReadRowValue(value, S.Kept ? &row : nullptr, rest)) {
             // Only the text of the first faulty page in file order is kept; the
             // others are counted.
             S.Faulty = true;
