@@ -1,4 +1,4 @@
-// links: device starters simulator
+// links: device starters simulator scripted_prompts
 // Large outside files read in bounded memory and time: a 109 MB scenario of
 // 3.2 million rows on one page (goal: below 1 s and 20 MB), scenarios of
 // one-row pages, 200,000 of them (8 MB) and 109 MB of them (goal: each below
@@ -10,6 +10,13 @@
 // own, so that the peak memory (peak_MB, the child's maximum resident set; base_MB
 // what it held when it began) and the processor time (cpu_ms) are those of the
 // read alone.
+//
+// The same for what the programs make of files: the scenario maker's memo
+// with a reflection list at its size limit (645,277 short lines; one line of
+// 8 MB), where the load's time is the time the window cannot answer; and the
+// real simulator started and closed on a setup of 5,000 display sections and
+// on one whose display is stored 46,000 pixels wide and high (goals: 15 s and
+// 400 MB; 200 MB).
 #include "app/starters/can_starter.h"
 #include "bench_main.h"
 #include "device/scenario_file.h"
@@ -17,15 +24,22 @@
 #include "platform/file_reading.h"
 #include "platform/ini_file.h"
 #include "simulator/results_file.h"
+#include "simulator/make_sce_form.h"
+#include "simulator/model_window.h"
 #include "simulator/tuner_setup_text.h"
-#include <QCoreApplication>
+#include "scripted_prompts.h"
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <spawn.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,6 +348,96 @@ void BM_LargeDeviceList(benchmark::State& State)
 }
 BENCHMARK(BM_LargeDeviceList)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Arg 0: a list of short rows up to the limit; 1: one line of the limit's size.
+void BM_MakerLoadsAListAtItsLimit(benchmark::State& State)
+{
+    const bool oneLine = State.range(0) == 1;
+    const QString path = Dir().filePath(oneLine ? "rho_one_line.txt" : "rho_rows.txt");
+    if (!QFile::exists(path)) {
+        bool head = true;
+        int row = 0;
+        WriteFile(path, RhoListMaxFileBytes - 64, [&](QByteArray& b) {
+            if (head) b += "# No\tMHz\tRfl_Re\tRfl_Im\n";
+            head = false;
+            if (oneLine) b += "1 2450 0.1 0.1 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx";
+            else b += QByteArray::number(++row % 1000) + "\t2450\n";
+        });
+    }
+    RunInChild(State, [&] {
+        ScriptedPrompts prompts;
+        ScopedPrompts guard(&prompts);
+        TMakeSceForm maker(nullptr);
+        maker.show();
+        prompts.QueueOpenFile(path);
+        const auto t0 = std::chrono::steady_clock::now();
+        maker.bLoadClick();
+        QCoreApplication::processEvents();   // the memo laid out and painted
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        std::fprintf(stderr, "maker load: %.0f ms\n", ms);
+        return !maker.meIn->toPlainText().isEmpty() && prompts.MessageTexts().isEmpty();
+    });
+}
+BENCHMARK(BM_MakerLoadsAListAtItsLimit)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+#ifdef ZESIM_EXE
+// The simulator in a profile of its own, started on Setup and closed with its
+// save; its wall time and peak as the measure.
+void RunZeSim(benchmark::State& State, const QByteArray& Setup)
+{
+    QTemporaryDir home;
+    const QString data = home.filePath("data"), run = home.filePath("run");
+    QDir().mkpath(data + "/Quarix/ZeSim");
+    QDir().mkpath(run);
+    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString ini = data + "/Quarix/ZeSim/ZeSim.ini";
+    const QByteArray env[] = {"QT_QPA_PLATFORM=offscreen", "XDG_DATA_HOME=" + QFile::encodeName(data),
+                              "XDG_RUNTIME_DIR=" + QFile::encodeName(run), "HOME=" + QFile::encodeName(home.path())};
+    double peak = 0;
+    bool ok = true;
+    for (auto _ : State) {
+        QFile f(ini);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return State.SkipWithError("setup");
+        f.write(Setup);
+        f.close();
+        const auto t0 = std::chrono::steady_clock::now();
+        char* argv[] = {const_cast<char*>(ZESIM_EXE), const_cast<char*>("--quit-save"), nullptr};
+        char* envp[] = {const_cast<char*>(env[0].constData()), const_cast<char*>(env[1].constData()),
+                        const_cast<char*>(env[2].constData()), const_cast<char*>(env[3].constData()), nullptr};
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, ZESIM_EXE, &fa, nullptr, argv, envp) != 0) return State.SkipWithError("spawn");
+        posix_spawn_file_actions_destroy(&fa);
+        int status = 0;
+        rusage r {};
+        ::wait4(pid, &status, 0, &r);
+        State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        peak = std::max(peak, MaxRssMB(r));
+        ok = ok && WIFEXITED(status) && WEXITSTATUS(status) == 0 && QFileInfo(ini).size() < IniMaxFileBytes;
+    }
+    State.counters["peak_MB"] = peak;
+    if (!ok) State.SkipWithError("the program failed or saved more than it reads");
+}
+
+void BM_ZeSimOnManyDisplaySections(benchmark::State& State)
+{
+    QByteArray text;
+    int n = 0;
+    for (char16_t a = u'\u4e00'; n < 5000; ++a)
+        for (char16_t b = u'\u4e00'; b < u'\u4e00' + 100 && n < 5000; ++b, ++n)
+            text += "[DForm_" + (QString(QChar(a)) + QChar(b)).toUtf8() + "]\r\nDsplTyp=1\r\n";
+    RunZeSim(State, text);
+}
+BENCHMARK(BM_ZeSimOnManyDisplaySections)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_ZeSimOnAHugeStoredDisplay(benchmark::State& State)
+{
+    RunZeSim(State, "[DForm_0]\r\nTop=0\r\nLeft=0\r\nWidth=46000\r\nHeight=46000\r\n");
+}
+BENCHMARK(BM_ZeSimOnAHugeStoredDisplay)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+#endif
+
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarks<QCoreApplication>(argc, argv); }
+int main(int argc, char** argv) { return RunBenchmarks<QApplication>(argc, argv, true); }

@@ -1,7 +1,9 @@
 // INI file: any bytes read, every key read back in all its forms, then one change
-// saved; reading the saved file again must give every old key its old value.
+// saved; reading the saved file again must give every old key its old value,
+// and the saved file is no larger than the reader takes.
 #include "fuzz_support.h"
 #include "platform/ini_file.h"
+#include <QFileInfo>
 #include <QStringList>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ini.WriteString(QStringLiteral("Fuzz"), QStringLiteral("Added"), QStringLiteral("1"));
         if (!ini.UpdateFile()) fuzz::Fail("save failed");
     }
+    // What the save wrote, the reader takes.
+    if (QFileInfo(path).size() > IniMaxFileBytes) fuzz::Fail("saved more than the reader takes");
     TIniFile again(path);
     for (qsizetype i = 0; i + 2 < values.size(); i += 3) {
         if (values[i].compare(QStringLiteral("Fuzz"), Qt::CaseInsensitive) == 0

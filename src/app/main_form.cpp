@@ -38,6 +38,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMoveEvent>
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QStatusBar>
@@ -192,6 +193,10 @@ void TForm1::ReadMainStp(TIniFile& Ini)
     const int h = Clamp(350, Ini.ReadInteger(S, "Height", height()), scr.height() - 10);
     move(left, top);
     resize(w, h);
+    // The bounds above let a window of nearly the screen's size stand far right
+    // or low: it moves back until the whole of it is on the screen.
+    KeepWholeOnScreen(this);
+    frameKept_ = false;
     // The service tool keeps its own colour.
     if (!profile_.service) BkgColor = Ini.ReadInteger(S, "BkgColor", BkgColor);
     settings_.PicTyp = Clamp(0, Ini.ReadInteger(S, "PicTyp", 1), 3);
@@ -302,15 +307,28 @@ QList<QWidget*> TForm1::DisplayWindows() const
 
 int TForm1::DisplWindowCount() const { return int(DisplayWindows().size()); }
 
+int TForm1::OpenDisplayCount() const
+{
+    int n = 0;
+    for (const QWidget* w : DisplayWindows())
+        if (!w->parentWidget() || !w->parentWidget()->isHidden()) ++n;
+    return n;
+}
+
 void TForm1::LoadDisplStp(TIniFile& Ini)
 {
     // The service edition has no display windows: none restored, none made.
     if (profile_.service) return;
     QStringList sections;
     Ini.ReadSections(sections);
-    for (const QString& s : sections)
-        if (s.contains(QLatin1String("DForm_")) && s.size() <= 8) CreateDisplayWindow(&Ini, s);
+    // Windows open already count: a setup is loaded over them or into none.
+    bool leftOut = false;
+    for (const QString& s : TGDisplForm::SectionsToRestore(sections, OpenDisplayCount(), leftOut))
+        CreateDisplayWindow(&Ini, s);
     if (DisplWindowCount() == 0) CreateDisplayWindow(nullptr, QString());
+    if (leftOut)
+        ShowMessage(TGDisplForm::MaxWindowsText()
+                    + QStringLiteral(": the further display windows of the setup are not opened"));
     RefreshXaxis();
 }
 
@@ -370,9 +388,19 @@ QString TForm1::MainCaption() const
 
 void TForm1::SetMainCaption() { setWindowTitle(MainCaption()); }
 
+void TForm1::moveEvent(QMoveEvent* E)
+{
+    QMainWindow::moveEvent(E);
+    // The window system tells the frame with the first moves after the show.
+    if (frameKept_ || !isVisible() || frameGeometry().size() == size()) return;
+    frameKept_ = true;
+    KeepWholeOnScreen(this);
+}
+
 void TForm1::showEvent(QShowEvent* E)
 {
     QMainWindow::showEvent(E);
+    KeepWholeOnScreen(this);
     // The window system's closes reach the native window first (see eventFilter).
     if (QWindow* w = windowHandle()) w->installEventFilter(this);
     if (shownOnce_) return;

@@ -97,6 +97,7 @@ public:
     void OnStartingUp(QObject* Receiver, const std::function<void(TIniFile&)>& Read) override;
     void OnWritingSetup(QObject* Receiver, const std::function<void(TIniFile&)>& Write) override;
     int DisplWindowCount() const override;
+    int OpenDisplayCount() const override;
     QList<QWidget*> DisplayWindows() const override;
     void CloseAllDisplays() override;
     QMdiArea* Mdi() const override { return MdiArea; }
@@ -208,11 +209,15 @@ signals:
 
 protected:
     void showEvent(QShowEvent* E) override;
+    void moveEvent(QMoveEvent* E) override;
     void closeEvent(QCloseEvent* E) override;
     bool eventFilter(QObject* O, QEvent* E) override;
 
 private:
     void FormCreate();
+    // The whole window, its frame too, on the screen: at reading its place and
+    // again once the window system has told its frame.
+    bool frameKept_ = false;
     // The menus, tool bars and status bar, and what the window itself does on them.
     void CreateMenus();
     void ApplyEdition();

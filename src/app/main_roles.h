@@ -127,6 +127,8 @@ public:
     // The MDI area of the main window, which holds the display and tool windows.
     virtual QMdiArea* Mdi() const = 0;
     virtual int DisplWindowCount() const = 0;
+    // The display windows not closed (a closed one waits only for its deletion).
+    virtual int OpenDisplayCount() const = 0;
     virtual QList<QWidget*> DisplayWindows() const = 0;
     virtual void CloseAllDisplays() = 0;
     // A new display window as an MDI child, connected to the run loop's feeder:

@@ -48,3 +48,13 @@ void KeepOnScreen(QWidget* W)
     const int top = std::max(0, std::min(f.y(), scr.height() - f.height()));
     if (left != f.x() || top != f.y()) W->move(left, top);
 }
+
+void KeepWholeOnScreen(QWidget* W)
+{
+    const QSize scr = ScreenSize();
+    // What the frame adds to the window (nothing until the window system has told it).
+    const QSize edges = W->frameGeometry().size() - W->size();
+    const QSize fit = W->size().boundedTo(scr - edges).expandedTo(W->minimumSize());
+    if (fit != W->size()) W->resize(fit);
+    KeepOnScreen(W);
+}

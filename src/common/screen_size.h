@@ -20,3 +20,6 @@ QSize MainWindowBound();
 // Moves the top-level window W left and up as far as its frame needs to end on
 // the screen, never past the screen's left or top edge.
 void KeepOnScreen(QWidget* W);
+// As KeepOnScreen, after making W smaller where its frame is larger than the
+// screen: the whole frame, title and edges, ends on the screen.
+void KeepWholeOnScreen(QWidget* W);

@@ -148,10 +148,9 @@ bool StrIsTrue(const QString& S)
 
 QString LongToStr(int32_t N) { return QString::number(N); }
 
-void CutToken(QString& S, QChar Delim, QString& Token)
+void CutToken(QStringView& S, QChar Delim, QStringView& Token)
 {
-    S = TrimCtl(S);
-    if (S.isEmpty()) { Token.clear(); return; }
+    S = TrimView(S);
     qsizetype pos = -1;
     for (qsizetype i = 0; i < S.size(); ++i) {
         QChar c = S[i];
@@ -160,9 +159,22 @@ void CutToken(QString& S, QChar Delim, QString& Token)
             break;
         }
     }
-    if (pos < 0) { Token = S; S.clear(); return; }
+    if (pos < 0) {
+        Token = S;
+        S = QStringView();
+        return;
+    }
     Token = S.left(pos);
-    S = TrimView(QStringView(S).mid(pos + 1)).toString();
+    S = TrimView(S.mid(pos + 1));
+}
+
+void CutToken(QString& S, QChar Delim, QString& Token)
+{
+    QStringView rest(S), token;
+    CutToken(rest, Delim, token);
+    // Token first: the views still look into S.
+    Token = token.toString();
+    S = rest.toString();
 }
 
 void CutWord(QString& S, QString& Token) { CutToken(S, QChar(u' '), Token); }
@@ -173,17 +185,29 @@ void CutFromChar(QString& S, QChar Ch)
     if (p >= 0) S.truncate(p);
 }
 
+void CutKey(QStringView& Line, QStringView& Key, bool StripComment)
+{
+    Line = TrimView(Line);
+    if (StripComment) {
+        if (const qsizetype p = Line.indexOf(u';'); p >= 0) Line.truncate(p);
+        Line = TrimView(Line);
+    }
+    const qsizetype eq = Line.indexOf(u'=');
+    if (eq < 0) {
+        Key = QStringView();
+        return;
+    }
+    Key = TrimView(Line.left(eq));
+    Line = TrimView(Line.mid(eq + 1));
+}
+
 void CutKey(QString& Line, QString& Key, bool StripComment)
 {
-    Line = TrimCtl(Line);
-    if (StripComment) {
-        CutFromChar(Line, QChar(u';'));
-        Line = TrimCtl(Line);
-    }
-    qsizetype eq = Line.indexOf(u'=');
-    if (eq < 0) { Key.clear(); return; }
-    Key = TrimView(QStringView(Line).left(eq)).toString();
-    Line = TrimView(QStringView(Line).mid(eq + 1)).toString();
+    QStringView rest(Line), key;
+    CutKey(rest, key, StripComment);
+    // Key first: the views still look into Line.
+    Key = key.toString();
+    Line = rest.toString();
 }
 
 namespace {

@@ -34,6 +34,9 @@ void CutToken(QString& S, QChar Delim, QString& Token);
 void CutWord(QString& S, QString& Token);
 void CutFromChar(QString& S, QChar Ch);
 void CutKey(QString& Line, QString& Key, bool StripComment);
+// The same on views of a text (nothing copied): S, Line and the results look into it.
+void CutToken(QStringView& S, QChar Delim, QStringView& Token);
+void CutKey(QStringView& Line, QStringView& Key, bool StripComment);
 
 QString WordToBin(Word W);
 QString LongToBin(Cardinal N);

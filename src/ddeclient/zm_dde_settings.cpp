@@ -2,7 +2,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+#include <QFile>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 QString ZmDdeIniPathFor(const QString& ExeDir, bool ExeDirWritable)
 {
@@ -22,8 +24,16 @@ bool FolderWritable(const QString& Dir)
     return probe.open();
 }
 
+bool FolderOthersMayWrite(const QString& Dir)
+{
+    struct stat st {};
+    // A folder that cannot be looked at is not one to keep settings in.
+    if (::stat(QFile::encodeName(Dir).constData(), &st) != 0) return true;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 QString ZmDdeIniPath()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    return ZmDdeIniPathFor(dir, FolderWritable(dir));
+    return ZmDdeIniPathFor(dir, FolderWritable(dir) && !FolderOthersMayWrite(dir));
 }

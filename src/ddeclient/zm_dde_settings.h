@@ -1,7 +1,8 @@
 #pragma once
 // Where the monitor keeps "ZmDde.ini": beside the executable, or, when that
-// folder cannot be written (an installed program), in the user's configuration
-// folder under "Quarix".
+// folder cannot be written (an installed program) or others may write it too
+// (a shared folder, where another user could plant a file or a link of that
+// name), in the user's configuration folder under "Quarix".
 #include <QString>
 
 inline const QString ZmDdeIniName = QStringLiteral("ZmDde.ini");
@@ -14,3 +15,5 @@ QString ZmDdeIniPathFor(const QString& ExeDir, bool ExeDirWritable);
 QString ZmDdeIniPath();
 // True when a file can be created in Dir (tried for real, then removed).
 bool FolderWritable(const QString& Dir);
+// True when users besides its owner may write Dir (its group or everyone).
+bool FolderOthersMayWrite(const QString& Dir);

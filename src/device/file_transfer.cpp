@@ -96,7 +96,7 @@ int32_t AppendBlockTrailer(Byte* Buf, int32_t N)
 void RewriteBlockFile(QFile& F)
 {
     if (F.isOpen()) F.close();
-    F.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    OpenForSaving(F, QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void CloseFileQuiet(QFile& F)

@@ -8,9 +8,11 @@
 #include <map>
 #include <optional>
 
+QString ScePageCountText() { return QStringLiteral("Max page count has been reached (%1)").arg(SceMaxPages); }
+
 QString ScePageLimitText()
 {
-    return QStringLiteral("Max page count has been reached (%1): the further pages of the file are not read").arg(SceMaxPages);
+    return ScePageCountText() + QStringLiteral(": the further pages of the file are not read");
 }
 
 TSceRow SceRow(double S1, double S2, double S3, int T)
@@ -27,6 +29,8 @@ bool WriteSceFile(const QString& FileName, const TSceFile& Sce, QString& Error)
     if (!any)
         return true;
     TIniFile ini(FileName);
+    // The reader takes a scenario line by line, of any size.
+    ini.SetSizeLimit(-1);
     // Every section of the old file goes: the document starts anew, so that
     // also a file too large (or else unreadable) to read is replaced.
     ini.Clear();
@@ -76,8 +80,8 @@ bool CutStubs(QString& Value, std::array<double, 3>& Pos)
 }
 
 // One row's value: four words, three stub positions and an integer dwell time.
-// Rest: the text left after them.
-bool ReadRowValue(QString Value, TSceRow& Row, QString& Rest)
+// Rest: the text left after them. Row (when given) gets the row's texts.
+bool ReadRowValue(QString Value, TSceRow* Row, QString& Rest)
 {
     std::array<double, 3> s;
     if (!CutStubs(Value, s))
@@ -87,7 +91,7 @@ bool ReadRowValue(QString Value, TSceRow& Row, QString& Rest)
     CutWord(Value, w);
     if (!TryStrToInt(w, t))
         return false;
-    Row = SceRow(s[0], s[1], s[2], t);
+    if (Row) *Row = SceRow(s[0], s[1], s[2], t);
     Rest = Value;
     return true;
 }
@@ -102,6 +106,24 @@ QString ReadErrorText(const QString& Section, int n, QString Line)
 
 } // namespace
 
+// Whether a line as read is a row, as ReadRowValue judges it, without copying
+// a text: the check of the sections that are not kept.
+bool RowReads(QStringView Line)
+{
+    QStringView key;
+    CutKey(Line, key, true);
+    if (key.isEmpty()) return false;
+    QStringView w;
+    double x = 0;
+    for (int i = 0; i < 3; ++i) {
+        CutToken(Line, QChar(u' '), w);
+        if (!TryStrToFloatProgram(w, x)) return false;
+    }
+    int32_t t = 0;
+    CutToken(Line, QChar(u' '), w);
+    return TryStrToInt(w, t);
+}
+
 bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos)
 {
     QString value = Line, key;
@@ -115,8 +137,10 @@ namespace {
 // stand in several blocks, which read as one.
 struct TSceSection {
     bool Info = false;
+    bool Kept = true;         // a page kept; past the page limit only checked
     bool Done = false;        // full, or faulty: its further lines are not read
     int Lines = 0;            // lines of the section counted so far
+    int Rows = 0;             // rows read
     QSet<QString> Keys;       // keys met while reading, of which the first counts
     bool Faulty = false;
     size_t Index = 0;         // of the pages, in file order
@@ -176,11 +200,16 @@ private:
         auto it = sections_.find(key);
         if (it != sections_.end()) return &it->second;
         const bool info = !info_ && Name.compare(SceInfoSection, Qt::CaseInsensitive) == 0;
-        // Pages past the limit are not kept, nor read: what a file of many
-        // sections costs stays bounded.
+        // Pages past the limit are not kept, only checked, each block on its
+        // own and nothing held after it: what a file of many sections costs
+        // stays bounded, and every section of it is checked.
         if (!info && order_.size() >= size_t(SceMaxPages)) {
             pagesLeftOut_ = true;
-            return nullptr;
+            spill_ = TSceSection();
+            spill_.Kept = false;
+            spill_.Page.Caption = Name;
+            spill_.Index = order_.size() + spilled_++;
+            return &spill_;
         }
         TSceSection& s = sections_[key];
         s.Page.Caption = Name;
@@ -206,11 +235,19 @@ private:
             }
             return;
         }
-        if (isKey) {
+        if (isKey && S.Kept) {
             // Of keys that repeat in a section only the first counts.
             const QString k = In.Key().toCaseFolded();
             if (S.Keys.contains(k)) return;
             S.Keys.insert(k);
+        }
+        // A line only checked is judged from its text as it stands, without a
+        // copy (the same judgement: the row's key is cut from it as from the
+        // key line); a fault is told from the line as read.
+        if (!S.Kept && RowReads(In.Text())) {
+            ++S.Lines;
+            if (++S.Rows >= SceMaxRows) Close(S);
+            return;
         }
         TakeRow(S, In.LineAsRead());
     }
@@ -222,7 +259,8 @@ private:
         CutKey(value, key, true);
         TSceRow row;
         QString rest;
-        if (key.isEmpty() || !ReadRowValue(value, row, rest)) {
+        // A row that is only checked is not formatted.
+        if (key.isEmpty() || !ReadRowValue(value, S.Kept ? &row : nullptr, rest)) {
             // Only the text of the first faulty page in file order is kept; the
             // others are counted.
             S.Faulty = true;
@@ -234,9 +272,9 @@ private:
             Close(S);
             return;
         }
-        S.Page.Rows.push_back(row);
+        if (S.Kept) S.Page.Rows.push_back(row);
         if (&S == firstPage_ && !rest.isEmpty()) S.Aux.append(rest);
-        if (int(S.Page.Rows.size()) >= SceMaxRows) Close(S);
+        if (++S.Rows >= SceMaxRows) Close(S);
     }
 
     // No more lines of S are read.
@@ -259,6 +297,8 @@ private:
     qsizetype firstErrorIndex_ = -1;         // the first of them in file order
     QString firstError_;
     bool pagesLeftOut_ = false;
+    TSceSection spill_;                      // the block past the page limit being checked
+    size_t spilled_ = 0;                     // such blocks met
 };
 
 } // namespace

@@ -11,8 +11,9 @@
 
 // At most this many rows per page; a reader takes no more from one section.
 inline constexpr int SceMaxRows = 2048;
-// At most this many pages (what can still be used as tabs); a reader keeps no
-// more sections of one file, and says so once.
+// At most this many pages (what can still be used as tabs), in the scenario
+// window as in a file: a reader keeps no more sections of one file, and says
+// so once; the window adds no page past it.
 inline constexpr int SceMaxPages = 100;
 // Of a longer line of a file only this many bytes are read (a row is some tens).
 inline constexpr qsizetype SceMaxLineBytes = 1 << 20;
@@ -36,6 +37,8 @@ struct TSceFile {
     QStringList AuxilSceStrings;
 };
 
+// The note when one more page would pass SceMaxPages.
+QString ScePageCountText();
 // The note of a file that holds more pages than SceMaxPages.
 QString ScePageLimitText();
 
@@ -62,7 +65,8 @@ bool ParseStubRow(const QString& Line, std::array<double, 3>& Pos);
 // file too), the reason when it cannot be read, else the reading error of the
 // first faulty section, with the count of the others that are faulty, and
 // ScePageLimitText once when the file holds more pages than are kept (alone it
-// does not make the result false). NotRead
+// does not make the result false). Every section is checked, also those past
+// the pages kept (each of their blocks on its own, every line a row). NotRead
 // (when given) tells that nothing could be taken from the file: then Sce is
 // left as it came in. With ValidateOnly set, Sce is left as it came in;
 // otherwise it is replaced by what was read: faulty sections are left out, and a

@@ -59,6 +59,12 @@ QString TooLargeText(qint64 MaxBytes)
     return QStringLiteral("File too large (more than %1 MB)").arg(MaxBytes >> 20);
 }
 
+QString TooLargeToWriteText(qint64 MaxBytes)
+{
+    return QStringLiteral("File would be too large (more than %1 MB) to be read again; the file is left as it was")
+        .arg(MaxBytes >> 20);
+}
+
 QString NotReplaceableReason(const QString& Path)
 {
     struct stat st {};

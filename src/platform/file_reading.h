@@ -15,6 +15,8 @@ TOpenResult OpenRegularFile(QFile& F, QString& Why, qint64 MaxBytes = -1);
 
 // The reason of a file larger than MaxBytes.
 QString TooLargeText(qint64 MaxBytes);
+// The reason a save refuses to write more than MaxBytes: its reader would refuse it.
+QString TooLargeToWriteText(qint64 MaxBytes);
 
 // Why Path may not be written over as a file (a FIFO, a device or a folder
 // stands there: writing to it could block or never end); empty when Path is a

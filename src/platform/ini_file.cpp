@@ -643,7 +643,12 @@ bool TIniFile::UpdateFile()
         return false;
     }
     QString why;
-    if (fileName_.isEmpty() || !SaveFileAtomically(d.path, d.Serialize(), &why)) {
+    const QByteArray bytes = d.Serialize();
+    if (sizeLimit_ >= 0 && bytes.size() > sizeLimit_) {
+        lastError_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, TooLargeToWriteText(sizeLimit_));
+        return false;
+    }
+    if (fileName_.isEmpty() || !SaveFileAtomically(d.path, bytes, &why)) {
         lastError_ = QStringLiteral("Cannot write \"%1\": %2").arg(fileName_, why);
         return false;
     }

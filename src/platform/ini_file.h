@@ -88,7 +88,12 @@ public:
     // Writes the file when its document was changed; true on success or when
     // there was nothing to write. A failure leaves the file as it was and keeps
     // the changes, so a later call may retry.
+    // A file that would be larger than the size limit is not written either
+    // (LastError tells why): what the program writes, its readers take back.
     bool UpdateFile();
+    // The largest file UpdateFile writes: IniMaxFileBytes at first, what this
+    // object's readers take; -1 for files read line by line, which have none.
+    void SetSizeLimit(qint64 Bytes) { sizeLimit_ = Bytes; }
     // Empties the document, for a caller that replaces the file's whole content:
     // for every object on the path the file reads as empty from now on, and the
     // next UpdateFile writes only what was written after this (also over a file
@@ -120,4 +125,5 @@ private:
     QString fileName_;
     std::shared_ptr<Document> doc_;
     QString lastError_;
+    qint64 sizeLimit_ = IniMaxFileBytes;
 };

@@ -88,6 +88,20 @@ public:
     void ReadStp(TIniFile& Ini, const QString& Section);
     void WriteStp(TIniFile& Ini, int32_t N);
     static QString SectionName(int32_t N) { return "DForm_" + QString::number(N); }
+    // At most this many display windows are open at once, made by hand or from a
+    // setup: each costs its plot's memory and some 4 KB of setup, so that a
+    // setup holding more cannot take the start's time and memory, and the setup
+    // of every window the program can open stays within what its reader takes.
+    static constexpr int MaxWindows = 100;
+    // The message when one more window would pass MaxWindows.
+    static QString MaxWindowsText();
+    // Of a setup's sections (in file order), those that make display windows
+    // when Open are open already: names holding "DForm_" of at most 8
+    // characters, no more than the bound leaves room for. LeftOut: some were not taken.
+    static QStringList SectionsToRestore(const QStringList& Sections, int Open, bool& LeftOut);
+    // A stored place and size within the screen: the size between Least and
+    // the screen's, the place so that the whole window is on the screen.
+    static QRect PlaceOnScreen(const QRect& Stored, QSize Least, QSize Screen);
 
     void StoreAllDisplSettings();
     void PutTrace();

@@ -1,8 +1,40 @@
 // The display window in the setup file: its display, its traces' attributes
 // and its raster depot, one section per window.
 #include "plots/gdispl_form.h"
+#include "common/numeric_helpers.h"
+#include "common/screen_size.h"
 #include "platform/ini_file.h"
 #include <QToolButton>
+#include <algorithm>
+
+QString TGDisplForm::MaxWindowsText()
+{
+    return QStringLiteral("Max display count has been reached (%1)").arg(MaxWindows);
+}
+
+QStringList TGDisplForm::SectionsToRestore(const QStringList& Sections, int Open, bool& LeftOut)
+{
+    QStringList out;
+    LeftOut = false;
+    for (const QString& s : Sections) {
+        if (!s.contains(QLatin1String("DForm_")) || s.size() > 8) continue;
+        if (Open + int(out.size()) >= MaxWindows) {
+            LeftOut = true;
+            break;
+        }
+        out << s;
+    }
+    return out;
+}
+
+QRect TGDisplForm::PlaceOnScreen(const QRect& Stored, QSize Least, QSize Screen)
+{
+    const int w = Clamp(Least.width(), Stored.width(), Screen.width());
+    const int h = Clamp(Least.height(), Stored.height(), Screen.height());
+    // A window larger than the screen (its least size) stands at the top left.
+    return QRect(std::max(0, std::min(Stored.x(), Screen.width() - w)), std::max(0, std::min(Stored.y(), Screen.height() - h)),
+                 w, h);
+}
 
 void TGDisplForm::WriteStp(TIniFile& Ini, int32_t N)
 {
@@ -28,12 +60,13 @@ void TGDisplForm::ReadStp(TIniFile& Ini, const QString& Section)
 {
     QWidget* f = Frame();
     if (!(f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-        const int top = Ini.ReadInteger(Section, "Top", f->y());
-        const int left = Ini.ReadInteger(Section, "Left", f->x());
-        const int w = Ini.ReadInteger(Section, "Width", f->width());
-        const int h = Ini.ReadInteger(Section, "Height", f->height());
-        f->move(left, top);
-        f->resize(w, h);
+        // The place and size stay within the screen: the plot's image is as
+        // large as the window, so a stored size sets what the window costs.
+        const QRect stored(Ini.ReadInteger(Section, "Left", f->x()), Ini.ReadInteger(Section, "Top", f->y()),
+                           Ini.ReadInteger(Section, "Width", f->width()), Ini.ReadInteger(Section, "Height", f->height()));
+        const QRect r = PlaceOnScreen(stored, f->minimumSizeHint().expandedTo(QSize(1, 1)), ScreenSize());
+        f->move(r.topLeft());
+        f->resize(r.size());
     }
     sbClearGo->setChecked(Ini.ReadBool(Section, "ClearAndGo", sbClearGo->isChecked()));
     PersistBuf = Ini.ReadBool(Section, "Persist", PersistBuf);

@@ -45,7 +45,7 @@ QStringList TMakeSceForm::MemoLines(const QPlainTextEdit* M)
 
 bool TMakeSceForm::BuildScenario(bool Append)
 {
-    const QStringList lines = MemoLines(meIn);
+    const QStringList lines = ListLines();
     if (lines.size() < 2) {
         ErrorBox(QString(), QStringLiteral("Less than 2 lines in source file: Nlines=") + QString::number(lines.size()) +
                                 kCrLf + "Consult Help for correct file structure." + kCrLf + kCrLf +

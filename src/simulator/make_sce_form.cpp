@@ -32,6 +32,7 @@
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -260,7 +261,7 @@ void TMakeSceForm::bCreateRhoClick()
     p.Shuttle = cbShuttle->isChecked();
     p.AddMatch = cbAddMatch->isChecked();
     HzToMHzText(p.FreqText, ModelFreqHz());
-    meIn->setPlainText(CreateRhoList(p).join(QLatin1Char('\n')));
+    ShowList(CreateRhoList(p).join(QLatin1Char('\n')));
     bInpToClipbClick();
 }
 
@@ -298,14 +299,53 @@ void TMakeSceForm::bLoadClick()
     QString text = QString::fromLocal8Bit(f.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-    meIn->setPlainText(text);
-    lbFile->setText(name);
+    const bool whole = ShowList(text);
+    lbFile->setText(whole ? name
+                          : name + Format("  (shown in part: its first %d lines, of a line %d characters)",
+                                          {RhoMemoMaxLines, RhoMemoMaxLineChars}));
 }
 
-bool TMakeSceForm::SaveMemo(const QPlainTextEdit* M, const QString& Start, const QString& Filter, const QString& Ext,
+bool TMakeSceForm::ShowList(const QString& Text)
+{
+    heldList_.clear();
+    meIn->setReadOnly(false);
+    // Counted, and cut where too large, without splitting the whole text.
+    QString view;
+    int lines = 0;
+    bool cut = false;
+    for (qsizetype at = 0; at <= Text.size();) {
+        qsizetype end = Text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0) end = Text.size();
+        if (++lines > RhoMemoMaxLines) {
+            cut = true;
+            break;
+        }
+        const qsizetype len = end - at;
+        if (len > RhoMemoMaxLineChars) cut = true;
+        if (lines > 1) view += QLatin1Char('\n');
+        view += QStringView(Text).mid(at, std::min<qsizetype>(len, RhoMemoMaxLineChars));
+        at = end + 1;
+    }
+    if (!cut) {
+        meIn->setPlainText(Text);
+        return true;
+    }
+    heldList_ = Text;
+    meIn->setPlainText(view);
+    meIn->setReadOnly(true);
+    return false;
+}
+
+QStringList TMakeSceForm::ListLines() const
+{
+    if (heldList_.isEmpty()) return MemoLines(meIn);
+    return heldList_.split(QLatin1Char('\n'));
+}
+
+bool TMakeSceForm::SaveMemo(const QStringList& Lines, const QString& Start, const QString& Filter, const QString& Ext,
                             QString& Saved)
 {
-    if (M->toPlainText().isEmpty()) {
+    if (Lines.isEmpty()) {
         ErrorBox(QString(), NoDataText);
         return false;
     }
@@ -313,7 +353,7 @@ bool TMakeSceForm::SaveMemo(const QPlainTextEdit* M, const QString& Start, const
     if (!CurrentPrompts().SaveFileDlg(QString(), DirOrDefault(Start, UserDir), Filter, Ext, name) || name.isEmpty())
         return false;
     QString err;
-    if (!SaveLines(name, MemoLines(M), err)) {
+    if (!SaveLines(name, Lines, err)) {
         ErrorBox(QString(), QStringLiteral("File write error\r\n") + name + QStringLiteral("\r\n") + err);
         return false;
     }
@@ -324,15 +364,21 @@ bool TMakeSceForm::SaveMemo(const QPlainTextEdit* M, const QString& Start, const
 void TMakeSceForm::bSaveInClick()
 {
     QString name;
-    if (SaveMemo(meIn, RhoListFile, QStringLiteral("Mem Sweep text file (*.txt)|*.txt|Any file (*.*)|*.*"),
+    if (SaveMemo(ListLines(), RhoListFile, QStringLiteral("Mem Sweep text file (*.txt)|*.txt|Any file (*.*)|*.*"),
                  QStringLiteral("txt"), name))
         RhoListFile = name;
 }
 
-void TMakeSceForm::bInpToClipbClick() { MemoToClipboard(meIn); }
+void TMakeSceForm::bInpToClipbClick()
+{
+    meIn->selectAll();
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(ListLines().join(QLatin1Char('\n')));
+}
 
 void TMakeSceForm::bClrInClick()
 {
+    heldList_.clear();
+    meIn->setReadOnly(false);
     meIn->clear();
     lbFile->clear();
 }
@@ -340,7 +386,7 @@ void TMakeSceForm::bClrInClick()
 void TMakeSceForm::bSaveSceClick()
 {
     QString name;
-    if (SaveMemo(meOut, FScePath, QStringLiteral("Scenario file (*.sce)|*.sce|Any file (*.*)|*.*"),
+    if (SaveMemo(MemoLines(meOut), FScePath, QStringLiteral("Scenario file (*.sce)|*.sce|Any file (*.*)|*.*"),
                  QStringLiteral("sce"), name))
         SetScePath(name);
 }

@@ -26,9 +26,14 @@ class QVBoxLayout;
 class TIniFile;
 class TZeMdlForm;
 
-// A list of reflection coefficients goes whole into the memo: a larger file is
-// refused with the reason.
+// A list of reflection coefficients is read whole: a larger file is refused
+// with the reason.
 inline constexpr qint64 RhoListMaxFileBytes = qint64(8) << 20;
+// Of a list with more lines, or longer ones, the memo shows this many lines and
+// characters of a line (what a text edit lays out in a moment): the window
+// holds the whole list and its commands take it whole; the memo is then read-only.
+inline constexpr int RhoMemoMaxLines = 20000;
+inline constexpr int RhoMemoMaxLineChars = 1000;
 
 class TMakeSceForm : public QWidget {
     Q_OBJECT
@@ -92,9 +97,14 @@ protected:
 private:
     // The memo's lines as it holds them; none for an empty memo.
     static QStringList MemoLines(const QPlainTextEdit* M);
-    // Saves the memo's lines under a name the user picks, starting from Start;
+    // The list's lines: the memo's, or all of a list the memo shows in part.
+    QStringList ListLines() const;
+    // The list Text (lines ended by LF) into the memo, in part when it is too
+    // large to show whole; true when shown whole.
+    bool ShowList(const QString& Text);
+    // Saves Lines under a name the user picks, starting from Start;
     // false (after the message) when empty, cancelled or not written.
-    bool SaveMemo(const QPlainTextEdit* M, const QString& Start, const QString& Filter, const QString& Ext,
+    bool SaveMemo(const QStringList& Lines, const QString& Start, const QString& Filter, const QString& Ext,
                   QString& Saved);
     void BuildControls();
     // The window's parts from top left to the memos, then their signals.
@@ -111,4 +121,6 @@ private:
     double ModelFreqHz() const;
 
     QPointer<TZeMdlForm> Mdl;
+    // The whole list while the memo shows only part of it; empty otherwise.
+    QString heldList_;
 };

@@ -183,9 +183,10 @@ int32_t LoadTunerMemFileReport(TTunerDescr& D, const QString& Path, int32_t& Ver
     QString why;
     const int32_t r = LoadTunerMemFile(D, Path, Version, &why);
     if (r == 0) return r;
-    // A file that is there but cannot be read says so, not that it is missing or invalid.
-    const QString text = why.isEmpty() ? ErrCodeText(uint32_t(r)) + QStringLiteral(": ") + Path
-                                       : CannotReadText(Path, why);
+    // The code's text and the path, and for a file that is there but cannot be
+    // read the system's reason after them.
+    QString text = ErrCodeText(uint32_t(r)) + QStringLiteral(": ") + Path;
+    if (!why.isEmpty()) text += QStringLiteral("\r\n") + why;
     CurrentPrompts().MessageDlg(QString(), text, MsgKind::Error, {BtnOK});
     return r;
 }

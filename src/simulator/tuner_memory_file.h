@@ -26,5 +26,5 @@ int32_t LoadTunerMemFile(TTunerDescr& D, const QString& Path, int32_t& Version, 
 bool TunerDescrUsable(const TTunerDescr& D);
 
 // LoadTunerMemFile with the error box of a failure: the code's text, ": " and the path;
-// for a file that is there but cannot be read, that and the reason instead.
+// for a file that is there but cannot be read, the reason on a line after them.
 int32_t LoadTunerMemFileReport(TTunerDescr& D, const QString& Path, int32_t& Version);

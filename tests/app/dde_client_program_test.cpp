@@ -6,14 +6,20 @@
 #include "platform/ini_file.h"
 #include "support/program_run.h"
 #include "support/qstring_printer.h"
+#include "support/test_env.h"
 #include "support/unique_service.h"
+#include "support/unprivileged.h"
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef ZM_DDE_CLIENT_EXE
 
@@ -51,11 +57,12 @@ protected:
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZM_DDE_CLIENT_EXE), exe));
         ini = dir.filePath("ZmDde.ini");
     }
-    void Start(const QStringList& args, long long FileSizeLimit = -1)
+    void Start(const QStringList& args, long long FileSizeLimit = -1, const QString& ConfigHome = QString())
     {
         if (FileSizeLimit >= 0) testenv::LimitFileSize(proc, FileSizeLimit);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        if (!ConfigHome.isEmpty()) env.insert("XDG_CONFIG_HOME", ConfigHome);
         proc.setProcessEnvironment(env);
         proc.start(exe, args);
         ASSERT_TRUE(proc.waitForStarted(10000));
@@ -210,6 +217,39 @@ TEST_F(MonitorProgram, AFileSizeLimitLeavesTheSettingsAndTheProgramEnds)
     EXPECT_EQ(proc.exitCode(), 0);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+}
+
+// Started from a folder that everyone may write (as /tmp is), holding another
+// user's link "ZmDde.ini" to the user's own setup: the monitor keeps its
+// settings in the user's configuration folder instead, and the link and the
+// file it leads to stay as they were.
+TEST_F(MonitorProgram, InAFolderOthersMayWriteThePlantedSettingsLinkIsLeftAlone)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 01777), 0);
+    QTemporaryDir config, users;
+    const QString setup = users.filePath("ZeSim.ini");
+    const QByteArray setupText = "[ZeltoForm]\r\nTop=40\r\n[DForm_0]\r\nDsplTyp=1\r\n";
+    ASSERT_TRUE(testenv::writeFile(setup, setupText));
+    const testenv::Unprivileged stranger;
+    const auto planted = stranger.Run([&] { return QFile::link(setup, ini); });
+    if (planted == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << stranger.Why().toStdString();
+    ASSERT_EQ(planted, testenv::Unprivileged::Outcome::Passed);
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
+    if (st.st_uid == ::geteuid()) GTEST_SKIP() << "no other user to plant the link";
+    const QString own = config.path() + "/Quarix/ZmDde.ini";
+    ASSERT_TRUE(QDir().mkpath(config.path() + "/Quarix"));
+    {
+        TIniFile set(own);
+        set.WriteString("ZmDde", "cbServer.Text", UniqueService());
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    Start({"--open-link", "--quit-after=1"}, -1, config.path());
+    ASSERT_TRUE(RunUntilFinished());
+    EXPECT_EQ(proc.exitCode(), 0);
+    EXPECT_EQ(testenv::readFile(setup), setupText);
+    EXPECT_TRUE(QFileInfo(ini).isSymLink());
+    EXPECT_TRUE(TIniFile(own).ValueExists("ZmDde", "Top")) << "the close saved its settings in the user's folder";
 }
 
 #endif

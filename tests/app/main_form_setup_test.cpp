@@ -3,7 +3,10 @@
 // erase pass.
 #include "main_form_fixture.h"
 #include <algorithm>
+#include "platform/file_reading.h"
 #include "platform/ini_file.h"
+#include "plots/gdispl_form.h"
+#include "plots/raster.h"
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -277,7 +280,8 @@ TEST_F(SetupFile, WindowSectionValuesAreClampedAsRead)
     const Case cases[] = {
         {"Width", "100", [](TForm1& f) { return f.width(); }, 400},
         {"Top", "-5", [](TForm1& f) { return f.y(); }, 0},
-        {"Left", "99999", [](TForm1& f) { return f.x(); }, scr.width() - 100},
+        // Within the bound, and no further right than the whole window stays on the screen.
+        {"Left", "99999", [](TForm1& f) { return f.x() + f.frameGeometry().width(); }, scr.width()},
         {"Height", "99999", [](TForm1& f) { return f.height(); }, scr.height() - 10},
         {"Width", "wide", [](TForm1& f) { return f.width(); }, std::clamp(scr.width() / 2, 400, scr.width() - 10)},
         {"PicTyp", "9", [](TForm1& f) { return f.Settings().PicTyp; }, 3},
@@ -345,6 +349,113 @@ TEST_F(SetupFile, DisplayWindowsComeBackFromTheSetup)
     EXPECT_FALSE(sections.contains("DForm_1"));
     EXPECT_FALSE(sections.contains("DForm_1 Trace_0"));
     EXPECT_FALSE(sections.contains("XDForm_123"));
+}
+
+// A setup that names far more display windows than anyone opens (a damaged or
+// foreign one): the bound of windows is made, one message says the rest is
+// left out, and the close saves what was made, which the next start reads
+// whole, without a message.
+TEST_F(SetupFile, ASetupOfManyDisplaySectionsMakesTheBoundAndSaysSoOnce)
+{
+    QByteArray text;
+    int n = 0;
+    // Names of two characters after "DForm_" give as many as one likes.
+    for (char16_t a = u'\u4e00'; n < 5000; ++a)
+        for (char16_t b = u'\u4e00'; b < u'\u4e00' + 100 && n < 5000; ++b, ++n)
+            text += "[DForm_" + (QString(QChar(a)) + QChar(b)).toUtf8() + "]\r\nDsplTyp=1\r\n";
+    WriteIni(text);
+    prompts.QueueButton(0);
+    TForm1* f = Started();
+    EXPECT_EQ(f->DisplWindowCount(), TGDisplForm::MaxWindows);
+    EXPECT_EQ(prompts.MessageTexts(),
+              QStringList{TGDisplForm::MaxWindowsText() + ": the further display windows of the setup are not opened"});
+    CloseWith(Yes);
+    ASSERT_TRUE(form.isNull());
+    EXPECT_LT(QFileInfo(IniPath()).size(), IniMaxFileBytes);
+    const qsizetype told = prompts.MessageTexts().size();
+    ScriptHealthyDevice(60);
+    f = Started();
+    EXPECT_EQ(f->DisplWindowCount(), TGDisplForm::MaxWindows);
+    EXPECT_EQ(prompts.MessageTexts().size(), told) << prompts.MessageTexts().join("|").toStdString();
+    CloseWith(NoSave);
+}
+
+// A stored place and size beyond the screen: the window is made within it
+// (its plot's image is as large as the window).
+TEST_F(SetupFile, ADisplayWindowsStoredPlaceAndSizeStayWithinTheScreen)
+{
+    const QSize scr = QGuiApplication::primaryScreen()->size();
+    struct Case { const char* values; QRect want; };
+    const Case cases[] = {
+        {"Top=0\r\nLeft=0\r\nWidth=46000\r\nHeight=46000\r\n", QRect(QPoint(0, 0), scr)},
+        {"Top=-50\r\nLeft=99999\r\nWidth=420\r\nHeight=360\r\n", QRect(scr.width() - 420, 0, 420, 360)},
+        {"Top=99999\r\nLeft=-7\r\nWidth=420\r\nHeight=360\r\n", QRect(0, scr.height() - 360, 420, 360)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.values);
+        WriteIni(QByteArray("[DForm_0]\r\nDsplTyp=1\r\n") + c.values);
+        ScriptHealthyDevice(60);
+        TForm1* f = Started();
+        ASSERT_EQ(f->DisplWindowCount(), 1);
+        const QWidget* frame = f->DisplayWindows().first()->parentWidget();
+        EXPECT_EQ(frame->geometry(), c.want);
+        auto* d = qobject_cast<TGDisplForm*>(f->DisplayWindows().first());
+        ASSERT_TRUE(d && d->Plot());
+        const QSize image = d->Plot()->Image().size();
+        EXPECT_LE(image.width(), scr.width());
+        EXPECT_LE(image.height(), scr.height());
+        CloseWith(NoSave);
+    }
+}
+
+// A session in which the user asks for 530 display windows: "&New Display"
+// refuses each one past the bound with one message, and the setup the close
+// saves brings every window back at the next start.
+TEST_F(SetupFile, NewDisplayStopsAtTheBoundAndTheSessionComesBackWhole)
+{
+    TForm1* f = Started();
+    for (int i = f->DisplWindowCount(); i < 530; ++i) {
+        if (i >= TGDisplForm::MaxWindows) prompts.QueueButton(0);
+        Choose("miNewDisp");
+    }
+    EXPECT_EQ(f->DisplWindowCount(), TGDisplForm::MaxWindows);
+    const QStringList msgs = prompts.MessageTexts();
+    EXPECT_EQ(msgs.size(), 530 - TGDisplForm::MaxWindows);
+    EXPECT_EQ(msgs.count(TGDisplForm::MaxWindowsText()), msgs.size());
+    // A window closed makes room for one more.
+    f->DisplayWindows().last()->parentWidget()->close();
+    Choose("miNewDisp");
+    EXPECT_EQ(f->OpenDisplayCount(), TGDisplForm::MaxWindows);
+    EXPECT_EQ(prompts.MessageTexts().size(), msgs.size());
+    CloseWith(Yes);
+    ASSERT_TRUE(form.isNull());
+    EXPECT_LT(QFileInfo(IniPath()).size(), IniMaxFileBytes);
+    const qsizetype told = prompts.MessageTexts().size();
+    ScriptHealthyDevice(60);
+    f = Started();
+    EXPECT_EQ(f->DisplWindowCount(), TGDisplForm::MaxWindows);
+    EXPECT_EQ(prompts.MessageTexts().size(), told) << prompts.MessageTexts().join("|").toStdString();
+    CloseWith(NoSave);
+}
+
+// A setup the reader takes but which the save would make larger than it takes
+// (LF lines just under the limit, which grow by their CRs): the close refuses
+// with one box and the file stays as it was, so the next start reads it.
+TEST_F(SetupFile, ASaveLargerThanTheReaderTakesKeepsTheOldFile)
+{
+    QByteArray text = "[RhoChart]\n";   // a section the save keeps
+    const QByteArray line = "a_note_of_the_user=kept as the user wrote it\n";
+    while (text.size() + line.size() < IniMaxFileBytes) text += line;
+    WriteIni(text);
+    Started();
+    prompts.QueueButton(Yes);
+    CloseWith("&OK");
+    ASSERT_TRUE(form.isNull());
+    const QStringList msgs = prompts.MessageTexts().filter("could not be saved");
+    ASSERT_EQ(msgs.size(), 1) << prompts.MessageTexts().join("|").toStdString();
+    EXPECT_TRUE(msgs[0].startsWith("The setup could not be saved")) << msgs[0].toStdString();
+    EXPECT_TRUE(msgs[0].contains(TooLargeToWriteText(IniMaxFileBytes))) << msgs[0].toStdString();
+    EXPECT_EQ(testenv::readFile(IniPath()), text);
 }
 
 TEST_F(SetupFile, KeptSectionNames)

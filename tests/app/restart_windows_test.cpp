@@ -316,6 +316,41 @@ TEST_P(RestartWindows, EveryWindowTheSetupMarksOpenComesBackOnTheScreen)
     for (const auto& [t, c] : after) EXPECT_TRUE(c.shown) << t.toStdString();
 }
 
+// A layout saved on a screen of 1600x1000, started on a smaller one: every part
+// of the main window, frame and title too, is on the screen, and the device
+// list the service tool arranges is whole in the window area.
+class RestartOnASmallerScreen : public RestartWindows {};
+
+TEST_P(RestartOnASmallerScreen, ALayoutOfALargerScreenComesBackWholeOnThisOne)
+{
+    testenv::XvfbServer x;
+    ZEL_START_XVFB_OR_SKIP(x, Screen().width(), Screen().height());
+    ZEL_START_WM_OR_SKIP(x);
+    WriteFirstSetup();
+    {
+        TIniFile set(prof.UserFile(P().ini));
+        set.WriteInteger("ZeltoForm", "Left", 102);
+        set.WriteInteger("ZeltoForm", "Top", 70);
+        set.WriteInteger("ZeltoForm", "Width", 1500);
+        set.WriteInteger("ZeltoForm", "Height", 950);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    const testenv::ProgramShot shot = x.Shoot(prof, P().exe, LinkArgs(), ShotPath("larger_layout"), 240000);
+    ASSERT_TRUE(shot.Ended) << shot.Out.constData();
+    const Output o(shot.Out);
+    const QRect screen(QPoint(0, 0), Screen());
+    const QRect main = Output::Rect(o["main_window"]);
+    ASSERT_FALSE(main.isEmpty()) << shot.Out.constData();
+    EXPECT_TRUE(screen.contains(main)) << o["main_window"].toStdString();
+    EXPECT_GT(main.width(), 1000) << "as wide as the screen takes";
+    if (P().link != Link::Can || !P().service) return;
+    const QRect area = Output::Rect(o["window_area"].section(QLatin1Char(' '), 0, 0));
+    const Child* verud = Find(Children(o), QStringLiteral("VerudAVE"));
+    ASSERT_NE(verud, nullptr) << shot.Out.constData();
+    EXPECT_LE(verud->rect.right(), area.right()) << "cut at the window area's right edge: " << o["window_area"].toStdString();
+    EXPECT_GE(verud->rect.left(), area.left());
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, QSize>>& I)
 {
     const QSize s = std::get<1>(I.param);
@@ -327,6 +362,10 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<int, QSize>>& I)
 INSTANTIATE_TEST_SUITE_P(AllPrograms, RestartWindows,
                          ::testing::Combine(::testing::Range(0, int(std::size(Programs))),
                                             ::testing::Values(QSize(1600, 1000), QSize(1024, 768))),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(AllPrograms, RestartOnASmallerScreen,
+                         ::testing::Combine(::testing::Range(0, int(std::size(Programs))),
+                                            ::testing::Values(QSize(1024, 768))),
                          CaseName);
 
 } // namespace

@@ -86,6 +86,22 @@ TEST_F(WindowPlaces, MenuDialogsInTheScreenCentre)
     CloseWith(NoSave);
 }
 
+// A layout saved on a screen of 1600x1000 comes back whole on this one: the
+// main window with its frame, and the display window within the screen.
+TEST_F(WindowPlaces, ALayoutOfALargerScreenComesBackWholeOnThisOne)
+{
+    WriteIni("[ZeltoForm]\r\nTop=70\r\nLeft=102\r\nWidth=1500\r\nHeight=950\r\n"
+             "[DForm_0]\r\nTop=600\r\nLeft=1100\r\nWidth=500\r\nHeight=380\r\n");
+    TForm1* f = Started();
+    const QRect screen(QPoint(0, 0), QGuiApplication::primaryScreen()->size());
+    EXPECT_TRUE(screen.contains(f->frameGeometry())) << f->frameGeometry().x() << "," << f->frameGeometry().y() << " "
+                                                     << f->frameGeometry().width() << "x" << f->frameGeometry().height();
+    ASSERT_EQ(f->DisplWindowCount(), 1);
+    const QRect d = f->DisplayWindows().first()->parentWidget()->geometry();
+    EXPECT_TRUE(screen.contains(d)) << d.x() << "," << d.y() << " " << d.width() << "x" << d.height();
+    CloseWith(NoSave);
+}
+
 TEST(WindowPlacesAtScreenSizes, BothScreens)
 {
     if (!testenv::ChildScreenSize().isEmpty()) GTEST_SKIP() << "a child run";

@@ -466,6 +466,15 @@ TEST(ZmDdeSettings, FileLivesBesideTheProgramOrInTheUserConfigFolder)
     EXPECT_TRUE(FolderWritable(exeDir.path()));
     EXPECT_FALSE(FolderWritable(exeDir.filePath("missing/folder")));
     EXPECT_EQ(QDir(exeDir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});   // the probe is gone
+
+    // A folder others may write is no place for the settings, writable or not.
+    EXPECT_FALSE(FolderOthersMayWrite(exeDir.path()));
+    for (QFileDevice::Permissions extra : {QFileDevice::WriteGroup, QFileDevice::WriteOther}) {
+        ASSERT_TRUE(QFile::setPermissions(exeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                             | QFileDevice::ExeOwner | extra));
+        EXPECT_TRUE(FolderOthersMayWrite(exeDir.path()));
+    }
+    EXPECT_TRUE(FolderOthersMayWrite(exeDir.filePath("missing/folder")));
 }
 
 // Tab goes from the server's name through both radio groups (each at its

@@ -1,4 +1,5 @@
 #include "platform/ini_file.h"
+#include "platform/file_reading.h"
 #include "support/test_env.h"
 #include "support/unprivileged.h"
 
@@ -534,6 +535,27 @@ TEST_F(IniFileTest, AFileTooLargeToReadIsRefusedAtOnce)
     ini.DiscardChanges();
     EXPECT_FALSE(ini.ReadFailed()) << "up to the limit it is read";
     EXPECT_EQ(ini.ReadString("S", "a", "-"), "1");
+}
+
+// What is written is read back: a document that would be larger than the
+// limit is not written (here a file of LF lines just under the limit, which
+// grows by its CRs), the file stays as it was, and the reason says so; with no
+// limit set (a file read line by line) it is written.
+TEST_F(IniFileTest, AFileItsReaderWouldRefuseIsNotWritten)
+{
+    QByteArray text = "[S]\n";
+    const QByteArray line = "key_with_some_length=value of the line\n";
+    while (text.size() + line.size() < IniMaxFileBytes) text += line;
+    const QString p = put(text);
+    TIniFile ini(p);
+    ASSERT_FALSE(ini.ReadFailed());
+    ini.WriteString("S", "new", "1");
+    EXPECT_FALSE(ini.UpdateFile());
+    EXPECT_EQ(ini.LastError(), "Cannot write \"" + p + "\": " + TooLargeToWriteText(IniMaxFileBytes));
+    EXPECT_EQ(testenv::readFile(p), text);
+    ini.SetSizeLimit(-1);
+    EXPECT_TRUE(ini.UpdateFile()) << ini.LastError().toStdString();
+    EXPECT_GT(QFileInfo(p).size(), IniMaxFileBytes);
 }
 
 TEST_F(IniFileTest, ObjectsOnOnePathShareOneDocument)

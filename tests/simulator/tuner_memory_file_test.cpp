@@ -293,8 +293,9 @@ TEST_F(MemFixture, FailureShowsTheCodeTextAndThePath)
     EXPECT_EQ(prompts.Of(ScriptedPrompts::Kind::Message).size(), 2u);
 }
 
-// A memory file that is there but cannot be read is not "not found": the box
-// says that it cannot be read and why, once, and the description stays.
+// A memory file that is there but cannot be read: the box keeps the code's
+// text and the path, and adds the system's reason after them, once; the
+// description stays.
 TEST_F(MemFixture, AFileThatCannotBeReadSaysSoAndWhy)
 {
     ScriptedPrompts prompts;
@@ -307,8 +308,8 @@ TEST_F(MemFixture, AFileThatCannotBeReadSaysSoAndWhy)
     EXPECT_EQ(why, "Is a directory");
     EXPECT_EQ(LoadTunerMemFileReport(D, folder, version), 95);
     EXPECT_EQ(LoadTunerMemFileReport(D, fifo, version), 95);
-    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"Cannot read file\r\n" + folder + "\r\nIs a directory",
-                                                   "Cannot read file\r\n" + fifo + "\r\nNot a regular file"}));
+    EXPECT_EQ(prompts.MessageTexts(), (QStringList{"Memory file not found: " + folder + "\r\nIs a directory",
+                                                   "Memory file not found: " + fifo + "\r\nNot a regular file"}));
     ExpectUnchanged();
     EXPECT_EQ(LoadTunerMemFile(D, home.file("none.mem"), version, &why), 95);
     EXPECT_TRUE(why.isEmpty()) << "a missing file is only not found";

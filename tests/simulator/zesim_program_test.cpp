@@ -212,6 +212,52 @@ TEST_F(ZeSimProgram, AFileSizeLimitFailsTheSaveLikeAFullDisk)
     EXPECT_EQ(f.readAll(), before) << "the old setup stays";
 }
 
+// The real program on a setup of 5,000 display sections, the first of them
+// 46,000 pixels wide and high: it makes the bound of windows, says once that
+// the rest is left out, keeps the first window within the screen, and its
+// close saves a setup that the next start reads whole, without a message.
+TEST_F(ZeSimProgram, ASetupOfThousandsOfHugeDisplaysStartsBounded)
+{
+    {
+        QByteArray text = "[DForm_0]\r\nTop=0\r\nLeft=0\r\nWidth=46000\r\nHeight=46000\r\n";
+        int n = 1;
+        for (char16_t a = u'\u4e00'; n < 5000; ++a)
+            for (char16_t b = u'\u4e00'; b < u'\u4e00' + 100 && n < 5000; ++b, ++n)
+                text += "[DForm_" + (QString(QChar(a)) + QChar(b)).toUtf8() + "]\r\nDsplTyp=1\r\n";
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    const QString bound = QStringLiteral("Max display count has been reached (100)");
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the 5,000 sections" : "the setup it saved");
+        QProcess sim;
+        sim.setProcessEnvironment(Env("offscreen"));
+        sim.start(QStringLiteral(ZESIM_EXE), {"--quit-save", "--screenshot=" + dir.filePath("shot.png")});
+        ASSERT_TRUE(sim.waitForStarted(10000));
+        QByteArray out;
+        ASSERT_TRUE(Finish(sim, out, 240000)) << out.constData();
+        const Lines s(out);
+        EXPECT_EQ(s["close"], "Saved") << out.constData();
+        const QStringList messages = s.Values("message");
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [&](const QString& m) { return m.contains(bound); }),
+                  run == 0 ? 1 : 0)
+            << out.constData();
+        int displays = 0;
+        QRect first;
+        for (const QString& c : s.Values("child")) {
+            const QStringList p = c.split(QLatin1Char(' '));
+            if (p.size() < 4 || p.mid(3).join(QLatin1Char(' ')).startsWith("Zelto Model")) continue;
+            const QStringList r = p[1].split(QLatin1Char(','));
+            if (displays++ == 0 && r.size() == 4) first = QRect(0, 0, r[2].toInt(), r[3].toInt());
+        }
+        EXPECT_EQ(displays, 100) << out.constData();
+        EXPECT_LE(first.width(), 1600);
+        EXPECT_LE(first.height(), 1000);
+        EXPECT_LT(QFileInfo(ini).size(), qint64(2) << 20);
+    }
+}
+
 // A monitor that connects at once but subscribes only later (here: once the
 // program would have closed, or after a while): the run waits for the
 // subscription, not for the connection alone, and what it publishes arrives.

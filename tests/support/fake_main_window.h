@@ -80,6 +80,7 @@ public:
     // ---- TMainDisplays: the displays are the MDI area's windows of class TGDisplForm ----
     QMdiArea* Mdi() const override { return mdi_; }
     int DisplWindowCount() const override { return int(DisplayWindows().size()); }
+    int OpenDisplayCount() const override { return DisplWindowCount(); }
     QList<QWidget*> DisplayWindows() const override;
     void CloseAllDisplays() override { Note("CloseAllDisplays"); }
     QWidget* CreateDisplayWindow(TIniFile*, const QString&) override;   // none: noted only

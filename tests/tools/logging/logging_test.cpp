@@ -6,6 +6,7 @@
 #include "main_form_fixture.h"
 #include "support/qstring_printer.h"
 #include "support/tab_order.h"
+#include "support/test_env.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,19 +145,28 @@ TEST_F(LoggingTest, FailingFileAtOpenAndAtWrite)
     prompts.QueueButton("&OK");
     Record();
     EXPECT_EQ(L->GetStatus(), 5) << "the failure's state, not Completed";
-    EXPECT_EQ(prompts.MessageTexts().last(), "File \"" + path + "\" cannot be opened");
+    EXPECT_EQ(prompts.MessageTexts().last(), "File \"" + path + "\" cannot be opened: Is a directory");
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     Record();
     EXPECT_EQ(L->GetStatus(), 5);
 
-    // At write: a device that takes no data.
+    // At preparation: a device in a file's place is not written to, and the box says why.
+    prompts.QueueButton("&OK");
     Prepare(L, "/dev/full");
+    EXPECT_EQ(L->GetStatus(), 0);
+    EXPECT_EQ(prompts.MessageTexts().last(), "File \"/dev/full\" cannot be opened: Not a regular file");
+
+    // At write: a disk that takes no more data.
+    Prepare(L, home.file("full.txt"));
     ASSERT_EQ(L->GetStatus(), 1);
     L->bStartStop->click();
     prompts.QueueButton("&OK");
-    Record();
+    {
+        testenv::FullDisk full(0);
+        Record();
+    }
     EXPECT_EQ(L->GetStatus(), 5);
-    EXPECT_EQ(prompts.MessageTexts().last(), "File \"/dev/full\" cannot be written");
+    EXPECT_EQ(prompts.MessageTexts().last(), "File \"" + home.file("full.txt") + "\" cannot be written");
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     EXPECT_TRUE(prompts.AllUsed());
     CloseWith(NoSave);

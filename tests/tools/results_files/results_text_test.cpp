@@ -6,6 +6,9 @@
 #include "device/setup_stamp.h"
 #include "results_fixture.h"
 #include <QAction>
+#include <cerrno>
+#include <cstring>
+#include "support/test_env.h"
 #include "support/qstring_printer.h"
 
 namespace {
@@ -78,7 +81,10 @@ TEST_F(ResultsTextTest, SaveResultsDialogCases)
     prompts.QueueInput("new");
     prompts.QueueButton("&OK");
     f->Item("miSaveResults")->trigger();
-    EXPECT_EQ(prompts.MessageTexts().last(), "File \"" + bad + "\" cannot be opened");
+    // The text, and the reason after it.
+    const QString head = "File \"" + bad + "\" cannot be opened: ";
+    EXPECT_TRUE(prompts.MessageTexts().last().startsWith(head)) << prompts.MessageTexts().last().toStdString();
+    EXPECT_GT(prompts.MessageTexts().last().size(), head.size());
     EXPECT_EQ(f->Settings().SaveAsTxtPath, good) << "a failed save keeps the previous path";
     EXPECT_FALSE(QFileInfo::exists(bad));
     const auto saves = prompts.Of(ScriptedPrompts::Kind::SaveFile);
@@ -87,6 +93,20 @@ TEST_F(ResultsTextTest, SaveResultsDialogCases)
     EXPECT_EQ(saves[1].Filter, "Text file (*.txt)|*.txt|Any file (*.*)|*.*");
     EXPECT_EQ(saves[1].InitialDir, home.path());
     EXPECT_EQ(saves[1].Value, "good.txt");
+    {
+        // A full disk: the old file stays and the box says why.
+        const QByteArray before = testenv::readFile(good);
+        prompts.QueueSaveFile(good);
+        prompts.QueueInput("on a full disk");
+        prompts.QueueButton("&OK");
+        {
+            testenv::FullDisk full(16);
+            f->Item("miSaveResults")->trigger();
+        }
+        EXPECT_EQ(prompts.MessageTexts().last(),
+                  "File \"" + good + "\" cannot be opened: " + QString::fromLocal8Bit(std::strerror(EFBIG)));
+        EXPECT_EQ(testenv::readFile(good), before);
+    }
     EXPECT_EQ(DecimalSeparator(), QChar('.'));
     CloseWith(NoSave);
 }

@@ -270,12 +270,12 @@ TEST(SceFile, LinesPastThePagesLimitAreNotReadInAnyBlockOfTheSection)
 
 // A file of more pages than a window can use: the first SceMaxPages are kept
 // (a later block of a kept page still adds to it, the comment is still read),
-// the others are passed over unjudged, and that is said once.
+// the others are checked but not kept, and that is said once.
 TEST(SceFile, PagesPastTheLimitAreLeftOutAndToldOnce)
 {
     QByteArray text;
     for (int p = 1; p <= SceMaxPages + 50; ++p) text += "[P" + QByteArray::number(p) + "]\n1=1 2 3 " + QByteArray::number(p) + "\n";
-    text += "[Late]\n1=not a row\n[p1]\n2=4 5 6 7\n[Scenario Info]\nSceInfo=late comment\n";
+    text += "[Late]\n1=1 2 3 4\n[p1]\n2=4 5 6 7\n[Scenario Info]\nSceInfo=late comment\n";
     testenv::TempHome home;
     Read r = ReadText(home, text);
     EXPECT_TRUE(r.ok) << "pages left out are no fault";
@@ -294,6 +294,32 @@ TEST(SceFile, PagesPastTheLimitAreLeftOutAndToldOnce)
     EXPECT_TRUE(r.errors[0].startsWith("Error reading scenario file at Section \"Bad1\", Row 1.")) << r.errors[0].toStdString();
     EXPECT_TRUE(r.errors[0].endsWith("1 more section of the file is faulty.\r\n\r\n" + ScePageLimitText()))
         << r.errors[0].toStdString();
+}
+
+// The check covers the whole file: faulty sections past the pages kept are
+// found and counted (validating and reading alike), though their rows are not kept.
+TEST(SceFile, FaultySectionsPastThePageBoundAreFound)
+{
+    testenv::TempHome home;
+    QByteArray text;
+    for (int p = 1; p <= 120; ++p) text += "[P" + QByteArray::number(p) + "]\n1=1 2 3 " + QByteArray::number(p) + "\n";
+    text += "[Late1]\n1=1 2 3 4\n2=1 2 x 4\n[Late2]\n1=1.5 2 3 4.5\n";
+    for (bool validate : {true, false}) {
+        SCOPED_TRACE(validate ? "validate-only" : "read");
+        const Read r = ReadText(home, text, validate);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1);
+        EXPECT_TRUE(r.errors[0].startsWith("Error reading scenario file at Section \"Late1\", Row 2.\r\n"
+                                           "Error line: \"2=1 2 x 4\"")) << r.errors[0].toStdString();
+        EXPECT_TRUE(r.errors[0].endsWith("1 more section of the file is faulty.\r\n\r\n" + ScePageLimitText()))
+            << r.errors[0].toStdString();
+        if (!validate) {
+            EXPECT_EQ(r.sce.Pages.size(), size_t(SceMaxPages));
+        }
+    }
+    // Good sections past the bound leave the file valid.
+    text.truncate(text.indexOf("[Late1]"));
+    EXPECT_TRUE(ReadText(home, text, true).ok);
 }
 
 // Of the faulty sections only one text is kept: the first in file order, also

@@ -288,6 +288,42 @@ TEST_F(Window, AFileOfTooManyPagesOpensItsFirstPagesAndSaysSoOnce)
     EXPECT_TRUE(prompts.AllUsed());
 }
 
+// A user who makes 150 pages: "&New Page" and "C&opy Page" refuse each page
+// past the bound with one message; the scenario saved by the window loads
+// back whole, without a message.
+TEST_F(Window, PagesStopAtTheBoundAndASavedScenarioLoadsBackWhole)
+{
+    G().AppendRow(SceRow(1, 2, 3, 40));
+    for (int p = form->PageCount(); p < 150; ++p) {
+        const int before = form->PageCount();
+        if (before >= SceMaxPages) prompts.QueueButton(0);
+        if (p % 2) form->NewPage(); else form->CopyPage();
+        // Every page holds rows: a page without any is not saved.
+        if (form->PageCount() > before) G().AppendRow(SceRow(p % 7, 1, 2, p));
+    }
+    ASSERT_EQ(form->PageCount(), SceMaxPages);
+    const QStringList msgs = prompts.MessageTexts();
+    EXPECT_EQ(msgs.size(), 150 - SceMaxPages);
+    EXPECT_EQ(msgs.count(ScePageCountText()), msgs.size());
+    EXPECT_EQ(ScePageCountText(), "Max page count has been reached (100)");
+    const QStringList names = form->PageNames();
+    std::vector<std::vector<TSceRow>> rows;
+    for (int i = 0; i < form->PageCount(); ++i) rows.push_back(form->Grid(i)->Rows());
+
+    const QString path = home.file("pages.sce");
+    prompts.QueueSaveFile(path);
+    prompts.QueueInput("many pages");
+    form->sbSave->click();
+    prompts.QueueButton("&Yes");
+    form->DeleteAll();
+    prompts.QueueOpenFile(path);
+    form->sbOpen->click();
+    EXPECT_EQ(prompts.MessageTexts().size(), msgs.size() + 1) << "the delete question alone";
+    EXPECT_EQ(form->PageNames(), names);
+    for (int i = 0; i < form->PageCount(); ++i) EXPECT_EQ(form->Grid(i)->Rows(), rows[size_t(i)]) << i;
+    EXPECT_TRUE(prompts.AllUsed());
+}
+
 TEST_F(Window, SavingAnEmptyScenarioIsRefused)
 {
     prompts.QueueButton(0);

@@ -3,9 +3,12 @@
 // files, the saved scenario read back by the scenario file reader.
 #include "device/scenario_file.h"
 #include "maker_fixture.h"
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 namespace {
@@ -282,6 +285,39 @@ TEST_F(MakerScenario, ListFilesSaveAndLoad)
     EXPECT_EQ(maker->meIn->toPlainText(), list);
     EXPECT_EQ(maker->lbFile->text(), "No file");
     EXPECT_EQ(maker->RhoListFile, path);
+}
+
+// A list too large to lay out in a moment (more lines than the memo shows, or
+// a line longer than it shows) is shown in part, read-only, the label says so,
+// and the list commands take the whole list: saved and copied whole.
+TEST_F(MakerScenario, AListTooLargeToShowIsShownInPartAndUsedWhole)
+{
+    QByteArray many = "# No\tMHz\tRfl_Re\tRfl_Im\r\n";
+    for (int i = 1; i <= RhoMemoMaxLines + 10; ++i) many += QByteArray::number(i) + "\t2450\t0.1\t0.1\r\n";
+    many += "End\r\n";
+    const QByteArray longLine = "# No\tMHz\tRfl_Re\tRfl_Im\r\n1\t2450\t0.1\t0.1 " + QByteArray(RhoMemoMaxLineChars * 3, 'x')
+                                + "\r\nEnd\r\n";
+    for (const QByteArray& text : {many, longLine}) {
+        SCOPED_TRACE(text.size());
+        const QString path = home.file("large.txt");
+        ASSERT_TRUE(testenv::writeFile(path, text));
+        prompts.QueueOpenFile(path);
+        Click(maker->bLoad);
+        EXPECT_TRUE(maker->meIn->isReadOnly());
+        EXPECT_TRUE(maker->lbFile->text().startsWith(path + "  (shown in part")) << maker->lbFile->text().toStdString();
+        const QStringList shown = Lines(maker->meIn);
+        EXPECT_LE(shown.size(), RhoMemoMaxLines);
+        for (const QString& l : shown) EXPECT_LE(l.size(), RhoMemoMaxLineChars);
+        const QString saved = home.file("saved.txt");
+        prompts.QueueSaveFile(saved);
+        Click(maker->bSaveIn);
+        EXPECT_EQ(testenv::readFile(saved), text) << "saved whole";
+        Click(maker->bInpToClipb);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toUtf8(), QByteArray(text).replace("\r\n", "\n").chopped(1))
+            << "copied whole";
+        Click(maker->bClrIn);
+        EXPECT_FALSE(maker->meIn->isReadOnly());
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "app/tools/device_files/device_files_family.h"
+#include "platform/atomic_save.h"
 #include "app/main_roles.h"
 #include "app/tools/device_service/service_common.h"
 #include "common/busy_window.h"
@@ -145,7 +146,12 @@ void miLoadFromZeltoClick(TMainDevices& Devices, const TBuildProfile& Profile)
     static const char* const fixed[] = {"Zel.cfg", "Tun.cfg", "Rs232.cfg", "Can.cfg", "SrvZe.exe"};
     const QFileInfo chosen(name);
     const QString Fn = filter >= 0 && filter < 5 ? QString::fromLatin1(fixed[filter]) : chosen.fileName();
-    const QString target = chosen.absolutePath() + QLatin1Char('/') + Fn;
+    QString target;
+    // The received file (and its backup) is written where a save may reach.
+    if (const QString why = ResolveForSave(chosen.absolutePath() + QLatin1Char('/') + Fn, target); !why.isEmpty()) {
+        ErrorBox(QString(), Fn + QStringLiteral(" transfer FAIL:  ") + why);
+        return;
+    }
     const QString source = QStringLiteral("c:\\srv\\") + Fn;
     TWorkDepth transferring;
     ShowBusy(QStringLiteral("Receiving file from ZELTO..."));

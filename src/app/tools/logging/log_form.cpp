@@ -1,4 +1,5 @@
 #include "app/tools/logging/log_form.h"
+#include "platform/atomic_save.h"
 #include "app/tools/results_files/results_text.h"
 #include "common/files.h"
 #include "common/format.h"
@@ -226,8 +227,8 @@ void TLogForm::PrepareClick()
         return;
     }
     QFile f(name);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" cannot be opened"));
+    if (QString why; !OpenForSaving(f, QIODevice::WriteOnly | QIODevice::Truncate, &why)) {
+        ErrorBox(QString(), QStringLiteral("File \"") + name + QStringLiteral("\" cannot be opened: ") + why);
         SetDecimalSeparator(DecimalSeparBuff);
         SetStatus(0);
         return;

@@ -1,4 +1,5 @@
 #include "app/tools/logging/log_writer.h"
+#include "platform/atomic_save.h"
 #include "app/form_mngr.h"
 #include "device/build_profile.h"
 #include "app/tools/results_files/results_text.h"
@@ -45,8 +46,8 @@ QString LogClosingText(const TLogForm& L, TRecordType Rt)
 void PisDoLogSuboru(TLogForm& L, TRecordType Rt, const TZresults* Res)
 {
     QFile f(L.LogFileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        L.WriteFailed(QStringLiteral("File \"") + L.LogFileName + QStringLiteral("\" cannot be opened"));
+    if (QString why; !OpenForSaving(f, QIODevice::WriteOnly | QIODevice::Append, &why)) {
+        L.WriteFailed(QStringLiteral("File \"") + L.LogFileName + QStringLiteral("\" cannot be opened: ") + why);
         return;
     }
     QString text;

@@ -42,8 +42,10 @@ void SaveAsTxtDlg(const TMainItems& Items, TSharedSettings& Settings, TZmWin& De
     QString comment;
     InputDlg(QStringLiteral("Enter Comment"), QStringLiteral("Comment :"), Settings.TxtFilCmnt, res, comment);
     Settings.TxtFilCmnt = comment;
-    if (SaveAsTxt(Items, Settings, Device, Settings.SaveAsTxtPath, Settings.TxtFilCmnt) != 0) {
-        ErrorBox(QString(), QStringLiteral("File \"") + Settings.SaveAsTxtPath + QStringLiteral("\" cannot be opened"));
+    QString why;
+    if (SaveAsTxt(Items, Settings, Device, Settings.SaveAsTxtPath, Settings.TxtFilCmnt, &why) != 0) {
+        ErrorBox(QString(),
+                 QStringLiteral("File \"") + Settings.SaveAsTxtPath + QStringLiteral("\" cannot be opened: ") + why);
         Settings.SaveAsTxtPath = previous;
     }
 }

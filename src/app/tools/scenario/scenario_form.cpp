@@ -370,12 +370,23 @@ void TKaSceForm::sbDelClick()
     if (TPositSGrid* g = ActiveGrid()) g->DeleteSelected();
 }
 
-void TKaSceForm::NewPage() { AddPage(NewPageName(PageNames())); }
+bool TKaSceForm::RoomForPage() const
+{
+    if (PageCount() < SceMaxPages) return true;
+    // The file reader keeps no more pages: a scenario saved with more would not load back whole.
+    ShowMessage(ScePageCountText());
+    return false;
+}
+
+void TKaSceForm::NewPage()
+{
+    if (RoomForPage()) AddPage(NewPageName(PageNames()));
+}
 
 void TKaSceForm::CopyPage()
 {
     TPositSGrid* from = ActiveGrid();
-    if (!from) return;
+    if (!from || !RoomForPage()) return;
     const QString name = CopyPageName(PageNames(), PageName(pcPolohy->currentIndex()));
     AddPage(name)->CopyFrom(*from);
 }

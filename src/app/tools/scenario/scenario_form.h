@@ -135,6 +135,8 @@ private:
     void BuildPopup();
     void PopupShowing();
     TPositSGrid* AddPage(const QString& Caption);
+    // True when one more page may be added; else says why (the page bound).
+    bool RoomForPage() const;
     void DwellCellPrompt(TPositSGrid* G, int Row);
     void SetCaptionFromFile(const QString& FileName);
     void SetMeasure(bool On);

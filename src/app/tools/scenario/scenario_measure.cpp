@@ -2,6 +2,7 @@
 // row is measured FMeasPerPosit times into a results file, with a statistics
 // file of per-row means and deviations when more than one record is taken.
 #include "app/tools/file_commands/file_commands.h"
+#include "platform/atomic_save.h"
 #include "app/tools/num_results/num_results.h"
 #include "app/tools/results_files/results_text.h"
 #include "app/tools/results_window/results_window.h"
@@ -164,16 +165,21 @@ bool TKaSceForm::OpenOutputFiles()
         FSceMeasFile = name;
     }
     Out1 = std::make_unique<QFile>(FSceMeasFile);
-    bool ok = Out1->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QString why;
+    bool ok = OpenForSaving(*Out1, QIODevice::WriteOnly | QIODevice::Truncate, &why);
     if (ok && FMeasPerPosit > 1) {
         Out2 = std::make_unique<QFile>(StatisticsName(FSceMeasFile));
-        ok = Out2->open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ok = OpenForSaving(*Out2, QIODevice::WriteOnly | QIODevice::Truncate, &why);
+        if (!ok) why = Out2->fileName() + QStringLiteral(": ") + why;
+    } else if (!ok) {
+        why = FSceMeasFile + QStringLiteral(": ") + why;
     }
     if (!ok) {
         Out1.reset();
         Out2.reset();
         FSceMeasFile = previous;
-        ErrorBox(QString(), Format("Error %d: Output files could not be created.\r\nProcedure aborted.", {4}));
+        ErrorBox(QString(), Format("Error %d: Output files could not be created.\r\nProcedure aborted.", {4})
+                                + QStringLiteral("\r\n") + why);
     }
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <algorithm>
 
@@ -36,7 +37,7 @@ void Cascade(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& 
 
 // The service tool: results, tuner view, system info and the device list, each
 // opened when missing and put in its fixed place.
-void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items, TFormMngr& Forms)
+void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items, QMdiArea& Area, TFormMngr& Forms)
 {
     for (TToolForm t : {tfZeRes, tfKaPic, tfSysInfo}) {
         if (Forms.Form(t) || !Forms.KindKnown(t)) continue;
@@ -62,15 +63,24 @@ void PlaceServiceWindows(QMainWindow& Window, const TMainItems& Items, TFormMngr
     place(sys, 450, 5);
     // The device list keeps the height it computed for the device count.
     const int verudLeft = sys ? sys->x() + sys->width() + 10 : 450;
-    place(FrameOf(Forms.Form(tfVerudAve)), verudLeft, 5);
-    FitMainWindow(Window, Items, r, b);
+    QWidget* verud = FrameOf(Forms.Form(tfVerudAve));
+    place(verud, verudLeft, 5);
+    const QSize size = FitMainWindow(Window, Items, r, b);
+    // On a screen too narrow for the row, the device list moves left until the
+    // window area (the window's width within the area's frame) shows the whole
+    // of it, beside a vertical scroll bar too (over the system info's right part).
+    if (verud) {
+        const int areaRight = size.width() - 2 * Area.frameWidth()
+                              - Area.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &Area);
+        if (verud->x() + verud->width() > areaRight) verud->move(std::max(0, areaRight - verud->width()), verud->y());
+    }
 }
 
 int BarHeight(const QWidget* W) { return W ? W->sizeHint().height() : 0; }
 
 } // namespace
 
-void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
+QSize FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
 {
     // Hidden tool bars count as well, with the height they take when shown.
     const int bars = BarHeight(Items.ToolBar(QStringLiteral("tbStandard"))) + BarHeight(Items.ToolBar(QStringLiteral("tbSignl"))) + HiddenToolBarHeight;
@@ -81,15 +91,17 @@ void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B)
     // Never larger than the bound the setup's size is read with, and where the
     // window grew past the screen's edge it moves back onto the screen: the
     // windows it holds beyond that are reached by the area's scroll bars.
-    Window.resize(QSize(clientW, clientH + menu).boundedTo(MainWindowBound()));
+    const QSize size = QSize(clientW, clientH + menu).boundedTo(MainWindowBound());
+    Window.resize(size);
     KeepOnScreen(&Window);
+    return size;
 }
 
 void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, TFormMngr& Forms,
                     bool Service)
 {
     if (Service)
-        PlaceServiceWindows(Window, Items, Forms);
+        PlaceServiceWindows(Window, Items, *Displays.Mdi(), Forms);
     else
         Cascade(Window, Items, Displays);
 }

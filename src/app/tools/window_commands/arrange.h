@@ -1,4 +1,5 @@
 #pragma once
+#include <QSize>
 // "&Arrange": the child windows cascaded from the top left corner of the working
 // area and the main window fitted around them. The service tool instead opens its
 // four fixed tool windows and puts each in its own place.
@@ -19,5 +20,6 @@ inline constexpr int HiddenToolBarHeight = 35;
 // Service: the service tool's fixed places, its windows opened by Forms, else a cascade.
 void sbArrangeClick(QMainWindow& Window, const TMainItems& Items, const TMainDisplays& Displays, TFormMngr& Forms,
                     bool Service);
-// The main window's size for windows reaching R to the right and B down.
-void FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B);
+// The main window's size for windows reaching R to the right and B down; the
+// size it was given (the window system may tell it later).
+QSize FitMainWindow(QMainWindow& Window, const TMainItems& Items, int R, int B);

@@ -3,6 +3,7 @@
 #include "device/build_profile.h"
 #include "app/tools/window_commands/arrange.h"
 #include "app/tools/window_commands/window_list.h"
+#include "common/prompts.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
 #include <QMainWindow>
@@ -13,6 +14,10 @@
 
 void miNewDispClick(TMainDisplays& Displays)
 {
+    if (Displays.OpenDisplayCount() >= TGDisplForm::MaxWindows) {
+        ShowMessage(TGDisplForm::MaxWindowsText());
+        return;
+    }
     QMdiSubWindow* active = Displays.Mdi()->activeSubWindow();
     auto* d = active ? qobject_cast<TGDisplForm*>(active->widget()) : nullptr;
     if (Displays.DisplWindowCount() > 0 && d && d->Dspl) {
