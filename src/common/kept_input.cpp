@@ -43,6 +43,7 @@ std::deque<TKeptEvent> g_kept;
 int g_keeping = 0;
 int g_boxes = 0;
 bool g_replayDue = false;
+bool g_replaying = false;   // a kept event is being handed on: not kept again
 
 // Whether a modal window blocks W: W is neither that window nor one it opened.
 bool Blocked(const QWindow* W)
@@ -88,7 +89,7 @@ protected:
         if (!O->isWindowType()) return false;
         auto* w = static_cast<QWindow*>(O);
         const QEvent::Type t = E->type();
-        if (g_keeping > 0) {
+        if (g_keeping > 0 && !g_replaying) {
             switch (t) {
             case QEvent::ShortcutOverride:
                 // Taken by "the window": the key is then delivered as a key, and kept.
@@ -191,7 +192,10 @@ void ReplayOne()
     // The next one at the next pass: also when this one starts a loop of its own
     // (a run), which then handles it at its pump as typed then.
     ReplayLater();
+    const bool was = g_replaying;
+    g_replaying = true;
     Deliver(k);
+    g_replaying = was;
 }
 
 void ReplayLater()
@@ -225,8 +229,10 @@ void KeepHeldInput()
     for (int pass = 0; pass < 2; ++pass) PumpHeldInput();
 }
 
-TModalBox::TModalBox()
+TModalBox::TModalBox() : replaying_(g_replaying)
 {
+    // What comes while the box is open is new input, kept as any other.
+    g_replaying = false;
     ++g_boxes;
     Filter(true);
     KeepHeldInput();
@@ -234,6 +240,7 @@ TModalBox::TModalBox()
 
 TModalBox::~TModalBox()
 {
+    g_replaying = replaying_;
     --g_boxes;
     Filter(false);
     ReplayLater();

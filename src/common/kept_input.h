@@ -32,6 +32,8 @@ public:
     ~TModalBox();
     TModalBox(const TModalBox&) = delete;
     TModalBox& operator=(const TModalBox&) = delete;
+private:
+    bool replaying_;   // the box opened from a kept event handed on
 };
 
 // A box of the system is open (its event loop runs on the stack).

@@ -523,10 +523,16 @@ TEST_F(SerialProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
             if (IsStart(log[i])) return dev.Streaming();
         return false;
     };
-    const QString unheeded = x.Unheeded(ka, out, 30000, startedAgain);
+    qint64 pausedAt = -1;
+    const QString unheeded = x.Unheeded(ka, out, 30000, [&] {
+        if (pausedAt < 0 && runEnded()) pausedAt = sinceKeys.elapsed();
+        return startedAgain();
+    });
     EXPECT_TRUE(unheeded.isEmpty()) << "paused: " << runEnded() << "; the second F9 did not start the run again: "
                                     << unheeded.toStdString() << "\n" << out.constData();
-    // For a reader who runs this by hand: how long the keys took to a streaming device.
+    // For a reader who runs this by hand: how long the first key took to the
+    // pause, and the keys to a streaming device.
+    RecordProperty("key_to_pause_ms", int(pausedAt));
     RecordProperty("keys_to_streaming_ms", int(sinceKeys.elapsed()));
     EXPECT_EQ(Output(out).Count("records"), 1u) << "paused once" << out.constData();
     EXPECT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
