@@ -579,8 +579,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, CanProgramSilence,
                          NodeFaultName);
 
 // F9 and, a moment later, F9 again, both while the run sits in a record wait of a
-// silent node: the run pauses at the wait's time-out, and the second key, which
-// came while that pause was still to come, starts it again after it.
+// silent node: the run pauses, and the second key, which came while that pause
+// was still to come, starts it again after it.
 TEST_F(CanProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
 {
     testenv::XDesk x;

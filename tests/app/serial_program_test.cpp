@@ -487,9 +487,9 @@ INSTANTIATE_TEST_SUITE_P(ALinePluggedInAgain, SerialProgramSilence,
                          CaseName);
 
 // F9 and, a moment later, F9 again, both while the run sits in a record wait of a
-// muted device: the first pauses the run at the wait's time-out, and the second,
-// which came while that pause was still to come, is kept for after it and starts
-// the run again (the device talks again meanwhile).
+// muted device: the first pauses the run, and the second, which came while that
+// pause was still to come, is kept for after it and starts the run again (the
+// device talks again meanwhile).
 TEST_F(SerialProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
 {
     testenv::XDesk x;
