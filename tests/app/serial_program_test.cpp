@@ -511,21 +511,27 @@ TEST_F(SerialProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
     const auto& log = dev.Line().Messages();
     QElapsedTimer sinceKeys;
     sinceKeys.start();
+    auto runEnded = [&] { return out.contains("records="); };
+    qint64 pausedAt = -1;
+    auto notePause = [&] {
+        if (pausedAt < 0 && runEnded()) pausedAt = sinceKeys.elapsed();
+    };
     ASSERT_TRUE(x.Input.Type("F9"));
-    testenv::LetRun(ka, out, 300);
+    testenv::AwaitOutput(ka, out, 300, [&] {
+        notePause();
+        return false;
+    });
     ASSERT_TRUE(x.Input.Type("F9"));
     const size_t atKeys = log.size();
     dev.SetSilent(false);
-    auto runEnded = [&] { return out.contains("records="); };
     auto startedAgain = [&] {
         if (!runEnded()) return false;
         for (size_t i = atKeys; i < log.size(); ++i)
             if (IsStart(log[i])) return dev.Streaming();
         return false;
     };
-    qint64 pausedAt = -1;
     const QString unheeded = x.Unheeded(ka, out, 30000, [&] {
-        if (pausedAt < 0 && runEnded()) pausedAt = sinceKeys.elapsed();
+        notePause();
         return startedAgain();
     });
     EXPECT_TRUE(unheeded.isEmpty()) << "paused: " << runEnded() << "; the second F9 did not start the run again: "
