@@ -101,6 +101,7 @@ void TForm1::FormCreate()
     BindMainWindowCommands();
     BindRunCommands();
     runLoop_ = std::make_unique<TMainRunLoop>(*this);
+    runLoop_->Loop.RunAgain = [this] { miSweepClick(); };
 
     FormMngr.ClearOpenFormIndicators();
     FormMngr.ClearFormAssignedIndicators();
@@ -519,6 +520,7 @@ void TForm1::closeEvent(QCloseEvent* E)
         }
     }
     // The run loop and every tool window's loop end at their next check.
+    runLoop_->Loop.RequestClose();
     if (ZmWin) ZmWin->Skonci = ZmWin->MaKoncit = ZmWin->MozeKoncit = true;
     TToolWindow::StopAllLoops();
     if (Sweeping || WorkDepth() > 0 || WorkLoops() > 0) {

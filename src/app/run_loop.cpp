@@ -39,6 +39,9 @@ void TRunLoop::KonciSweep()
 void TRunLoop::miSweepClick()
 {
     if (Sweeping) {
+        // Run-Pause again while the pause it asked for is still to come (the loop
+        // sits in a record wait, or finishes its sweep): Pause, then Run.
+        if (ZmWin && ZmWin->MaKoncit && !ZmWin->ImmedStop && !closing_) runAgain_ = true;
         KonciSweep();
         return;
     }
@@ -69,6 +72,8 @@ void TRunLoop::ZmStop1Click()
 
 void TRunLoop::RequestClose()
 {
+    closing_ = true;
+    runAgain_ = false;
     if (!ZmWin) return;
     ZmWin->Skonci = true;
     ZmWin->MaKoncit = true;
@@ -117,6 +122,17 @@ void TRunLoop::RunSweepLoop()
         EndPass(!ok);
     } while (!ZmWin->Skonci);
     EndRun();
+    if (runAgain_) {
+        runAgain_ = false;
+        // Once this loop has returned; not when the program closes meanwhile.
+        Defer(&guard_, [this] {
+            if (Sweeping || closing_) return;
+            if (RunAgain)
+                RunAgain();
+            else
+                miSweepClick();
+        });
+    }
 }
 
 void TRunLoop::StartRun()

@@ -5,7 +5,9 @@
 // messages between records; the stop request arrives through that pump.
 #include "app/display_feeder.h"
 #include "app/run_loop_host.h"
+#include <QObject>
 #include <cstdint>
+#include <functional>
 
 class TRunLoop {
 public:
@@ -24,6 +26,9 @@ public:
     void RunSweepLoop();
 
     bool Sweeping = false;
+    // How a Run-Pause kept for after a pause starts the run again: the window's
+    // own Run-Pause (this loop's when unset).
+    std::function<void()> RunAgain;
 
     // What the last run did (for the program's status and its tests).
     struct TRunStats {
@@ -86,4 +91,7 @@ private:
     TRunStats stats_;
     TRunState run_;
     bool shownLow_ = false, shownTout_ = false, shownTrg_ = false;
+    bool runAgain_ = false;   // a Run-Pause came while the pause was still to come
+    bool closing_ = false;    // the main window closes: no run starts any more
+    QObject guard_;           // the calls deferred by the loop go with it
 };

@@ -1,5 +1,6 @@
 #include "common/busy_window.h"
 #include "common/prompts.h"
+#include "common/unfocused_window.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,6 +21,7 @@ TRobimM::TRobimM(QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("RobimM"));
+    KeepKeyboardAway(this);
     setWindowTitle(QStringLiteral("System Busy"));
     lbInfo = new QLabel(this);
     lbInfo->setObjectName(QStringLiteral("lbInfo"));

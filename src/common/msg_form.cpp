@@ -1,5 +1,6 @@
 #include "common/msg_form.h"
 #include "common/numeric_helpers.h"
+#include "common/unfocused_window.h"
 #include "platform/clock.h"
 #include "platform/deferred_work.h"
 #include "platform/event_wait.h"
@@ -14,6 +15,7 @@ TMsgForm::TMsgForm(QWidget* parent)
                           | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("MsgForm"));
+    KeepKeyboardAway(this);
     setWindowTitle(QStringLiteral("Wait..."));
     lbMsg = new QLabel(this);
     lbMsg->setObjectName(QStringLiteral("lbMsg"));

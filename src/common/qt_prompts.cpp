@@ -1,6 +1,7 @@
 #include "common/qt_prompts.h"
 #include "common/help_dispatcher.h"
 #include "common/input_form.h"
+#include "common/kept_input.h"
 #include "common/msg_form.h"
 #include "platform/deferred_work.h"
 #include <QApplication>
@@ -37,10 +38,12 @@ QString ShownText(QString S)
 }
 
 // A box's own event loop runs under the handler that asked: a close or a
-// deferred call that comes meanwhile waits until the handler has its answer.
+// deferred call that comes meanwhile waits until the handler has its answer,
+// and the input held back before the box goes where it was aimed after it.
 int ExecModal(QDialog& D)
 {
     TWorkDepth asking;
+    TModalBox box;
     return D.exec();
 }
 
@@ -178,6 +181,7 @@ bool QtPrompts::FontDlg(QFont& Font)
 {
     bool ok = false;
     TWorkDepth asking;
+    TModalBox box;
     const QFont f = QFontDialog::getFont(&ok, Font, BoxParent());
     if (ok)
         Font = f;
@@ -187,6 +191,7 @@ bool QtPrompts::FontDlg(QFont& Font)
 bool QtPrompts::ColorDlg(QColor& Color)
 {
     TWorkDepth asking;
+    TModalBox box;
     const QColor c = QColorDialog::getColor(Color, BoxParent());
     if (!c.isValid())
         return false;

@@ -1,5 +1,6 @@
 #include "common/wait_window.h"
 #include "common/prompts.h"
+#include "common/unfocused_window.h"
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,6 +29,7 @@ TCakaj::TCakaj(QWidget* parent)
                           | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("Cakaj"));
+    KeepKeyboardAway(this);
     setWindowTitle(QStringLiteral("Wait please..."));
     lbSprava = new QLabel(QStringLiteral("Waiting for Zelto to Stop..."), this);
     lbSprava->setObjectName(QStringLiteral("lbSprava"));

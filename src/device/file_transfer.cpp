@@ -1,4 +1,5 @@
 #include "device/file_transfer.h"
+#include "common/kept_input.h"
 #include "platform/file_reading.h"
 #include "common/error_codes.h"
 #include "common/numeric_helpers.h"
@@ -18,34 +19,6 @@ TFileXferState FileXfer;
 
 namespace {
 TXferProgress g_progress;
-
-// The user's own input: clicks, keys, the wheel, touches and pens.
-bool IsUserInput(QEvent::Type T)
-{
-    switch (T) {
-    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
-    case QEvent::InputMethod: case QEvent::ContextMenu: case QEvent::TouchBegin: case QEvent::TouchUpdate:
-    case QEvent::TouchEnd: case QEvent::TouchCancel: case QEvent::TabletPress: case QEvent::TabletMove:
-    case QEvent::TabletRelease: case QEvent::NativeGesture:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Drops the user's input that comes between the blocks of a transfer, and the
-// shortcuts that its keys would make.
-class TDropUserInput : public QObject {
-public:
-    TDropUserInput() { QCoreApplication::instance()->installEventFilter(this); }
-    ~TDropUserInput() override { QCoreApplication::instance()->removeEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* E) override
-    {
-        const QEvent::Type t = E->type();
-        return t == QEvent::Shortcut || t == QEvent::ShortcutOverride || (E->spontaneous() && IsUserInput(t));
-    }
-};
 } // namespace
 
 void ResetFileXfer() { FileXfer = {}; }
@@ -54,11 +27,9 @@ void SetXferProgress(TXferProgress P) { g_progress = std::move(P); }
 
 namespace {
 // The transfer holds the line: the windows are painted, but no click or timer can
-// send a command (or start a run) meanwhile. A close from the window system comes
-// through to its window, which keeps it for the end of the transfer: a line wait
-// would hold it back with the user's input, and the report box after the transfer
-// would then swallow it. The clicks and keys of the meantime are dropped, as that
-// box drops them.
+// send a command (or start a run) meanwhile. The user's input of the meantime,
+// closes of the window system among it, is kept and goes where it was aimed once
+// the transfer and its report have ended, in its order.
 void PumpTransferEvents()
 {
     if (!QCoreApplication::instance()) {
@@ -66,12 +37,11 @@ void PumpTransferEvents()
         return;
     }
     TLineWaitEvents busy;
-    TDropUserInput drop;
+    TKeptInput keep;
     PumpEvents();
 }
 
-// The result of a transfer, once a close held back by its last waits has reached
-// its window.
+// The result of a transfer, once the input held back by its last waits is kept.
 int32_t TransferEnded(int32_t Result)
 {
     PumpTransferEvents();

@@ -1,4 +1,5 @@
 #include "device/line_guard.h"
+#include "common/kept_input.h"
 #include "platform/event_wait.h"
 #include <QCoreApplication>
 
@@ -9,7 +10,8 @@ int g_depth = 0;
 TLineWaitEvents::TLineWaitEvents() { ++g_depth; }
 TLineWaitEvents::~TLineWaitEvents() { --g_depth; }
 
-bool LineBusy() { return g_depth > 0; }
+// A box of the system open: its caller, a command maybe, waits for the answer.
+bool LineBusy() { return g_depth > 0 || ModalBoxOpen(); }
 
 void WhenLineFree(std::function<void()> Call) { Defer(std::move(Call)); }
 

@@ -20,7 +20,8 @@ private:
     TWorkDepth work_;
 };
 
-// True while an event is handled inside a wait on the line.
+// True while an event is handled inside a wait on the line, or inside the event
+// loop of a box (a command's failure box among them): no command starts there.
 bool LineBusy();
 
 // Runs Call at a pass of the event loop outside every wait (the deferred calls'

@@ -22,7 +22,7 @@ bool rcv_zm_data(int32_t Tout_ms)
     const uint32_t t0 = GetTickCount();
     bool came = false;
     for (;;) {
-        L->citaj_dekod();
+        L->citaj_dekod_within(t0, Tout_ms);
         came = L->RecordCame();
         ZmWin->PcComErr = TimedOut(t0, Tout_ms);
         if (came || ZmWin->Skonci || ZmWin->PcComErr) break;

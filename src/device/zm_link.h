@@ -68,6 +68,14 @@ public:
     // Reads and dispatches what has arrived (CAN: one frame; serial: what the
     // port holds of a record frame) without waiting longer than one read.
     virtual void citaj_dekod() = 0;
+    // The same inside a record wait of T ms since Start: a read that waits by
+    // itself waits no longer than the record wait has left, so that the record
+    // wait ends at its time-out (where the run loop takes a stop, a pause or a close).
+    virtual void citaj_dekod_within(uint32_t Start, int32_t T)
+    {
+        (void)Start, (void)T;
+        citaj_dekod();
+    }
     // Between the reads of a record wait: sleeps until more may have arrived, or
     // until T ms since Start have passed (CAN: the adapter's driver wakes it once
     // per batch of frames). A link whose reads wait by themselves returns at once.

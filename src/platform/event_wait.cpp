@@ -140,3 +140,10 @@ void PumpEvents()
     if (!Waker()->InputMayBeHeld && ProbeGlibLoop(0) == TLoopProbe::Nothing) return;
     Pass(0, QEventLoop::AllEvents);
 }
+
+void PumpHeldInput()
+{
+    if (!QAbstractEventDispatcher::instance()) return;
+    Waker()->InputMayBeHeld = true;
+    Pass(0, QEventLoop::AllEvents);
+}

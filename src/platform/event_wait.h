@@ -31,3 +31,8 @@ void PumpEventsFor(int32_t Ms);
 // One pass over what is pending, user input included, without sleeping: the
 // message pump of loops and long work.
 void PumpEvents();
+
+// The same pass, woken for input held back by the window system's connection
+// whether or not a wait of this file held it (a nested delivery may have left it
+// there too): for the points that must see all of it now.
+void PumpHeldInput();

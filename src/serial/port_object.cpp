@@ -1,7 +1,9 @@
 #include "serial/port_object.h"
+#include <algorithm>
 #include "common/numeric_helpers.h"
 #include "serial/com_ports.h"
 #include "serial/qt_com_device.h"
+#include "platform/clock.h"
 #include <cstdlib>
 
 T232 Com232;
@@ -129,7 +131,11 @@ Byte T232::WaitForByte()
     if (Simulated) return 1;
     Byte b = 0;
     // A one-byte read waits the total constant plus one multiplier step.
-    const int32_t tout = int32_t(std::min<Cardinal>(Timeouts[2] + Timeouts[1], 0x7FFFFFFF));
+    int32_t tout = int32_t(std::min<Cardinal>(Timeouts[2] + Timeouts[1], 0x7FFFFFFF));
+    if (limitMs_ > 0) {
+        const int64_t left = int64_t(limitMs_) - int64_t(uint32_t(GetTickCount() - limitStart_));
+        tout = int32_t(std::clamp<int64_t>(left, 0, tout));
+    }
     if (Handle && Handle->ReadByte(b, tout)) return b;
     ErrCode = 6;
     ClearError();

@@ -70,6 +70,13 @@ public:
     }
     void Purge();
     void ClearError();
+    // Until called again with T <= 0: a byte read waits no longer than until T ms
+    // since Start (the deadline of a record wait), a read at or past it not at all.
+    void LimitByteWaits(uint32_t Start, int32_t T)
+    {
+        limitStart_ = Start;
+        limitMs_ = T;
+    }
     void SendText(const QString& S);
     void SendTextFrame(const QString& S, Byte EndCode);
 
@@ -87,6 +94,8 @@ private:
     // A frame or a control code is several byte writes; the first failure among
     // them is what the caller must see afterwards.
     void KeepFirstErr(int32_t& First) const { if (First == 0) First = ErrCode; }
+    uint32_t limitStart_ = 0;
+    int32_t limitMs_ = 0;
 };
 
 // The program's one port object.

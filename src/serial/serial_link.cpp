@@ -125,6 +125,15 @@ void TZmLinkSerial::citaj_dekod()
     if (rcv_zm_frame(0)) came_ = true;
 }
 
+void TZmLinkSerial::citaj_dekod_within(uint32_t Start, int32_t T)
+{
+    // A silent line would otherwise hold the last byte read past the record's
+    // time-out, up to a whole byte time-out more.
+    Com232.LimitByteWaits(Start, T);
+    citaj_dekod();
+    Com232.LimitByteWaits(0, 0);
+}
+
 int32_t TZmLinkSerial::zel_start(Byte Cmd, int32_t wait_ms)
 {
     Com232.Purge();

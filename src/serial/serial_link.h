@@ -25,6 +25,7 @@ public:
                     TCmdResp ExpResp, int32_t& nrx) override;
     void ClrRecordFlags() override { came_ = false; }
     void citaj_dekod() override;
+    void citaj_dekod_within(uint32_t Start, int32_t T) override;
     bool RecordCame() const override { return came_; }
 
     int32_t zel_start(Byte Cmd, int32_t wait_ms) override;

@@ -704,6 +704,46 @@ INSTANTIATE_TEST_SUITE_P(EveryFault, CanProgramSilence,
                                            NodeFault::LostBus),
                          NodeFaultName);
 
+// F9 and, a moment later, F9 again, both while the run sits in a record wait of a
+// silent node: the run pauses, and the second key, which came while that pause
+// was still to come, starts it again after it.
+TEST_F(CanProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
+{
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    const QString logPath = prof.Dir.filePath("peer.log");
+    StartPeer("1", {"--log", logPath});
+    WriteSetup("Ka_can.ini", false, "1");
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--run-ms=120000", "--show-during-run=sbZmStop"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] { return out.contains("widget=sbZmStop"); }))
+        << out.constData();
+    ASSERT_FALSE(x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000).isEmpty()) << out.constData();
+    peer.write("silent 1\n");
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, [&] { return out.contains("panel0=COM Timeout"); }))
+        << out.constData();
+    testenv::LetRun(ka, out, 300);
+    PeerLog log(logPath);
+    ASSERT_TRUE(log.Open());
+    ASSERT_TRUE(x.Input.Type("F9"));
+    testenv::LetRun(ka, out, 300);
+    ASSERT_TRUE(x.Input.Type("F9"));
+    const int atKeys = log.Size();
+    peer.write("talk 1\n");
+    auto runEnded = [&] { return out.contains("records="); };
+    const QString unheeded = x.Unheeded(ka, out, 30000, [&] { return runEnded() && log.StartSince(atKeys); });
+    EXPECT_TRUE(unheeded.isEmpty()) << "paused: " << runEnded() << "; the second F9 did not start the run again: "
+                                    << unheeded.toStdString() << "\n" << out.constData();
+    EXPECT_EQ(Output(out).Count("records"), 1u) << "paused once" << out.constData();
+    EXPECT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
+    EXPECT_TRUE(testenv::FinishProgram(ka, out, 60000)) << out.constData();
+    EXPECT_TRUE(Output(out).Lines.contains("message=Terminate ZelSoft?")) << out.constData();
+}
+
 // Alt+X typed while the start-up still talks to three devices that are slow to
 // answer: the close question comes once the start-up's waits end, although no X
 // event follows the key. The program runs as a user starts it, without test
@@ -750,6 +790,48 @@ TEST_F(CanProgram, KaCanKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
     ASSERT_TRUE(x.Input.Type("Return"));
     EXPECT_TRUE(testenv::FinishProgram(ka, out, 30000)) << out.constData();
     EXPECT_EQ(ka.exitCode(), 0);
+}
+
+// Under a window manager, which gives the keyboard to each window that maps:
+// Alt+X typed into the main window while the start-up's "Wait please..." window
+// is shown (device 4 of the list is looked for and not found). The wait window
+// takes no keyboard, so the key reaches the main window, which acts on it when
+// the start-up's waits end: the close question comes, once.
+TEST_F(CanProgram, KaCanKeyTypedWhileAWaitWindowIsShownReachesTheMainWindow)
+{
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ZEL_START_WM_OR_SKIP(x.Server);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    StartPeer("1,2,3", {"--late-ms", "20"});
+    WriteSetup("Ka_can.ini", false, "1 2 3 4");
+    {
+        TIniFile set(UserFile("Ka_can.ini"));
+        PlaceMainWindowApart(set);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(prof.Env("xcb")));
+    // A switch that leaves the program as it is, but prints the wait windows and
+    // the questions (answered by their defaults).
+    ka.start(QStringLiteral(KA_CAN_EXE), {"--idle-ms=1"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    // The user is in the main window when a wait window of the start-up comes up.
+    ASSERT_FALSE(x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 120000).isEmpty()) << out.constData();
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] { return out.contains("wait_window=Checking ZELTO #4"); }))
+        << out.constData();
+    testenv::LetRun(ka, out, 300);
+    ASSERT_FALSE(out.contains("startup=done")) << "the start-up ended before the key could come";
+    ASSERT_TRUE(x.Input.Type("Alt+x"));
+    auto asked = [&] { return out.contains("message=Terminate ZelSoft?"); };
+    const QString unheeded = x.Unheeded(ka, out, 90000, asked);
+    EXPECT_TRUE(unheeded.isEmpty()) << "no close question: " << unheeded.toStdString() << "\n" << out.constData();
+    if (unheeded.isEmpty()) {
+        EXPECT_TRUE(testenv::FinishProgram(ka, out, 30000)) << out.constData();
+        EXPECT_EQ(ka.exitCode(), 0);
+    }
+    EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
 }
 #endif
 

@@ -486,6 +486,66 @@ INSTANTIATE_TEST_SUITE_P(ALinePluggedInAgain, SerialProgramSilence,
                                             ::testing::Values(DeviceFault::Replugged)),
                          CaseName);
 
+// F9 and, a moment later, F9 again, both while the run sits in a record wait of a
+// muted device: the first pauses the run, and the second, which came while that
+// pause was still to come, is kept for after it and starts the run again (the
+// device talks again meanwhile).
+TEST_F(SerialProgram, RunPauseTwiceDuringARecordWaitPausesThenRunsAgain)
+{
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(Env()));
+    ka.start(QStringLiteral(KA_RS_EXE), {"--extra-port=" + dev.SlavePath(), "--run-ms=120000",
+                                          "--show-during-run=sbZmStop"});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 120000, [&] { return out.contains("widget=sbZmStop"); }))
+        << out.constData();
+    ASSERT_FALSE(x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000).isEmpty()) << out.constData();
+    dev.SetSilent(true);
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, [&] { return out.contains("panel0=COM Timeout"); }))
+        << out.constData();
+    testenv::LetRun(ka, out, 300);
+    const auto& log = dev.Line().Messages();
+    QElapsedTimer sinceKeys;
+    sinceKeys.start();
+    auto runEnded = [&] { return out.contains("records="); };
+    qint64 pausedAt = -1;
+    auto notePause = [&] {
+        if (pausedAt < 0 && runEnded()) pausedAt = sinceKeys.elapsed();
+    };
+    ASSERT_TRUE(x.Input.Type("F9"));
+    testenv::AwaitOutput(ka, out, 300, [&] {
+        notePause();
+        return false;
+    });
+    ASSERT_TRUE(x.Input.Type("F9"));
+    const size_t atKeys = log.size();
+    dev.SetSilent(false);
+    auto startedAgain = [&] {
+        if (!runEnded()) return false;
+        for (size_t i = atKeys; i < log.size(); ++i)
+            if (IsStart(log[i])) return dev.Streaming();
+        return false;
+    };
+    const QString unheeded = x.Unheeded(ka, out, 30000, [&] {
+        notePause();
+        return startedAgain();
+    });
+    EXPECT_TRUE(unheeded.isEmpty()) << "paused: " << runEnded() << "; the second F9 did not start the run again: "
+                                    << unheeded.toStdString() << "\n" << out.constData();
+    // For a reader who runs this by hand: how long the first key took to the
+    // pause, and the keys to a streaming device.
+    RecordProperty("key_to_pause_ms", int(pausedAt));
+    RecordProperty("keys_to_streaming_ms", int(sinceKeys.elapsed()));
+    EXPECT_EQ(Output(out).Count("records"), 1u) << "paused once" << out.constData();
+    EXPECT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO"));
+    EXPECT_TRUE(Finish(ka, out, 60000)) << out.constData();
+    EXPECT_TRUE(Output(out).Lines.contains("message=Terminate ZelSoft?")) << out.constData();
+}
+
 // Alt+X typed while the start-up waits on the answers of a slow device: once
 // the start-up's waits end, the close question comes, once, although no X
 // event follows the key.
@@ -518,6 +578,137 @@ TEST_F(SerialProgram, KaRsKeyTypedDuringTheStartUpIsActedOnWhenTheStartUpEnds)
     // question may come before it has ended, and the program then ends there.
     EXPECT_LE(out.count("message=Terminate"), 1) << out.constData();
 }
+
+// What the user gives during the answer wait of "St&op Zelto" that ends in the
+// command's failure box.
+enum class InputInWait {
+    CloseBox,   // the window manager's close of the main window
+    ExitKey,    // Alt+X, "E&xit"
+    RunKey,     // F9, "&Run-Pause": a second device command
+};
+
+class SerialProgramBox : public SerialProgram, public ::testing::WithParamInterface<InputInWait> {};
+
+// The program as a user starts it (its own boxes), the device
+// muted after the start-up: "St&op Zelto" waits for an answer that does not come,
+// and during the wait the user closes the window, types Alt+X or F9. The wait ends
+// in the command's failure box, answered by its default ("COM Setup"); only
+// then is the input handled: the close question comes, once, or the run starts.
+// Nothing reaches the device while the box is open.
+TEST_P(SerialProgramBox, InputDuringAnAnswerWaitIsHandledAfterTheFailureBox)
+{
+    const InputInWait input = GetParam();
+    testenv::XDesk x;
+    ZEL_START_XVFB_OR_SKIP(x.Server, 1600, 1200);
+    ASSERT_TRUE(x.OpenInput()) << x.Input.Error().toStdString();
+    {
+        TIniFile set(Ini("Ka_rs.ini"));
+        PlaceMainWindowApart(set);
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    QProcess ka;
+    ka.setProcessEnvironment(x.Env(Env()));
+    ka.start(QStringLiteral(KA_RS_EXE), {"--port=" + dev.SlavePath()});
+    ASSERT_TRUE(ka.waitForStarted(10000));
+    QByteArray out;
+    auto closed = [&] {
+        if (ka.state() == QProcess::Running) {
+            ka.kill();   // our own child, by its pid
+            ka.waitForFinished(5000);
+        }
+    };
+    // The start-up has ended when the main window is there and the device has
+    // heard nothing for a while.
+    const auto& log = dev.Line().Messages();
+    QElapsedTimer quiet;
+    size_t seen = 0;
+    quiet.start();
+    const bool started = testenv::AwaitOutput(ka, out, 120000, [&] {
+        if (log.size() != seen) {
+            seen = log.size();
+            quiet.start();
+        }
+        return seen > 0 && quiet.elapsed() > 2000
+               && !testenv::XWindowTitleStartingWith(x.Display, "ZelSoft for ZELTO").isEmpty()
+               && testenv::XWindowTitleStartingWith(x.Display, "Wait").isEmpty();
+    });
+    ASSERT_TRUE(started) << out.constData();
+    ASSERT_FALSE(x.FocusMainWindow(ka, out, "ZelSoft for ZELTO", 20000).isEmpty()) << out.constData();
+    dev.SetSilent(true);
+    const size_t atStop = log.size();
+    // "&Zelto" opens on its first item; the next one is "St&op Zelto".
+    ASSERT_TRUE(x.Input.Type("Alt+z"));
+    testenv::LetRun(ka, out, 500);
+    ASSERT_TRUE(x.Input.Type("Down"));
+    testenv::LetRun(ka, out, 300);
+    ASSERT_TRUE(x.Input.Type("Return"));
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 20000, [&] { return log.size() > atStop; }))
+        << "St&op Zelto sent nothing\n" << out.constData();
+    testenv::LetRun(ka, out, 500);
+    switch (input) {
+    case InputInWait::CloseBox: ASSERT_TRUE(x.CloseMainWindow("ZelSoft for ZELTO")); break;
+    case InputInWait::ExitKey: ASSERT_TRUE(x.Input.Type("Alt+x")); break;
+    case InputInWait::RunKey: ASSERT_TRUE(x.Input.Type("F9")); break;
+    }
+    // The stop is not answered: its failure box comes.
+    QElapsedTimer every;
+    auto titled = [&](const char* Title) {
+        return [&, Title] {
+            if (every.isValid() && every.elapsed() < 50) return false;
+            every.start();
+            return !testenv::XWindowTitleStartingWith(x.Display, Title).isEmpty();
+        };
+    };
+    ASSERT_TRUE(testenv::AwaitOutput(ka, out, 30000, titled("Error"))) << "no failure box\n" << out.constData();
+    const size_t atBox = log.size();
+    testenv::LetRun(ka, out, 1500);
+    EXPECT_EQ(log.size(), atBox) << "a command reached the device while the failure box was open";
+    EXPECT_TRUE(testenv::XWindowTitleStartingWith(x.Display, "Confirm").isEmpty())
+        << "the close question came before the box was answered";
+    ASSERT_TRUE(testenv::FocusXWindow(x.Display, testenv::XWindowTitleStartingWith(x.Display, "Error")));
+    testenv::LetRun(ka, out, 300);
+    dev.SetSilent(false);
+    const size_t atAnswer = log.size();
+    ASSERT_TRUE(x.Input.Type("Return"));
+    if (input == InputInWait::RunKey) {
+        // The run starts once the box and the stop command have ended.
+        auto running = [&] {
+            for (size_t i = atAnswer; i < log.size(); ++i)
+                if (IsStart(log[i])) return dev.Streaming();
+            return false;
+        };
+        std::string heard;
+        const bool ran = testenv::AwaitOutput(ka, out, 20000, running);
+        for (size_t i = atAnswer; i < log.size(); ++i)
+            heard += std::to_string(log[i].Code) + (log[i].IsFrame ? "f " : " ");
+        EXPECT_TRUE(ran) << "F9 did not start the run after the box; the device heard: " << heard << "\n"
+                         << out.constData();
+        closed();
+        return;
+    }
+    const QString unheeded = x.Unheeded(ka, out, 20000, titled("Confirm"));
+    EXPECT_TRUE(unheeded.isEmpty()) << "no close question after the box: " << unheeded.toStdString() << "\n"
+                                    << out.constData();
+    if (unheeded.isEmpty()) {
+        // Asked once: its default closes the program.
+        ASSERT_TRUE(testenv::FocusXWindow(x.Display, testenv::XWindowTitleStartingWith(x.Display, "Confirm")));
+        testenv::LetRun(ka, out, 300);
+        ASSERT_TRUE(x.Input.Type("Return"));
+        EXPECT_TRUE(Finish(ka, out, 30000)) << out.constData();
+        EXPECT_EQ(ka.exitCode(), 0);
+    }
+    closed();
+}
+
+std::string InputName(const ::testing::TestParamInfo<InputInWait>& I)
+{
+    static const char* const names[] = {"CloseBox", "ExitKey", "RunKey"};
+    return names[int(I.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInput, SerialProgramBox,
+                         ::testing::Values(InputInWait::CloseBox, InputInWait::ExitKey, InputInWait::RunKey),
+                         InputName);
 
 // A program started against the device and through its start-up, its main
 // window holding the keyboard, for the cases that type while a wait holds input back.
