@@ -3,6 +3,7 @@
 // CAN bus (loopback). Node k measures at 2450 + k - 1 MHz, so the output shows
 // whose records arrived.
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_window_grab.h"
@@ -10,7 +11,6 @@
 #include "x_mouse.h"
 #include "x_program_input.h"
 #endif
-#include <QCanBus>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,8 +37,7 @@ class CanProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         ASSERT_TRUE(prof.Make("Quarix/ZelSoft"));
         const quint16 port = FreePort();
         ASSERT_NE(port, 0);
@@ -211,7 +210,7 @@ static bool Painted(const QImage& Shot)
 // server holds a painted window, not a black or empty one.
 TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
 {
-    if (!testenv::CanGrabXWindows()) GTEST_SKIP() << "built without the X client library";
+    ZEL_NEEDS(testenv::CanGrabXWindows(), "built without the X client library");
     StartPeer("2,3");
     WriteSetup("Ka_can.ini", false, "1 2 3 4");
     // Xvfb servers of other test processes on this machine come and go; a program

@@ -1,4 +1,5 @@
 #include "platform/atomic_save.h"
+#include "support/machine_needs.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
 
@@ -50,7 +51,7 @@ TEST(AtomicSaveTest, AFullFileSystemKeepsTheOldFileAndSaysNoSpaceLeft)
     const QString folder = dir.filePath("disk");
     ASSERT_TRUE(QDir().mkpath(folder));
     testenv::SmallDisk disk(folder);
-    if (!disk.Ready()) GTEST_SKIP() << "no small file system here: " << disk.Why().toStdString();
+    ZEL_NEEDS(disk.Ready(), "no small file system here: " << disk.Why().toStdString());
     const QString p = folder + "/setup.ini";
     ASSERT_TRUE(testenv::writeFile(p, OldContent));
     // Room for a part of each file: the disk takes that part without an error.

@@ -9,6 +9,7 @@
 #include "platform/can/can_usb_light.h"
 #include "platform/can/pcan_basic.h"
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include <QCanBus>
 #include <QElapsedTimer>
@@ -306,8 +307,7 @@ TEST_F(CanLayers, LightCallsOverTheFakeBus)
 // thread, polled from this thread without pumping its events.
 TEST_F(CanLayers, VirtualBusOnLoopback)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     const quint16 port = FreeLoopbackPort();
     ASSERT_NE(port, 0);
     const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port)};
@@ -384,8 +384,7 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
 // next frame instead of returning at once.
 TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     VirtualBusPair bus;
     ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
     auto& host = bus.host;
@@ -422,8 +421,7 @@ TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
 // writes get through meanwhile.
 TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     VirtualBusPair bus;
     ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
     auto& host = bus.host;
@@ -474,8 +472,7 @@ TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
 // and a timer of the thread runs meanwhile.
 TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
     QString err;
     // The peer first, so that the bus's server runs in the driver thread, as an
@@ -637,8 +634,7 @@ TEST(CanLayersChild, LeavesTheChannelOpen)
 
 TEST_F(CanLayers, ProgramEndsWithAChannelLeftOpen)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZEL_CAN_CHILD_INTERFACE", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort()));

@@ -10,6 +10,7 @@
 #include "serial/serial_link.h"
 #include "simulator/simulated_link.h"
 #include "common/qt_prompts.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_close_box.h"
@@ -395,7 +396,7 @@ TEST_F(DeviceFilesMenuChild, CloseBoxDuringASend)
 TEST(DeviceFilesCloseBox, AWindowSystemCloseDuringASendIsAskedOnceTheSendHasEnded)
 {
 #ifndef ZEL_X_CLOSE_BOX
-    GTEST_SKIP() << "needs Xlib";
+    ZEL_MISSING("built without the X client library (Xlib)");
 #else
     testenv::XvfbServer x;
     ZEL_START_XVFB_OR_SKIP(x);
