@@ -436,10 +436,11 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
 #if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
 namespace {
 
-// The nodes' record time-out in a run (their motor time-out), and what a loaded
-// machine may add to it.
-constexpr int RecordTimeOutMs = 1500;
-constexpr int LoadSlackMs = 12000;
+// The key is acted on at the nodes' record time-out in a run (their motor
+// time-out, 1.5 s); a program that holds it back acts only at the next X event,
+// which does not come before this deadline: generous, so that a loaded machine
+// cannot make a heeded key look unheeded.
+constexpr int HeedDeadlineMs = 60000;
 
 // The frames of the PC that reached the peer, as its log has them ("identifier
 // bytes...", one line each).
@@ -537,7 +538,7 @@ TEST_P(CanProgramSilence, RunPauseKeyDuringARecordWaitEndsTheRunWithinARecordTim
     testenv::LetRun(ka, out, fault == NodeFault::LostBus ? 1000 : 300);
     ASSERT_FALSE(runEnded()) << out.constData();
     ASSERT_TRUE(x.Input.Type("F9"));
-    const QString unheeded = x.Unheeded(ka, out, RecordTimeOutMs + LoadSlackMs, runEnded);
+    const QString unheeded = x.Unheeded(ka, out, HeedDeadlineMs, runEnded);
     EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
     EXPECT_LE(Output(out).Count("records"), 1u) << out.constData();
 

@@ -259,9 +259,8 @@ public:
         if (Text.startsWith(QLatin1String("File Transfer Report:"))) {
             InReport = true;
             if (OnReport) OnReport();
-            QEventLoop box;
-            QTimer::singleShot(300, &box, &QEventLoop::quit);
-            box.exec();
+            // The report's own loop, until what came meanwhile has been handled.
+            testenv::RunLoopThroughPosted(3);
             InReport = false;
         }
         return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
@@ -305,7 +304,8 @@ TEST_F(DeviceFilesMenuTest, ACloseDuringTheReportIsAskedOnceTheCommandHasReturne
     bool commandKeptItsWindow = false;
     boxes.OnReport = [&] {
         QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
-        QTimer::singleShot(200, form, [&] { commandKeptItsWindow = form && form->isVisible() && form->SetupFile(); });
+        // Looked at once the close has come (a posted call after it).
+        QTimer::singleShot(0, form, [&] { commandKeptItsWindow = form && form->isVisible() && form->SetupFile(); });
     };
     form->Item("miSendToZelto")->trigger();
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\SMALL.CFG")) << "the send went through";
