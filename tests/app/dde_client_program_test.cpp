@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 
 #ifdef ZM_DDE_CLIENT_EXE
 
@@ -185,7 +186,7 @@ TEST_F(MonitorProgram, AnUnattendedRunEndsAfterExactlyTheUpdatesAskedForUnderAFa
         Collect();
         EXPECT_EQ(output.count("update="), n) << output.constData();
         const auto shown = Printed();
-        EXPECT_EQ(shown.at("n_events"), QString::number(n));
+        EXPECT_EQ(shown.at("n_events").toStdString(), std::to_string(n));
         EXPECT_EQ(shown.count("message"), 0u);
     }
 }
