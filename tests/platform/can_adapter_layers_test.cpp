@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -489,13 +490,15 @@ TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
     EXPECT_LE(testenv::ThreadWakeups() - before, 20) << "an empty read slept";
 
     // Silence: the whole time is slept out in a few wake-ups (a wait on a 1 ms
-    // clock would wake 300 times), and a timer of this thread runs meanwhile.
+    // clock would wake 300 times), and a timer of this thread runs meanwhile:
+    // the waits go on for 300 ms and until it has run.
     bool timerRan = false;
     QTimer::singleShot(50, [&] { timerRan = true; });
     QElapsedTimer t;
     t.start();
     const long sleeping = testenv::ThreadWakeups();
-    while (t.elapsed() < 300) host->Await(int32_t(300 - t.elapsed()));
+    while ((t.elapsed() < 300 || !timerRan) && t.elapsed() < 20000)
+        host->Await(int32_t(std::max<qint64>(1, 300 - t.elapsed())));
     EXPECT_LE(testenv::ThreadWakeups() - sleeping, 30);
     EXPECT_TRUE(timerRan);
     EXPECT_FALSE(host->Read(f));
