@@ -13,7 +13,10 @@
 # may not lead back to where they started. There a family includes only its
 # own folder, the families it declares it needs and what lies outside the
 # families, never a header banned to families nor one that leads to such a
-# header through includes of any depth. The check reads the includes itself and
+# header through includes of any depth, nor one that leads through headers
+# outside the families to a family it does not declare. No file there casts to
+# a role (a class of the roles headers), and no family uses a dynamic cast or
+# MyOwner (the window manager's main window). The check reads the includes itself and
 # refuses what it could misread (see below): a file under src/ or programs/
 # that is not a .h or .cpp file, a link, an include line not of the plain form,
 # a line continued outside a #define, an include of a file of the tree outside
@@ -24,8 +27,9 @@
 # ZEL_<t>_LINKS, ZEL_<t>_INCLUDES (absolute or relative to the root; src/ when
 # unset); and per circle-free folder (ZEL_CIRCLE_FREE) ZEL_<folder>_FAMILIES
 # (the folder whose sub-folders are the families), ZEL_<folder>_BANNED (headers
-# no family includes, as "app/x.h" names src/app/x.h), ZEL_<folder>_DECLARED
-# and per family ZEL_<family folder>_NEEDS.
+# no family includes, as "app/x.h" names src/app/x.h), ZEL_<folder>_ROLES
+# (headers whose classes are the roles, named the same way; optional),
+# ZEL_<folder>_DECLARED and per family ZEL_<family folder>_NEEDS.
 cmake_minimum_required(VERSION 3.25)
 include(${TABLE})
 
@@ -372,6 +376,116 @@ foreach(free ${ZEL_CIRCLE_FREE})
       endforeach()
     endforeach()
   endwhile()
+  # The families that each file of the folder outside the families reaches
+  # through includes of files outside the families, of any depth (a family's
+  # own includes are its own to declare): fams_<file> lists them, via_<file>__<family>
+  # names the first file of that family it reaches.
+  set(outside "")
+  foreach(f ${files})
+    if(f MATCHES "^${free}/")
+      unit_of(${f} "${fam_root}" u f_fam)
+      if(NOT f_fam)
+        list(APPEND outside ${f})
+        set(fams_${f} "")
+      endif()
+    endif()
+  endforeach()
+  set(grown TRUE)
+  while(grown)
+    set(grown FALSE)
+    foreach(f ${outside})
+      foreach(target ${files_${f}})
+        if(NOT target MATCHES "^${free}/")
+          continue()
+        endif()
+        unit_of(${target} "${fam_root}" u t_fam)
+        if(t_fam)
+          if(NOT t_fam IN_LIST fams_${f})
+            list(APPEND fams_${f} ${t_fam})
+            set(via_${f}__${t_fam} ${target})
+            set(grown TRUE)
+          endif()
+        elseif(target IN_LIST outside)
+          foreach(g ${fams_${target}})
+            if(NOT g IN_LIST fams_${f})
+              list(APPEND fams_${f} ${g})
+              set(via_${f}__${g} ${via_${target}__${g}})
+              set(grown TRUE)
+            endif()
+          endforeach()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+
+  # The roles, the parts of the main window a family is given: every class or
+  # struct that the roles headers define. No file of the folder casts to one
+  # (a role is handed over at registration, never taken from another role or
+  # from the window), and no family casts dynamically at all or takes the window
+  # itself from the window manager (FormMngr.MyOwner). The words are read as
+  # they stand, in comments too.
+  set(roles "")
+  foreach(h ${ZEL_${free}_ROLES})
+    if(NOT EXISTS ${ROOT}/src/${h})
+      report("${ZEL_${free}_DECLARED}:1: the roles header \"${h}\" is not there")
+      continue()
+    endif()
+    file(READ ${ROOT}/src/${h} text)
+    string(REGEX MATCHALL "(^|\n)[ \t]*(class|struct)[ \t]+[A-Za-z_][A-Za-z_0-9]*[ \t]*(final[ \t]*)?[:{]" defs "${text}")
+    foreach(d ${defs})
+      string(REGEX REPLACE ".*(class|struct)[ \t]+([A-Za-z_][A-Za-z_0-9]*).*" "\\2" name "${d}")
+      list(APPEND roles ${name})
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES roles)
+  string(REPLACE ";" "|" roles_alt "${roles}")
+  set(named_cast "(dynamic|static|reinterpret|const)_(pointer_)?cast")
+  set(role_cast_re "${named_cast}[ \t\n]*<[ \t\n]*((const|volatile)[ \t\n]+)*(::)?(${roles_alt})([^_A-Za-z0-9:]|$)")
+  # A C-style cast: the role, a pointer or reference, in parentheses before an operand.
+  # (An unnamed parameter of the role, followed by a qualifier, is no cast.)
+  set(role_in_parens "\\([ \t]*(const[ \t]+)?(::)?(${roles_alt})[ \t]*(const[ \t]*)?[*&]+[ \t]*\\)[ \t]*")
+  set(role_c_cast_re "${role_in_parens}[(&*A-Za-z_]")
+  set(no_operand_re "${role_in_parens}(const|override|final|noexcept|volatile|throw|requires)([^_A-Za-z0-9]|$)")
+  set(family_cast_re "(^|[^_A-Za-z0-9])dynamic_(pointer_)?cast([^_A-Za-z0-9]|$)")
+  set(owner_re "(^|[^_A-Za-z0-9])MyOwner([^_A-Za-z0-9]|$)")
+  foreach(f ${files})
+    if(NOT f MATCHES "^${free}/")
+      continue()
+    endif()
+    unit_of(${f} "${fam_root}" u f_fam)
+    # One list element a line: what would split or join elements (a semicolon,
+    # a bracket, a backslash) is none of the words looked for.
+    file(READ ${ROOT}/${f} text)
+    string(REGEX REPLACE "[][;\\]" " " text "${text}")
+    string(REPLACE "\n" ";" text_lines "${text}")
+    set(n 0)
+    foreach(l IN LISTS text_lines)
+      math(EXPR n "${n} + 1")
+      if(roles)
+        string(REGEX MATCH "${role_cast_re}" c "${l}")
+        if(NOT c)
+          string(REGEX MATCH "${role_c_cast_re}" c "${l}")
+          if(l MATCHES "${no_operand_re}")
+            set(c "")
+          endif()
+        endif()
+        if(c)
+          string(REGEX MATCH "(${roles_alt})" role "${c}")
+          report("${f}:${n}: casts to the role ${role}, which is handed to a family at its registration, never taken by a cast (${ZEL_${free}_DECLARED})")
+          continue()
+        endif()
+      endif()
+      if(NOT f_fam)
+        continue()
+      endif()
+      if(l MATCHES "${family_cast_re}")
+        report("${f}:${n}: a dynamic cast in family ${f_fam}, which reaches the main window only through the roles it is given (${ZEL_${free}_DECLARED})")
+      elseif(l MATCHES "${owner_re}")
+        report("${f}:${n}: uses MyOwner, the main window itself, which family ${f_fam} reaches only through the roles it is given (${ZEL_${free}_DECLARED})")
+      endif()
+    endforeach()
+  endforeach()
+
   set(nodes "")
   foreach(f ${files})
     if(NOT f MATCHES "^${free}/")
@@ -402,6 +516,14 @@ foreach(free ${ZEL_CIRCLE_FREE})
       endif()
       if(fam AND to_fam AND NOT to_fam STREQUAL fam AND NOT to_fam IN_LIST ZEL_${fam_root}/${fam}_NEEDS)
         report("${f}:${line}: includes ${what} of family ${to_fam}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")
+      endif()
+      if(fam AND NOT to_fam)
+        foreach(g ${fams_${target}})
+          if(NOT g STREQUAL fam AND NOT g IN_LIST ZEL_${fam_root}/${fam}_NEEDS)
+            string(REGEX REPLACE "^src/" "" reached "${via_${target}__${g}}")
+            report("${f}:${line}: includes ${what}, which leads to \"${reached}\" of family ${g}, which ${fam} does not declare it needs (${ZEL_${free}_DECLARED})")
+          endif()
+        endforeach()
       endif()
       if(to STREQUAL node OR "${to}" IN_LIST edges_${node})
         continue()

@@ -58,19 +58,23 @@ function(zel_layered target layer)
     ZEL_LAYER ${layer} ZEL_DIRS "${ARGN}" ZEL_DECLARED ${declared})
 endfunction()
 
-# zel_circle_free(<folder> FAMILIES <folder> BANNED <headers...>)
+# zel_circle_free(<folder> FAMILIES <folder> BANNED <headers...> ROLES <headers...>)
 # Puts a folder (relative to the source root) under the include-circle check: no
 # circle of includes among its files, a file and its header counting as one and
 # each sub-folder of FAMILIES as one. A family includes only its own folder, the
-# families it declares with zel_family_needs and what lies outside the families,
-# and never one of the BANNED headers (as written in an include, "app/x.h") nor
-# a header that leads to one of them.
+# families it declares with zel_family_needs and what lies outside the families
+# (and through that, only those families again), and never one of the BANNED
+# headers (as written in an include, "app/x.h") nor a header that leads to one
+# of them. The classes that the ROLES headers define are the parts of the main
+# window that a family is given: no file of the folder casts to one, and no
+# family casts dynamically or takes the window from FormMngr.MyOwner.
 function(zel_circle_free folder)
-  cmake_parse_arguments(ARG "" "FAMILIES" "BANNED" ${ARGN})
+  cmake_parse_arguments(ARG "" "FAMILIES" "BANNED;ROLES" ${ARGN})
   file(RELATIVE_PATH declared ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
   set_property(GLOBAL APPEND PROPERTY ZEL_CIRCLE_FREE ${folder})
   set_property(GLOBAL PROPERTY ZEL_${folder}_FAMILIES ${ARG_FAMILIES})
   set_property(GLOBAL PROPERTY ZEL_${folder}_BANNED ${ARG_BANNED})
+  set_property(GLOBAL PROPERTY ZEL_${folder}_ROLES ${ARG_ROLES})
   set_property(GLOBAL PROPERTY ZEL_${folder}_DECLARED ${declared})
 endfunction()
 
@@ -87,8 +91,9 @@ set(ZEL_TEST_DIRS tests bench fuzz)
 # zel_add_layering_check()
 # Called once all targets exist: writes what the check needs (the layers, and
 # per target its folders, include folders and the layered targets it links),
-# runs it in the build (again when a file under src/ or programs/ or the table
-# changes; a finding fails the build) and registers it as the "layering" test.
+# runs it in the build before any executable is built (again when a file under
+# src/ or programs/ or the table changes; a finding fails the build) and
+# registers it as the "layering" test.
 function(zel_add_layering_check)
   get_property(targets GLOBAL PROPERTY ZEL_LAYERED_TARGETS)
   set(out "# Written by CMake for cmake/check_layers.cmake.\n")
@@ -117,7 +122,7 @@ function(zel_add_layering_check)
   get_property(free GLOBAL PROPERTY ZEL_CIRCLE_FREE)
   string(APPEND out "set(ZEL_CIRCLE_FREE ${free})\n")
   foreach(folder ${free})
-    foreach(what FAMILIES BANNED DECLARED)
+    foreach(what FAMILIES BANNED ROLES DECLARED)
       get_property(v GLOBAL PROPERTY ZEL_${folder}_${what})
       string(APPEND out "set(ZEL_${folder}_${what} ${v})\n")
     endforeach()
@@ -145,6 +150,21 @@ function(zel_add_layering_check)
     COMMENT "Checking the layering of src/ and programs/"
     VERBATIM)
   add_custom_target(layering_check ALL DEPENDS ${stamp})
+  # Every executable is built after the check, so that building one program
+  # alone (--target Ka_rs) runs it too; the libraries compile meanwhile.
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subs})
+    get_property(all DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${all})
+      get_target_property(type ${t} TYPE)
+      if(type STREQUAL "EXECUTABLE")
+        add_dependencies(${t} layering_check)
+      endif()
+    endforeach()
+  endwhile()
   if(ZEL_BUILD_TESTS)
     add_test(NAME layering COMMAND ${check})
   endif()

@@ -1,6 +1,6 @@
 // The DDE monitor. Two test switches serve unattended runs (scripts, tests):
 //   --open-link     press "&Set Link" (connect mode "Auto") or "&Open Link" (mode "Man") at start
-//   --quit-after=N  close the window after N accepted updates, or as soon as the link
+//   --quit-after=N  close the window after exactly N accepted updates, or as soon as the link
 //                   fails; each update's count, then the shown fields and the count are
 //                   printed on stdout, and message boxes there instead of waiting for a user
 #include "common/test_switches.h"
@@ -77,8 +77,12 @@ int main(int argc, char** argv)
     if (quitAfter > 0) {
         QObject::connect(&form, &TForm1::updateAccepted, &form, [&form, quitAfter, finish] {
             PrintLine(QStringLiteral("update=%1").arg(form.n_events));
-            if (form.n_events >= quitAfter)
-                QTimer::singleShot(0, &form, finish);
+            if (form.n_events < quitAfter)
+                return;
+            // The link goes at once: the texts the server's window still holds
+            // (read with this one) are not taken, so the run ends after exactly N.
+            form.ZmDdeClientConv->CloseLink();
+            QTimer::singleShot(0, &form, finish);
         });
         // The server went away before enough updates came.
         QObject::connect(form.ZmDdeClientConv, &TDdeClientConv::linkClosed, &form,

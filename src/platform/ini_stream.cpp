@@ -2,10 +2,6 @@
 #include "platform/ini_text.h"
 #include <algorithm>
 
-namespace {
-constexpr qsizetype ChunkSize = 1 << 20;
-} // namespace
-
 TOpenResult TIniStream::Open(const QString& FileName)
 {
     file_.setFileName(FileName);
@@ -15,8 +11,8 @@ TOpenResult TIniStream::Open(const QString& FileName)
 bool TIniStream::Fill()
 {
     if (eof_ || failed_) return false;
-    buf_.resize(ChunkSize);
-    const qint64 n = file_.read(buf_.data(), ChunkSize);
+    buf_.resize(ReadBlockSize);
+    const qint64 n = file_.read(buf_.data(), ReadBlockSize);
     if (n < 0) {
         failed_ = true;
         why_ = file_.errorString();

@@ -12,6 +12,8 @@
 class TIniStream {
 public:
     enum class Kind { Header, Key, Other, Blank };   // Blank: blank lines and comments
+    // The file is read in blocks of this many bytes (lines may span them).
+    static constexpr qsizetype ReadBlockSize = 1 << 20;
 
     // Opened, Missing or Unreadable; Why() tells the reason of a failure.
     TOpenResult Open(const QString& FileName);

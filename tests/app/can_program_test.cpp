@@ -3,6 +3,7 @@
 // CAN bus (loopback). Node k measures at 2450 + k - 1 MHz, so the output shows
 // whose records arrived.
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_window_grab.h"
@@ -10,7 +11,6 @@
 #include "x_mouse.h"
 #include "x_program_input.h"
 #endif
-#include <QCanBus>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -37,8 +37,7 @@ class CanProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         ASSERT_TRUE(prof.Make("Quarix/ZelSoft"));
         const quint16 port = FreePort();
         ASSERT_NE(port, 0);
@@ -131,7 +130,7 @@ QStringList InThisBuild(const QString& Command)
 // then Ka_can on the bus the peer printed. The test switches only run and end it.
 TEST(CanReadme, TheCommandsAsWrittenShowThePeersValuesInTheDisplayWindow)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan"))) GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     const QStringList commands = ReadmeCanCommands();
     ASSERT_EQ(commands.size(), 2) << commands.join('\n').toStdString();
     const QStringList peerCmd = InThisBuild(commands[0]);
@@ -337,7 +336,7 @@ static bool Painted(const QImage& Shot)
 // server holds a painted window, not a black or empty one.
 TEST_F(CanProgram, KaCanStartUpWaitWindowsArePaintedOnAnXServer)
 {
-    if (!testenv::CanGrabXWindows()) GTEST_SKIP() << "built without the X client library";
+    ZEL_NEEDS(testenv::CanGrabXWindows(), "built without the X client library");
     StartPeer("2,3");
     WriteSetup("Ka_can.ini", false, "1 2 3 4");
     // Xvfb servers of other test processes on this machine come and go; a program
@@ -563,10 +562,11 @@ TEST_F(CanProgram, KaCanCommandsDuringARunReachTheDeviceAndStopEndsIt)
 #if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
 namespace {
 
-// The nodes' record time-out in a run (their motor time-out), and what a loaded
-// machine may add to it.
-constexpr int RecordTimeOutMs = 1500;
-constexpr int LoadSlackMs = 12000;
+// The key is acted on at the nodes' record time-out in a run (their motor
+// time-out, 1.5 s); a program that holds it back acts only at the next X event,
+// which does not come before this deadline: generous, so that a loaded machine
+// cannot make a heeded key look unheeded.
+constexpr int HeedDeadlineMs = 60000;
 
 // The frames of the PC that reached the peer, as its log has them ("identifier
 // bytes...", one line each).
@@ -664,7 +664,7 @@ TEST_P(CanProgramSilence, RunPauseKeyDuringARecordWaitEndsTheRunWithinARecordTim
     testenv::LetRun(ka, out, fault == NodeFault::LostBus ? 1000 : 300);
     ASSERT_FALSE(runEnded()) << out.constData();
     ASSERT_TRUE(x.Input.Type("F9"));
-    const QString unheeded = x.Unheeded(ka, out, RecordTimeOutMs + LoadSlackMs, runEnded);
+    const QString unheeded = x.Unheeded(ka, out, HeedDeadlineMs, runEnded);
     EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
     EXPECT_LE(Output(out).Count("records"), 1u) << out.constData();
 

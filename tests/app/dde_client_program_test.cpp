@@ -4,6 +4,7 @@
 // file beside the executable is the test's own.
 #include "app/dde_publisher.h"
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,8 +145,7 @@ TEST_F(MonitorProgram, SubscribesAndShowsThePublishedFields)
     ASSERT_TRUE(ended) << "the monitor did not end";
     EXPECT_EQ(proc.exitCode(), 0);
     auto shown = Printed();
-    // Texts that come while the window is closing still count.
-    EXPECT_GE(shown["n_events"].toInt(), 2);
+    EXPECT_EQ(shown["n_events"], "2");
     EXPECT_EQ(shown.count("message"), 0u) << shown["message"].toStdString();
     const QStringList expect = BuildDdeText(33, Result(2450, 0.125, 21.5), Motors(), 1).split('\t', Qt::SkipEmptyParts);
     ASSERT_EQ(expect.size(), 15);
@@ -160,6 +161,42 @@ TEST_F(MonitorProgram, SubscribesAndShowsThePublishedFields)
     EXPECT_EQ(back.ReadString("ZmDde", "cbServer.Text", ""), service);
     EXPECT_EQ(back.ReadInteger("ZmDde", "rgConnectMode.ItemIndex", -1), 1);
     EXPECT_EQ(back.ReadInteger("ZmDde", "rgDelim.ItemIndex", -1), 1);
+}
+
+// A stream faster than the monitor reads: the server's window of texts under
+// way is full whenever the monitor reads, and the run still ends after exactly
+// the updates asked for (not after the texts read with the last of them).
+TEST_F(MonitorProgram, AnUnattendedRunEndsAfterExactlyTheUpdatesAskedForUnderAFastStream)
+{
+    const QString service = UniqueService();
+    TDdePublisher pub(service);
+    ASSERT_TRUE(pub.Open()) << pub.ErrorString().toStdString();
+    pub.SetDdeWait_ms(0);
+    pub.SetDdeOn(true);
+    {
+        TIniFile set(ini);
+        set.WriteString("ZmDde", "cbServer.Text", service);   // manual mode, CR LF: the defaults
+        ASSERT_TRUE(set.UpdateFile());
+    }
+    for (const int n : {1, 5}) {
+        SCOPED_TRACE(n);
+        int published = 0;
+        ASSERT_TRUE(pub.PublishRecord(0, Result(1000, 0.5, 20.0), Motors()));
+        Start({"--open-link", QStringLiteral("--quit-after=%1").arg(n)});
+        ASSERT_TRUE(RunUntilFinished([&] {
+            if (pub.ZeltoDdeTopic.ClientCount() == 0) return;
+            for (int i = 0; i < 40; ++i) {
+                ++published;
+                pub.PublishRecord(Byte(published), Result(1000 + published, 0.5, 20.0), Motors());
+            }
+        })) << "the monitor did not end";
+        EXPECT_EQ(proc.exitCode(), 0);
+        Collect();
+        EXPECT_EQ(output.count("update="), n) << output.constData();
+        const auto shown = Printed();
+        EXPECT_EQ(shown.at("n_events").toStdString(), std::to_string(n));
+        EXPECT_EQ(shown.count("message"), 0u);
+    }
 }
 
 TEST_F(MonitorProgram, ServerGoingAwayOrMissingEndsTheUnattendedRun)
@@ -232,11 +269,11 @@ TEST_F(MonitorProgram, InAFolderOthersMayWriteThePlantedSettingsLinkIsLeftAlone)
     ASSERT_TRUE(testenv::writeFile(setup, setupText));
     const testenv::Unprivileged stranger;
     const auto planted = stranger.Run([&] { return QFile::link(setup, ini); });
-    if (planted == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << stranger.Why().toStdString();
+    if (planted == testenv::Unprivileged::Outcome::NotArranged) ZEL_MISSING(stranger.Why().toStdString());
     ASSERT_EQ(planted, testenv::Unprivileged::Outcome::Passed);
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(ini).constData(), &st), 0);
-    if (st.st_uid == ::geteuid()) GTEST_SKIP() << "no other user to plant the link";
+    ZEL_NEEDS(st.st_uid != ::geteuid(), "no other user to plant the link");
     const QString own = config.path() + "/Quarix/ZmDde.ini";
     ASSERT_TRUE(QDir().mkpath(config.path() + "/Quarix"));
     {

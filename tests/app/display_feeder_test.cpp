@@ -3,6 +3,7 @@
 #include "display_windows.h"
 #include "plots/gdispl_form.h"
 #include "plots/raster_depot.h"
+#include "support/test_env.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPaintEvent>
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -120,6 +124,20 @@ QImage OnScreen(TRaster& G)
     return top->screen()->grabWindow(top->winId(), at.x(), at.y(), G.width(), G.height()).toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// Pumps events until each plot has been shown and painted (its first paint is
+// of the whole plot); false when one is not within a generous deadline.
+bool ShownAndPainted(std::initializer_list<TGDisplForm*> Forms)
+{
+    std::vector<std::unique_ptr<PaintLog>> logs;
+    for (TGDisplForm* f : Forms) logs.push_back(std::make_unique<PaintLog>(*f->Plot()));
+    return testenv::PumpUntil([&] {
+        for (const auto& l : logs)
+            if (l->Rects.isEmpty()) return false;
+        return true;
+    }, 20000);
+}
+
+// Time passing between two records of a stream.
 void ProcessEventsFor(int Ms)
 {
     QElapsedTimer t;
@@ -271,7 +289,11 @@ TEST_F(FeederFixture, StreamedRecordsRepaintOnlyWhatTheyDrew)
     TGDisplForm& f = NewForm(0);
     TRaster* g = f.Plot();
     ASSERT_NE(g, nullptr);
-    ProcessEventsFor(50);   // shown and painted whole
+    // A plot without the records, which the feeder does not serve.
+    DisplayWindows unserved;
+    TGDisplForm& ref = unserved.New(0);
+    ASSERT_TRUE(ShownAndPainted({&f, &ref}));
+    const QImage empty = ref.Plot()->Image().copy();
     PaintLog log(*g);
     const QRect whole = g->rect();
     const int records = 60;
@@ -283,25 +305,24 @@ TEST_F(FeederFixture, StreamedRecordsRepaintOnlyWhatTheyDrew)
         EXPECT_EQ(displays.Listings, 1) << "record " << i;
         ProcessEventsFor(i % 10 == 9 ? TDisplayFeeder::RepaintPeriodMs + 5 : 1);
     }
-    ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the last points, by the timer
-    ASSERT_FALSE(log.Rects.isEmpty());
-    QRect shown;
-    for (const QRect& r : log.Rects) {
-        EXPECT_LT(r.width() * r.height(), whole.width() * whole.height() / 2) << "a whole-plot repaint";
-        shown |= r;
-    }
-    // The region shown holds the whole trace as drawn into the backing store.
-    const QImage empty = [&] {
-        TGDisplForm& ref = NewForm(0);
-        ProcessEventsFor(20);
-        return ref.Plot()->Image().copy();
-    }();
     ASSERT_EQ(empty.size(), g->Image().size());
-    for (int y = 0; y < empty.height(); ++y)
-        for (int x = 0; x < empty.width(); ++x)
-            if (empty.pixel(x, y) != g->Image().pixel(x, y)) {
-                ASSERT_TRUE(shown.contains(x, y)) << x << "," << y;
-            }
+    QRect shown;
+    // The region shown holds the whole trace as drawn into the backing store
+    // (the last points once the feeder's timer has shown them): the first pixel
+    // drawn and not shown, if any.
+    const auto unshown = [&]() -> std::optional<QPoint> {
+        shown = QRect();
+        for (const QRect& r : log.Rects) shown |= r;
+        for (int y = 0; y < empty.height(); ++y)
+            for (int x = 0; x < empty.width(); ++x)
+                if (empty.pixel(x, y) != g->Image().pixel(x, y) && !shown.contains(x, y)) return QPoint(x, y);
+        return std::nullopt;
+    };
+    testenv::PumpUntil([&] { return !unshown(); }, 20000);
+    if (const auto p = unshown()) ADD_FAILURE() << "drawn and never shown: " << p->x() << "," << p->y();
+    ASSERT_FALSE(log.Rects.isEmpty());
+    for (const QRect& r : log.Rects)
+        EXPECT_LT(r.width() * r.height(), whole.width() * whole.height() / 2) << "a whole-plot repaint";
 }
 
 // The points of a run are drawn in batches when the plot is shown: what the
@@ -341,7 +362,7 @@ TEST_F(FeederFixture, BatchedPointsShowWhatPointByPointShows)
         setUp(each);
         setUp(once);
         setUp(closed);
-        ProcessEventsFor(30);   // shown and painted whole
+        ASSERT_TRUE(ShownAndPainted({&each, &once, &closed}));
         for (int i = 0; i < records; ++i) {
             const int inSweep = i % perSweep;
             ZmWin->Res = Sample();
@@ -365,7 +386,10 @@ TEST_F(FeederFixture, BatchedPointsShowWhatPointByPointShows)
             QCoreApplication::processEvents();   // the point-by-point window painted
             ASSERT_EQ(Shown(*each.Plot()), each.Plot()->Image()) << "record " << i;
         }
-        ProcessEventsFor(3 * TDisplayFeeder::RepaintPeriodMs);   // the batched window's last points
+        // The batched window's last points, once the feeder's timer has shown them.
+        testenv::PumpUntil([&] {
+            return once.Plot()->Image() == each.Plot()->Image() && OnScreen(*once.Plot()) == OnScreen(*each.Plot());
+        }, 20000);
         EXPECT_EQ(once.Plot()->Image(), each.Plot()->Image());
         EXPECT_EQ(Shown(*once.Plot()), each.Plot()->Image());
         EXPECT_EQ(OnScreen(*once.Plot()), OnScreen(*each.Plot()));

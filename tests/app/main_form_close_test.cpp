@@ -11,9 +11,9 @@
 #include "platform/ini_file.h"
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -55,9 +55,8 @@ protected:
             QObject* to = Target == To::NativeWindow ? static_cast<QObject*>(form->windowHandle()) : form.data();
             ASSERT_NE(to, nullptr);
             QCoreApplication::postEvent(to, new QCloseEvent);
-            QEventLoop box;
-            QTimer::singleShot(30, &box, &QEventLoop::quit);
-            box.exec();
+            // The box's own loop, until the close has come and what it posted has run.
+            testenv::RunLoopThroughPosted();
             shownInQuestion = form && form->isVisible();
         };
     }
@@ -211,6 +210,31 @@ public:
 
 using DeferredClose = MainFormFixture;
 
+// A wait on the line (passes that let timers run, as a command's wait does)
+// until Done holds, and then until what ran so far has had its passes inside
+// the wait too: two zero-time timers, each started once the one before it has
+// fired, fire inside it. False when that takes longer than a generous deadline.
+bool LineWaitUntil(const std::function<bool()>& Done)
+{
+    QElapsedTimer t;
+    t.start();
+    const auto waitFor = [&t](const std::function<bool()>& Cond) {
+        while (!Cond()) {
+            if (t.elapsed() > 20000) return false;
+            PumpLineWaitEvents();
+        }
+        return true;
+    };
+    if (!waitFor(Done)) return false;
+    for (int round = 0; round < 2; ++round) {
+        bool fired = false;
+        QObject scope;   // the timer goes with it should the deadline pass first
+        QTimer::singleShot(0, &scope, [&fired] { fired = true; });
+        if (!waitFor([&fired] { return fired; })) return false;
+    }
+    return true;
+}
+
 // The window system's close while a handler shows the timed notice (which pumps
 // events): the close is asked once the handler has returned, never over the
 // notice, and the handler still has its window and setup after the notice.
@@ -290,14 +314,10 @@ TEST_F(DeferredClose, AToolWindowClosedInARunClosesAfterTheWaitThatFollowsTheRun
     t.stop();
     runOver = true;
     ASSERT_FALSE(tool.isNull()) << "not freed under the run";
-    {
-        // The wait of the command that follows the run in the same handler.
-        inWait = true;
-        QElapsedTimer w;
-        w.start();
-        while (w.elapsed() < 100) PumpLineWaitEvents();
-        inWait = false;
-    }
+    // The wait of the command that follows the run in the same handler.
+    inWait = true;
+    ASSERT_TRUE(LineWaitUntil([] { return true; }));
+    inWait = false;
     EXPECT_FALSE(tool.isNull()) << "not freed inside the wait";
     ASSERT_TRUE(testenv::PumpUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -323,10 +343,7 @@ TEST_F(DeferredClose, AToolWindowClosedInsideAWaitClosesOnceTheWaitHasEnded)
         closeRan = true;
         shownAfterItsClose = tool && tool->isVisible();
     });
-    QElapsedTimer w;
-    w.start();
-    while (w.elapsed() < 100) PumpLineWaitEvents();
-    EXPECT_TRUE(closeRan);
+    ASSERT_TRUE(LineWaitUntil([&] { return closeRan; }));
     EXPECT_TRUE(shownAfterItsClose) << "not closed inside the wait";
     ASSERT_TRUE(testenv::PumpUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

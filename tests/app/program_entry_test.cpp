@@ -3,6 +3,7 @@
 #include "app/program_entry.h"
 #include "scripted_prompts.h"
 #include "platform/single_instance.h"
+#include "support/test_env.h"
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -80,10 +81,7 @@ TEST(ProgramEntry, SecondCopyWarnsAndTheFirstComesToTheFront)
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(r.out.contains("SECOND=1")) << r.out.toStdString();
         EXPECT_TRUE(r.out.contains(QByteArray("MSG=0:") + c.title + " is already running!!!")) << r.out.toStdString();
-        QElapsedTimer t;
-        t.start();
-        while (window.isMinimized() && t.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_FALSE(window.isMinimized());
+        EXPECT_TRUE(testenv::PumpUntil([&] { return !window.isMinimized(); }, 30000));
     }
 }
 

@@ -9,10 +9,10 @@
 #include "app/form_mngr.h"
 #include "platform/ini_file.h"
 #include "streaming_device.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_window_grab.h"
-#include <QCanBus>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -130,9 +130,8 @@ protected:
 
     void SetUp() override
     {
-        if (!testenv::CanGrabXWindows()) GTEST_SKIP() << "built without the X client library";
-        if (P().link == Link::Can && !QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::CanGrabXWindows(), "built without the X client library");
+        if (P().link == Link::Can) ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         ASSERT_TRUE(prof.Make(P().link == Link::Sim ? "Quarix/ZeSim" : "Quarix/ZelSoft"));
         if (P().link == Link::Serial) {
             dev = std::make_unique<peer::StreamingDevice>(200);

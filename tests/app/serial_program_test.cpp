@@ -297,12 +297,12 @@ TEST_F(SerialProgram, KaRsCommandsDuringARunReachTheDeviceAndStopEndsIt)
 #endif
 
 #if defined(ZEL_X_MOUSE) && defined(ZEL_HAVE_XCB)
-// The device's record time-out in a run (its motor time-out, longer than its
-// sampling's wait), and what a loaded machine may add to it: a control acted on
-// within their sum was acted on at a record time-out, while a program that does
-// not heed the user during the silence acts, if ever, when the device talks again.
-constexpr int RecordTimeOutMs = 1500;
-constexpr int LoadSlackMs = 12000;
+// A control is acted on at the device's record time-out in a run (its motor
+// time-out, 1.5 s), while a program that does not heed the user during the
+// silence acts, if ever, when the device talks again or another X event comes:
+// no X event comes before this deadline, which is generous, so that a loaded
+// machine cannot make a heeded control look unheeded.
+constexpr int HeedDeadlineMs = 60000;
 
 // How the device goes during a run.
 enum class DeviceFault {
@@ -426,7 +426,7 @@ TEST_P(SerialProgramSilence, ControlDuringARecordWaitTakesEffectWithinARecordTim
         done = [&] { return out.contains("message=Terminate ZelSoft?") && ka.state() == QProcess::NotRunning; };
         break;
     }
-    const QString unheeded = x.Unheeded(ka, out, RecordTimeOutMs + LoadSlackMs, done);
+    const QString unheeded = x.Unheeded(ka, out, HeedDeadlineMs, done);
     EXPECT_TRUE(unheeded.isEmpty()) << unheeded.toStdString() << "\n" << out.constData();
     // Acted on once.
     EXPECT_LE(Output(out).Count("records"), 1u) << out.constData();

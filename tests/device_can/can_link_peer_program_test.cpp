@@ -1,7 +1,7 @@
 // The CAN link end to end: the device peer program in a process of its own on
 // Qt's virtual CAN bus (loopback), the real link here on the real clock.
 #include "can_link_fixture.h"
-#include <QCanBus>
+#include "support/machine_needs.h"
 #include <QProcess>
 #include <QTcpServer>
 
@@ -19,8 +19,7 @@ class CanPeerProgram : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         prevSink_ = SetCanNoticeSink(&Quiet);
         const quint16 port = FreePort();
         ASSERT_NE(port, 0);

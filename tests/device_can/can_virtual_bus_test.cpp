@@ -4,12 +4,12 @@
 // system does (its port's device lives here and is fed by this thread's events).
 #include "can_test_bus.h"
 #include "driver_thread_can_port.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include "common/tick_timers.h"
 #include "device/line_guard.h"
 #include "device/link_mode.h"
 #include "platform/event_wait.h"
-#include <QCanBus>
 #include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTimer>
@@ -68,8 +68,7 @@ class CanVirtualBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         g_told = 0;
         prevSink_ = SetCanNoticeSink(&CountNotice);
         const quint16 port = FreeLoopbackPort();

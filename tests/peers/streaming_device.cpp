@@ -116,11 +116,25 @@ void StreamingDevice::OnMessage(const Message& M)
 void StreamingDevice::Move(std::array<int16_t, 3> Target)
 {
     ++moving_;
-    QTimer::singleShot(MoveDelayMs, this, [this, Target] {
-        --moving_;
-        Stubs = Target;
-        if (!silent_ && !line_.HungUp()) line_.Send(RecordFrame(MotorRecord(moving_ == 0)));
-    });
+    if (MoveDelayMs < 0) {
+        heldMoves_.push_back(Target);
+        return;
+    }
+    QTimer::singleShot(MoveDelayMs, this, [this, Target] { EndMove(Target); });
+}
+
+void StreamingDevice::EndMove(std::array<int16_t, 3> Target)
+{
+    --moving_;
+    Stubs = Target;
+    if (!silent_ && !line_.HungUp()) line_.Send(RecordFrame(MotorRecord(moving_ == 0)));
+}
+
+void StreamingDevice::EndMoves()
+{
+    const auto held = std::move(heldMoves_);
+    heldMoves_.clear();
+    for (const auto& t : held) EndMove(t);
 }
 
 Bytes StreamingDevice::MotorRecord(bool Done) const

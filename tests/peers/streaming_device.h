@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace peer {
 
@@ -60,8 +61,10 @@ public:
     std::array<int16_t, 3> Stubs{};
     std::optional<std::array<int16_t, 3>> TunedStubs;
     uint8_t MS1 = 0, MS2 = 0;
-    int MoveDelayMs = 50;
+    int MoveDelayMs = 50;   // negative: a move lasts until EndMoves()
     bool Moving() const { return moving_ > 0; }
+    // Ends the moves that wait for it (MoveDelayMs negative), in their order.
+    void EndMoves();
 
     // Started and sending, and not silent or hung up.
     bool Streaming() const { return streaming_; }
@@ -81,6 +84,7 @@ private:
     Bytes NextRecord();
     Bytes MotorRecord(bool Done) const;
     void Move(std::array<int16_t, 3> Target);
+    void EndMove(std::array<int16_t, 3> Target);
 
     PtyPeer line_;
     QTimer timer_;
@@ -94,6 +98,7 @@ private:
     int spoil_ = 0;
     int shotLeft_ = 0;
     int moving_ = 0;
+    std::vector<std::array<int16_t, 3>> heldMoves_;
     int64_t sent_ = 0, dropped_ = 0;
     std::mt19937 rng_{12345};
     std::vector<Message> unanswered_;

@@ -1,4 +1,5 @@
 #include "platform/atomic_save.h"
+#include "support/machine_needs.h"
 #include "support/qstring_printer.h"
 #include "support/test_env.h"
 #include "support/unprivileged.h"
@@ -54,7 +55,7 @@ TEST(AtomicSaveTest, AFullFileSystemKeepsTheOldFileAndSaysNoSpaceLeft)
     const QString folder = dir.filePath("disk");
     ASSERT_TRUE(QDir().mkpath(folder));
     testenv::SmallDisk disk(folder);
-    if (!disk.Ready()) GTEST_SKIP() << "no small file system here: " << disk.Why().toStdString();
+    ZEL_NEEDS(disk.Ready(), "no small file system here: " << disk.Why().toStdString());
     const QString p = folder + "/setup.ini";
     ASSERT_TRUE(testenv::writeFile(p, OldContent));
     // Room for a part of each file: the disk takes that part without an error.
@@ -121,11 +122,11 @@ TEST(AtomicSaveTest, ALinkOfAnotherUserInASharedFolderIsNotFollowed)
     const auto planted = stranger.Run([&] {
         return QFile::link(f.target, link) && QFile::link(missingTarget, dangling);
     });
-    if (planted == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << stranger.Why().toStdString();
+    if (planted == testenv::Unprivileged::Outcome::NotArranged) ZEL_MISSING(stranger.Why().toStdString());
     ASSERT_EQ(planted, testenv::Unprivileged::Outcome::Passed);
     struct stat st {};
     ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &st), 0);
-    if (st.st_uid == ::geteuid()) GTEST_SKIP() << "no other user to plant the link";
+    ZEL_NEEDS(st.st_uid != ::geteuid(), "no other user to plant the link");
 
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 #include "platform/can/can_usb_light.h"
 #include "platform/can/pcan_basic.h"
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include <QCanBus>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -345,8 +347,7 @@ TEST_F(CanLayers, LightCallsOverTheFakeBus)
 // thread, polled from this thread without pumping its events.
 TEST_F(CanLayers, VirtualBusOnLoopback)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     const quint16 port = FreeLoopbackPort();
     ASSERT_NE(port, 0);
     const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(port)};
@@ -423,8 +424,7 @@ TEST_F(CanLayers, VirtualBusOnLoopback)
 // next frame instead of returning at once.
 TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     VirtualBusPair bus;
     ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
     auto& host = bus.host;
@@ -461,8 +461,7 @@ TEST_F(CanLayers, VirtualBusQueueKeepsTheNewestFramesAndAnEmptyReadWaits)
 // writes get through meanwhile.
 TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     VirtualBusPair bus;
     ASSERT_TRUE(bus.Open()) << bus.err.toStdString();
     auto& host = bus.host;
@@ -513,8 +512,7 @@ TEST_F(CanLayers, VirtualBusFramesWrittenTogetherArriveInOrderAmongOtherDevices)
 // and a timer of the thread runs meanwhile.
 TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     const CanBusTarget target{"virtualcan", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort())};
     QString err;
     // The peer first, so that the bus's server runs in the driver thread, as an
@@ -531,13 +529,15 @@ TEST_F(CanLayers, VirtualBusPortInTheReadersThreadSleepsUntilFramesCome)
     EXPECT_LE(testenv::ThreadWakeups() - before, 20) << "an empty read slept";
 
     // Silence: the whole time is slept out in a few wake-ups (a wait on a 1 ms
-    // clock would wake 300 times), and a timer of this thread runs meanwhile.
+    // clock would wake 300 times), and a timer of this thread runs meanwhile:
+    // the waits go on for 300 ms and until it has run.
     bool timerRan = false;
     QTimer::singleShot(50, [&] { timerRan = true; });
     QElapsedTimer t;
     t.start();
     const long sleeping = testenv::ThreadWakeups();
-    while (t.elapsed() < 300) host->Await(int32_t(300 - t.elapsed()));
+    while ((t.elapsed() < 300 || !timerRan) && t.elapsed() < 20000)
+        host->Await(int32_t(std::max<qint64>(1, 300 - t.elapsed())));
     EXPECT_LE(testenv::ThreadWakeups() - sleeping, 30);
     EXPECT_TRUE(timerRan);
     EXPECT_FALSE(host->Read(f));
@@ -676,8 +676,7 @@ TEST(CanLayersChild, LeavesTheChannelOpen)
 
 TEST_F(CanLayers, ProgramEndsWithAChannelLeftOpen)
 {
-    if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-        GTEST_SKIP() << "no virtualcan plugin";
+    ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZEL_CAN_CHILD_INTERFACE", QStringLiteral("tcp://127.0.0.1:%1/can0").arg(FreeLoopbackPort()));

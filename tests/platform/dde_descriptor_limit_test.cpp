@@ -6,6 +6,7 @@
 #include "dde_thread_peer.h"
 #include "platform/dde/dde_server_conv.h"
 #include "platform/dde/dde_server_item.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include "support/unix_socket_connect.h"
 #include <QCoreApplication>
@@ -84,8 +85,7 @@ TEST(DdeDescriptorLimit, ServerOutOfDescriptorsKeepsItsSocketAndSubscribersAndAc
     // share its process, so their sockets are made before the limit is
     // lowered, and connecting takes none.
     constexpr int Clients = 2000;
-    if (Backlog() < Clients + 100)
-        GTEST_SKIP() << "the system queues fewer than " << Clients + 100 << " connections";
+    ZEL_NEEDS(Backlog() >= Clients + 100, "the system queues fewer than " << Clients + 100 << " connections");
     auto server = std::make_unique<TDdeServerConv>(
         QStringLiteral("ZelFds_t%1").arg(QCoreApplication::applicationPid()), Topic);
     TDdeServerItem item(Item, server.get());

@@ -521,10 +521,13 @@ TEST_F(DdeLink, AcknowledgingClientGetsTheNewestTextAtItsAcknowledgement)
         QCoreApplication::processEvents();
         peer.Poll();   // reads everything at once: only its acknowledgements let texts come
     }
-    readFor(200);
     QStringList ahead = {textOf(0)};
     for (int i = 1; i <= int(DdeAckWindow); ++i)
         ahead << textOf(i);
+    // The window's worth comes (the sending thread takes its time on a busy
+    // machine); a while more shows that nothing follows it.
+    EXPECT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() >= ahead.size(); }));
+    readFor(100);
     EXPECT_EQ(texts(), ahead) << "a window's worth after the last acknowledgement";
     peer.Send(ack);
     ASSERT_TRUE(PumpUntil([&] { peer.Poll(); return texts().size() == ahead.size() + 1; }));

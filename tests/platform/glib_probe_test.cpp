@@ -2,6 +2,7 @@
 // the pass that follows still finds it. Nothing pending is told apart from a
 // descriptor of the caller's, another descriptor, a posted event and a timer.
 #include "platform/glib_probe.h"
+#include "support/machine_needs.h"
 #include "support/test_pipe.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,7 @@ void Drain()
 
 TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
 {
-    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt runs without GLib here";
+    ZEL_NEEDS(RunsOnGlibLoop(), "Qt runs without GLib here");
     TPipe mine, other;
     TPolled a(mine.Read), b(other.Read);
     Drain();   // attaching a source wakes the loop
@@ -90,7 +91,7 @@ TEST(GlibProbe, TellsWhatAPassWouldFindAndLeavesItThere)
 // posted on it is not missed there.
 TEST(GlibProbe, AnotherThreadLooksAtItsOwnLoop)
 {
-    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt runs without GLib here";
+    ZEL_NEEDS(RunsOnGlibLoop(), "Qt runs without GLib here");
     Drain();
     QThread worker;
     QObject there;

@@ -1,5 +1,6 @@
 #include "platform/ini_file.h"
 #include "platform/file_reading.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include "support/unprivileged.h"
 
@@ -442,8 +443,7 @@ TEST_F(IniFileTest, UnreadableFileIsNotOverwritten)
         EXPECT_FALSE(ini.UpdateFile());
         return true;
     });
-    if (outcome == testenv::Unprivileged::Outcome::NotArranged)
-        GTEST_SKIP() << user.Why().toStdString();
+    if (outcome == testenv::Unprivileged::Outcome::NotArranged) ZEL_MISSING(user.Why().toStdString());
     QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     EXPECT_EQ(testenv::readFile(p), QByteArray("[S]\na=1\n"));
 }

@@ -9,8 +9,8 @@
 
 namespace {
 
-// The reader takes the file in blocks of this size.
-constexpr qsizetype ReadBlock = 1 << 20;
+// The reader's own block size: a change of it moves the seams these cases test.
+constexpr qsizetype ReadBlock = TIniStream::ReadBlockSize;
 
 // Every line the stream gives: its kind, its section and what it read.
 QStringList Walk(const QString& Path, qsizetype Limit = -1, const QString& SkipSection = QString())

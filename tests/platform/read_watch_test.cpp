@@ -4,6 +4,7 @@
 // executable, under Qt's own (QT_NO_GLIB), where a notifier stands in.
 #include "platform/event_wait.h"
 #include "support/event_loop_passes.h"
+#include "support/machine_needs.h"
 #include "support/test_pipe.h"
 #include "platform/glib_probe.h"
 #include "platform/read_watch.h"
@@ -152,7 +153,7 @@ void RunCases()
 
 TEST(ReadWatch, EndsWaitsUnderTheGlibLoop)
 {
-    if (!RunsOnGlibLoop()) GTEST_SKIP() << "Qt was built without GLib or it is switched off";
+    ZEL_NEEDS(RunsOnGlibLoop(), "Qt was built without GLib or it is switched off");
     RunCases();
 }
 

@@ -65,10 +65,7 @@ TEST(SingleInstance, SecondProcessAsksFirstToComeToFront)
     QObject::connect(&first, &TSingleInstance::raiseRequested, [&] { ++raises; });
     bool unused = false;
     EXPECT_EQ(runChild("ZelSoftTest", dir.path(), unused), int(TSingleInstance::Result::SecondRaisedFirst));
-    QElapsedTimer t;
-    t.start();
-    while (raises == 0 && t.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return raises > 0; }, 30000));
     EXPECT_EQ(raises, 1);
 }
 

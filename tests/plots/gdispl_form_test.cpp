@@ -4,6 +4,7 @@
 #include "plots/gdispl_form.h"
 #include "plots/image_box.h"
 #include "plots/plot_dialog_runner.h"
+#include "support/machine_needs.h"
 #include "support/test_env.h"
 #include <QAction>
 #include <QApplication>
@@ -413,7 +414,7 @@ TEST_F(FormFixture, ClipboardPictureLandsOnThePlot)
     QImage pic(40, 30, QImage::Format_RGB32);
     pic.fill(QColor(10, 200, 30));
     QGuiApplication::clipboard()->setImage(pic);
-    if (QGuiApplication::clipboard()->image().isNull()) GTEST_SKIP() << "no clipboard on this platform";
+    ZEL_NEEDS(!QGuiApplication::clipboard()->image().isNull(), "no clipboard on this platform");
     f->ClipbToBmp();
     const QImage& img = f->Plot()->Image();
     EXPECT_EQ(QColor(img.pixel(10, 10)), QColor(10, 200, 30));

@@ -7,6 +7,7 @@
 #include "serial/port_object.h"
 #include "serial/qt_com_device.h"
 #include "serial/com_ports.h"
+#include "support/test_env.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -114,7 +115,7 @@ TEST(FailedLineTest, AHungUpLineIsOpenedAgainByTheNextWrite)
     second.Send(peer::Bytes{0x43});
     ASSERT_TRUE(line.ReadByte(b, 5000));
     EXPECT_EQ(b, 0x43);
-    for (int i = 0; i < 500 && second.Received().empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !second.Received().empty(); }, 30000));
     ASSERT_EQ(second.Received().size(), 1u);
     EXPECT_EQ(second.Received()[0], 0x42);
 }

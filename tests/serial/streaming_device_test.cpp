@@ -108,6 +108,8 @@ protected:
                   DekodMerDataSerial(r.Mo, int(Data.size()), r.Res, nmo, TDekodEnv{}, mot);
         return r;
     }
+    // A record that should come: a generous deadline (one comes every 5 ms).
+    static constexpr int RecordDeadlineMs = 20000;
     // The next record frame within Ms, skipping anything else.
     static std::optional<Record> NextRecord(int Ms)
     {
@@ -176,7 +178,7 @@ TEST_F(StreamingDeviceTest, RecordsComeAtTheirRateWithTheValuesMeasured)
 TEST_F(StreamingDeviceTest, SilenceAndComingBack)
 {
     Start();
-    ASSERT_TRUE(NextRecord(500));
+    ASSERT_TRUE(NextRecord(RecordDeadlineMs));
     dev.SetSilent(true);
     Com232.Purge();  // what was on the line already
     EXPECT_FALSE(NextRecord(400));
@@ -187,7 +189,7 @@ TEST_F(StreamingDeviceTest, SilenceAndComingBack)
     EXPECT_FALSE(WaitFrame(20, 300, 1, n, buf.data(), 16));
 
     dev.SetSilent(false);
-    const auto r = NextRecord(500);
+    const auto r = NextRecord(RecordDeadlineMs);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->Valid);
     Com232.SendTextFrame(QStringLiteral("PNG 5\r\n"), 20);
@@ -201,7 +203,7 @@ TEST_F(StreamingDeviceTest, SpoiledRecordsAreRejectedAndGoodOnesFollow)
     Start();
     std::vector<bool> valid;
     while (valid.size() < 6) {
-        const auto r = NextRecord(500);
+        const auto r = NextRecord(RecordDeadlineMs);
         ASSERT_TRUE(r);
         valid.push_back(r->Valid);
     }
@@ -211,7 +213,7 @@ TEST_F(StreamingDeviceTest, SpoiledRecordsAreRejectedAndGoodOnesFollow)
 TEST_F(StreamingDeviceTest, HangUpEndsTheLine)
 {
     Start();
-    ASSERT_TRUE(NextRecord(500));
+    ASSERT_TRUE(NextRecord(RecordDeadlineMs));
     dev.HangUp();
     EXPECT_FALSE(dev.Streaming());
     // What the PC had already taken in may still come; then reads fail, each
@@ -259,7 +261,7 @@ TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
         QElapsedTimer t;
         t.start();
         c.Ask();
-        const auto r = NextRecord(5000);
+        const auto r = NextRecord(RecordDeadlineMs);
         ASSERT_TRUE(r);
         EXPECT_GE(t.elapsed(), c.AtLeastMs);
         ASSERT_TRUE(r->Valid);
@@ -268,15 +270,17 @@ TEST_F(StreamingDeviceTest, TunerAnswersWithMotorRecords)
         EXPECT_TRUE(r->Mo[0] & msMotorsDone);
         for (int i = 0; i < 3; ++i) EXPECT_EQ(r->Stubs[size_t(i + 1)], c.Stubs[size_t(i)]) << i;
     }
-    // Asked while a move is under way, the stubs are reported as not done yet. The
-    // move is long, so that a slow machine still asks before it has ended.
-    dev.MoveDelayMs = 2000;
+    // Asked while a move is under way, the stubs are reported as not done yet: the
+    // move lasts until the test ends it, however slow the machine.
+    dev.MoveDelayMs = -1;
     Com232.SendTextFrame(QStringLiteral("MPO     1     1     1\r\n"), 71);
     Com232.PutCtrl(74);
-    const auto during = NextRecord(1500);
+    const auto during = NextRecord(RecordDeadlineMs);
     ASSERT_TRUE(during && during->Valid);
     EXPECT_FALSE(during->Mo[0] & msMotorsDone);
-    const auto after = NextRecord(5000);
+    EXPECT_TRUE(dev.Moving());
+    dev.EndMoves();
+    const auto after = NextRecord(RecordDeadlineMs);
     ASSERT_TRUE(after && after->Valid);
     EXPECT_TRUE(after->Mo[0] & msMotorsDone);
     EXPECT_EQ(after->Stubs[1], 1);

@@ -8,7 +8,7 @@ namespace {
 const testenv::StateProbe kPrompts("the prompts", [] { return testenv::PointerText(&CurrentPrompts()); });
 
 const testenv::StateProbe kDecimalSeparator("the decimal separator", [] {
-    return "'" + QString(DecimalSeparator()).toStdString() + "'";
+    return QStringLiteral("'%1'").arg(DecimalSeparator()).toStdString();
 });
 
 } // namespace

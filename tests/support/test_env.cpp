@@ -2,6 +2,8 @@
 #include "platform/event_wait.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <algorithm>
@@ -159,6 +161,21 @@ long ThreadWakeups()
     rusage u{};
     getrusage(RUSAGE_THREAD, &u);
     return u.ru_nvcsw;
+}
+
+void RunLoopThroughPosted(int Rounds)
+{
+    QEventLoop loop;
+    int left = Rounds;
+    std::function<void()> round;
+    round = [&] {
+        if (--left > 0)
+            QTimer::singleShot(0, &loop, round);
+        else
+            loop.quit();
+    };
+    QTimer::singleShot(0, &loop, round);
+    loop.exec();
 }
 
 } // namespace testenv

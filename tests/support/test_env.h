@@ -81,6 +81,12 @@ QStringList FolderEntries(const QString& folder);
 // Pumps the event loop until done() holds; the deadline only guards against a hang.
 bool PumpUntil(const std::function<bool()>& done, int ms = 5000);
 
+// Runs a local event loop, as a modal box's own loop does, until every event
+// posted before the call has been handled, and what those posted, Rounds deep:
+// each round is a zero-time timer (a posted call) started once the one before
+// it has run. However long that takes: it waits for the events, not for time.
+void RunLoopThroughPosted(int Rounds = 2);
+
 // Times the calling thread has slept and been woken (its voluntary context
 // switches): a wait that wakes on a clock counts one per period, whatever the load.
 long ThreadWakeups();

@@ -1,6 +1,7 @@
 #pragma once
 // A private X server (Xvfb) on a free display for the cases that take real
 // screenshots; it goes when the object goes.
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include <QImage>
 #include <QProcess>
@@ -56,22 +57,24 @@ private:
 
 } // namespace testenv
 
-// Starts the window manager on a started Server for the running test: the test
-// is skipped where none is installed and fails where it did not come up.
-#define ZEL_START_WM_OR_SKIP(Server)                                                \
-    do {                                                                            \
-        if (!(Server).StartWindowManager()) {                                       \
-            if ((Server).WmMissing()) GTEST_SKIP() << (Server).Error().toStdString(); \
-            FAIL() << (Server).Error().toStdString();                               \
-        }                                                                           \
+// Starts the window manager on a started Server for the running test: where
+// none is installed the test is skipped (fails under CI, see machine_needs.h);
+// it fails where one did not come up.
+#define ZEL_START_WM_OR_SKIP(Server)                                                    \
+    do {                                                                                \
+        if (!(Server).StartWindowManager()) {                                           \
+            if ((Server).WmMissing()) ZEL_MISSING((Server).Error().toStdString());      \
+            FAIL() << (Server).Error().toStdString();                                   \
+        }                                                                               \
     } while (0)
 
-// Starts Server (with the screen size, if given) for the running test: the test
-// is skipped where Xvfb is not installed and fails where it did not come up.
-#define ZEL_START_XVFB_OR_SKIP(Server, ...)                                         \
-    do {                                                                            \
-        if (!(Server).Start(__VA_ARGS__)) {                                         \
-            if ((Server).Missing()) GTEST_SKIP() << (Server).Error().toStdString(); \
-            FAIL() << (Server).Error().toStdString();                               \
-        }                                                                           \
+// Starts Server (with the screen size, if given) for the running test: where
+// Xvfb is not installed the test is skipped (fails under CI); it fails where
+// the server did not come up.
+#define ZEL_START_XVFB_OR_SKIP(Server, ...)                                             \
+    do {                                                                                \
+        if (!(Server).Start(__VA_ARGS__)) {                                             \
+            if ((Server).Missing()) ZEL_MISSING((Server).Error().toStdString());        \
+            FAIL() << (Server).Error().toStdString();                                   \
+        }                                                                               \
     } while (0)

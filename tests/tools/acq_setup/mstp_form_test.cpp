@@ -4,6 +4,7 @@
 #include "app/tools/acq_setup/mstp_form.h"
 #include "dialog_fixture.h"
 #include "device/device_object.h"
+#include "support/machine_needs.h"
 #include "xvfb_shot.h"
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -171,7 +172,7 @@ TEST(MstpPictureChild, ShowsTheDialog)
 TEST(MstpPicture, ScreenshotOnAnXServer)
 {
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ZEL_NEEDS(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is not installed");
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/daq_setup_dialog.png";
     const QImage img = xvfbshot::ShotOnXvfb("MstpPictureChild.ShowsTheDialog", path);
     ASSERT_FALSE(img.isNull());

@@ -11,6 +11,7 @@
 #include "simulator/simulated_link.h"
 #include "common/busy_window.h"
 #include "common/qt_prompts.h"
+#include "support/machine_needs.h"
 #include "support/program_run.h"
 #include "support/xvfb_server.h"
 #include "x_close_box.h"
@@ -299,9 +300,8 @@ public:
         if (Text.startsWith(QLatin1String("File Transfer Report:"))) {
             InReport = true;
             if (OnReport) OnReport();
-            QEventLoop box;
-            QTimer::singleShot(300, &box, &QEventLoop::quit);
-            box.exec();
+            // The report's own loop, until what came meanwhile has been handled.
+            testenv::RunLoopThroughPosted(3);
             InReport = false;
         }
         return ScriptedPrompts::MessageDlg(Caption, Text, Type, Buttons, DefaultButton, HelpTopic);
@@ -345,7 +345,8 @@ TEST_F(DeviceFilesMenuTest, ACloseDuringTheReportIsAskedOnceTheCommandHasReturne
     bool commandKeptItsWindow = false;
     boxes.OnReport = [&] {
         QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
-        QTimer::singleShot(200, form, [&] { commandKeptItsWindow = form && form->isVisible() && form->SetupFile(); });
+        // Looked at once the close has come (a posted call after it).
+        QTimer::singleShot(0, form, [&] { commandKeptItsWindow = form && form->isVisible() && form->SetupFile(); });
     };
     form->Item("miSendToZelto")->trigger();
     EXPECT_TRUE(script.Disk.count("C:\\SRV\\SMALL.CFG")) << "the send went through";
@@ -436,7 +437,7 @@ TEST_F(DeviceFilesMenuChild, CloseBoxDuringASend)
 TEST(DeviceFilesCloseBox, AWindowSystemCloseDuringASendIsAskedOnceTheSendHasEnded)
 {
 #ifndef ZEL_X_CLOSE_BOX
-    GTEST_SKIP() << "needs Xlib";
+    ZEL_MISSING("built without the X client library (Xlib)");
 #else
     testenv::XvfbServer x;
     ZEL_START_XVFB_OR_SKIP(x);

@@ -13,7 +13,7 @@
 #include "platform/can/can_bus_port.h"
 #include "platform/can/can_bus_targets.h"
 #include "platform/can/pcan_basic.h"
-#include <QCanBus>
+#include "support/machine_needs.h"
 #include <QFile>
 #include <QProcess>
 #include <QTcpServer>
@@ -27,8 +27,7 @@ protected:
     void SetUp() override
     {
         MenuWalk::SetUp();
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         // The peer answers in real time.
         SetCurrentClock(nullptr);
         QTcpServer free;

@@ -86,7 +86,7 @@ protected:
     // Items that end the program without a question or start the measurement run
     // are walked by their own tests: "Exit (no setup)" and its button by
     // SetupFile (main_form_setup_test), "&Run-Pause" and its button by MainRunLoop
-    // (main_run_host_test), MainFormSim and the programs' end-to-end tests.
+    // (main_run_host_test), MainFormRun (main_form_sim_test) and the programs' end-to-end tests.
     static inline const QStringList NotWalked = {"miExitNoIni", "sbExitNoIni", "miSweep", "sbRun1"};
 
     // The frames of the PC that the CAN device peer took, as "function/code";

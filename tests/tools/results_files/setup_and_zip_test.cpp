@@ -4,6 +4,7 @@
 #include "platform/ini_file.h"
 #include "platform/zip_files.h"
 #include "results_fixture.h"
+#include "support/machine_needs.h"
 #include "support/qstring_printer.h"
 #include "support/unprivileged.h"
 #include <QAction>
@@ -94,7 +95,7 @@ TEST_F(SetupFilesTest, ASaveOntoAFullFileSystemKeepsTheOldSetupAndSaysWhy)
         testenv::SmallDisk disk(home.file("disk"));
         if (!disk.Ready()) {
             CloseWith(NoSave);
-            GTEST_SKIP() << "no small file system here: " << disk.Why().toStdString();
+            ZEL_MISSING("no small file system here: " << disk.Why().toStdString());
         }
         ASSERT_TRUE(testenv::writeFile(stp, OldStp));
         ASSERT_TRUE(disk.Fill());
@@ -158,7 +159,7 @@ TEST_F(SetupFilesTest, AReadOnlySetupIsReplacedOnlyOnYes)
         return true;
     });
     CloseWith(NoSave);
-    if (outcome == testenv::Unprivileged::Outcome::NotArranged) GTEST_SKIP() << user.Why().toStdString();
+    if (outcome == testenv::Unprivileged::Outcome::NotArranged) ZEL_MISSING(user.Why().toStdString());
 }
 
 // "S&ave Setup" under the name of the program's own setup file, or of a link

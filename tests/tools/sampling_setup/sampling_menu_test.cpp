@@ -4,6 +4,7 @@
 #include "app/tools/sampling_setup/sampling_dialog.h"
 #include "main_form_fixture.h"
 #include "platform/ini_file.h"
+#include "support/machine_needs.h"
 #include "xvfb_shot.h"
 #include <QApplication>
 #include <QPushButton>
@@ -109,7 +110,7 @@ TEST(SamplingDialogPictureChild, ShowsTheDialog)
 TEST(SamplingDialogPicture, ScreenshotOnAnXServer)
 {
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ZEL_NEEDS(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is not installed");
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sampling_setup_dialog.png";
     const QImage img = xvfbshot::ShotOnXvfb("SamplingDialogPictureChild.ShowsTheDialog", path);
     ASSERT_FALSE(img.isNull());

@@ -1,10 +1,10 @@
 #pragma once
 // A picture of a real window on an X server: the test starts Xvfb and runs
 // its own executable again on it with one child case, which shows the window
-// and saves what the screen shows. Without Xvfb the case is skipped.
+// and saves what the screen shows. Where Xvfb is missing the case asks for it
+// (support/machine_needs.h).
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QWidget>
+#include <QWindow>
+#include "support/test_env.h"
 #include "support/xvfb_server.h"
 #include <gtest/gtest.h>
 
@@ -27,9 +29,12 @@ inline bool SaveWindowShot(QWidget* W, const QString& Path)
 {
     W->show();
     W->raise();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    // Once the server shows it, it is painted whole at once: the server takes
+    // the picture's request after the paint's.
+    if (!testenv::PumpUntil([W] { return W->windowHandle() && W->windowHandle()->isExposed(); }, 30000)) return false;
+    QCoreApplication::processEvents();
+    W->repaint();
+    QCoreApplication::processEvents();
     QScreen* s = W->screen();
     if (!s) return false;
     const QRect frame = W->frameGeometry();

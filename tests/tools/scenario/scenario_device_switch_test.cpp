@@ -3,6 +3,7 @@
 // device peer program with three nodes in a process of its own. The peer's log of
 // every frame of the PC tells which node each move and measurement reached; the
 // switch is the VerudAVE window's ">" clicked while the play runs.
+#include "support/machine_needs.h"
 #include "driver_thread_can_port.h"
 #include "fake_can_bus.h"
 #include "app/form_mngr.h"
@@ -42,8 +43,7 @@ protected:
     void SetUp() override
     {
         MainFormFixture::SetUp();
-        if (!QCanBus::instance()->plugins().contains(QLatin1String("virtualcan")))
-            GTEST_SKIP() << "no virtualcan plugin";
+        ZEL_NEEDS(testenv::HasVirtualCan(), "no virtualcan plugin");
         // The peer answers in real time.
         SetCurrentClock(nullptr);
         QTcpServer free;

@@ -13,7 +13,6 @@
 #include "platform/ini_file.h"
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -203,11 +202,10 @@ TEST_F(ScenarioMainWindow, ClosingTheMainWindowDuringPlayWaitsForThePlay)
     EXPECT_EQ(moves, 2) << "the play ended after the row of the close";
     EXPECT_TRUE(bothAliveAfterClose);
     ASSERT_FALSE(form.isNull()) << "the main window waits for the play to return";
-    for (int i = 0; i < 100 && !form.isNull(); ++i) {
-        QTest::qWait(10);
+    EXPECT_TRUE(testenv::PumpUntil([&] {
         Flush();
-    }
-    EXPECT_TRUE(form.isNull()) << "closed once the play had returned";
+        return form.isNull();
+    }, 30000)) << "closed once the play had returned";
     EXPECT_TRUE(sce.isNull());
     EXPECT_EQ(TIniFile(IniPath()).ReadInteger("KaSceForm", "Tdwell_ms", 0), 321) << "saved as answered";
     link.ResetScript();

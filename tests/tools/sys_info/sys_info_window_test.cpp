@@ -2,6 +2,7 @@
 // menu and the "Sys" button through the window manager, reopened from the
 // setup at its stored place, refilled by the device's initialisation; and a
 // picture of it on an X server.
+#include "support/machine_needs.h"
 #include "support/tool_host.h"
 #include "app/tools/sys_info/sys_info_form.h"
 #include "main_form_fixture.h"
@@ -69,7 +70,7 @@ TEST(SysInfoPictureChild, ShowsTheWindow)
 TEST(SysInfoPicture, ScreenshotOnAnXServer)
 {
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ZEL_NEEDS(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is not installed");
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sys_info_window.png";
     const QImage img = xvfbshot::ShotOnXvfb("SysInfoPictureChild.ShowsTheWindow", path);
     ASSERT_FALSE(img.isNull());
@@ -92,7 +93,7 @@ TEST(SysInfoPictureChild, ShowsTheSketch)
 TEST(SysInfoPicture, SketchOnAnXServer)
 {
     if (!xvfbshot::ChildShotPath().isEmpty()) GTEST_SKIP();
-    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "Xvfb is not installed";
+    ZEL_NEEDS(!QStandardPaths::findExecutable("Xvfb").isEmpty(), "Xvfb is not installed");
     const QString path = QStringLiteral(ZEL_ARTEFACT_DIR) + "/sys_info_sketch.png";
     const QImage img = xvfbshot::ShotOnXvfb("SysInfoPictureChild.ShowsTheSketch", path);
     ASSERT_FALSE(img.isNull());

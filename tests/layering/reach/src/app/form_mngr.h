@@ -1,0 +1,6 @@
+#pragma once
+class QWidget;
+struct TFormMngr {
+    QWidget* MyOwner = nullptr;
+};
+extern TFormMngr FormMngr;

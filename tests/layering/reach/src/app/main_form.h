@@ -1,0 +1,3 @@
+#pragma once
+#include "app/main_roles.h"
+class TForm1 : public TMainItems, public TRunControl {};

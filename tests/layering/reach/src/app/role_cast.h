@@ -1,0 +1,3 @@
+#pragma once
+#include "app/main_roles.h"
+inline TRunControl* RunOf(TMainItems& I) { return dynamic_cast<TRunControl*>(&I); }

@@ -1,0 +1,2 @@
+#include "app/bridge.h"
+int Pang() { return Pong(); }

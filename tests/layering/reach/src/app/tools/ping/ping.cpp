@@ -1,0 +1,2 @@
+#include "app/bridge_deeper.h"
+int Ping() { return Pong(); }
