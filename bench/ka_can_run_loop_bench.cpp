@@ -133,7 +133,7 @@ void RunRow(benchmark::State& state, const Row& R)
         // A device gone needs its loss noticed before the windows.
         plan.SettleMs = R.P == Phase::DeviceGone ? 2500 : 1000;
         if (R.P == Phase::DeviceGone) plan.During = {{1500, [&] { EndProcess(dev); }}};
-        if (reading) plan.Beside = {[&] { return peer::ProcessUse(bare.processId()); }};
+        if (reading) plan.Beside = {[&] { return ThreadsOf(bare.processId()); }};
         const SessionResult r = RunSession(plan);
         const double frames = EndBareReader(bare);
         EndProcess(dev);

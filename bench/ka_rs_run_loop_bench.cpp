@@ -102,8 +102,8 @@ void BM_KaRs(benchmark::State& state)
             qtMirror.Send(P, N);
         };
         plan.Args = {QStringLiteral("--port=") + dev.SlavePath()};
-        plan.Beside = {[&] { return peer::ProcessUse(qtReader.processId()); },
-                       [&] { return peer::ProcessUse(cReader.processId()); }};
+        plan.Beside = {[&] { return ThreadsOf(qtReader.processId()); },
+                       [&] { return ThreadsOf(cReader.processId()); }};
         plan.Counts = {[&] { return dev.RecordsSent(); }};
         const SessionResult r = RunSession(plan);
         dev.Line().Tee = nullptr;

@@ -29,7 +29,7 @@ struct SessionPlan {
     QString StartLine = QStringLiteral("run=start");   // the line that starts the phase
     QString PhaseArg = QStringLiteral("--run-ms=");    // the switch that sets its length
     int SettleMs = 1000, Windows = 12, WindowMs = 4000;
-    std::vector<std::function<peer::TaskUse()>> Beside;
+    std::vector<std::function<ThreadUses()>> Beside;
     std::vector<std::function<int64_t()>> Counts;
     // Called this many ms after the phase's start (a device that goes away).
     std::vector<std::pair<int, std::function<void()>>> During;
@@ -126,9 +126,8 @@ inline SessionResult RunSession(SessionPlan Plan)
                 r.PhaseS += double(since.elapsed()) / 1000;
         }
     });
-    r.Sampler.Use = {[&] { return peer::ProcessUse(p.processId()); },
-                     [&] { return peer::ThreadUse(p.processId(), p.processId()); },
-                     [&] { return monitor ? peer::ProcessUse(clients.ProcessId(0)) : peer::TaskUse{0, 0}; }};
+    r.Sampler.Use = {[&] { return ThreadsOf(p.processId()); }, [&] { return MainThreadOf(p.processId()); },
+                     [&] { return monitor ? ThreadsOf(clients.ProcessId(0)) : ThreadUses{{0, peer::TaskUse{0, 0}}}; }};
     for (const auto& b : Plan.Beside) r.Sampler.Use.push_back(b);
     r.Sampler.Counts = Plan.Counts;
     r.Sampler.Counts.push_back([&] { return monitor ? int64_t(clients.Deliveries()) : 0; });

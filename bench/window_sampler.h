@@ -4,9 +4,14 @@
 // wake-ups of every process measured, counts (records sent, texts received) and
 // the machine's load. A figure is reported as its spread over the windows:
 // NAME_min, NAME_med and NAME_max.
+// A process's use is taken thread by thread: a thread that starts within a
+// window counts from its start, one that ends within it drops out with what it
+// used there (so a window never goes below zero when a thread ends).
 #include "process_cpu.h"
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <map>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <functional>
@@ -23,10 +28,30 @@ inline double LoadAverage()
     return ok ? l : -1;
 }
 
+// What each thread of a process has used so far, by thread id.
+using ThreadUses = std::map<qint64, peer::TaskUse>;
+inline ThreadUses ThreadsOf(qint64 Pid)
+{
+    ThreadUses t;
+    if (Pid <= 0) return t;
+    for (const QString& tid : QDir(QStringLiteral("/proc/%1/task").arg(Pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const peer::TaskUse u = peer::ThreadUse(Pid, tid.toLongLong());
+        if (u.Ok()) t[tid.toLongLong()] = u;   // one that ended meanwhile is not read
+    }
+    return t;
+}
+// Only the main thread of process Pid.
+inline ThreadUses MainThreadOf(qint64 Pid)
+{
+    ThreadUses t;
+    if (Pid > 0) t[Pid] = peer::ThreadUse(Pid, Pid);
+    return t;
+}
+
 class WindowSampler {
 public:
     // Use: what each measured process has used so far; Counts: running counts.
-    std::vector<std::function<peer::TaskUse()>> Use;
+    std::vector<std::function<ThreadUses()>> Use;
     std::vector<std::function<int64_t()>> Counts;
 
     void Start() { clock_.start(); }
@@ -43,8 +68,9 @@ public:
     bool Readable() const
     {
         for (const Edge& e : edges_)
-            for (const peer::TaskUse& u : e.Use)
-                if (!u.Ok()) return false;
+            for (const ThreadUses& p : e.Use)
+                if (p.empty() || !std::all_of(p.begin(), p.end(), [](const auto& t) { return t.second.Ok(); }))
+                    return false;
         return true;
     }
     double WindowS(int W) const { return double(edges_[size_t(W) + 1].WallNs - edges_[size_t(W)].WallNs) * 1e-9; }
@@ -53,11 +79,11 @@ public:
     // Per window: % of a core of process P, its wake-ups per second, count C per second.
     std::vector<double> CpuPct(size_t P) const
     {
-        return PerWindow([&](const Edge& a, const Edge& b) { return 100.0 * (b.Use[P].CpuS - a.Use[P].CpuS); });
+        return PerWindow([&](const Edge& a, const Edge& b) { return 100.0 * Delta(a.Use[P], b.Use[P], &peer::TaskUse::CpuS); });
     }
     std::vector<double> WakesPerS(size_t P) const
     {
-        return PerWindow([&](const Edge& a, const Edge& b) { return double(b.Use[P].Wakeups - a.Use[P].Wakeups); });
+        return PerWindow([&](const Edge& a, const Edge& b) { return Delta(a.Use[P], b.Use[P], &peer::TaskUse::Wakeups); });
     }
     std::vector<double> CountPerS(size_t C) const
     {
@@ -73,10 +99,21 @@ public:
 private:
     struct Edge {
         qint64 WallNs = 0;
-        std::vector<peer::TaskUse> Use;
+        std::vector<ThreadUses> Use;
         std::vector<int64_t> Counts;
         double Load = -1;
     };
+    // What the threads alive at B used since A (since their start when they came after A).
+    template <typename T>
+    static double Delta(const ThreadUses& A, const ThreadUses& B, T peer::TaskUse::*Field)
+    {
+        double d = 0;
+        for (const auto& [tid, u] : B) {
+            const auto before = A.find(tid);
+            d += double(u.*Field) - (before == A.end() ? 0.0 : double(before->second.*Field));
+        }
+        return d;
+    }
     std::vector<double> PerWindow(const std::function<double(const Edge&, const Edge&)>& Delta) const
     {
         std::vector<double> v;
