@@ -27,9 +27,12 @@ public:
     ~TBenchClients() { Stop(); }
 
     // Starts N clients subscribed to Item and waits until every link is open.
-    // Pump turns the caller's event loop (the server answers there).
+    // Pump turns the caller's event loop (the server answers there). The clients
+    // run in Env (the server's runtime folder is where they look for it); with
+    // ReadsOnly they read every text and never acknowledge one.
     bool Start(int n, const QString& service, const QString& topic, const QString& item, int delim,
-               const std::function<void()>& pump)
+               const std::function<void()>& pump,
+               const QProcessEnvironment& Env = QProcessEnvironment::systemEnvironment(), bool ReadsOnly = false)
     {
         if (n > BenchClientSlots || !slotFile_.open())
             return false;
@@ -44,8 +47,11 @@ public:
             auto p = std::make_unique<QProcess>();
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->setStandardOutputFile(QProcess::nullDevice());
-            p->start(QStringLiteral(DDE_BENCH_CLIENT),
-                     {service, topic, item, QString::number(delim), slotFile_.fileName(), QString::number(i)});
+            p->setProcessEnvironment(Env);
+            QStringList args{service, topic, item, QString::number(delim), slotFile_.fileName(), QString::number(i)};
+            if (ReadsOnly)
+                args << QStringLiteral("reads");
+            p->start(QStringLiteral(DDE_BENCH_CLIENT), args);
             procs_.push_back(std::move(p));
         }
         for (auto& p : procs_)
@@ -60,6 +66,8 @@ public:
     }
 
     int Count() const { return int(procs_.size()); }
+    // The process id of client I.
+    qint64 ProcessId(int i) const { return procs_[size_t(i)]->processId(); }
     uint64_t Deliveries() const { return Sum(&TBenchClientSlot::Deliveries); }
     uint64_t Accepted() const { return Sum(&TBenchClientSlot::Accepted); }
     uint64_t Broken() const { return Sum(&TBenchClientSlot::Broken); }

@@ -1,74 +1,48 @@
-// links: device_peers Qt6::Core Qt6::Network
-// The CAN program against devices on Qt's virtual CAN bus, set beside a bare
-// reader of the same bus in the same run. This process starts the device peer
-// program (1, 3 or 20 nodes, 200 records/s each), the bare reader
-// (bench/can_bare_reader: one QCanBusDevice whose framesReceived it counts, every
-// frame read) and the real Ka_can in a profile of its own; every frame goes
-// through virtualcan's TCP loopback to both readers.
-// Both programs are measured over five windows of one second (after the phase
-// has settled): CPU time of all threads (the scheduler's nanosecond counts) and
-// wake-ups (voluntary context switches of all threads), per second of wall time.
-// The medians of the five windows are reported, and the median of the five
-// windows' ratios program / bare reader.
-// - Run/devices:N/all:0: the run loop takes the selected device's records, and
-//   only that device streams (the program starts the one it runs).
-// - Run/devices:N/all:1: every device streams while the program runs one of them.
-//   Goals, all six: cpu_ratio at most 2, wake_ratio at most 1.5.
-// - RunFramesApart/N: every device streams and sends each frame in a write of
-//   its own (as an adapter may hand over each).
+// links: device_peers xvfb_process Qt6::Core Qt6::Network
+// The CAN program as a user runs it, against devices on Qt's virtual CAN bus,
+// beside the plainest reader of the same bus in the same windows of time. This
+// process starts the device peer program (1, 3 or 20 nodes, 200 records/s each,
+// the values wandering from record to record as a measuring device's do), the
+// bare reader (bench/can_bare_reader: one QCanBusDevice, every frame read at
+// framesReceived, nothing else) and the real Ka_can as a user starts it, in a
+// profile of its own, with its window shown on a private X server (Xvfb) that
+// this process starts (x:1), or offscreen (x:0, the extra rows). Every frame
+// goes through virtualcan's TCP loopback to both readers.
+// The run is the program's own run loop (--run-ms); only the selected device
+// streams (all:0, the program starts the one it runs) or every device does
+// (all:1). "DDE Server" is on with every record published to a monitor in a
+// process of its own (bench/dde_bench_client) where the row has one: monitor:1
+// acknowledges every text (as the monitor program does), monitor:2 reads every
+// text and never acknowledges one.
+// The CPU time (the scheduler's nanosecond counts, all threads) and the wake-ups
+// (voluntary context switches) are read over 12 windows of 4 s each; every
+// figure is given as its spread over the windows (NAME_min, _med, _max), the
+// machine's 1-minute load beside it (load_min, load_max).
+// - Run/x/devices/all/monitor. Counters: cpu_ratio and wake_ratio (Ka_can over
+//   the bare reader), cpu_pct, bare_cpu_pct, gui_cpu_pct (Ka_can's GUI thread),
+//   wakeups_per_s, monitor_texts_per_s and monitor_cpu_pct; records_per_s (what
+//   the loop took over its whole run), bare_frames (what the bare reader read
+//   in all), startup_s.
+//   Goal (x:1, all:0, monitor:1, 1, 3 and 20 devices): cpu_ratio_med at most
+//   2.0, quiet and under load. Offscreen, all:1 and apart:1 (every device
+//   streams and sends each frame in a write of its own, as an adapter may hand
+//   over each): cpu_ratio at most 2, wake_ratio at most 1.5.
 // - Idle: after the start-up, no run. Goal: cpu_pct under 1 %.
 // - DeviceGone: a run whose device has gone (the peer, and with it the bus's
 //   server, ended). Goal: cpu_pct under 1 %.
-// Counters: cpu_pct and wakeups_per_s (Ka_can), bare_cpu_pct and
-// bare_wakeups_per_s, cpu_ratio and wake_ratio, gui_cpu_pct and gui_wakeups_per_s
-// (Ka_can's GUI thread), records_per_s (the records the loop took, over the run's
-// own time from its start to its end as this process saw them), bare_frames_per_s
-// (what the bare reader read in the windows), startup_s (start of the program to
-// the end of its start-up).
-// The peer writes the three frames of a node's record in one write, back to back
-// as the device puts them on the bus; the nodes' records are written one after
-// another, and all nodes' records fall due at the same moments (every 5 ms).
+// Where Xvfb is missing the x:1 rows say so and measure nothing.
 //
-// Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=Run]
+// Run: build-dir/bench/ka_can_run_loop_bench [--benchmark_filter=x:1]
+// KA_CAN_EXE=path in the environment runs another build of the program.
+#include "bench_x_server.h"
 #include "can_peer_process.h"
-#include "process_cpu.h"
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
+#include "program_session.h"
 #include "bench_main.h"
 #include <benchmark/benchmark.h>
-#include <algorithm>
-#include <map>
-#include <vector>
 
 namespace {
 
 enum class Phase { Run, Idle, DeviceGone };
-
-constexpr int Windows = 5;
-constexpr qint64 WindowMs = 1000;
-
-// What both programs had used at one moment of the phase.
-struct Sample {
-    qint64 WallNs = 0;
-    peer::TaskUse Ka, Gui, Bare;
-};
-
-struct Outcome {
-    QString Error;
-    std::vector<Sample> Samples;
-    double StartupS = 0, RunS = 0, BareFrames = -1;
-    int64_t Records = 0;
-};
-
-bool WriteText(const QString& Path, const QByteArray& Text)
-{
-    QFile f(Path);
-    return f.open(QIODevice::WriteOnly) && f.write(Text) == Text.size();
-}
 
 // Starts the bare reader on the bus; empty when it is connected, else why not.
 QString StartBareReader(QProcess& Bare, const QString& Url)
@@ -85,217 +59,136 @@ QString StartBareReader(QProcess& Bare, const QString& Url)
 #endif
 }
 
-// The frames the bare reader has read so far; -1 when it did not say.
-double BareFrames(QProcess& Bare)
+// Ends the bare reader; the frames it read (-1 when it did not say).
+double EndBareReader(QProcess& Bare)
 {
-    Bare.write("\n");
-    QByteArray line;
-    while (!line.contains('\n') && Bare.waitForReadyRead(2000)) line += Bare.readAllStandardOutput();
-    return line.startsWith("frames=") ? line.mid(7).trimmed().toDouble() : -1;
+    if (Bare.state() == QProcess::NotRunning) return -1;
+    Bare.terminate();   // our own child, by its pid
+    if (!Bare.waitForFinished(5000)) Bare.kill();
+    const QByteArray out = Bare.readAllStandardOutput();
+    const qsizetype at = out.indexOf("frames=");
+    return at < 0 ? -1 : out.mid(at + 7).trimmed().toDouble();
 }
 
 void EndProcess(QProcess& P)
 {
     if (P.state() == QProcess::NotRunning) return;
-    P.kill();
+    P.kill();   // our own child, by its pid
     P.waitForFinished(5000);
 }
 
-Outcome RunKaCan(int Devices, Phase P, bool All, bool FramesApart)
+struct Row {
+    bool OnX = false;
+    int Devices = 1;
+    Phase P = Phase::Run;
+    bool All = false, Apart = false;
+    MonitorKind Monitor = MonitorKind::None;
+};
+
+void RunRow(benchmark::State& state, const Row& R)
 {
-    Outcome o;
 #if !defined(KA_CAN_EXE) || !defined(CAN_DEVICE_PEER_EXE)
-    (void)Devices, (void)P, (void)All, (void)FramesApart;
-    o.Error = QStringLiteral("built without Ka_can or the CAN device peer");
-    return o;
+    (void)R;
+    state.SkipWithError("built without Ka_can or the CAN device peer");
+    return;
 #else
-    QStringList nodes;
-    for (int a = 1; a <= Devices; ++a) nodes << QString::number(a);
-
-    QProcess dev, bare;
-    QString url;
-    o.Error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
-                                 {"--nodes", nodes.join(','), "--rate", "200", "--together", All ? "1" : "0",
-                                  "--apart", FramesApart ? "1" : "0"},
-                                 url);
-    if (!o.Error.isEmpty()) return o;
-    if (P == Phase::Run) o.Error = StartBareReader(bare, url);
-    if (!o.Error.isEmpty()) {
-        EndProcess(dev);
-        return o;
-    }
-
-    QTemporaryDir dir;
-    const QString data = dir.filePath("data"), run = dir.filePath("run"), user = data + "/Quarix/ZelSoft";
-    QDir().mkpath(user);
-    QDir().mkpath(run);
-    QFile::setPermissions(run, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!WriteText(user + "/Ka_can.ini", "[CanBus]\r\nPcanPlugin=virtualcan\r\nPcanInterface=" + url.toUtf8() + "\r\n") ||
-        !WriteText(user + "/ZeltoList.cfg", "[ZeltoList]\r\nZELTO_LIST=" + nodes.join(' ').toUtf8() + "\r\n")) {
-        o.Error = QStringLiteral("cannot write the setup");
-        return o;
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_DATA_HOME", data);
-    env.insert("XDG_RUNTIME_DIR", run);
-
-    // The windows begin a little after the phase's start line (the run's start
-    // commands are not the loop; a device gone needs its loss noticed first).
-    const qint64 settleMs = P == Phase::DeviceGone ? 2500 : 500;
-    const qint64 phaseMs = settleMs + Windows * WindowMs + 500;
-    QProcess ka;
-    ka.setProcessEnvironment(env);
-    QStringList args{"--quit-save"};
-    if (P == Phase::Idle) args << QStringLiteral("--idle-ms=%1").arg(phaseMs);
-    else args << QStringLiteral("--run-ms=%1").arg(phaseMs);
-    QElapsedTimer since;
-    since.start();
-    ka.start(QStringLiteral(KA_CAN_EXE), args);
-    if (!ka.waitForStarted(10000)) {
-        o.Error = QStringLiteral("Ka_can did not start");
-        return o;
-    }
-    const QString startLine = P == Phase::Idle ? "idle" : "run", endLine = P == Phase::Idle ? "idle" : "records";
-    QElapsedTimer phase;
-    bool started = false, ended = false, killed = false;
-    double bare0 = -1;
-    QByteArray pending;
-    std::map<QString, QString> out;
-    auto sample = [&] {
-        Sample s;
-        s.WallNs = phase.nsecsElapsed();
-        s.Ka = peer::ProcessUse(ka.processId());
-        s.Gui = peer::ThreadUse(ka.processId(), ka.processId());
-        if (P == Phase::Run) s.Bare = peer::ProcessUse(bare.processId());
-        o.Samples.push_back(s);
-    };
-    while (ka.state() != QProcess::NotRunning && since.elapsed() < 240000) {
-        ka.waitForReadyRead(2);
-        pending += ka.readAllStandardOutput();
-        for (qsizetype nl; (nl = pending.indexOf('\n')) >= 0; pending.remove(0, nl + 1)) {
-            const QString line = QString::fromUtf8(pending.left(nl)).trimmed();
-            const qsizetype eq = line.indexOf('=');
-            if (eq <= 0) continue;
-            const QString key = line.left(eq), value = line.mid(eq + 1);
-            out.emplace(key, value);
-            if (key == "startup") o.StartupS = double(since.elapsed()) / 1000;
-            if (key == startLine && value == "start" && !started) {
-                started = true;
-                phase.start();
-            }
-            if (key == endLine && (P != Phase::Idle || value == "done") && started && !ended) {
-                ended = true;
-                o.RunS = double(phase.nsecsElapsed()) * 1e-9;
-            }
+    SessionPlan plan;
+    plan.Exe = qEnvironmentVariable("KA_CAN_EXE", QStringLiteral(KA_CAN_EXE));
+    plan.ProgramName = QStringLiteral("Ka_can");
+    plan.Monitor = R.Monitor;
+    plan.Env = QProcessEnvironment::systemEnvironment();
+    if (R.OnX) {
+        QString why;
+        const testenv::XvfbProcess* x = BenchXServer(why);
+        if (!x) {
+            state.SkipWithError(why.toStdString().c_str());
+            return;
         }
-        if (!started || ended) continue;
-        if (P == Phase::DeviceGone && !killed && phase.elapsed() > 1500) {
-            killed = true;
+        plan.Env = x->Env(plan.Env);
+    } else {
+        plan.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    }
+    for (auto _ : state) {
+        QStringList nodes;
+        for (int a = 1; a <= R.Devices; ++a) nodes << QString::number(a);
+        QProcess dev, bare;
+        QString url;
+        QString error = StartCanDevicePeer(dev, QStringLiteral(CAN_DEVICE_PEER_EXE),
+                                           {"--nodes", nodes.join(','), "--rate", "200", "--together", R.All ? "1" : "0",
+                                            "--apart", R.Apart ? "1" : "0", "--vary", "1"},
+                                           url);
+        const bool reading = R.P == Phase::Run;
+        if (error.isEmpty() && reading) error = StartBareReader(bare, url);
+        if (!error.isEmpty()) {
             EndProcess(dev);
+            state.SkipWithError(error.toStdString().c_str());
+            break;
         }
-        const size_t due = o.Samples.size();
-        if (due <= size_t(Windows) && phase.elapsed() >= settleMs + qint64(due) * WindowMs) {
-            sample();
-            if (P == Phase::Run && due == 0) bare0 = BareFrames(bare);
-            if (P == Phase::Run && due == size_t(Windows) && bare0 >= 0) {
-                const double b = BareFrames(bare);
-                if (b >= 0) o.BareFrames = b - bare0;
-            }
+        plan.SetupExtra = "[CanBus]\r\nPcanPlugin=virtualcan\r\nPcanInterface=" + url.toUtf8() + "\r\n";
+        plan.UserFiles = {{QStringLiteral("ZeltoList.cfg"), "[ZeltoList]\r\nZELTO_LIST=" + nodes.join(' ').toUtf8() + "\r\n"}};
+        if (R.P == Phase::Idle) {
+            plan.StartLine = QStringLiteral("idle=start");
+            plan.PhaseArg = QStringLiteral("--idle-ms=");
         }
+        // A device gone needs its loss noticed before the windows.
+        plan.SettleMs = R.P == Phase::DeviceGone ? 2500 : 1000;
+        if (R.P == Phase::DeviceGone) plan.During = {{1500, [&] { EndProcess(dev); }}};
+        if (reading) plan.Beside = {[&] { return ThreadsOf(bare.processId()); }};
+        const SessionResult r = RunSession(plan);
+        const double frames = EndBareReader(bare);
+        EndProcess(dev);
+        QString fault = r.Error;
+        const double records = r.Out.count(QStringLiteral("records")) ? r.Out.at(QStringLiteral("records")).toDouble() : 0;
+        if (fault.isEmpty() && R.P == Phase::Run && records <= 0) fault = QStringLiteral("no record reached the loop");
+        if (!fault.isEmpty()) {
+            state.SkipWithError(fault.toStdString().c_str());
+            break;
+        }
+        const WindowSampler& s = r.Sampler;
+        state.SetIterationTime(s.TotalS());
+        const std::vector<double> ka = s.CpuPct(0);
+        ReportSpread(state, "cpu_pct", ka);
+        ReportSpread(state, "wakeups_per_s", s.WakesPerS(0));
+        ReportSpread(state, "gui_cpu_pct", s.CpuPct(1));
+        ReportLoad(state, s);
+        state.counters["startup_s"] = r.StartupS;
+        if (!reading) continue;
+        ReportSpread(state, "cpu_ratio", Ratios(ka, s.CpuPct(3)));
+        ReportSpread(state, "wake_ratio", Ratios(s.WakesPerS(0), s.WakesPerS(3)));
+        ReportSpread(state, "bare_cpu_pct", s.CpuPct(3));
+        if (R.Monitor != MonitorKind::None) {
+            ReportSpread(state, "monitor_texts_per_s", s.CountPerS(0));
+            ReportSpread(state, "monitor_cpu_pct", s.CpuPct(2));
+        }
+        state.counters["records_per_s"] = r.PhaseS > 0 ? records / r.PhaseS : 0;
+        if (frames >= 0) state.counters["bare_frames"] = frames;
     }
-    EndProcess(ka);
-    EndProcess(bare);
-    EndProcess(dev);
-    if (out["startup"] != "done") o.Error = QStringLiteral("the start-up did not finish: ") + out["message"];
-    else if (o.Samples.size() != size_t(Windows) + 1) o.Error = QStringLiteral("the phase ended before its windows");
-    else if (!std::all_of(o.Samples.begin(), o.Samples.end(), [&](const Sample& s) {
-                 return s.Ka.Ok() && s.Gui.Ok() && (P != Phase::Run || s.Bare.Ok());
-             }))
-        o.Error = QStringLiteral("cannot read what the programs used");
-    else if (out["close"] != "Saved") o.Error = QStringLiteral("Ka_can did not close with its setup saved");
-    o.Records = out["records"].toLongLong();
-    if (o.Error.isEmpty() && P == Phase::Run && o.Records <= 0) o.Error = QStringLiteral("no record reached the loop");
-    return o;
 #endif
 }
 
-double Median(std::vector<double> V)
-{
-    std::sort(V.begin(), V.end());
-    return V.empty() ? 0 : V[V.size() / 2];
-}
-
-// Per second of each window: the medians of the windows.
-struct Rates {
-    std::vector<double> Cpu, Wake;
-};
-Rates PerWindow(const std::vector<Sample>& S, peer::TaskUse Sample::*Of)
-{
-    Rates r;
-    for (size_t k = 1; k < S.size(); ++k) {
-        const double s = double(S[k].WallNs - S[k - 1].WallNs) * 1e-9;
-        r.Cpu.push_back(100.0 * ((S[k].*Of).CpuS - (S[k - 1].*Of).CpuS) / s);
-        r.Wake.push_back(double((S[k].*Of).Wakeups - (S[k - 1].*Of).Wakeups) / s);
-    }
-    return r;
-}
-
-std::vector<double> Ratios(const std::vector<double>& A, const std::vector<double>& B)
-{
-    std::vector<double> r;
-    for (size_t k = 0; k < A.size() && k < B.size(); ++k) r.push_back(B[k] > 0 ? A[k] / B[k] : 0);
-    return r;
-}
-
-void Report(benchmark::State& state, const Outcome& o, Phase P)
-{
-    const double windowS = double(o.Samples.back().WallNs - o.Samples.front().WallNs) * 1e-9;
-    state.SetIterationTime(windowS);
-    const Rates ka = PerWindow(o.Samples, &Sample::Ka), gui = PerWindow(o.Samples, &Sample::Gui);
-    state.counters["cpu_pct"] = Median(ka.Cpu);
-    state.counters["wakeups_per_s"] = Median(ka.Wake);
-    state.counters["gui_cpu_pct"] = Median(gui.Cpu);
-    state.counters["gui_wakeups_per_s"] = Median(gui.Wake);
-    state.counters["startup_s"] = o.StartupS;
-    if (P != Phase::Run) return;
-    const Rates bare = PerWindow(o.Samples, &Sample::Bare);
-    state.counters["bare_cpu_pct"] = Median(bare.Cpu);
-    state.counters["bare_wakeups_per_s"] = Median(bare.Wake);
-    state.counters["cpu_ratio"] = Median(Ratios(ka.Cpu, bare.Cpu));
-    state.counters["wake_ratio"] = Median(Ratios(ka.Wake, bare.Wake));
-    state.counters["records_per_s"] = o.RunS > 0 ? double(o.Records) / o.RunS : 0;
-    if (o.BareFrames >= 0) state.counters["bare_frames_per_s"] = o.BareFrames / windowS;
-}
-
 // A program start is too heavy to repeat: one run each.
-void RunOnce(benchmark::State& state, int Devices, Phase P, bool All = false, bool Apart = false)
+void BM_KaCanRun(benchmark::State& state)
 {
-    for (auto _ : state) {
-        const Outcome o = RunKaCan(Devices, P, All, Apart);
-        if (!o.Error.isEmpty()) {
-            state.SkipWithError(o.Error.toStdString().c_str());
-            break;
-        }
-        Report(state, o, P);
-    }
+    RunRow(state, {.OnX = state.range(0) != 0, .Devices = int(state.range(1)), .All = state.range(2) != 0,
+                   .Apart = state.range(3) != 0, .Monitor = MonitorKind(state.range(4))});
 }
+void RunRows(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"x", "devices", "all", "apart", "monitor"});
+    // As the user has it: on X, only the selected device streaming, each monitor.
+    for (int m : {0, 1, 2})
+        for (int d : {1, 3, 20}) b->Args({1, d, 0, 0, m});
+    // Extra rows, offscreen: every device streaming, and each frame a write of its own.
+    for (int d : {1, 3, 20}) b->Args({0, d, 0, 0, 0});
+    for (int d : {1, 3, 20}) b->Args({0, d, 1, 0, 0});
+    for (int d : {3, 20}) b->Args({0, d, 1, 1, 0});
+}
+BENCHMARK(BM_KaCanRun)->Apply(RunRows)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KaCanRun(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, state.range(1) != 0); }
-BENCHMARK(BM_KaCanRun)
-    ->ArgNames({"devices", "all"})
-    ->ArgsProduct({{1, 3, 20}, {0, 1}})
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
-void BM_KaCanRunFramesApart(benchmark::State& state) { RunOnce(state, int(state.range(0)), Phase::Run, true, true); }
-BENCHMARK(BM_KaCanRunFramesApart)->ArgName("devices")->Arg(3)->Arg(20)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-void BM_KaCanIdle(benchmark::State& state) { RunOnce(state, 1, Phase::Idle); }
+void BM_KaCanIdle(benchmark::State& state) { RunRow(state, {.P = Phase::Idle}); }
 BENCHMARK(BM_KaCanIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_KaCanDeviceGone(benchmark::State& state) { RunOnce(state, 1, Phase::DeviceGone); }
+void BM_KaCanDeviceGone(benchmark::State& state) { RunRow(state, {.P = Phase::DeviceGone}); }
 BENCHMARK(BM_KaCanDeviceGone)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

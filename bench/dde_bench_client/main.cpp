@@ -2,9 +2,11 @@
 // server's item as the monitor program does, splits every text at the
 // delimiter as the monitor does, and reports its counts in a slot of a shared
 // file that the benchmark reads without disturbing it.
-//   dde_bench_client SERVICE TOPIC ITEM DELIM SLOTFILE SLOT
-// DELIM is 0 CR LF, 1 Tab, 2 blank, 3 ";". The program ends when the link ends.
+//   dde_bench_client SERVICE TOPIC ITEM DELIM SLOTFILE SLOT [reads]
+// DELIM is 0 CR LF, 1 Tab, 2 blank, 3 ";". With "reads" it reads every text and
+// never acknowledges one (reading_link.h). The program ends when the link ends.
 #include "bench_client_slot.h"
+#include "reading_link.h"
 #include "platform/dde/dde_client_conv.h"
 #include "platform/dde/dde_client_item.h"
 #include <QCoreApplication>
@@ -23,8 +25,8 @@ int main(int argc, char** argv)
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);   // never outlives the benchmark
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 7) {
-        std::fputs("usage: dde_bench_client SERVICE TOPIC ITEM DELIM SLOTFILE SLOT\n", stderr);
+    if (a.size() != 7 && !(a.size() == 8 && a[7] == QLatin1String("reads"))) {
+        std::fputs("usage: dde_bench_client SERVICE TOPIC ITEM DELIM SLOTFILE SLOT [reads]\n", stderr);
         return 2;
     }
     const QString delims[] = {QStringLiteral("\r\n"), QStringLiteral("\t"), QStringLiteral(" "), QStringLiteral(";")};
@@ -39,12 +41,8 @@ int main(int argc, char** argv)
         return 2;
     TBenchClientSlot& s = static_cast<TBenchClientSlot*>(map)[slot];
 
-    TDdeClientConv conv;
-    TDdeClientItem item;
-    item.SetDdeConv(&conv);
-    item.SetDdeItem(a[3]);
     uint64_t lastNs = 0, epoch = 0;
-    QObject::connect(&item, &TDdeClientItem::onChange, [&](const QString& text) {
+    const auto onText = [&](const QString& text) {
         const uint64_t now = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(
             std::chrono::steady_clock::now().time_since_epoch()).count());
         const uint64_t e = std::atomic_ref<uint64_t>(s.GapEpoch).load(std::memory_order_acquire);
@@ -64,10 +62,22 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "broken text (%d fields): [%s]\n", int(parts.size()), qPrintable(text));
         std::atomic_ref<uint64_t>(s.LastHash).store(BenchTextHash(text), std::memory_order_relaxed);
         Bump(s.Deliveries);   // last: the benchmark reads the counts after it
-    });
-    QObject::connect(&conv, &TDdeClientConv::linkClosed, &app, [] { QCoreApplication::exit(0); });
-    if (!conv.SetLink(a[1], a[2]) || !conv.OpenLink())
-        return 1;
+    };
+    const auto closed = [] { QCoreApplication::exit(0); };
+    TDdeClientConv conv;
+    TDdeClientItem item;
+    QLocalSocket reading;
+    if (a.size() == 8) {
+        if (!OpenReadingLink(reading, a[1], a[2], a[3], onText, closed))
+            return 1;
+    } else {
+        item.SetDdeConv(&conv);
+        item.SetDdeItem(a[3]);
+        QObject::connect(&item, &TDdeClientItem::onChange, onText);
+        QObject::connect(&conv, &TDdeClientConv::linkClosed, &app, closed);
+        if (!conv.SetLink(a[1], a[2]) || !conv.OpenLink())
+            return 1;
+    }
     std::atomic_ref<uint64_t>(s.Ready).store(1, std::memory_order_release);
     return app.exec();
 }

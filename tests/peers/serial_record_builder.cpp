@@ -97,4 +97,17 @@ Bytes BuildSerialRecord(const RecordValues& V)
     return r;
 }
 
+RecordValues Wandered(const RecordValues& V, const RecordSpread& Spread, std::mt19937& Rng)
+{
+    RecordValues v = V;
+    auto jitter = [&Rng](double Sd) { return Sd > 0 ? std::normal_distribution<double>(0, Sd)(Rng) : 0.0; };
+    v.RhoDevice.Mag = std::max(0.0, v.RhoDevice.Mag + jitter(Spread.Mag));
+    v.RhoLoad.Mag = std::max(0.0, v.RhoLoad.Mag + jitter(Spread.Mag));
+    v.RhoDevice.PhaDeg += jitter(Spread.PhaDeg);
+    v.RhoLoad.PhaDeg += jitter(Spread.PhaDeg);
+    v.PincW *= std::max(0.0, 1 + jitter(Spread.PowerRel));
+    if (v.PrflW) *v.PrflW *= std::max(0.0, 1 + jitter(Spread.PowerRel));
+    return v;
+}
+
 } // namespace peer

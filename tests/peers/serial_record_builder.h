@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 
 namespace peer {
 
@@ -57,6 +58,14 @@ struct RecordValues {
 
 // A record of the motor part alone.
 RecordValues MotorRecordValues(const MotorPart& M, bool Done);
+
+// How far a measuring device's values wander from record to record (standard
+// deviations: magnitude as a number, phase in degrees, power relative).
+struct RecordSpread {
+    double Mag = 0, PhaDeg = 0, PowerRel = 0;
+};
+// V with both reflections and the powers moved by a random amount of Spread.
+RecordValues Wandered(const RecordValues& V, const RecordSpread& Spread, std::mt19937& Rng);
 
 // The record bytes, checksum included (at most 31).
 Bytes BuildSerialRecord(const RecordValues& V);

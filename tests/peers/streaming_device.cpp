@@ -170,14 +170,7 @@ void StreamingDevice::Restart()
 
 Bytes StreamingDevice::NextRecord()
 {
-    RecordValues v = Values;
-    auto jitter = [this](double Sd) { return Sd > 0 ? std::normal_distribution<double>(0, Sd)(rng_) : 0.0; };
-    v.RhoDevice.Mag = std::max(0.0, v.RhoDevice.Mag + jitter(Noise.Mag));
-    v.RhoLoad.Mag = std::max(0.0, v.RhoLoad.Mag + jitter(Noise.Mag));
-    v.RhoDevice.PhaDeg += jitter(Noise.PhaDeg);
-    v.RhoLoad.PhaDeg += jitter(Noise.PhaDeg);
-    v.PincW *= std::max(0.0, 1 + jitter(Noise.PowerRel));
-    if (v.PrflW) *v.PrflW *= std::max(0.0, 1 + jitter(Noise.PowerRel));
+    RecordValues v = Wandered(Values, Noise, rng_);
     if (v.Motor) {
         v.Motor = MotorPart{Stubs, MS1, MS2};
         v.MotorsDone = !Moving();

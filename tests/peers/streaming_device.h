@@ -29,12 +29,9 @@ public:
     // The answers and parameter records: a coaxial device with a tuner, firmware 60.
     SerialDeviceScript Script;
 
-    // What every record carries, and how far it wanders from record to record
-    // (standard deviations: magnitude as a number, phase in degrees, power relative).
+    // What every record carries, and how far it wanders from record to record.
     RecordValues Values;
-    struct Spread {
-        double Mag = 0, PhaDeg = 0, PowerRel = 0;
-    } Noise;
+    RecordSpread Noise;
 
     void SetRate(double RecordsPerSecond);
     double Rate() const { return rate_; }

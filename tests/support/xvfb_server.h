@@ -1,14 +1,12 @@
 #pragma once
-// A private X server (Xvfb) on a free display for the cases that take real
-// screenshots; it goes when the object goes.
+// The tests' private X server (xvfb/xvfb_process.h) with what the cases that take
+// real screenshots need of it, and the macros that start it or skip the case.
 #include "support/machine_needs.h"
 #include "support/program_run.h"
+#include "xvfb_process.h"
 #include <QImage>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace testenv {
@@ -20,39 +18,13 @@ struct ProgramShot {
     QImage Image;        // the picture it saved; null when none
 };
 
-class XvfbServer {
+// The X server of the cases that take screenshots.
+class XvfbServer : public XvfbProcess {
 public:
-    XvfbServer() = default;
-    ~XvfbServer();
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
-
-    // False when Xvfb is not installed (Missing() then says so) or did not come up.
-    bool Start(int Width = 1280, int Height = 1024);
-    bool Missing() const { return missing_; }
-    QString Error() const { return error_; }
-    // A window manager (openbox) on this server, frames and title bars around the
-    // windows as a user has them; false when it is not installed (WmMissing()
-    // then says so) or did not take the screen.
-    bool StartWindowManager();
-    bool WmMissing() const { return wmMissing_; }
-    // ":N".
-    QString Display() const { return QStringLiteral(":%1").arg(display_); }
-    // Env with the xcb platform on this server's display.
-    QProcessEnvironment Env(QProcessEnvironment Base) const;
     // Runs Exe on this display in Profile's folders with Args, then "--screenshot="
     // Shot and "--quit-save", Shot removed first and its folder made.
     ProgramShot Shoot(const ProgramProfile& Profile, const QString& Exe, QStringList Args, const QString& Shot,
                       int Ms) const;
-
-private:
-    QProcess x_;
-    QProcess wm_;
-    QTemporaryDir wmHome_;
-    int display_ = -1;
-    bool missing_ = false;
-    bool wmMissing_ = false;
-    QString error_;
 };
 
 } // namespace testenv

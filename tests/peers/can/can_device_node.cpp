@@ -76,7 +76,7 @@ Frames ObjectFrames(const Bytes& Obj, uint8_t Node, uint8_t Code, int SumDelta)
     return out;
 }
 
-CanDeviceNode::CanDeviceNode(uint8_t Addr_) : Addr(Addr_)
+CanDeviceNode::CanDeviceNode(uint8_t Addr_) : Addr(Addr_), rng_(Addr_)
 {
     const PeerDeviceRecords r = StandardDeviceRecords();
     Objects[0x3F] = r.FixPar;
@@ -368,7 +368,7 @@ void CanDeviceNode::Tick(int64_t NowMs, Frames& Out, bool WithOthers)
     const double period = 1000.0 / RecordsPerSecond;
     int burst = 0;
     while (NowMs >= nextRecordMs_ && burst < 64) {
-        const Frames f = RecordFrames(BuildCanRecord(Values), Addr);
+        const Frames f = RecordFrames(BuildCanRecord(Wandered(Values, Noise, rng_)), Addr);
         Out.insert(Out.end(), f.begin(), f.end());
         ++RecordsSent;
         ++burst;

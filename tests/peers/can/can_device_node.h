@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,6 +65,7 @@ public:
 
     // What every record carries; the stream runs at this rate while started and sending.
     RecordValues Values;
+    RecordSpread Noise;   // how far the values wander from record to record (none: all alike)
     double RecordsPerSecond = 100;
     int SingleShotRecords = 1;
 
@@ -132,6 +134,7 @@ private:
     uint32_t inSum_ = 0;
     Bytes inData_;
     int64_t nextRecordMs_ = -1;
+    std::mt19937 rng_;
     int shotLeft_ = 0;
     int64_t moveDoneMs_ = -1;
     int64_t nowMs_ = 0;

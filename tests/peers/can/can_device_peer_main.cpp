@@ -4,6 +4,7 @@
 //   can_device_peer --bus tcp://127.0.0.1:PORT/can0 [--plugin virtualcan]
 //                   [--nodes 1,2] [--rate RECORDS_PER_S] [--together 1]
 //                   [--pace BITS_PER_S] [--apart 1] [--log FILE] [--late-ms MS]
+//                   [--vary 1]
 // With --together 1 every node streams while one of them is started and sending.
 // With --pace the bus is paced at that bit rate (the virtual bus has none): a frame
 // of the PC is taken, and a frame of the device delivered, only when it would have
@@ -14,6 +15,8 @@
 // With --log every frame of the PC is written to FILE as it is taken, one line
 // each: the identifier and the data bytes in decimal ("216 2 0 0").
 // With --late-ms every node echoes each command that much later (a slow device).
+// With --vary 1 the values wander from record to record as a measuring device's
+// do (otherwise every record of a node is the same).
 // Lines on its standard input change a node while it runs: "silent N" (node N
 // answers nothing and sends nothing, as a dead node), "talk N" (it comes back as
 // it was), "restart N" (it comes back as after a power cycle: stopped).
@@ -102,7 +105,7 @@ int main(int argc, char** argv)
     QString plugin = QStringLiteral("virtualcan"), bus;
     std::vector<uint8_t> nodes{1};
     double rate = 100;
-    bool together = false, apart = false;
+    bool together = false, apart = false, vary = false;
     double pace = 0;
     int lateMs = 0;
     QString logPath;
@@ -117,6 +120,7 @@ int main(int argc, char** argv)
         else if (a[i] == QLatin1String("--rate")) rate = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--together")) together = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--apart")) apart = a[i + 1].toInt() != 0;
+        else if (a[i] == QLatin1String("--vary")) vary = a[i + 1].toInt() != 0;
         else if (a[i] == QLatin1String("--pace")) pace = a[i + 1].toDouble();
         else if (a[i] == QLatin1String("--log")) logPath = a[i + 1];
         else if (a[i] == QLatin1String("--late-ms")) lateMs = a[i + 1].toInt();
@@ -151,6 +155,7 @@ int main(int argc, char** argv)
     for (auto& n : peer.Nodes) {
         n.RecordsPerSecond = rate;
         n.Values.FreqHz = 2.45e9 + (n.Addr - 1) * 1e6;
+        if (vary) n.Noise = {0.003, 0.3, 0.002};
         if (lateMs > 0)
             for (int code = 0; code < 256; ++code) n.LateByMs[uint8_t(code)] = lateMs;
     }
