@@ -4,6 +4,7 @@
 // ended with the application object.
 #include "xvfb_process.h"
 #include <QCoreApplication>
+#include <QProcessEnvironment>
 
 // The server; null, with Why set, where Xvfb is missing or did not come up (a
 // row then measures nothing).
@@ -29,4 +30,20 @@ inline const testenv::XvfbProcess* BenchXServer(QString& Why)
     }
     Why = error;
     return server;
+}
+
+// The environment a program of a row runs in: the system's, shown on the
+// benchmark's X server (OnX) or offscreen. False where the server is missing;
+// Why then says so.
+inline bool BenchDisplayEnv(bool OnX, QProcessEnvironment& Env, QString& Why)
+{
+    Env = QProcessEnvironment::systemEnvironment();
+    if (!OnX) {
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return true;
+    }
+    const testenv::XvfbProcess* x = BenchXServer(Why);
+    if (!x) return false;
+    Env = x->Env(Env);
+    return true;
 }

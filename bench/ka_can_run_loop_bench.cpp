@@ -96,17 +96,10 @@ void RunRow(benchmark::State& state, const Row& R)
     plan.Exe = qEnvironmentVariable("KA_CAN_EXE", QStringLiteral(KA_CAN_EXE));
     plan.ProgramName = QStringLiteral("Ka_can");
     plan.Monitor = R.Monitor;
-    plan.Env = QProcessEnvironment::systemEnvironment();
-    if (R.OnX) {
-        QString why;
-        const testenv::XvfbProcess* x = BenchXServer(why);
-        if (!x) {
-            state.SkipWithError(why.toStdString().c_str());
-            return;
-        }
-        plan.Env = x->Env(plan.Env);
-    } else {
-        plan.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QString why;
+    if (!BenchDisplayEnv(R.OnX, plan.Env, why)) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
     }
     for (auto _ : state) {
         QStringList nodes;

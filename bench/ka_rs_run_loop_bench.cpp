@@ -70,17 +70,10 @@ void BM_KaRs(benchmark::State& state)
     plan.Exe = qEnvironmentVariable("KA_RS_EXE", QStringLiteral(KA_RS_EXE));
     plan.ProgramName = QStringLiteral("Ka_rs");
     plan.Monitor = MonitorKind(state.range(2));
-    plan.Env = QProcessEnvironment::systemEnvironment();
-    if (onX) {
-        QString why;
-        const testenv::XvfbProcess* x = BenchXServer(why);
-        if (!x) {
-            state.SkipWithError(why.toStdString().c_str());
-            return;
-        }
-        plan.Env = x->Env(plan.Env);
-    } else {
-        plan.Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QString why;
+    if (!BenchDisplayEnv(onX, plan.Env, why)) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
     }
     for (auto _ : state) {
         peer::StreamingDevice dev(double(state.range(1)));
