@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (leftOut != (candidates > made.size())) fuzz::Fail("sections left out without saying so, or said wrongly");
     for (const QString& s : made) {
         if (!s.contains(QLatin1String("DForm_")) || s.size() > 8) fuzz::Fail("a window from another section");
-        const QRect stored(ini.ReadInteger(s, QStringLiteral("Left"), 0), ini.ReadInteger(s, QStringLiteral("Top"), 0),
-                           ini.ReadInteger(s, QStringLiteral("Width"), 350), ini.ReadInteger(s, QStringLiteral("Height"), 270));
+        const int left = ini.ReadInteger(s, QStringLiteral("Left"), 0), top = ini.ReadInteger(s, QStringLiteral("Top"), 0);
+        const int width = ini.ReadInteger(s, QStringLiteral("Width"), 350);
+        const int height = ini.ReadInteger(s, QStringLiteral("Height"), 270);
         for (const QSize screen : {QSize(1600, 1000), QSize(1024, 768), QSize(120, 90)}) {
             const QSize least(150, 120);
-            const QRect r = TGDisplForm::PlaceOnScreen(stored, least, screen);
+            const QRect r = TGDisplForm::PlaceOnScreen(left, top, width, height, least, screen);
             if (r.width() > std::max(screen.width(), least.width()) || r.height() > std::max(screen.height(), least.height()))
                 fuzz::Fail("a window larger than the screen");
             if (r.x() < 0 || r.y() < 0) fuzz::Fail("a window beyond the screen's top or left");

@@ -100,8 +100,9 @@ public:
     // characters, no more than the bound leaves room for. LeftOut: some were not taken.
     static QStringList SectionsToRestore(const QStringList& Sections, int Open, bool& LeftOut);
     // A stored place and size within the screen: the size between Least and
-    // the screen's, the place so that the whole window is on the screen.
-    static QRect PlaceOnScreen(const QRect& Stored, QSize Least, QSize Screen);
+    // the screen's, the place so that the whole window is on the screen. The
+    // stored values come as they were read: any int, which a QRect could not hold.
+    static QRect PlaceOnScreen(int Left, int Top, int Width, int Height, QSize Least, QSize Screen);
 
     void StoreAllDisplSettings();
     void PutTrace();

@@ -27,13 +27,12 @@ QStringList TGDisplForm::SectionsToRestore(const QStringList& Sections, int Open
     return out;
 }
 
-QRect TGDisplForm::PlaceOnScreen(const QRect& Stored, QSize Least, QSize Screen)
+QRect TGDisplForm::PlaceOnScreen(int Left, int Top, int Width, int Height, QSize Least, QSize Screen)
 {
-    const int w = Clamp(Least.width(), Stored.width(), Screen.width());
-    const int h = Clamp(Least.height(), Stored.height(), Screen.height());
+    const int w = Clamp(Least.width(), Width, Screen.width());
+    const int h = Clamp(Least.height(), Height, Screen.height());
     // A window larger than the screen (its least size) stands at the top left.
-    return QRect(std::max(0, std::min(Stored.x(), Screen.width() - w)), std::max(0, std::min(Stored.y(), Screen.height() - h)),
-                 w, h);
+    return QRect(std::max(0, std::min(Left, Screen.width() - w)), std::max(0, std::min(Top, Screen.height() - h)), w, h);
 }
 
 void TGDisplForm::WriteStp(TIniFile& Ini, int32_t N)
@@ -62,9 +61,10 @@ void TGDisplForm::ReadStp(TIniFile& Ini, const QString& Section)
     if (!(f->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
         // The place and size stay within the screen: the plot's image is as
         // large as the window, so a stored size sets what the window costs.
-        const QRect stored(Ini.ReadInteger(Section, "Left", f->x()), Ini.ReadInteger(Section, "Top", f->y()),
-                           Ini.ReadInteger(Section, "Width", f->width()), Ini.ReadInteger(Section, "Height", f->height()));
-        const QRect r = PlaceOnScreen(stored, f->minimumSizeHint().expandedTo(QSize(1, 1)), ScreenSize());
+        const QRect r = PlaceOnScreen(Ini.ReadInteger(Section, "Left", f->x()), Ini.ReadInteger(Section, "Top", f->y()),
+                                      Ini.ReadInteger(Section, "Width", f->width()),
+                                      Ini.ReadInteger(Section, "Height", f->height()),
+                                      f->minimumSizeHint().expandedTo(QSize(1, 1)), ScreenSize());
         f->move(r.topLeft());
         f->resize(r.size());
     }
