@@ -344,7 +344,8 @@ TEST_P(RestartOnASmallerScreen, ALayoutOfALargerScreenComesBackWholeOnThisOne)
     EXPECT_GT(main.width(), 1000) << "as wide as the screen takes";
     if (P().link != Link::Can || !P().service) return;
     const QRect area = Output::Rect(o["window_area"].section(QLatin1Char(' '), 0, 0));
-    const Child* verud = Find(Children(o), QStringLiteral("VerudAVE"));
+    const auto children = Children(o);
+    const Child* verud = Find(children, QStringLiteral("VerudAVE"));
     ASSERT_NE(verud, nullptr) << shot.Out.constData();
     EXPECT_LE(verud->rect.right(), area.right()) << "cut at the window area's right edge: " << o["window_area"].toStdString();
     EXPECT_GE(verud->rect.left(), area.left());
